@@ -37,12 +37,18 @@ static_assert(KernelOf<Eigen::internal::GEBPPacketHalf>::LhsProgress == 4 &&
 #error "kernel_order_product models Eigen's kernel without fused multiply-add, on one thread"
 #endif
 
-/// The stored terms of one row inside one depth panel: ascending columns from `first`.
-struct PanelTerms {
+/// J's stored entries and the first depth of one panel, shared by its rows' terms.
+struct PanelEntries {
   const std::uint64_t* columns;
   const float* values;
-  std::size_t count;
   std::uint64_t first;
+};
+
+/// The stored terms of one row inside one depth panel: J's entries [begin, end), ascending
+/// columns from the panel's first.
+struct PanelTerms {
+  std::uint64_t begin;
+  std::uint64_t end;
 };
 
 /// For G packets of four from `at`, packet g of depth k at at + stride·(k − first) + 4g (four
@@ -51,28 +57,30 @@ struct PanelTerms {
 /// k − first below `split` go to partial sum (k − first) mod L, added as s0 + s1 (L = 2) or
 /// (s0 + s1) + (s2 + s3) (L = 4); the rest follow in depth order (all of them for L = 1).
 template <int L, int G>
-void group_sums(const PanelTerms& terms, const float* at, Index stride, std::uint64_t split, float* out) {
+void group_sums(const PanelEntries& entries, const PanelTerms& terms, const float* at, Index stride,
+                std::uint64_t split, float* out) {
+  const std::uint64_t* const columns = entries.columns;
+  const std::uint64_t first = entries.first;
   Packet4f part[L][G];
 #pragma GCC unroll 8
   for (int g = 0; g < G; ++g)
     for (int q = 0; q < L; ++q) part[q][g] = Eigen::internal::pset1<Packet4f>(0.0f);
-  const auto add_term = [&](std::size_t e, Packet4f* sums) {
-    const float* y = at + stride * static_cast<Index>(terms.columns[e] - terms.first);
-    const Packet4f value = Eigen::internal::pset1<Packet4f>(terms.values[e]);
+  const auto add_term = [&](std::uint64_t e, Packet4f* sums) {
+    const float* y = at + stride * static_cast<Index>(columns[e] - first);
+    const Packet4f value = Eigen::internal::pset1<Packet4f>(entries.values[e]);
 #pragma GCC unroll 8
     for (int g = 0; g < G; ++g) sums[g] = padd(sums[g], pmul(value, Eigen::internal::ploadu<Packet4f>(y + 4 * g)));
   };
-  std::size_t e = 0;
+  std::uint64_t e = terms.begin;
   if constexpr (L > 1) {
-    for (; e < terms.count && terms.columns[e] - terms.first < split; ++e)
-      add_term(e, part[(terms.columns[e] - terms.first) % L]);
+    for (; e < terms.end && columns[e] - first < split; ++e) add_term(e, part[(columns[e] - first) % L]);
 #pragma GCC unroll 8
     for (int g = 0; g < G; ++g) {
       if constexpr (L == 2) part[0][g] = padd(part[0][g], part[1][g]);
       if constexpr (L == 4) part[0][g] = padd(padd(part[0][g], part[1][g]), padd(part[2][g], part[3][g]));
     }
   }
-  for (; e < terms.count; ++e) add_term(e, part[0]);
+  for (; e < terms.end; ++e) add_term(e, part[0]);
 #pragma GCC unroll 8
   for (int g = 0; g < G; ++g) Eigen::internal::pstoreu(out + 4 * g, part[0][g]);
 }
@@ -93,15 +101,17 @@ template <int G>
 /// halves of packet h of eight, and an odd G keeps its last packet of four, so every lane takes
 /// the same products and additions in the same order, with half the instructions.
 template <int G>
-[[gnu::target("avx2")]] void wide_group_sums(const PanelTerms& terms, const float* at, Index stride, float* out) {
+[[gnu::target("avx2")]] void wide_group_sums(const PanelEntries& entries, const PanelTerms& terms, const float* at,
+                                             Index stride, float* out) {
   static_assert(G >= 2 && G <= 8);
   constexpr int H = G / 2;
   __m256 sums[H];
 #pragma GCC unroll 4
   for (int h = 0; h < H; ++h) sums[h] = _mm256_setzero_ps();
   __m128 last = _mm_setzero_ps();
-  for (std::size_t e = 0; e < terms.count; ++e)
-    add_wide_term<G>(terms.values[e], at + stride * static_cast<Index>(terms.columns[e] - terms.first), sums, last);
+  for (std::uint64_t e = terms.begin; e < terms.end; ++e)
+    add_wide_term<G>(entries.values[e], at + stride * static_cast<Index>(entries.columns[e] - entries.first), sums,
+                     last);
 #pragma GCC unroll 4
   for (int h = 0; h < H; ++h) _mm256_storeu_ps(out + 8 * h, sums[h]);
   if constexpr (G % 2 == 1) _mm_storeu_ps(out + 8 * H, last);
@@ -109,26 +119,26 @@ template <int G>
 
 /// `group_sums`, in 256-bit vectors when `wide` for L = 1 and G ≥ 2 (the same bits).
 template <int L, int G>
-void group_sums_of_width(bool wide, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
-                         float* out) {
+void group_sums_of_width(bool wide, const PanelEntries& entries, const PanelTerms& terms, const float* at, Index stride,
+                         std::uint64_t split, float* out) {
   if constexpr (L == 1 && G >= 2)
-    if (wide) return wide_group_sums<G>(terms, at, stride, out);
-  group_sums<L, G>(terms, at, stride, split, out);
+    if (wide) return wide_group_sums<G>(entries, terms, at, stride, out);
+  group_sums<L, G>(entries, terms, at, stride, split, out);
 }
 
 /// `group_sums` for 1 ≤ groups ≤ 8, in 256-bit vectors when `wide` for L = 1 (the same bits).
 template <int L>
-void some_group_sums(int groups, const PanelTerms& terms, const float* at, Index stride, std::uint64_t split,
-                     float* out, bool wide) {
+void some_group_sums(int groups, const PanelEntries& entries, const PanelTerms& terms, const float* at, Index stride,
+                     std::uint64_t split, float* out, bool wide) {
   switch (groups) {
-    case 1: return group_sums_of_width<L, 1>(wide, terms, at, stride, split, out);
-    case 2: return group_sums_of_width<L, 2>(wide, terms, at, stride, split, out);
-    case 3: return group_sums_of_width<L, 3>(wide, terms, at, stride, split, out);
-    case 4: return group_sums_of_width<L, 4>(wide, terms, at, stride, split, out);
-    case 5: return group_sums_of_width<L, 5>(wide, terms, at, stride, split, out);
-    case 6: return group_sums_of_width<L, 6>(wide, terms, at, stride, split, out);
-    case 7: return group_sums_of_width<L, 7>(wide, terms, at, stride, split, out);
-    default: return group_sums_of_width<L, 8>(wide, terms, at, stride, split, out);
+    case 1: return group_sums_of_width<L, 1>(wide, entries, terms, at, stride, split, out);
+    case 2: return group_sums_of_width<L, 2>(wide, entries, terms, at, stride, split, out);
+    case 3: return group_sums_of_width<L, 3>(wide, entries, terms, at, stride, split, out);
+    case 4: return group_sums_of_width<L, 4>(wide, entries, terms, at, stride, split, out);
+    case 5: return group_sums_of_width<L, 5>(wide, entries, terms, at, stride, split, out);
+    case 6: return group_sums_of_width<L, 6>(wide, entries, terms, at, stride, split, out);
+    case 7: return group_sums_of_width<L, 7>(wide, entries, terms, at, stride, split, out);
+    default: return group_sums_of_width<L, 8>(wide, entries, terms, at, stride, split, out);
   }
 }
 
@@ -146,8 +156,8 @@ void put_packet(Packet4f sum, float* column, bool first_panel) {
 /// written a column packet at a time. Packets of four: the baseline form of `wide_rows_of_8`
 /// and `wide_split_rows`.
 template <int L, int R>
-void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt, Index i, Index j, Index count,
-                bool first_panel, DMatrixViewMut<float> W) {
+void rows_panel(const PanelEntries& entries, const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt,
+                Index i, Index j, Index count, bool first_panel, DMatrixViewMut<float> W) {
   alignas(16) float sums[R][32];
   const auto emit = [&](Index groups, Index columns) {
     for (Index g = 0; g < groups; ++g) {
@@ -174,17 +184,18 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
   };
   const Index end = j + count;
   const Index grouped = j + count / 4 * 4;
+  const Index panel_start = Yt.outerStride() * static_cast<Index>(entries.first);
   while (j < grouped) {
     const Index groups = std::min<Index>(8, (grouped - j) / 4);
     for (int r = 0; r < R; ++r)
-      some_group_sums<L>(static_cast<int>(groups), terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(),
+      some_group_sums<L>(static_cast<int>(groups), entries, terms[r], Yt.data() + j + panel_start, Yt.outerStride(),
                          split, sums[r], false);
     emit(groups, 4 * groups);
     j += 4 * groups;
   }
   if (j < end) {
     for (int r = 0; r < R; ++r)
-      group_sums<1, 1>(terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first), Yt.outerStride(), 0, sums[r]);
+      group_sums<1, 1>(entries, terms[r], Yt.data() + j + panel_start, Yt.outerStride(), 0, sums[r]);
     emit(1, end - j);
   }
 }
@@ -214,17 +225,18 @@ void rows_panel(const PanelTerms* terms, std::uint64_t split, DMatrixView<float>
 /// 2H + Half>` on one register block of 8 rows: Σ J(i, k)·Y(k, j .. j + 7) over the terms in
 /// depth order from +0, H packets of eight, then with `Half` one of four.
 template <int H, bool Half>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_row_sums(const PanelTerms& terms, const float* at,
-                                                                     Index stride, float* out) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_row_sums(const PanelEntries& entries,
+                                                                      const PanelTerms& terms, const float* at,
+                                                                      Index stride, float* out) {
   static_assert(H >= 0 && H <= 8 && H + Half > 0);
   __m256 sums[H > 0 ? H : 1];
 #pragma GCC unroll 8
   for (int h = 0; h < H; ++h) sums[h] = _mm256_setzero_ps();
   __m128 half = _mm_setzero_ps();
-  const std::uint64_t* const columns = terms.columns;
-  const float* const values = terms.values;
-  const std::uint64_t first = terms.first;
-  for (std::size_t e = 0; e < terms.count; ++e) {
+  const std::uint64_t* const columns = entries.columns;
+  const float* const values = entries.values;
+  const std::uint64_t first = entries.first;
+  for (std::uint64_t e = terms.begin; e < terms.end; ++e) {
     const float* y = at + stride * static_cast<Index>(columns[e] - first);
     const __m256 value = _mm256_set1_ps(values[e]);
 #pragma GCC unroll 8
@@ -243,14 +255,16 @@ template <int H, bool Half>
 /// depth order), and blocks of 8 × 8 sums are transposed in registers so that W is written eight
 /// rows of a column at a time.
 template <int G>
-[[gnu::target("avx2")]] void wide_rows_of_8(const PanelTerms* terms, DMatrixView<float> Yt, Index i, Index j,
-                                            Index columns, bool first_panel, DMatrixViewMut<float> W) {
+[[gnu::target("avx2")]] void wide_rows_of_8(const PanelEntries& entries, const PanelTerms* terms, DMatrixView<float> Yt,
+                                            Index i, Index j, Index columns, bool first_panel,
+                                            DMatrixViewMut<float> W) {
   static_assert(G >= 1 && G <= 16);
   alignas(32) float sums[8][64];
   const Index stride = W.outerStride();
 #pragma GCC unroll 1
   for (int r = 0; r < 8; ++r)
-    wide_row_sums<G / 2, G % 2 == 1>(terms[r], Yt.data() + j + Yt.outerStride() * static_cast<Index>(terms[r].first),
+    wide_row_sums<G / 2, G % 2 == 1>(entries, terms[r],
+                                     Yt.data() + j + Yt.outerStride() * static_cast<Index>(entries.first),
                                      Yt.outerStride(), sums[r]);
   // An odd count of groups leaves half of the last block of eight columns unwritten: zeros,
   // whose columns are dropped.
@@ -272,7 +286,8 @@ template <int G>
   }
 }
 
-using WideRowsOf8 = void (*)(const PanelTerms*, DMatrixView<float>, Index, Index, Index, bool, DMatrixViewMut<float>);
+using WideRowsOf8 = void (*)(const PanelEntries&, const PanelTerms*, DMatrixView<float>, Index, Index, Index, bool,
+                             DMatrixViewMut<float>);
 
 template <int... G>
 constexpr std::array<WideRowsOf8, sizeof...(G) + 1> rows_of_8_table(std::integer_sequence<int, G...>) {
@@ -301,8 +316,8 @@ template <int H, bool Half, bool Tail>
 /// its terms with every partial sum in a register of its own (the term's partial sum chosen
 /// by a branch).
 template <int L, int H, bool Half, bool Tail>
-[[gnu::target("avx2")]] void wide_split_row_sums(const PanelTerms& terms, const float* at, const float* tail_at,
-                                                 Index stride, std::uint64_t split, float* out) {
+[[gnu::target("avx2")]] void wide_split_row_sums(const PanelEntries& entries, const PanelTerms& terms, const float* at,
+                                                 const float* tail_at, Index stride, std::uint64_t split, float* out) {
   static_assert((L == 2 || L == 4) && H >= 0 && H + Half + Tail > 0);
   constexpr int P = H > 0 ? H : 1;
   __m256 part[L][P];
@@ -314,12 +329,12 @@ template <int L, int H, bool Half, bool Tail>
     half[q] = _mm_setzero_ps();
   }
   __m128 tail = _mm_setzero_ps();
-  const std::uint64_t* const columns = terms.columns;
-  const float* const values = terms.values;
-  const std::uint64_t first = terms.first;
+  const std::uint64_t* const columns = entries.columns;
+  const float* const values = entries.values;
+  const std::uint64_t first = entries.first;
   constexpr auto add = add_split_term<H, Half, Tail>;
-  std::size_t e = 0;
-  for (; e < terms.count && columns[e] - first < split; ++e) {
+  std::uint64_t e = terms.begin;
+  for (; e < terms.end && columns[e] - first < split; ++e) {
     const std::uint64_t k = columns[e] - first;
     const Index offset = stride * static_cast<Index>(k);
     const float* y = at + offset;
@@ -346,7 +361,7 @@ template <int L, int H, bool Half, bool Tail>
   }
   if constexpr (L == 2) half[0] = _mm_add_ps(half[0], half[1]);
   if constexpr (L == 4) half[0] = _mm_add_ps(_mm_add_ps(half[0], half[1]), _mm_add_ps(half[2], half[3]));
-  for (; e < terms.count; ++e) {
+  for (; e < terms.end; ++e) {
     const Index offset = stride * static_cast<Index>(columns[e] - first);
     add(values[e], at + offset, tail_at + offset, part[0], half[0], tail);
   }
@@ -356,7 +371,8 @@ template <int L, int H, bool Half, bool Tail>
   if constexpr (Tail) _mm_store_ps(out + 8 * H + 4 * Half, tail);
 }
 
-using WideSplitRowSums = void (*)(const PanelTerms&, const float*, const float*, Index, std::uint64_t, float*);
+using WideSplitRowSums = void (*)(const PanelEntries&, const PanelTerms&, const float*, const float*, Index,
+                                  std::uint64_t, float*);
 
 /// The columns of one walk of `wide_split_rows` for rows of kind L: as many partial sums as
 /// fit in registers.
@@ -389,8 +405,8 @@ constexpr auto kWideSplitRowSums =
 /// in the walk that reaches them, and W written four rows of a column at a time (R = 4) or
 /// entry by entry.
 template <int L, int R>
-[[gnu::target("avx2")]] void wide_split_rows(const PanelTerms* terms, std::uint64_t split, DMatrixView<float> Yt,
-                                             Index i, Index j, Index count, bool first_panel,
+[[gnu::target("avx2")]] void wide_split_rows(const PanelEntries& entries, const PanelTerms* terms, std::uint64_t split,
+                                             DMatrixView<float> Yt, Index i, Index j, Index count, bool first_panel,
                                              DMatrixViewMut<float> W) {
   constexpr Index kWalk = kSplitWalkColumns<L>;
   alignas(32) float sums[R][kWalk + 8];
@@ -401,8 +417,8 @@ template <int L, int R>
     const bool tail = count > grouped && c <= grouped && grouped < c + kWalk;
     const WideSplitRowSums row_sums = kWideSplitRowSums<L>[static_cast<std::size_t>(groups)][tail];
     for (int r = 0; r < R; ++r) {
-      const float* at = Yt.data() + j + c + Yt.outerStride() * static_cast<Index>(terms[r].first);
-      row_sums(terms[r], at, at + 4 * groups, Yt.outerStride(), split, sums[r]);
+      const float* at = Yt.data() + j + c + Yt.outerStride() * static_cast<Index>(entries.first);
+      row_sums(entries, terms[r], at, at + 4 * groups, Yt.outerStride(), split, sums[r]);
     }
     const Index columns = std::min(count - c, kWalk);
     float* const w = W.data() + i + (j + c) * stride;
@@ -461,10 +477,9 @@ template <int H, bool Four, bool Tail>
 /// `group_sums<2, 1>` and `group_sums<4, 1>`. The last rows are stored first: the packets of the
 /// other kinds overlap theirs and store the rows they share again, with their own sums.
 template <int H, bool Four, bool Tail>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_block_column_sums(const PanelTerms& terms, const float* a,
-                                                                              Index stride, Index d,
-                                                    std::uint64_t split_of_2, std::uint64_t split_of_4,
-                                                    float* column) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void wide_block_column_sums(
+    const PanelEntries& entries, const PanelTerms& terms, const float* a, Index stride, Index d,
+    std::uint64_t split_of_2, std::uint64_t split_of_4, float* column) {
   static_assert(H >= 0 && H <= 4 && H + Four + Tail > 0);
   __m256 eights[H > 0 ? H : 1];
 #pragma GCC unroll 4
@@ -473,24 +488,24 @@ template <int H, bool Four, bool Tail>
   __m128 tail[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
   constexpr auto add = add_block_term<H, Four, Tail>;
   const float* const tail_a = a + d - 4;
-  const std::uint64_t* const columns = terms.columns;
-  const float* const values = terms.values;
-  const std::uint64_t first = terms.first;
-  std::size_t e = 0;
+  const std::uint64_t* const columns = entries.columns;
+  const float* const values = entries.values;
+  const std::uint64_t first = entries.first;
+  std::uint64_t e = terms.begin;
   // Both kinds in partial sums (split_of_2 ≤ split_of_4), then the last rows alone, then none.
-  for (; e < terms.count && columns[e] - first < split_of_2; ++e) {
+  for (; e < terms.end && columns[e] - first < split_of_2; ++e) {
     const std::uint64_t k = columns[e] - first;
     const Index offset = stride * static_cast<Index>(k);
     add(values[e], a + offset, tail_a + offset, eights, four[k % 2], tail[k % 4]);
   }
   four[0] = _mm_add_ps(four[0], four[1]);
-  for (; e < terms.count && columns[e] - first < split_of_4; ++e) {
+  for (; e < terms.end && columns[e] - first < split_of_4; ++e) {
     const std::uint64_t k = columns[e] - first;
     const Index offset = stride * static_cast<Index>(k);
     add(values[e], a + offset, tail_a + offset, eights, four[0], tail[k % 4]);
   }
   tail[0] = _mm_add_ps(_mm_add_ps(tail[0], tail[1]), _mm_add_ps(tail[2], tail[3]));
-  for (; e < terms.count; ++e) {
+  for (; e < terms.end; ++e) {
     const Index offset = stride * static_cast<Index>(columns[e] - first);
     add(values[e], a + offset, tail_a + offset, eights, four[0], tail[0]);
   }
@@ -511,18 +526,17 @@ template <int H, bool Four, bool Tail>
                                                 DMatrixViewMut<float> out) {
   const std::uint64_t* const offsets = J.row_offsets.data();
   const std::uint64_t* const indices = J.col_indices.data();
-  const float* const values = J.values.data();
+  const PanelEntries entries{indices, J.values.data(), static_cast<std::uint64_t>(first)};
   const auto cols = static_cast<Index>(J.nrows());
   for (Index j = 0; j < cols; ++j) {
     const std::uint64_t* begin = indices + offsets[j];
     const std::uint64_t* end = indices + offsets[j + 1];
     const std::uint64_t* from = first == 0 ? begin : std::lower_bound(begin, end, static_cast<std::uint64_t>(first));
     const std::uint64_t* to = first + d == n ? end : std::lower_bound(from, end, static_cast<std::uint64_t>(first + d));
-    const PanelTerms terms{from, values + (from - indices), static_cast<std::size_t>(to - from),
-                           static_cast<std::uint64_t>(first)};
+    const PanelTerms terms{static_cast<std::uint64_t>(from - indices), static_cast<std::uint64_t>(to - indices)};
     const bool in_group = j < grouped;
-    wide_block_column_sums<H, Four, Tail>(terms, a, stride, d, in_group ? split_of_2 : 0, in_group ? split_of_4 : 0,
-                                          out.data() + first + j * out.outerStride());
+    wide_block_column_sums<H, Four, Tail>(entries, terms, a, stride, d, in_group ? split_of_2 : 0,
+                                          in_group ? split_of_4 : 0, out.data() + first + j * out.outerStride());
   }
 }
 
@@ -895,15 +909,22 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
     for (Index k2 = 0; k2 < depth; k2 += kc) {
       const auto panel_depth = static_cast<std::uint64_t>(std::min(kc, depth - k2));
       const auto first = static_cast<std::uint64_t>(k2);
+      const PanelEntries entries{J.col_indices.data(), J.values.data(), first};
       for (Index j2 = 0; j2 < cols; j2 += nc) {
         const Index panel_cols = std::min(nc, cols - j2);
+        // A row's terms in the panel: its whole row when the panel spans the depth.
         const auto terms_of = [&](Index i) __attribute__((always_inline)) {
-          const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(i)];
-          const std::uint64_t* end = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(i) + 1];
-          const std::uint64_t* from = k2 == 0 ? begin : std::lower_bound(begin, end, first);
-          const std::uint64_t* to = k2 + kc >= depth ? end : std::lower_bound(from, end, first + panel_depth);
-          return PanelTerms{from, J.values.data() + (from - J.col_indices.data()), static_cast<std::size_t>(to - from),
-                            first};
+          const std::uint64_t begin = J.row_offsets[static_cast<std::size_t>(i)];
+          const std::uint64_t end = J.row_offsets[static_cast<std::size_t>(i) + 1];
+          const std::uint64_t* const columns = entries.columns;
+          const std::uint64_t from =
+              k2 == 0 ? begin
+                      : static_cast<std::uint64_t>(std::lower_bound(columns + begin, columns + end, first) - columns);
+          const std::uint64_t to =
+              k2 + kc >= depth ? end
+                               : static_cast<std::uint64_t>(
+                                     std::lower_bound(columns + from, columns + end, first + panel_depth) - columns);
+          return PanelTerms{from, to};
         };
         const DMatrixView<float> Y_t = as_view(Yt);
         Index i = i2;
@@ -913,30 +934,30 @@ bool kernel_order_product(const KernelOrderRows& rows_of_J, DMatrixView<float> Y
                                          terms_of(i + 4), terms_of(i + 5), terms_of(i + 6), terms_of(i + 7)};
             for (Index c = j2; c < j2 + panel_cols; c += 64) {
               const Index columns = std::min<Index>(64, j2 + panel_cols - c);
-              kWideRowsOf8[static_cast<std::size_t>((columns + 3) / 4)](terms, Y_t, i, c, columns, k2 == 0, W);
+              kWideRowsOf8[static_cast<std::size_t>((columns + 3) / 4)](entries, terms, Y_t, i, c, columns, k2 == 0, W);
             }
             continue;
           }
           for (const Index h : {i, i + 4}) {
             const PanelTerms terms[4] = {terms_of(h), terms_of(h + 1), terms_of(h + 2), terms_of(h + 3)};
-            rows_panel<1, 4>(terms, 0, Y_t, h, j2, panel_cols, k2 == 0, W);
+            rows_panel<1, 4>(entries, terms, 0, Y_t, h, j2, panel_cols, k2 == 0, W);
           }
         }
         for (; i < block_of_4; i += 4) {
           const PanelTerms terms[4] = {terms_of(i), terms_of(i + 1), terms_of(i + 2), terms_of(i + 3)};
           const std::uint64_t split = panel_depth & ~std::uint64_t{7};
           if (wide)
-            wide_split_rows<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
+            wide_split_rows<2, 4>(entries, terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
           else
-            rows_panel<2, 4>(terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
+            rows_panel<2, 4>(entries, terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
         }
         for (; i < i2 + panel_rows; ++i) {
           const PanelTerms terms = terms_of(i);
           const std::uint64_t split = panel_depth & ~std::uint64_t{3};
           if (wide)
-            wide_split_rows<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
+            wide_split_rows<4, 1>(entries, &terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
           else
-            rows_panel<4, 1>(&terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
+            rows_panel<4, 1>(entries, &terms, split, Y_t, i, j2, panel_cols, k2 == 0, W);
         }
       }
     }
@@ -984,6 +1005,7 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
           J, first, n, A.data(), A.outerStride(), d, grouped, split_of_2, split_of_4, out);
       continue;
     }
+    const PanelEntries entries{J.col_indices.data(), J.values.data(), static_cast<std::uint64_t>(first)};
     for (Index j = 0; j < cols; ++j) {
       // Column j of out's block rows: Σ_k A(r, k)·J(j, first + k) over row j's entries in the block.
       const std::uint64_t* begin = J.col_indices.data() + J.row_offsets[static_cast<std::size_t>(j)];
@@ -995,8 +1017,8 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       };
       const std::uint64_t* from = first == 0 ? begin : bound(begin, first);
       const std::uint64_t* to = first + d == n ? end : bound(from, first + d);
-      const PanelTerms terms{from, J.values.data() + (from - J.col_indices.data()), static_cast<std::size_t>(to - from),
-                             static_cast<std::uint64_t>(first)};
+      const PanelTerms terms{static_cast<std::uint64_t>(from - entries.columns),
+                             static_cast<std::uint64_t>(to - entries.columns)};
       const bool in_group = j < grouped;
       float* column = &out(first, j);
       // Sums stored straight into the column, the last rows first: they are summed in the
@@ -1004,19 +1026,20 @@ bool kernel_order_block_times_transpose(const algebra_sparse::diagonal::Diagonal
       // again, with their own sums, by the blocks above.
       if (d > block_of_4) {
         if (in_group)
-          group_sums<4, 1>(terms, A.data() + d - 4, A.outerStride(), split_of_4, column + d - 4);
+          group_sums<4, 1>(entries, terms, A.data() + d - 4, A.outerStride(), split_of_4, column + d - 4);
         else
-          group_sums<1, 1>(terms, A.data() + d - 4, A.outerStride(), 0, column + d - 4);
+          group_sums<1, 1>(entries, terms, A.data() + d - 4, A.outerStride(), 0, column + d - 4);
       }
       if (block_of_4 > blocks_of_8) {
         if (in_group)
-          group_sums<2, 1>(terms, A.data() + blocks_of_8, A.outerStride(), split_of_2, column + blocks_of_8);
+          group_sums<2, 1>(entries, terms, A.data() + blocks_of_8, A.outerStride(), split_of_2, column + blocks_of_8);
         else
-          group_sums<1, 1>(terms, A.data() + blocks_of_8, A.outerStride(), 0, column + blocks_of_8);
+          group_sums<1, 1>(entries, terms, A.data() + blocks_of_8, A.outerStride(), 0, column + blocks_of_8);
       }
       for (Index r = 0; r < blocks_of_8; r += 32) {
         const Index packets = std::min<Index>(8, (blocks_of_8 - r) / 4);
-        some_group_sums<1>(static_cast<int>(packets), terms, A.data() + r, A.outerStride(), 0, column + r, wide);
+        some_group_sums<1>(static_cast<int>(packets), entries, terms, A.data() + r, A.outerStride(), 0, column + r,
+                           wide);
       }
     }
   }
