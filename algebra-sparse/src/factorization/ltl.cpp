@@ -33,6 +33,14 @@ auto column_pointers(View& m) {
   return [data, stride](std::uint64_t c) { return data + c * stride; };
 }
 
+/// `column_pointers` with the stride kept in bytes: each column's address one multiplication
+/// and one addition, which spares the factorisation's row walks a scaling per entry.
+inline auto column_pointers_by_bytes(DMatrixViewMut<float>& m) {
+  const auto bytes = reinterpret_cast<char*>(m.data());
+  const auto stride = static_cast<std::uint64_t>(m.outerStride()) * sizeof(float);
+  return [bytes, stride](std::uint64_t c) { return reinterpret_cast<float*>(bytes + c * stride); };
+}
+
 template <class T>
 void zero_strict_upper(DMatrixViewMut<T>& m) {
   for (Eigen::Index c = 1; c < m.cols(); ++c) {
@@ -592,7 +600,7 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     return std::unexpected(FactorizationError{FactorizationError::DimensionMismatch{nrows, parents.size()}});
   }
   const std::uint64_t n = nrows;
-  const auto column = column_pointers(h);
+  const auto column = column_pointers_by_bytes(h);
   const auto not_positive_definite = [](std::uint64_t k) {
     return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
   };
