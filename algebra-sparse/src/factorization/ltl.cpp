@@ -35,10 +35,21 @@ auto column_pointers(View& m) {
 
 /// `column_pointers` with the stride kept in bytes: each column's address one multiplication
 /// and one addition, which spares the factorisation's row walks a scaling per entry.
-inline auto column_pointers_by_bytes(DMatrixViewMut<float>& m) {
-  const auto bytes = reinterpret_cast<char*>(m.data());
-  const auto stride = static_cast<std::uint64_t>(m.outerStride()) * sizeof(float);
-  return [bytes, stride](std::uint64_t c) { return reinterpret_cast<float*>(bytes + c * stride); };
+struct ColumnsByBytes {
+  char* bytes;
+  std::uint64_t stride;
+
+  float* operator()(std::uint64_t c) const { return reinterpret_cast<float*>(bytes + c * stride); }
+  /// c ↦ &column(c)[r]: the entries of row r as many bytes apart as the columns.
+  auto row(std::uint64_t r) const {
+    return [start = bytes + r * sizeof(float), stride = stride](std::uint64_t c) {
+      return reinterpret_cast<float*>(start + c * stride);
+    };
+  }
+};
+
+inline ColumnsByBytes column_pointers_by_bytes(DMatrixViewMut<float>& m) {
+  return {reinterpret_cast<char*>(m.data()), static_cast<std::uint64_t>(m.outerStride()) * sizeof(float)};
 }
 
 template <class T>
@@ -209,11 +220,12 @@ template <int C, class Rule, class Column>
                                               std::uint64_t k, Rule& rule,
                                               const std::array<const float*, C>& children) {
   float* const ck = column(k);
+  const auto row_k = column.row(k);
   // L(c_r, k), read once: the stores of the row could alias it for all the compiler knows.
   std::array<float, C> weight;
   for (int r = 0; r < C; ++r) weight[r] = children[r][k];
   const auto entry = [&](std::uint64_t b) {
-    float v = column(b)[k];
+    float v = *row_k(b);
     for (int r = 0; r < C; ++r) v = v - weight[r] * children[r][b];
     return v;
   };
@@ -223,7 +235,7 @@ template <int C, class Rule, class Column>
   ck[k] = l_kk;
   for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
     const float l_ki = entry(i) / l_kk;
-    column(i)[k] = l_ki;
+    *row_k(i) = l_ki;
     ck[i] = l_ki;
   }
   return true;
