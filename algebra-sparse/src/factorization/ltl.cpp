@@ -33,6 +33,25 @@ auto column_pointers(View& m) {
   return [data, stride](std::uint64_t c) { return data + c * stride; };
 }
 
+/// `column_pointers` with the stride kept in bytes: each column's address one multiplication
+/// and one addition, which spares the factorisation's row walks a scaling per entry.
+struct ColumnsByBytes {
+  char* bytes;
+  std::uint64_t stride;
+
+  float* operator()(std::uint64_t c) const { return reinterpret_cast<float*>(bytes + c * stride); }
+  /// c ↦ &column(c)[r]: the entries of row r as many bytes apart as the columns.
+  auto row(std::uint64_t r) const {
+    return [start = bytes + r * sizeof(float), stride = stride](std::uint64_t c) {
+      return reinterpret_cast<float*>(start + c * stride);
+    };
+  }
+};
+
+inline ColumnsByBytes column_pointers_by_bytes(DMatrixViewMut<float>& m) {
+  return {reinterpret_cast<char*>(m.data()), static_cast<std::uint64_t>(m.outerStride()) * sizeof(float)};
+}
+
 template <class T>
 void zero_strict_upper(DMatrixViewMut<T>& m) {
   for (Eigen::Index c = 1; c < m.cols(); ++c) {
@@ -201,11 +220,12 @@ template <int C, class Rule, class Column>
                                               std::uint64_t k, Rule& rule,
                                               const std::array<const float*, C>& children) {
   float* const ck = column(k);
+  const auto row_k = column.row(k);
   // L(c_r, k), read once: the stores of the row could alias it for all the compiler knows.
   std::array<float, C> weight;
   for (int r = 0; r < C; ++r) weight[r] = children[r][k];
   const auto entry = [&](std::uint64_t b) {
-    float v = column(b)[k];
+    float v = *row_k(b);
     for (int r = 0; r < C; ++r) v = v - weight[r] * children[r][b];
     return v;
   };
@@ -215,7 +235,7 @@ template <int C, class Rule, class Column>
   ck[k] = l_kk;
   for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
     const float l_ki = entry(i) / l_kk;
-    column(i)[k] = l_ki;
+    *row_k(i) = l_ki;
     ck[i] = l_ki;
   }
   return true;
@@ -592,7 +612,7 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
     return std::unexpected(FactorizationError{FactorizationError::DimensionMismatch{nrows, parents.size()}});
   }
   const std::uint64_t n = nrows;
-  const auto column = column_pointers(h);
+  const auto column = column_pointers_by_bytes(h);
   const auto not_positive_definite = [](std::uint64_t k) {
     return std::unexpected(FactorizationError{FactorizationError::NotPositiveDefinite{k, k}});
   };

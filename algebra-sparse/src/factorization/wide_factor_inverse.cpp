@@ -15,12 +15,18 @@ namespace {
 
 using elimination_tree::NO_PARENT;
 
-/// Column c of the storage.
+/// Column c of the storage, the stride kept in bytes (each address one multiplication and
+/// one addition, no scaling).
 struct Columns {
-  float* data;
+  char* bytes;
   std::uint64_t stride;
-  float* operator()(std::uint64_t c) const { return data + c * stride; }
+  float* operator()(std::uint64_t c) const { return reinterpret_cast<float*>(bytes + c * stride); }
 };
+
+/// The column before the one at c, `stride` bytes apart.
+inline const float* previous_column(const float* c, std::uint64_t stride) {
+  return reinterpret_cast<const float*>(reinterpret_cast<const char*>(c) - stride);
+}
 
 /// The packet at p: all eight lanes when Full, else only the `loaded` ones (the others 0).
 template <bool Full>
@@ -39,7 +45,7 @@ template <int T, bool Full>
                                                                   std::uint64_t stride) {
   const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
   s = _mm256_blend_ps(s, sum, (2 << T) - 1);
-  c -= stride;
+  c = previous_column(c, stride);
 }
 
 /// `take_term` for T = count − 1 down to 0 (1 ≤ count ≤ 8), entered at T = count − 1.
@@ -70,7 +76,7 @@ template <int T>
   s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + second - 8)));
   const __m256 sum = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
   t = _mm256_blend_ps(t, sum, (2 << T) - 1);
-  c -= stride;
+  c = previous_column(c, stride);
 }
 
 /// X(j, i) for the `count` nodes i = a, a + 1, … of one run of j's chain (each the parent of
@@ -226,7 +232,8 @@ template <bool Full>
 [[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
                                                 float* scratch) {
   const auto n = static_cast<std::uint64_t>(factor.rows());
-  const Columns column{factor.data(), static_cast<std::uint64_t>(factor.outerStride())};
+  const Columns column{reinterpret_cast<char*>(factor.data()),
+                       static_cast<std::uint64_t>(factor.outerStride()) * sizeof(float)};
   const std::uint64_t* const tree = parents.data();
   const auto run_start = [scratch](std::uint64_t k) { return std::uint64_t{std::bit_cast<std::uint32_t>(scratch[k])}; };
   for (std::uint64_t k = 0; k < n; ++k) {
