@@ -12,6 +12,7 @@
 
 #include "../scaled_columns.hpp"
 #include "ancestors.hpp"
+#include "tile_transpose.hpp"
 #include "wide_column_group.hpp"
 #include "wide_chain_update.hpp"
 #include "wide_factor_inverse.hpp"
@@ -96,19 +97,9 @@ void mirror_lower_triangle(DMatrixViewMut<float>& m) {
       _mm_storeu_ps(column(b + 2) + b, blend(above_2, t2, c2));
       _mm_storeu_ps(column(b + 3) + b, blend(above_3, t3, c3));
     }
-    const auto mirror_tile = [&](std::uint64_t a) {
-      // Packet c holds column b + c of the tile: transposed, packet r holds its row a + r.
-      __m128 t0 = _mm_loadu_ps(column(b) + a), t1 = _mm_loadu_ps(column(b + 1) + a);
-      __m128 t2 = _mm_loadu_ps(column(b + 2) + a), t3 = _mm_loadu_ps(column(b + 3) + a);
-      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
-      _mm_storeu_ps(column(a) + b, t0);
-      _mm_storeu_ps(column(a + 1) + b, t1);
-      _mm_storeu_ps(column(a + 2) + b, t2);
-      _mm_storeu_ps(column(a + 3) + b, t3);
-    };
     std::uint64_t a = b + P;
-    for (; a + P <= n; a += P) mirror_tile(a);
-    if (a < n) mirror_tile(n - P);
+    for (; a + P <= n; a += P) detail::transpose_tile(column, b, a);
+    if (a < n) detail::transpose_tile(column, b, n - P);
   }
 }
 

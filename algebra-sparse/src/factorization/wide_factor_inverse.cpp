@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "tile_transpose.hpp"
 #include "wide_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
@@ -185,22 +186,12 @@ template <bool Full>
       _mm_storeu_ps(column(b + 2) + b, _mm_and_ps(kept_2, t2));
       _mm_storeu_ps(column(b + 3) + b, _mm_and_ps(kept_3, t3));
     }
-    const auto move_tile = [&](std::uint64_t a) {
-      // Packet c holds rows b … b + 3 of column a + c: transposed, packet r holds row b + r
-      // of columns a … a + 3, the entries (a … a + 3, b + r) take.
-      __m128 t0 = _mm_loadu_ps(column(a) + b), t1 = _mm_loadu_ps(column(a + 1) + b);
-      __m128 t2 = _mm_loadu_ps(column(a + 2) + b), t3 = _mm_loadu_ps(column(a + 3) + b);
-      _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
-      _mm_storeu_ps(column(b) + a, t0);
-      _mm_storeu_ps(column(b + 1) + a, t1);
-      _mm_storeu_ps(column(b + 2) + a, t2);
-      _mm_storeu_ps(column(b + 3) + a, t3);
-    };
+    // Each tile at columns a … a + 3 of rows b … b + 3 moves to the entries (a … a + 3, b … b + 3).
     const bool overlap = n % P != 0 && n - P >= b + P;
-    if (overlap) move_tile(n - P);
+    if (overlap) transpose_tile(column, n - P, b);
     std::uint64_t a = b + P;
     for (; a + P <= n; a += P) {
-      move_tile(a);
+      transpose_tile(column, a, b);
       for (std::uint64_t c = a; c < a + P; ++c) _mm_storeu_ps(column(c) + b, zero);
     }
     for (; a < n; ++a) {

@@ -297,16 +297,18 @@ constexpr std::array<WideRowsOf8, sizeof...(G) + 1> rows_of_8_table(std::integer
 /// `wide_rows_of_8` by its groups of four columns, 1 to 16.
 constexpr auto kWideRowsOf8 = rows_of_8_table(std::make_integer_sequence<int, 16>{});
 
-/// The packets of one term in `wide_split_row_sums`: part[h] += factor·y[8h .. 8h + 7] for
-/// h < H, half += factor·y[8H ..] with `Half`, and tail += factor·tail_y[0 .. 3] with `Tail`.
-template <int H, bool Half, bool Tail>
-[[gnu::target("avx2"), gnu::always_inline]] inline void add_split_term(float factor, const float* y,
-                                                                      const float* tail_y, __m256* part,
-                                                                      __m128& half, __m128& tail) {
+/// The packets of one term, in `wide_split_row_sums` and `wide_block_column_sums`:
+/// eights[h] += factor·y[8h .. 8h + 7] for h < H, with `Four` four += factor·y[8H .. 8H + 3],
+/// with `Tail` tail += factor·tail_y[0 .. 3].
+template <int H, bool Four, bool Tail>
+[[gnu::target("avx2"), gnu::always_inline]] inline void add_term_packets(float factor, const float* y,
+                                                                        const float* tail_y, __m256* eights,
+                                                                        __m128& four, __m128& tail) {
   const __m256 value = _mm256_set1_ps(factor);
 #pragma GCC unroll 4
-  for (int h = 0; h < H; ++h) part[h] = _mm256_add_ps(part[h], _mm256_mul_ps(value, _mm256_loadu_ps(y + 8 * h)));
-  if constexpr (Half) half = _mm_add_ps(half, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * H)));
+  for (int h = 0; h < H; ++h)
+    eights[h] = _mm256_add_ps(eights[h], _mm256_mul_ps(value, _mm256_loadu_ps(y + 8 * h)));
+  if constexpr (Four) four = _mm_add_ps(four, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * H)));
   if constexpr (Tail) tail = _mm_add_ps(tail, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(tail_y)));
 }
 
@@ -332,7 +334,7 @@ template <int L, int H, bool Half, bool Tail>
   const std::uint64_t* const columns = entries.columns;
   const float* const values = entries.values;
   const std::uint64_t first = entries.first;
-  constexpr auto add = add_split_term<H, Half, Tail>;
+  constexpr auto add = add_term_packets<H, Half, Tail>;
   std::uint64_t e = terms.begin;
   for (; e < terms.end && columns[e] - first < split; ++e) {
     const std::uint64_t k = columns[e] - first;
@@ -455,20 +457,6 @@ template <int L, int R>
   }
 }
 
-/// The packets of one term in `wide_block_column_sums`: eights[h] += factor·a[8h .. 8h + 7] for
-/// h < H, with `Four` four += factor·a[8H .. 8H + 3], with `Tail` tail += factor·tail_a[0 .. 3].
-template <int H, bool Four, bool Tail>
-[[gnu::target("avx2"), gnu::always_inline]] inline void add_block_term(float factor, const float* a,
-                                                                      const float* tail_a, __m256* eights,
-                                                                      __m128& four, __m128& tail) {
-  const __m256 value = _mm256_set1_ps(factor);
-#pragma GCC unroll 4
-  for (int h = 0; h < H; ++h)
-    eights[h] = _mm256_add_ps(eights[h], _mm256_mul_ps(value, _mm256_loadu_ps(a + 8 * h)));
-  if constexpr (Four) four = _mm_add_ps(four, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(a + 8 * H)));
-  if constexpr (Tail) tail = _mm_add_ps(tail, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(tail_a)));
-}
-
 /// Column j of out's rows of a block of d rows (B_b at `a`, column stride `stride`) from the
 /// terms of row j of J on 256-bit vectors, in one walk over them: the rows in H blocks of 8 in
 /// depth order; with `Four` the block of 4 after them, its terms at depth below split_of_2 in two
@@ -486,7 +474,7 @@ template <int H, bool Four, bool Tail>
   for (int h = 0; h < H; ++h) eights[h] = _mm256_setzero_ps();
   __m128 four[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
   __m128 tail[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-  constexpr auto add = add_block_term<H, Four, Tail>;
+  constexpr auto add = add_term_packets<H, Four, Tail>;
   const float* const tail_a = a + d - 4;
   const std::uint64_t* const columns = entries.columns;
   const float* const values = entries.values;
