@@ -21,6 +21,8 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   // A node's colliders usually come in a run: its pose is converted once per run.
   std::uint64_t posed = 0;
   Pose owner_pose;
+  const Eigen::Quaternionf* owner_rotation = nullptr;
+  const velkora_math::spatial::transform::PluckerTransform* owner_transform = nullptr;
   if (node_rotations.size() < poses.transforms.size()) node_rotations.resize(poses.transforms.size());
   // Spans and storage held in locals: the bounds written through memory would
   // otherwise make every span's pointer and length be read again for each collider.
@@ -43,6 +45,7 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     if (owner != posed) {
       const auto& transform = tarven_utils::at_checked(transforms, owner);
       owner_pose = Pose{transposed_rotation_to_quaternion(transform.rotation), transform.translation};
+      owner_transform = &transform;
       posed = owner;
       // The node was checked against the transforms above. Assigned field by field:
       // a whole NodeRotation would be built on the stack and copied on.
@@ -50,10 +53,11 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
       if (!formed) formed.emplace();
       formed->transform_rotation = transform.rotation;
       formed->rotation = owner_pose.rotation;
+      owner_rotation = &formed->rotation;
     }
     const ColliderLocalBound& local = local_bounds[tarven_utils::checked_index(c, local_bounds.size())];
     if (in_packets && !local.is_infinite()) {
-      lanes.push(owner_pose, collider, local.box, out[c]);
+      lanes.push(*owner_rotation, *owner_transform, collider, local.box, out[c]);
     } else {
       // QueryCollider::world_bound with the collider and its local bound at hand.
       const Pose world = owner_pose * local_pose(collider);
