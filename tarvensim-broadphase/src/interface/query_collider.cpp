@@ -18,9 +18,9 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     for (std::uint64_t c = 0; c < colliders.len(); ++c) bounds.push_back(colliders.calc_world_aabb(c, poses));
     return;
   }
-  // A node's colliders usually come in a run: its pose is converted once per run.
+  // A node's colliders usually come in a run: its pose is converted once per run, the
+  // quaternion kept in the node's entry and the translation read from its transform.
   std::uint64_t posed = 0;
-  Pose owner_pose;
   const Eigen::Quaternionf* owner_rotation = nullptr;
   const velkora_math::spatial::transform::PluckerTransform* owner_transform = nullptr;
   if (node_rotations.size() < poses.transforms.size()) node_rotations.resize(poses.transforms.size());
@@ -44,7 +44,6 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     if (owner == 0) continue;
     if (owner != posed) {
       const auto& transform = tarven_utils::at_checked(transforms, owner);
-      owner_pose = Pose{transposed_rotation_to_quaternion(transform.rotation), transform.translation};
       owner_transform = &transform;
       posed = owner;
       // The node was checked against the transforms above. Assigned field by field:
@@ -52,7 +51,7 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
       std::optional<NodeRotation>& formed = rotations[owner];
       if (!formed) formed.emplace();
       formed->transform_rotation = transform.rotation;
-      formed->rotation = owner_pose.rotation;
+      formed->rotation = transposed_rotation_to_quaternion(transform.rotation);
       owner_rotation = &formed->rotation;
     }
     const ColliderLocalBound& local = local_bounds[tarven_utils::checked_index(c, local_bounds.size())];
@@ -60,7 +59,7 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
       lanes.push(*owner_rotation, *owner_transform, collider, local.box, out[c]);
     } else {
       // QueryCollider::world_bound with the collider and its local bound at hand.
-      const Pose world = owner_pose * local_pose(collider);
+      const Pose world = Pose{*owner_rotation, owner_transform->translation} * local_pose(collider);
       out[c] = local.is_infinite() ? ColliderWorldBound::infinite(world)
                                    : ColliderWorldBound::finite(place_box(world, local.box));
     }
