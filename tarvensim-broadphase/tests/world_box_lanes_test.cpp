@@ -24,9 +24,15 @@ using tarvensim_core::model::collider::Collider;
 
 struct Placement {
   Pose owner;
+  /// The owner's transform, as the lanes read the owner's translation from it.
+  velkora_math::spatial::transform::PluckerTransform owner_transform;
   Collider collider;
   Aabb3 box;
 };
+
+void push(WorldBoxLanes& lanes, const Placement& p, ColliderWorldBound& out) {
+  lanes.push(p.owner.rotation, p.owner_transform, p.collider, p.box, out);
+}
 
 /// Equal bits, or NaN on both sides (a NaN's payload follows operand order, which the
 /// compiler may swap in either form).
@@ -58,7 +64,8 @@ std::vector<Placement> placements() {
   std::vector<Placement> out;
   const auto add = [&](const Eigen::Quaternionf& owner_q, const Eigen::Vector3f& owner_t,
                        const Eigen::Quaternionf& local_q, const Eigen::Vector3f& local_t, const Aabb3& box) {
-    Placement p{Pose{owner_q, owner_t}, Collider{}, box};
+    Placement p{Pose{owner_q, owner_t}, {}, Collider{}, box};
+    p.owner_transform.translation = owner_t;
     p.collider.rotation = local_q;
     p.collider.translation = local_t;
     out.push_back(p);
@@ -95,7 +102,7 @@ TEST(WorldBoxLanes, BoundsEqualTheScalarPlacementBitForBit) {
     std::vector<ColliderWorldBound> got(all.size(), ColliderWorldBound::infinite(Pose{}));
     WorldBoxLanes lanes;
     for (std::size_t i = 0; i < all.size(); ++i) {
-      lanes.push(all[i].owner, all[i].collider, all[i].box, got[i]);
+      push(lanes, all[i], got[i]);
       if ((i + 1) % run == 0) lanes.flush();
     }
     lanes.flush();
@@ -112,8 +119,8 @@ TEST(WorldBoxLanes, AFlushWritesOnlyTheQueuedBounds) {
   got.fill(ColliderWorldBound::infinite(Pose{}));
   WorldBoxLanes lanes;
   lanes.flush();  // nothing queued
-  lanes.push(all[5].owner, all[5].collider, all[5].box, got[0]);
-  lanes.push(all[6].owner, all[6].collider, all[6].box, got[1]);
+  push(lanes, all[5], got[0]);
+  push(lanes, all[6], got[1]);
   lanes.flush();
   lanes.flush();  // emptied by the first
   EXPECT_FALSE(got[0].is_infinite());

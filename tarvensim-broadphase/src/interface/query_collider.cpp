@@ -18,32 +18,50 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     for (std::uint64_t c = 0; c < colliders.len(); ++c) bounds.push_back(colliders.calc_world_aabb(c, poses));
     return;
   }
-  // A node's colliders usually come in a run: its pose is converted once per run.
+  // A node's colliders usually come in a run: its pose is converted once per run, the
+  // quaternion kept in the node's entry and the translation read from its transform.
   std::uint64_t posed = 0;
-  Pose owner_pose;
+  const Eigen::Quaternionf* owner_rotation = nullptr;
+  const velkora_math::spatial::transform::PluckerTransform* owner_transform = nullptr;
   if (node_rotations.size() < poses.transforms.size()) node_rotations.resize(poses.transforms.size());
+  // Spans and storage held in locals: the bounds written through memory would
+  // otherwise make every span's pointer and length be read again for each collider.
+  const std::span<const tarvensim_core::model::collider::Collider> all = colliders.colliders;
+  const std::span<const ColliderLocalBound> local_bounds = colliders.local_bounds;
+  const std::span<const velkora_math::spatial::transform::PluckerTransform> transforms = poses.transforms;
+  const std::uint64_t link_count = colliders.link_count;
+  ColliderWorldBound* const out = bounds.data();
+  std::optional<NodeRotation>* const rotations = node_rotations.data();
   // Finite boxes four at a time; a plane's bound is its pose. A scene of fewer than four
   // colliders has no packet to fill.
-  const bool in_packets = colliders.len() >= 4;
+  const bool in_packets = all.size() >= 4;
   WorldBoxLanes lanes;
-  for (std::uint64_t c = 0; c < colliders.len(); ++c) {
-    const std::uint64_t owner = colliders.owner_node(c);
+  for (std::uint64_t c = 0; c < all.size(); ++c) {
+    const tarvensim_core::model::collider::Collider& collider = all[c];
+    const std::uint64_t owner = collider.parent.kind == tarvensim_core::model::collider::BodyKind::Link
+                                    ? collider.parent.index
+                                    : link_count + collider.parent.index;
     if (owner == 0) continue;
     if (owner != posed) {
-      owner_pose = poses.get_world_pose(owner);
+      const auto& transform = tarven_utils::at_checked(transforms, owner);
+      owner_transform = &transform;
       posed = owner;
-      // get_world_pose checked the node against the transforms. Assigned field by field:
+      // The node was checked against the transforms above. Assigned field by field:
       // a whole NodeRotation would be built on the stack and copied on.
-      std::optional<NodeRotation>& formed = node_rotations[owner];
+      std::optional<NodeRotation>& formed = rotations[owner];
       if (!formed) formed.emplace();
-      formed->transform_rotation = poses.transforms[owner].rotation;
-      formed->rotation = owner_pose.rotation;
+      formed->transform_rotation = transform.rotation;
+      formed->rotation = transposed_rotation_to_quaternion(transform.rotation);
+      owner_rotation = &formed->rotation;
     }
-    const ColliderLocalBound* local = in_packets ? &colliders.local_bound(c) : nullptr;
-    if (local == nullptr || local->is_infinite()) {
-      bounds[c] = colliders.world_bound(c, owner_pose);
+    const ColliderLocalBound& local = local_bounds[tarven_utils::checked_index(c, local_bounds.size())];
+    if (in_packets && !local.is_infinite()) {
+      lanes.push(*owner_rotation, *owner_transform, collider, local.box, out[c]);
     } else {
-      lanes.push(owner_pose, colliders.collider(c), local->box, bounds[c]);
+      // QueryCollider::world_bound with the collider and its local bound at hand.
+      const Pose world = Pose{*owner_rotation, owner_transform->translation} * local_pose(collider);
+      out[c] = local.is_infinite() ? ColliderWorldBound::infinite(world)
+                                   : ColliderWorldBound::finite(place_box(world, local.box));
     }
   }
   lanes.flush();

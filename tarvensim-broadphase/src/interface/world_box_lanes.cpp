@@ -44,10 +44,18 @@ Vec rows_across(const std::array<const float*, 4>& at, int first_row) {
   return first_row == 0 ? Vec{r0, r1, r2} : Vec{r1, r2, r3};
 }
 
-/// Four translations, each loaded with the member after it in its record (a pose's
-/// padding, a collider's priority): the fourth row of the transpose is dropped.
+/// Four translations, each loaded with the member after it in its record (a
+/// collider's priority): the fourth row of the transpose is dropped.
 Vec translations_across(const std::array<const Eigen::Vector3f*, 4>& v) {
   return rows_across({v[0]->data(), v[1]->data(), v[2]->data(), v[3]->data()}, 0);
+}
+
+/// Four transforms' translations, each loaded with the rotation's last entry before
+/// it (a transform's last member has no float after it): the first row is dropped.
+Vec translations_across(const std::array<const velkora_math::spatial::transform::PluckerTransform*, 4>& x) {
+  static_assert(sizeof(velkora_math::spatial::transform::PluckerTransform) == 12 * sizeof(float));
+  const auto before = [&](std::size_t k) { return x[k]->translation.data() - 1; };
+  return rows_across({before(0), before(1), before(2), before(3)}, 1);
 }
 
 /// The minima and maxima of four boxes, each read in two loads within the box: its
@@ -112,8 +120,8 @@ void WorldBoxLanes::place_in_packets() {
   for (std::size_t k = 0; k < l.size(); ++k) l[k] = &lanes_[k < count_ ? k : 0];
   const auto each = [&](auto member) { return std::array{member(*l[0]), member(*l[1]), member(*l[2]), member(*l[3])}; };
 
-  const Quat owner_q = quat_across(each([](const Lane& a) { return &a.owner.rotation; }));
-  const Vec owner_t = translations_across(each([](const Lane& a) { return &a.owner.translation; }));
+  const Quat owner_q = quat_across(each([](const Lane& a) { return a.owner_rotation; }));
+  const Vec owner_t = translations_across(each([](const Lane& a) { return a.owner_transform; }));
   const Quat local_q = quat_across(each([](const Lane& a) { return &a.collider->rotation; }));
   const Vec local_t = translations_across(each([](const Lane& a) { return &a.collider->translation; }));
   const auto [lo, hi] = boxes_across(each([](const Lane& a) { return a.box; }));

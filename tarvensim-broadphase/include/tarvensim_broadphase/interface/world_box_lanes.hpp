@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tarvensim_broadphase/interface/collider_bound.hpp"
+#include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_broadphase::interface {
 
@@ -18,11 +19,16 @@ namespace tarvensim_broadphase::interface {
 /// the rotation matrix, the reach); here each packet operation serves four colliders.
 class WorldBoxLanes {
 public:
-  /// Queues `collider` (local pose and box) posed by `owner`; the bound is written to
-  /// `out` by the time `flush` returns, at the latest.
-  void push(const Pose& owner, const tarvensim_core::model::collider::Collider& collider, const Aabb3& local_box,
+  /// Queues `collider` (local pose and box) posed by its owner, the pose
+  /// (`owner_rotation`, `owner_transform.translation`); the bound is written to `out` by
+  /// the time `flush` returns, at the latest. The lane keeps the addresses: they hold
+  /// until then. By address, not a copied pose: a pose copied in is two more stores
+  /// and the reloads of a spilled translation for every collider.
+  void push(const Eigen::Quaternionf& owner_rotation,
+            const velkora_math::spatial::transform::PluckerTransform& owner_transform,
+            const tarvensim_core::model::collider::Collider& collider, const Aabb3& local_box,
             ColliderWorldBound& out) {
-    lanes_[count_] = Lane{owner, &collider, &local_box, &out};
+    lanes_[count_] = Lane{&owner_rotation, &owner_transform, &collider, &local_box, &out};
     if (++count_ == lanes_.size()) place_in_packets();
   }
 
@@ -36,7 +42,8 @@ public:
     }
     for (std::size_t k = 0; k < count_; ++k) {
       const Lane& lane = lanes_[k];
-      *lane.out = ColliderWorldBound::finite(place_box(lane.owner * local_pose(*lane.collider), *lane.box));
+      const Pose owner{*lane.owner_rotation, lane.owner_transform->translation};
+      *lane.out = ColliderWorldBound::finite(place_box(owner * local_pose(*lane.collider), *lane.box));
     }
     count_ = 0;
   }
@@ -46,7 +53,8 @@ private:
   void place_in_packets();
 
   struct Lane {
-    Pose owner;
+    const Eigen::Quaternionf* owner_rotation;
+    const velkora_math::spatial::transform::PluckerTransform* owner_transform;
     const tarvensim_core::model::collider::Collider* collider;
     const Aabb3* box;
     ColliderWorldBound* out;
