@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -219,6 +220,36 @@ TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
   }
 }
 
+/// Factorises and inverts p's matrix and compares, bit for bit, the factor with
+/// `factor_by_recurrence`, the storage after inverse_to (X) with `inverse_by_recurrence` and
+/// the inverse with X·Xᵀ over X's pattern; the first entry that differs fails, named after
+/// `label`.
+void check_against_recurrences(const TreeProblem& p, const std::string& label) {
+  const auto n = static_cast<std::uint64_t>(p.parents.size());
+  DMatrix<float> storage = p.input;
+  auto factorization = ltl<float>(view_mut(storage), p.parents);
+  ASSERT_TRUE(factorization.has_value()) << label;
+  const DMatrix<float> l = factor_by_recurrence(p.input, p.parents);
+  for (std::uint64_t i = 0; i < n; ++i) {
+    for (std::uint64_t j = 0; j <= i; ++j) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
+          << label << " L(" << i << ", " << j << ")";
+    }
+  }
+  const DMatrix<float> x = inverse_by_recurrence(storage, p.parents);
+  const DMatrix<float> product = tree_product(x, p.parents);
+  DMatrix<float> inverse(n, n);
+  std::move(*factorization).inverse_to(view_mut(inverse));
+  for (std::uint64_t i = 0; i < n; ++i) {
+    for (std::uint64_t j = 0; j < n; ++j) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
+          << label << " X(" << j << ", " << i << ")";
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
+          << label << " H⁻¹(" << j << ", " << i << ")";
+    }
+  }
+}
+
 TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   // Evaluated as written, entry by entry: L from ltl's loops must be the factor storage bit
   // for bit; X(i, i) = 1/L(i, i) and X(j, i) = −Σ L(j, l)·X(l, i)/L(j, j) over the ancestors
@@ -231,29 +262,8 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   for (const double runs : {0.0, 0.75, 1.0}) {
     for (std::uint64_t n : {1u, 2u, 5u, 6u, 7u, 8u, 9u, 16u, 30u}) {
       for (int trial = 0; trial < 4; ++trial) {
-        TreeProblem p(n, rng, runs);
-        DMatrix<float> storage = p.input;
-        auto factorization = ltl<float>(view_mut(storage), p.parents);
-        ASSERT_TRUE(factorization.has_value());
-        const DMatrix<float> l = factor_by_recurrence(p.input, p.parents);
-        for (std::uint64_t i = 0; i < n; ++i) {
-          for (std::uint64_t j = 0; j <= i; ++j) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
-                << "runs " << runs << " n = " << n << " L(" << i << ", " << j << ")";
-          }
-        }
-        const DMatrix<float> x = inverse_by_recurrence(storage, p.parents);
-        const DMatrix<float> product = tree_product(x, p.parents);
-        DMatrix<float> inverse(n, n);
-        std::move(*factorization).inverse_to(view_mut(inverse));
-        for (std::uint64_t i = 0; i < n; ++i) {
-          for (std::uint64_t j = 0; j < n; ++j) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
-                << "runs " << runs << " n = " << n << " X(" << j << ", " << i << ")";
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
-                << "runs " << runs << " n = " << n << " H⁻¹(" << j << ", " << i << ")";
-          }
-        }
+        const TreeProblem p(n, rng, runs);
+        check_against_recurrences(p, "runs " + std::to_string(runs) + " n = " + std::to_string(n));
       }
     }
   }
@@ -268,28 +278,7 @@ TEST(LtlFactorization, TreeShapesFollowTheRecurrencesBitForBit) {
   for (std::uint64_t n = 1; n <= 40; ++n) {
     for (auto& [shape, parents] : tree_shapes(n)) {
       const TreeProblem p(std::move(parents), rng);
-      DMatrix<float> storage = p.input;
-      auto factorization = ltl<float>(view_mut(storage), p.parents);
-      ASSERT_TRUE(factorization.has_value());
-      const DMatrix<float> l = factor_by_recurrence(p.input, p.parents);
-      for (std::uint64_t i = 0; i < n; ++i) {
-        for (std::uint64_t j = 0; j <= i; ++j) {
-          ASSERT_EQ(std::bit_cast<std::uint32_t>(storage(i, j)), std::bit_cast<std::uint32_t>(l(i, j)))
-              << shape << " n = " << n << " L(" << i << ", " << j << ")";
-        }
-      }
-      const DMatrix<float> x = inverse_by_recurrence(storage, p.parents);
-      const DMatrix<float> product = tree_product(x, p.parents);
-      DMatrix<float> inverse(n, n);
-      std::move(*factorization).inverse_to(view_mut(inverse));
-      for (std::uint64_t i = 0; i < n; ++i) {
-        for (std::uint64_t j = 0; j < n; ++j) {
-          ASSERT_EQ(std::bit_cast<std::uint32_t>(storage(j, i)), std::bit_cast<std::uint32_t>(x(j, i)))
-              << shape << " n = " << n << " X(" << j << ", " << i << ")";
-          ASSERT_EQ(std::bit_cast<std::uint32_t>(inverse(j, i)), std::bit_cast<std::uint32_t>(product(j, i)))
-              << shape << " n = " << n << " H⁻¹(" << j << ", " << i << ")";
-        }
-      }
+      check_against_recurrences(p, std::string(shape) + " n = " + std::to_string(n));
     }
   }
 }
