@@ -62,7 +62,6 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
       ws.world_bounds,  own_bounds ? ws.root_collider_grid : model.root_collider_grid,         out,
   };
   algorithm.execute(bp_ctx);
-  ws.profiling = bp_ctx.profiling;
 }
 
 }  // namespace

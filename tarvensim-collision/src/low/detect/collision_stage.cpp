@@ -37,8 +37,7 @@ class PairPusher {
 public:
   PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector,
              const tarvensim_core::model::scene::LowPhyScene& scene, const model::CollisionOptions& options,
-             const model::InertialParents& inertial_parents,
-             const tarvensim_broadphase::impls::stage::BroadPhaseWorkspace* broad_phase)
+             const model::InertialParents& inertial_parents)
       : detector_(detector),
         scene_(scene),
         colliders_(scene.colliders),
@@ -55,7 +54,9 @@ public:
               .collider_to_geom;
       geom_sizes_ = sizes->sizes;
     }
-    if (broad_phase != nullptr) node_rotations_ = &broad_phase->world_bounds;
+    if (const auto* ws = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhaseWorkspace>()) {
+      node_rotations_ = &ws->world_bounds;
+    }
     detector_.poses.assign(scene_.colliders.size(), std::nullopt);
   }
 
@@ -192,10 +193,8 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   detector->batches.sdf_settings = phys_collision::collision_tasks::sdf_pair_tester::sdf_pair_options(
       collision_options.sdf_initpoints, collision_options.sdf_iterations);
 
-  const auto* broad_phase = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhaseWorkspace>();
-  DetectorScope scope = broad_phase != nullptr && broad_phase->profiling ? DetectorScope(*broad_phase->profiling)
-                                                                        : DetectorScope();
-  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents, broad_phase);
+  DetectorScope scope;
+  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents);
   if (candidates != nullptr) {
     for (const auto& candidate : candidates->pairs) pusher.push(candidate);
   }

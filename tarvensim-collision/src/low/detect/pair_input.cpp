@@ -5,9 +5,7 @@
 
 namespace tarvensim_collision::low::detect {
 
-DetectorScope::DetectorScope() : DetectorScope(velkora_profiler::runtime_state::PROFILER().enabled) {}
-
-DetectorScope::DetectorScope(bool profiling) : timing_(profiling) {
+DetectorScope::DetectorScope() : timing_(velkora_profiler::runtime_state::PROFILER().enabled) {
   if (timing_) start_ = std::chrono::steady_clock::now();
 }
 

@@ -40,10 +40,6 @@ public:
   spatial_acc::BvhTree bvh_tree;
   broad_phase::AccelerationStructureKind acceleration_kind = broad_phase::AccelerationStructureKind::Bvh;
   interface::ColliderWorldBoundCache world_bounds;
-  /// The profiler switch as the last run read it, none before a run; the switch never
-  /// changes once read, so the stages after the broad phase take it from here (kept
-  /// by `reset`).
-  std::optional<bool> profiling;
 
   /// The empty state (capacities kept; `acceleration_kind` unchanged).
   void reset();

@@ -88,10 +88,7 @@ inline Eigen::Quaternionf body_rotation_from_broad_phase(const Eigen::Quaternion
 /// off no clock is read.
 class DetectorScope {
 public:
-  /// With the profiler switch read here.
   DetectorScope();
-  /// With the profiler switch as `profiling` (already read this step).
-  explicit DetectorScope(bool profiling);
   DetectorScope(const DetectorScope&) = delete;
   DetectorScope& operator=(const DetectorScope&) = delete;
 
