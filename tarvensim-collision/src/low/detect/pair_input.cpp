@@ -10,7 +10,6 @@ DetectorScope::DetectorScope() : timing_(velkora_profiler::runtime_state::PROFIL
 }
 
 void DetectorScope::push_elapsed() {
-  if (!velkora_profiler::runtime_state::PROFILER().enabled) return;
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
   velkora_profiler::custom_metrics::enable::get_metrics_cache().force_push(
