@@ -107,7 +107,12 @@ function(tarven_library name)
       # contraction and no fast math either way. It costs about a tenth more compile
       # time. A file gets its precompiled header's optimisation level, so these libraries
       # share a header precompiled at -O3.
-      target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O3>)
+      # Position-independent code lets another library replace any function with default
+      # visibility, so GCC would not inline or specialise a call to a function of the same
+      # translation unit (a unity batch holds several files); nothing replaces them, the
+      # module binds them to itself (-Bsymbolic-functions). Allowed to, the free sphere's
+      # step took about 3 % less time, with the same bits.
+      target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O3> -fno-semantic-interposition)
       tarven_shared_precompiled_headers(${name} TARVEN_SPEED_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
     elseif(ARG_QUICK_COMPILE)
       # The model readers and converters spend their compile time optimising the code
