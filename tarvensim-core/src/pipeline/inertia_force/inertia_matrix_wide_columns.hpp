@@ -1,23 +1,20 @@
 #pragma once
 
-// The mass-matrix walk's columns on 8-float packets (AVX2): a force (n; f) is one packet,
-// n in the low half and f in the high half, each (x, y, z, 0). One multiplication then
-// forms the terms of both halves: IC_i S_i's (A ω | Cᵀ ω) and (C v | L v), X_jᵀ's (Eᵀ n | Eᵀ f),
-// and Sᵀ f's terms of coordinates m and m + 3 (n_m | f_m broadcast by one in-lane shuffle,
-// shared with the carry that follows). Every lane does the operations of the 4-float walk in
-// its order, with no fused multiply-add, so both walks give the same bits.
+// The mass-matrix walk's F = IC_i S_i on 8-float packets (AVX2): a force (n; f) is one
+// packet, n in the low half and f in the high half, each (x, y, z, ·), so that one
+// multiplication forms the terms of both halves, (A ω | Cᵀ ω) and (C v | L v). Every lane does
+// the operations of the 4-float product in its order, with no fused multiply-add, so both give
+// the same bits. The walk then carries F on as two 4-float packets: there the moment's chain
+// of products and the force's run side by side, while a packet holding both would make each
+// step wait for the moment's sum.
 
 #include <immintrin.h>
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
 
-#include "pipeline/inertia_force/inertia_matrix_walk.hpp"
-#include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
-#include "velkora_math/spatial/subspace_axes.hpp"
+#include "velkora_math/spatial/spatial_vec.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force::wide_columns {
 
