@@ -419,6 +419,57 @@ TEST(InertiaMatrixBiasForce, MassMatrixHasTheBitsOfTheRecurrenceOnVectors) {
   }
 }
 
+/// Hinge 1 carrying a spherical 2, a chain of hinges 3, 4 and 5 below it, and a slide 6 on
+/// hinge 1, each joint frame offset and turned: links of one degree of freedom walk up in
+/// pairs (6 beside 5, the earlier one's path the longer; 4 beside 3, the later one's the
+/// longer, through the spherical joint's three rows), the rest alone.
+LowPhySceneBuilder paired_walk_tree() {
+  using dynamics_fixtures::turned_frame;
+  LowPhySceneBuilder builder{Options{}};
+  const struct {
+    LowJointKind kind;
+    std::uint64_t parent;
+    Eigen::Vector3f axis;
+  } joints[] = {{LowJointKind::Hinge, 0, Eigen::Vector3f::UnitY()},     {LowJointKind::Spherical, 1, Eigen::Vector3f::UnitZ()},
+                {LowJointKind::Hinge, 2, Eigen::Vector3f::UnitX()},     {LowJointKind::Hinge, 3, Eigen::Vector3f(0, 0.6f, 0.8f)},
+                {LowJointKind::Hinge, 4, Eigen::Vector3f::UnitZ()},     {LowJointKind::Slide, 1, Eigen::Vector3f(0.8f, 0, 0.6f)}};
+  float k = 1.0f;
+  for (const auto& joint : joints) {
+    auto link = joint_link(joint.kind, joint.parent, body(0.5f + 0.2f * k, {0.1f * k, 0, -0.2f}, {0.02f, 0.03f, 0.01f * k}),
+                           joint.axis);
+    link.joint_frame = turned_frame({0.1f, 0.05f * k, -0.4f}, 0.3f * k, Eigen::Vector3f(1, k, 0.5f).normalized());
+    builder.add_link(link);
+    k += 1.0f;
+  }
+  builder.compute_articulations();
+  builder.compute_dof_to_link();
+  return builder;
+}
+
+TEST(InertiaMatrixBiasForce, PairedColumnWalksHaveTheBitsOfTheRecurrenceOnVectors) {
+  Sim sim(dynamics_model(paired_walk_tree()));
+  const Eigen::Quaternionf q(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(2, 1, 2).normalized()));
+  sim.dof().dof_pos = {0.4f, q.x(), q.y(), q.z(), q.w(), -0.6f, 1.1f, 0.5f, 0.2f};
+  sim.dof().dof_vel = {0.5f, -0.7f, 0.2f, 0.9f, -0.4f, 1.3f, -0.8f, 0.6f};
+  sim.step();
+  const auto& scene = sim.model.store().get<LowPhyScene>();
+  ASSERT_EQ(scene.articulations.articulations.size(), 1u);
+  const auto& inertias = sim.model.store().get<LinkInertias>();
+  const auto& x = sim.get<LinkKinematics>().parent_transforms;
+  std::vector<float> m(scene.articulations.mass_matrix_size, 0.0f);
+  tarven_utils::mem::object::ObjectPoolsCell pools;
+  tarvensim_core::pipeline::inertia_force::compute_generalized_inertia_matrix(scene, inertias, {x, m}, pools);
+  const std::vector<float> expected = mass_matrix_on_vectors(scene, inertias, x);
+  ASSERT_EQ(m.size(), expected.size());
+  for (std::size_t e = 0; e < m.size(); ++e) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(m[e]), std::bit_cast<std::uint32_t>(expected[e]))
+        << "entry " << e << ": " << m[e] << " vs " << expected[e];
+  }
+  // The slide's column meets only its ancestor hinge 1: zeros against the other branch.
+  const Eigen::MatrixXf block_m = block(sim, 0);
+  for (Eigen::Index d = 1; d < 7; ++d) EXPECT_EQ(block_m(7, d), 0.0f);
+}
+
 /// Inverse dynamics written plainly on six-float vectors (the forms the packet passes are
 /// checked against): τ for q̈, with each link's acceleration and force.
 struct InverseDynamicsOnVectors {

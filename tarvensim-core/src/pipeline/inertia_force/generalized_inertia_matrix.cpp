@@ -51,8 +51,8 @@ using velkora_math::spatial::transform::TransposedTransform;
 }
 
 /// The rest of link i's walk entry (its parent's already set), for its joint `joint` of
-/// `Columns` degrees of freedom (vel_count is one or three), X_iᵀ for the wide walk when `Wide`.
-template <bool Wide, std::size_t Columns>
+/// `Columns` degrees of freedom (vel_count is one or three).
+template <std::size_t Columns>
 [[gnu::always_inline]] inline void prepare_walk_link(const LowPhyScene& scene, std::span<const PluckerTransform> x,
                                                      const MassMatrixBlock& block, std::uint64_t i,
                                                      const LowJoint& joint, WalkLink& link) {
@@ -62,26 +62,13 @@ template <bool Wide, std::size_t Columns>
   link.dof_column_offset = link.dof * block.size();
   link.axis_coordinates.assign<Columns>(link.axes);
   // Only a link with a parent carries F through X_iᵀ.
-  if (link.parent == 0) return;
-  const TransposedTransform x_t(x[i]);
-  if constexpr (Wide) {
-    for (std::size_t k = 0; k < 3; ++k) {
-      const velkora_math::packet_lanes::Raw column = velkora_math::packet_lanes::raw(x_t.rotation_t.col[k]);
-      link.rotation_t_twice[2 * k] = column;
-      link.rotation_t_twice[2 * k + 1] = column;
-    }
-    link.x_t.translation_yzx = x_t.translation_yzx;
-    link.x_t.translation_zxy = x_t.translation_zxy;
-  } else {
-    link.x_t = x_t;
-  }
+  if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
 }
 
-/// The walk entries of the articulation's links [start, end), for the wide walk when `Wide`.
-/// Faults with "The non-root link must have a parent", "Matrix index out of bounds." for a
-/// joint's degrees of freedom outside the block or a parent outside the articulation (its
-/// degrees of freedom lie in another block), before any entry of the block is written.
-template <bool Wide>
+/// The walk entries of the articulation's links [start, end). Faults with "The non-root link
+/// must have a parent", "Matrix index out of bounds." for a joint's degrees of freedom outside
+/// the block or a parent outside the articulation (its degrees of freedom lie in another
+/// block), before any entry of the block is written.
 [[gnu::always_inline]] inline void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
                                                 const MassMatrixBlock& block, std::uint64_t start, std::uint64_t end,
                                                 std::span<WalkLink> walk) {
@@ -92,9 +79,9 @@ template <bool Wide>
     link.parent_link = link.parent != 0 ? &walk[link.parent] : nullptr;
     const LowJoint& joint = joint_of(scene, i);
     if (joint.vel_count() == 1) {
-      prepare_walk_link<Wide, 1>(scene, x, block, i, joint, link);
+      prepare_walk_link<1>(scene, x, block, i, joint, link);
     } else {
-      prepare_walk_link<Wide, AxisCoordinates::kMaxColumns>(scene, x, block, i, joint, link);
+      prepare_walk_link<AxisCoordinates::kMaxColumns>(scene, x, block, i, joint, link);
     }
   }
 }
@@ -106,46 +93,66 @@ template <bool Wide>
   store_entries(target, link, transpose_mul(link.axis_coordinates, f), mirror);
 }
 
-/// The single column of a hinge or slide joint (most links), F = IC_i S_i: stores S_iᵀ F,
-/// then, up the path to the root, carries F = X_jᵀ F into each ancestor's frame and stores
-/// S_jᵀ F with its transpose. F stays in registers on the way up.
-[[gnu::always_inline]] inline void carry_column_up(std::span<const WalkLink> walk, const MassMatrixBlock& block,
-                                                   std::uint64_t i, ForcePackets f) {
-  const ColumnTarget target(block, walk[i].dof);
-  const WalkLink* link = &walk[i];
-  store_column(target, *link, f, false);
+/// Up the path from `link` to the root: F = X_jᵀ F carried into each ancestor's frame and
+/// S_jᵀ F stored with its transpose, for the single column of a hinge or slide joint (most
+/// links). F stays in registers on the way up. Each step waits for the one before: F's force
+/// part for its own products, F's moment part for those and r × f′.
+[[gnu::always_inline]] inline void carry_column_up(const WalkLink* link, const ColumnTarget& target, ForcePackets f) {
   for (; link->parent_link != nullptr; link = link->parent_link) {
     f = link->x_t.force(f);
     store_column(target, *link->parent_link, f, true);
   }
 }
 
-/// The same for the `count` columns of a joint with several degrees of freedom (at most
-/// AxisCoordinates::kMaxColumns), carried in place.
+/// carry_column_up for two links' columns side by side while both have an ancestor left (two
+/// independent chains of dependent products fill each other's waits), the longer path then
+/// finished alone. Each walk writes its own entries.
+[[gnu::always_inline]] inline void carry_two_columns_up(const WalkLink* link_a, const ColumnTarget& target_a,
+                                                        ForcePackets f_a, const WalkLink* link_b,
+                                                        const ColumnTarget& target_b, ForcePackets f_b) {
+  for (; link_a->parent_link != nullptr && link_b->parent_link != nullptr;
+       link_a = link_a->parent_link, link_b = link_b->parent_link) {
+    f_a = link_a->x_t.force(f_a);
+    f_b = link_b->x_t.force(f_b);
+    store_column(target_a, *link_a->parent_link, f_a, true);
+    store_column(target_b, *link_b->parent_link, f_b, true);
+  }
+  carry_column_up(link_a, target_a, f_a);
+  carry_column_up(link_b, target_b, f_b);
+}
+
+/// The three columns F of link i's joint (one with several degrees of freedom has three),
+/// stored and carried up in place side by side.
 [[gnu::always_inline]] inline void carry_columns_up(std::span<const WalkLink> walk, const MassMatrixBlock& block,
-                                                    std::uint64_t i, ForcePackets* f, std::size_t count) {
+                                                    std::uint64_t i, ForcePackets* f) {
+  constexpr std::size_t kCount = AxisCoordinates::kMaxColumns;
   const WalkLink* link = &walk[i];
-  for (std::size_t c = 0; c < count; ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
+  for (std::size_t c = 0; c < kCount; ++c) store_column(ColumnTarget(block, link->dof + c), *link, f[c], false);
   for (; link->parent_link != nullptr; link = link->parent_link) {
-    for (std::size_t c = 0; c < count; ++c) {
+    for (std::size_t c = 0; c < kCount; ++c) {
       f[c] = link->x_t.force(f[c]);
       store_column(ColumnTarget(block, walk[i].dof + c), *link->parent_link, f[c], true);
     }
   }
 }
 
-/// The columns of link i's degrees of freedom, F = IC_i S_i carried up the tree in packets.
-[[gnu::always_inline]] inline void fill_link_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block,
-                                                     std::uint64_t i, const ArticulatedBodyInertia& composite) {
-  const SubspaceAxesView axes = walk[i].axes;
-  if (axes.size() == 1) {
-    carry_column_up(walk, block, i, composite.mul_axis(axes[0]));
-  } else {
-    // Three columns here: a joint has one or three degrees of freedom (LowJoint::vel_count).
-    ForcePackets f[AxisCoordinates::kMaxColumns];
-    composite.mul_axes_into(axes, f);
-    carry_columns_up(walk, block, i, f, axes.size());
-  }
+/// Link i's single column F = IC_i S_i stored and carried up.
+[[gnu::always_inline]] inline void walk_column(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                               std::uint64_t i, const ForcePackets& f) {
+  const ColumnTarget target(block, walk[i].dof);
+  store_column(target, walk[i], f, false);
+  carry_column_up(&walk[i], target, f);
+}
+
+/// The single columns F of links a and b stored and carried up side by side.
+[[gnu::always_inline]] inline void walk_two_columns(std::span<const WalkLink> walk, const MassMatrixBlock& block,
+                                                    std::uint64_t a, const ForcePackets& f_a, std::uint64_t b,
+                                                    const ForcePackets& f_b) {
+  const ColumnTarget target_a(block, walk[a].dof);
+  const ColumnTarget target_b(block, walk[b].dof);
+  store_column(target_a, walk[a], f_a, false);
+  store_column(target_b, walk[b], f_b, false);
+  carry_two_columns_up(&walk[a], target_a, f_a, &walk[b], target_b, f_b);
 }
 
 /// What the walk over one articulation reads and writes.
@@ -158,26 +165,63 @@ struct ArticulationWalk {
   velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent;
 };
 
+/// IC_i added into its parent's IC (IC_{i−1} is then complete: every later link's is in).
+[[gnu::always_inline]] inline void add_to_parent(const ArticulationWalk& w, std::uint64_t i) {
+  const std::uint64_t p = w.walk[i].parent;
+  if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
+}
+
+/// Whether links i and i−1 (i > start) both have one degree of freedom, so that their
+/// columns walk up side by side once IC_i is added.
+[[gnu::always_inline]] inline bool single_pair(const ArticulationWalk& w, std::uint64_t start, std::uint64_t i) {
+  return i > start && w.walk[i].axes.size() == 1 && w.walk[i - 1].axes.size() == 1;
+}
+
 // The columns of the articulation's links [start, end). Children have higher indices than
-// parents: visiting from the last link down, IC_i is complete when i is reached. The wide
-// form's columns run on 8-float packets (inertia_matrix_wide_columns.hpp), with the same bits.
+// parents: visiting from the last link down, IC_i is complete when i is reached. A link of
+// one degree of freedom (a joint has one or three, LowJoint::vel_count) walks beside the
+// link before it when that has one too. The wide form forms IC S on 8-float packets
+// (inertia_matrix_wide_columns.hpp), with the same bits.
 
 void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end) {
-  prepare_walk<false>(w.scene, w.parent_transforms, w.block, start, end, w.walk);
+  prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
   for (std::uint64_t i = end; i-- > start;) {
-    const std::uint64_t p = w.walk[i].parent;
-    if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
-    fill_link_columns(w.walk, w.block, i, w.composite[i]);
+    add_to_parent(w, i);
+    const SubspaceAxesView axes = w.walk[i].axes;
+    if (single_pair(w, start, i)) {
+      walk_two_columns(w.walk, w.block, i, w.composite[i].mul_axis(axes[0]), i - 1,
+                       w.composite[i - 1].mul_axis(w.walk[i - 1].axes[0]));
+      add_to_parent(w, --i);
+    } else if (axes.size() == 1) {
+      walk_column(w.walk, w.block, i, w.composite[i].mul_axis(axes[0]));
+    } else {
+      ForcePackets f[AxisCoordinates::kMaxColumns];
+      w.composite[i].mul_axes_into(axes, f);
+      carry_columns_up(w.walk, w.block, i, f);
+    }
   }
 }
 
 [[gnu::target("avx2")]] void fill_articulation_wide(const ArticulationWalk& w, std::uint64_t start,
                                                     std::uint64_t end) {
-  prepare_walk<true>(w.scene, w.parent_transforms, w.block, start, end, w.walk);
+  using wide_columns::BlockPairs;
+  using wide_columns::halves;
+  prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
   for (std::uint64_t i = end; i-- > start;) {
-    const std::uint64_t p = w.walk[i].parent;
-    if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
-    wide_columns::fill_link_columns(w.walk, w.block, i, w.composite[i]);
+    add_to_parent(w, i);
+    const SubspaceAxesView axes = w.walk[i].axes;
+    if (single_pair(w, start, i)) {
+      walk_two_columns(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])), i - 1,
+                       halves(BlockPairs::of(w.composite[i - 1]).times(w.walk[i - 1].axes[0])));
+      add_to_parent(w, --i);
+    } else if (axes.size() == 1) {
+      walk_column(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])));
+    } else {
+      const BlockPairs blocks = BlockPairs::of(w.composite[i]);
+      ForcePackets f[AxisCoordinates::kMaxColumns];
+      for (std::size_t c = 0; c < AxisCoordinates::kMaxColumns; ++c) f[c] = halves(blocks.times(axes[c]));
+      carry_columns_up(w.walk, w.block, i, f);
+    }
   }
 }
 

@@ -22,14 +22,9 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// A joint's axis columns S (one or three, see LowJoint) by coordinate: the packet of
 /// coordinate m holds coordinate m of every column, column r in lane r and 0 in the lanes past
 /// the last column, so that Sᵀ f for all the columns is one packet sum (see `transpose_mul`).
-/// Coordinates m and m + 3 lie side by side (`slot`), so that the wide walk reads the pair as
-/// one 8-float packet.
 struct AxisCoordinates {
   static constexpr std::size_t kMaxColumns = 3;
   static_assert(model::joint::vel_count(model::joint::LowJointKind::Spherical) == kMaxColumns);
-
-  /// Where coordinate m's packet lies: 0, 3, 1, 4, 2, 5 in slot order.
-  static constexpr std::size_t slot(std::size_t m) { return m < 3 ? 2 * m : 2 * (m - 3) + 1; }
 
   velkora_math::packet_lanes::Raw coordinate[6];
 
@@ -42,23 +37,21 @@ struct AxisCoordinates {
     static_assert(Columns == 1 || Columns == kMaxColumns);
     for (std::size_t m = 0; m < 6; ++m) {
       if constexpr (Columns == 1) {
-        coordinate[slot(m)] = of_three(axes[0][m], 0.0f, 0.0f);
+        coordinate[m] = of_three(axes[0][m], 0.0f, 0.0f);
       } else {
-        coordinate[slot(m)] = of_three(axes[0][m], axes[1][m], axes[2][m]);
+        coordinate[m] = of_three(axes[0][m], axes[1][m], axes[2][m]);
       }
     }
   }
 
   /// Coordinate m's packet.
-  const velkora_math::packet_lanes::Raw& of(std::size_t m) const { return coordinate[slot(m)]; }
+  const velkora_math::packet_lanes::Raw& of(std::size_t m) const { return coordinate[m]; }
 };
 
 /// What the column walk reads of one link, gathered and checked once per link and step:
 /// its parent (also as its entry, null for the world link), its joint's block-local first
 /// degree of freedom (also as the offset of its column), its axis columns (also by
-/// coordinate), and (for a link with a parent) X_iᵀ: the wide walk reads Eᵀ's columns from
-/// `rotation_t_twice`, each in both halves of an 8-float packet, and the baseline walk from
-/// x_t.
+/// coordinate), and (for a link with a parent) X_iᵀ.
 struct WalkLink {
   std::uint64_t parent = 0;
   const WalkLink* parent_link = nullptr;
@@ -68,7 +61,6 @@ struct WalkLink {
   AxisCoordinates axis_coordinates;
   velkora_math::spatial::transform::TransposedTransform x_t{
       velkora_math::spatial::transform::PluckerTransform::identity()};
-  velkora_math::packet_lanes::Raw rotation_t_twice[6];
 };
 
 /// Where the entries of one column `col` of a block go: (row, col) at column[row] and,

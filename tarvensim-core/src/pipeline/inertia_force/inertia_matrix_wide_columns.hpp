@@ -1,64 +1,22 @@
 #pragma once
 
-// The mass-matrix walk's columns on 8-float packets (AVX2): a force (n; f) is one packet,
-// n in the low half and f in the high half, each (x, y, z, 0). One multiplication then
-// forms the terms of both halves: IC_i S_i's (A ω | Cᵀ ω) and (C v | L v), X_jᵀ's (Eᵀ n | Eᵀ f),
-// and Sᵀ f's terms of coordinates m and m + 3 (n_m | f_m broadcast by one in-lane shuffle,
-// shared with the carry that follows). Every lane does the operations of the 4-float walk in
-// its order, with no fused multiply-add, so both walks give the same bits.
+// The mass-matrix walk's F = IC_i S_i on 8-float packets (AVX2): a force (n; f) is one
+// packet, n in the low half and f in the high half, each (x, y, z, ·), so that one
+// multiplication forms the terms of both halves, (A ω | Cᵀ ω) and (C v | L v). Every lane does
+// the operations of the 4-float product in its order, with no fused multiply-add, so both give
+// the same bits. The walk then carries F on as two 4-float packets: there the moment's chain
+// of products and the force's run side by side, while a packet holding both would make each
+// step wait for the moment's sum.
 
 #include <immintrin.h>
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
 
-#include "pipeline/inertia_force/inertia_matrix_walk.hpp"
-#include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
-#include "velkora_math/spatial/subspace_axes.hpp"
+#include "velkora_math/spatial/spatial_vec.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force::wide_columns {
-
-/// The 8-float packet at p … p+7 (the two 4-float packets stored there).
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load(const velkora_math::packet_lanes::Raw* p) {
-  return _mm256_loadu_ps(reinterpret_cast<const float*>(p));
-}
-
-/// (f_k ×4 | f_k+4 ×4): lane K of each half in all of its lanes.
-template <int K>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 broadcast(__m256 f) {
-  return _mm256_permute_ps(f, K * 0x55);
-}
-
-/// Sᵀ f for the columns of `link` (column r in lane r), summed as the 4-float transpose_mul
-/// sums: (((((0 + s₀n₀) + s₁n₁) + s₂n₂) + s₃f₀) + s₄f₁) + s₅f₂.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m128 transpose_mul(const WalkLink& link, __m256 f) {
-  const velkora_math::packet_lanes::Raw* s = link.axis_coordinates.coordinate;
-  const __m256 t0 = _mm256_mul_ps(load(s), broadcast<0>(f));
-  const __m256 t1 = _mm256_mul_ps(load(s + 2), broadcast<1>(f));
-  const __m256 t2 = _mm256_mul_ps(load(s + 4), broadcast<2>(f));
-  // The first three sums on whole packets, whose low halves are the ones wanted: a low half
-  // taken out first would be copied to keep the packet for its high half.
-  const __m256 first_three = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_setzero_ps(), t0), t1), t2);
-  __m128 sum = _mm_add_ps(_mm256_castps256_ps128(first_three), _mm256_extractf128_ps(t0, 1));
-  sum = _mm_add_ps(sum, _mm256_extractf128_ps(t1, 1));
-  return _mm_add_ps(sum, _mm256_extractf128_ps(t2, 1));
-}
-
-/// X_jᵀ f for the link j of `link`: f' = Eᵀ f;  n' = Eᵀ n + r × f', as TransposedTransform::force.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 carry(const WalkLink& link, __m256 f) {
-  using namespace velkora_math::packet_lanes;
-  const Raw* e = link.rotation_t_twice;
-  const __m256 both =
-      _mm256_add_ps(_mm256_mul_ps(load(e), broadcast<0>(f)),
-                    _mm256_add_ps(_mm256_mul_ps(load(e + 2), broadcast<1>(f)), _mm256_mul_ps(load(e + 4), broadcast<2>(f))));
-  const Raw lin = _mm256_extractf128_ps(both, 1);
-  const Raw r_cross_lin =
-      link.x_t.translation_yzx * pick<2, 0, 1, 3>(lin, lin) - link.x_t.translation_zxy * pick<1, 2, 0, 3>(lin, lin);
-  return _mm256_insertf128_ps(both, _mm256_castps256_ps128(both) + r_cross_lin, 0);
-}
 
 /// IC's blocks as two packets per column k: (A col k | Cᵀ col k) and (C col k | L col k). Lanes
 /// 3 and 7 hold whatever entry lies next in memory: the columns' fourth lanes reach only the
@@ -120,37 +78,12 @@ struct BlockPairs {
   }
 };
 
-/// The columns of link i's degrees of freedom: F = IC_i S_i, Sᵢᵀ F stored, then up the path to
-/// the root F = X_jᵀ F carried into each ancestor's frame and S_jᵀ F stored with its transpose.
-/// F stays in registers on the way up.
-[[gnu::target("avx2"), gnu::always_inline]] inline void fill_link_columns(
-    std::span<const WalkLink> walk, const MassMatrixBlock& block, std::uint64_t i,
-    const velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia& composite) {
-  const WalkLink* link = &walk[i];
-  const BlockPairs blocks = BlockPairs::of(composite);
-  if (link->axes.size() == 1) {
-    const ColumnTarget target(block, link->dof);
-    __m256 f = blocks.times(link->axes[0]);
-    store_entries(target, *link, transpose_mul(*link, f), false);
-    for (; link->parent_link != nullptr; link = link->parent_link) {
-      f = carry(*link, f);
-      store_entries(target, *link->parent_link, transpose_mul(*link->parent_link, f), true);
-    }
-    return;
-  }
-  // Three columns here: a joint has one or three degrees of freedom (LowJoint::vel_count).
-  __m256 f[AxisCoordinates::kMaxColumns];
-  for (std::size_t c = 0; c < AxisCoordinates::kMaxColumns; ++c) {
-    f[c] = blocks.times(link->axes[c]);
-    store_entries(ColumnTarget(block, link->dof + c), *link, transpose_mul(*link, f[c]), false);
-  }
-  for (; link->parent_link != nullptr; link = link->parent_link) {
-    for (std::size_t c = 0; c < AxisCoordinates::kMaxColumns; ++c) {
-      f[c] = carry(*link, f[c]);
-      store_entries(ColumnTarget(block, walk[i].dof + c), *link->parent_link, transpose_mul(*link->parent_link, f[c]),
-                    true);
-    }
-  }
+/// An 8-float force (n | f) as the two 4-float packets of the walk.
+[[gnu::target("avx2"), gnu::always_inline]] inline velkora_math::spatial::spatial_vec::SpatialPackets<
+    velkora_math::spatial::spatial_vec::Force>
+halves(__m256 f) {
+  using velkora_math::packet_lanes::vec;
+  return {vec(_mm256_castps256_ps128(f)), vec(_mm256_extractf128_ps(f, 1))};
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force::wide_columns

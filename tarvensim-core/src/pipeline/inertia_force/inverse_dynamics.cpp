@@ -143,20 +143,20 @@ void forward_pass_baseline(const LowPhyScene& scene, const model::link::LinkIner
   forward_pass_of_checked_inputs(scene, inertias, input, scratch);
 }
 
-/// forward_link with a_i formed on 8-float packets (inverse_dynamics_wide_steps.hpp): the
-/// same bits, and the same checks in the same order.
+/// forward_link with a_i formed on 8-float packets (inverse_dynamics_wide_steps.hpp) from its
+/// parent's a_p: the same bits, and the same checks in the same order. Returns a_i.
 template <std::size_t Columns>
-[[gnu::target("avx2"), gnu::always_inline]] inline void forward_link_wide(const LowPhyScene& scene,
-                                                                         const model::link::LinkInertias& inertias,
-                                                                         const InverseDynamicsInput& input,
-                                                                         const InverseDynamicsScratch& scratch,
-                                                                         std::uint64_t i, std::uint64_t p,
-                                                                         const LowJoint& joint) {
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 forward_link_wide(const LowPhyScene& scene,
+                                                                           const model::link::LinkInertias& inertias,
+                                                                           const InverseDynamicsInput& input,
+                                                                           const InverseDynamicsScratch& scratch,
+                                                                           std::uint64_t i, const LowJoint& joint,
+                                                                           __m256 parent_acceleration) {
   const SubspaceAxesView s = joint_axes(scene, joint);
   const std::span<const float> qdd = checked_block(input.dof_acc, joint.dof_vel_start, Columns);
   const auto& kinematics = input.link_kinematics;
   // a = X_i a_p + Σ_k S_k q̈_k + v_i × v_J,i
-  __m256 a = wide_steps::transform_motion(kinematics.parent_transforms[i], wide_steps::load(scratch.link_accelerations[p]));
+  __m256 a = wide_steps::transform_motion(kinematics.parent_transforms[i], parent_acceleration);
   for (std::size_t k = 0; k < Columns; ++k) a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(qdd[k]), wide_steps::load(s[k])));
   const __m256 v = wide_steps::load(kinematics.link_velocities[i]);
   a = _mm256_add_ps(a, wide_steps::cross_motion(v, wide_steps::load(kinematics.joint_velocities[i])));
@@ -167,19 +167,24 @@ template <std::size_t Columns>
     wide_steps::store(wide_steps::link_force(inertias.inertias[i], a, v, input.external_forces[i]),
                       scratch.link_forces[i]);
   }
+  return a;
 }
 
 [[gnu::target("avx2")]] void forward_pass_wide(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                                                const InverseDynamicsInput& input,
                                                const InverseDynamicsScratch& scratch) {
   const std::uint64_t n = scene.links.size();
+  // a_{i−1} kept in registers for a link that follows its parent (along a chain, most
+  // links): read back from memory, it would wait for its store on every link.
+  __m256 previous = _mm256_setzero_ps();
   for (std::uint64_t i = 1; i < n; ++i) {
     const std::uint64_t p = parent_of(scene, i);
     const LowJoint& joint = joint_of(scene, i);
+    const __m256 a_p = p != 0 && p + 1 == i ? previous : wide_steps::load(scratch.link_accelerations[p]);
     if (joint.vel_count() == 1) {
-      forward_link_wide<1>(scene, inertias, input, scratch, i, p, joint);
+      previous = forward_link_wide<1>(scene, inertias, input, scratch, i, joint, a_p);
     } else {
-      forward_link_wide<3>(scene, inertias, input, scratch, i, p, joint);
+      previous = forward_link_wide<3>(scene, inertias, input, scratch, i, joint, a_p);
     }
   }
 }
@@ -189,32 +194,43 @@ void backward_pass_baseline(const LowPhyScene& scene, const InverseDynamicsInput
   backward_pass_of_checked_inputs(scene, input, scratch);
 }
 
-/// backward_link with f_p += X_iᵀ f_i on 8-float packets (inverse_dynamics_wide_steps.hpp): the same
-/// bits, and the same checks in the same order.
+/// The f_p that the backward pass formed last and the parent p it went to (0 before any): a
+/// parent visited next (along a chain, most links) takes its force from here, not from memory,
+/// where it would wait for the store.
+struct CarriedForce {
+  __m256 force;
+  std::uint64_t parent = 0;
+};
+
+/// backward_link with f_p += X_iᵀ f_i on 8-float packets (inverse_dynamics_wide_steps.hpp) for
+/// link i's force f_i: the same bits, and the same checks in the same order.
 template <std::size_t Columns>
 [[gnu::target("avx2"), gnu::always_inline]] inline void backward_link_wide(const LowPhyScene& scene,
                                                                           const InverseDynamicsInput& input,
                                                                           const InverseDynamicsScratch& scratch,
-                                                                          std::uint64_t i, const LowJoint& joint) {
+                                                                          std::uint64_t i, const LowJoint& joint,
+                                                                          __m256 force, CarriedForce& carried) {
   const SubspaceAxesView s = joint_axes(scene, joint);
   const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, Columns);
   for (std::size_t k = 0; k < Columns; ++k) out[k] = ordered_dot(s[k], scratch.link_forces[i]);
   const std::uint64_t p = parent_of(scene, i);
   if (p != 0) {
-    wide_steps::add_transposed(input.link_kinematics.parent_transforms[i], scratch.link_forces[i],
-                                     scratch.link_forces[p]);
+    carried.force = wide_steps::add_transposed(input.link_kinematics.parent_transforms[i], force, scratch.link_forces[p]);
+    carried.parent = p;
   }
 }
 
 [[gnu::target("avx2")]] void backward_pass_wide(const LowPhyScene& scene, const InverseDynamicsInput& input,
                                                 const InverseDynamicsScratch& scratch) {
   const std::uint64_t n = scene.links.size();
+  CarriedForce carried{_mm256_setzero_ps()};
   for (std::uint64_t i = n; i-- > 1;) {
     const LowJoint& joint = joint_of(scene, i);
+    const __m256 force = carried.parent == i ? carried.force : wide_steps::load(scratch.link_forces[i]);
     if (joint.vel_count() == 1) {
-      backward_link_wide<1>(scene, input, scratch, i, joint);
+      backward_link_wide<1>(scene, input, scratch, i, joint, force, carried);
     } else {
-      backward_link_wide<3>(scene, input, scratch, i, joint);
+      backward_link_wide<3>(scene, input, scratch, i, joint, force, carried);
     }
   }
 }

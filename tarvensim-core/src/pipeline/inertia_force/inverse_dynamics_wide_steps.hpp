@@ -113,15 +113,15 @@ template <class Kind>
   return _mm256_sub_ps(_mm256_add_ps(i_a, _mm256_set_m128(bias_force, bias_moment)), load(external));
 }
 
-/// parent = parent + Xᵀ child:  f' = Eᵀ f;  n' = Eᵀ n + r × f'.
-[[gnu::target("avx2"), gnu::always_inline]] inline void add_transposed(
-    const velkora_math::spatial::transform::PluckerTransform& x, const ForceVector& child, ForceVector& parent) {
+/// parent = parent + Xᵀ child for the child's force `f`:  f' = Eᵀ f;  n' = Eᵀ n + r × f'.
+/// Returns the sum written.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 add_transposed(
+    const velkora_math::spatial::transform::PluckerTransform& x, __m256 f, ForceVector& parent) {
   using namespace velkora_math::packet_lanes;
   static_assert(sizeof(velkora_math::spatial::transform::PluckerTransform) == 12 * sizeof(float));
   const float* e = x.rotation.data();  // E(k, j) at e[k + 3j], then r
   const __m256i row0 = _mm256_setr_epi32(0, 3, 6, 6, 0, 3, 6, 6);
   const __m256i row1 = _mm256_setr_epi32(1, 4, 7, 7, 1, 4, 7, 7);
-  const __m256 f = load(child);
   // Eᵀ x = Eᵀ.col(0)·x₀ + (Eᵀ.col(1)·x₁ + Eᵀ.col(2)·x₂) in each half.
   const __m256 both = _mm256_add_ps(
       _mm256_mul_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(e), row0), _mm256_permute_ps(f, 0x00)),
@@ -133,7 +133,9 @@ template <class Kind>
   const Raw translation_zxy = _mm_permute_ps(r, _MM_SHUFFLE(2, 2, 1, 3));  // r2 r0 r1
   const Raw r_cross_lin = translation_yzx * pick<2, 0, 1, 3>(lin, lin) - translation_zxy * pick<1, 2, 0, 3>(lin, lin);
   const __m256 carried = _mm256_insertf128_ps(both, _mm256_castps256_ps128(both) + r_cross_lin, 0);
-  store(_mm256_add_ps(load(parent), carried), parent);
+  const __m256 sum = _mm256_add_ps(load(parent), carried);
+  store(sum, parent);
+  return sum;
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force::wide_steps
