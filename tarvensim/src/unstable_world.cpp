@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
+#include <span>
 
+#include <emmintrin.h>
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -17,10 +21,27 @@ namespace {
 /// its inertia can no longer be factorised).
 bool finite(float value) { return std::isfinite(value * value); }
 
+/// Whether `finite` holds for every value: four squares at a time compared with the
+/// largest float (a square is never negative, and a NaN compares false), the rest
+/// one by one.
+bool all_finite(std::span<const float> values) {
+  const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+  __m128 within = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    const __m128 v = _mm_loadu_ps(values.data() + i);
+    within = _mm_and_ps(within, _mm_cmple_ps(_mm_mul_ps(v, v), largest));
+  }
+  bool all = _mm_movemask_ps(within) == 0xf;
+  for (; i < values.size(); ++i) all = all && finite(values[i]);
+  return all;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> first_non_finite_dof(const tarvensim_core::model::joint::JointSet& joints,
                                                   const tarvensim_core::data::kinematics::DofKinematics& dofs) {
+  if (all_finite(dofs.dof_vel) && all_finite(dofs.dof_pos)) return std::nullopt;
   const auto& vel = dofs.dof_vel;
   if (const auto bad = std::ranges::find_if_not(vel, finite); bad != vel.end()) {
     return static_cast<std::uint64_t>(bad - vel.begin());

@@ -81,6 +81,21 @@ class AnySet {
   using Object = std::unique_ptr<V>;
   using Slots = std::unordered_map<TypeId, Object, TypeIdHash>;
 
+  /// A stored object's two downcasting views; views of nothing for a slot
+  /// without an object.
+  struct Indexed {
+    tarven_utils::any::AnyRef shared;
+    tarven_utils::any::AnyMut exclusive;
+
+    static Indexed of(V* object) {
+      if (object == nullptr) return {};
+      return {std::as_const(*object).as_any(), object->as_any_mut()};
+    }
+    bool holds_object() const { return !shared.is_null(); }
+  };
+  // A power of two: the range check of a lookup shifts instead of dividing.
+  static_assert(sizeof(Indexed) == 32);
+
 public:
   /// An object out of the store (see `take_out`) with the entry it left behind.
   class Taken {
@@ -90,14 +105,25 @@ public:
     Taken& operator=(Taken&&) noexcept = default;
 
     bool empty() const { return object_ == nullptr; }
-    V& object() const { return *object_; }
+    /// The object's exclusive downcasting view, as its store held it.
+    tarven_utils::any::AnyMut view() const { return views_.exclusive; }
 
   private:
     friend class AnySet;
-    Taken(Object object, Object* entry, std::uint32_t slot, const AnySet* store, std::uint64_t generation)
-        : object_(std::move(object)), entry_(entry), slot_(slot), store_(store), generation_(generation) {}
+    Taken(Object object, const Indexed& views, Object* entry, std::uint32_t slot, const AnySet* store,
+          std::uint64_t generation)
+        : object_(std::move(object)),
+          views_(views),
+          entry_(entry),
+          slot_(slot),
+          store_(store),
+          generation_(generation) {}
 
     Object object_;
+    /// The object's views from its slot: moving the owner keeps the object where it
+    /// is, so they hold until it goes back, and `put_back` asks for them again only
+    /// when it stores the object anew.
+    Indexed views_;
     /// The entry's object, valid while the store's generation is unchanged.
     Object* entry_ = nullptr;
     std::uint32_t slot_ = 0;
@@ -229,9 +255,10 @@ public:
   Taken take_out() {
     const std::uint32_t slot = type_id<T>().given_slot();
     if (slot >= by_slot_.size() || !by_slot_[slot].holds_object()) return {};
+    const Indexed views = by_slot_[slot];
     by_slot_[slot] = Indexed{};
     Object* entry = entries_[slot];
-    return Taken(std::move(*entry), entry, slot, this, generation_);
+    return Taken(std::move(*entry), views, entry, slot, this, generation_);
   }
 
   /// Puts an object from `take_out` back; an empty one changes nothing. When an
@@ -242,7 +269,7 @@ public:
     if (taken.empty()) return;
     if (taken.store_ == this && taken.generation_ == generation_) {
       *taken.entry_ = std::move(taken.object_);
-      by_slot_[taken.slot_] = Indexed::of(taken.entry_->get());
+      by_slot_[taken.slot_] = taken.views_;
     } else {
       insert_boxed(std::move(taken.object_));
     }
@@ -263,21 +290,6 @@ public:
   bool is_empty() const { return len() == 0; }
 
 private:
-  /// A stored object's two downcasting views; views of nothing for a slot
-  /// without an object.
-  struct Indexed {
-    tarven_utils::any::AnyRef shared;
-    tarven_utils::any::AnyMut exclusive;
-
-    static Indexed of(V* object) {
-      if (object == nullptr) return {};
-      return {std::as_const(*object).as_any(), object->as_any_mut()};
-    }
-    bool holds_object() const { return !shared.is_null(); }
-  };
-  // A power of two: the range check of a lookup shifts instead of dividing.
-  static_assert(sizeof(Indexed) == 32);
-
   static bool has_object(const typename Slots::value_type& entry) { return entry.second != nullptr; }
 
   /// The slot of `key` when it holds an object, else null.

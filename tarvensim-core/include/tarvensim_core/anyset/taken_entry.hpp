@@ -15,7 +15,7 @@ public:
   /// Takes T out; faults with "Data not found: \"<T>\"" when it is absent.
   explicit TakenEntry(AnySet<V>& store) : store_(store), taken_(store.template take_out<T>()) {
     if (taken_.empty()) tarven_utils::fault("Data not found: " + quoted_type_name<T>());
-    record_ = taken_.object().as_any_mut().template downcast<T>();
+    record_ = taken_.view().template downcast<T>();
     if (record_ == nullptr) {
       store_.put_back(std::move(taken_));
       tarven_utils::fault("downcast failed");

@@ -46,7 +46,8 @@ void collect_keys(ConstraintData& data, std::vector<HierarchicalKey>& keys) {
     const auto a = static_cast<std::uint32_t>(i);
     keys.push_back({data.island_forest.find(a), data.group_forest.find(a), a});
   }
-  std::sort(keys.begin(), keys.end());
+  // One key (a world of one articulation) is sorted already; the sort's call is not.
+  if (keys.size() > 1) std::sort(keys.begin(), keys.end());
 }
 
 }  // namespace

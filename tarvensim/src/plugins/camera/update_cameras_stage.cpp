@@ -21,11 +21,10 @@ using tarvensim_hl::model::Pose;
 
 constexpr float kPi = 3.1415927f;
 
-/// A global transform as a world pose: its rotation maps world to body
-/// coordinates, so the body's rotation is its transpose.
-Pose world_pose(const GlobalTransforms& transforms, std::uint64_t body) {
-  const auto& t = tarven_utils::at_checked(transforms.transforms, body);
-  return {Eigen::Quaternionf(Eigen::Matrix3f(t.rotation.transpose())).normalized(), t.translation};
+/// The world rotation of a body whose global transform is `t`: t's rotation maps
+/// world to body coordinates, so the body's rotation is its transpose.
+Eigen::Quaternionf world_rotation(const velkora_math::spatial::transform::PluckerTransform& t) {
+  return Eigen::Quaternionf(Eigen::Matrix3f(t.rotation.transpose())).normalized();
 }
 
 /// World position of a user link's origin: its carrying body's position, plus
@@ -33,9 +32,10 @@ Pose world_pose(const GlobalTransforms& transforms, std::uint64_t body) {
 Eigen::Vector3f link_origin(const tarvensim_hl::model::apparent::ApparentModel& apparent,
                             std::uint64_t low_link_count, const GlobalTransforms& transforms, std::uint64_t link) {
   const auto& map = tarven_utils::at_checked(apparent.low_link_maps, link);
-  const Pose body = world_pose(transforms, tarvensim_hl::model::link::carrying_index(map, low_link_count));
-  if (!map.offset) return body.position;
-  return body.position + body.rotation * map.offset->translation;
+  const auto& body =
+      tarven_utils::at_checked(transforms.transforms, tarvensim_hl::model::link::carrying_index(map, low_link_count));
+  if (!map.offset) return body.translation;
+  return body.translation + world_rotation(body) * map.offset->translation;
 }
 
 }  // namespace
@@ -106,16 +106,22 @@ void UpdateCamerasStage::run(tarvensim_core::pipeline::StepContext ctx) const {
     const Camera& camera = model.cameras[i];
     if (camera.position_track == PositionTrack::Free && camera.rotation_track == RotationTrack::Free) continue;
     const LowTrack& track = tracks.tracks[i];
-    const Pose body = world_pose(transforms, track.body);
+    const auto& body = tarven_utils::at_checked(transforms.transforms, track.body);
     Pose& pose = tarven_utils::at_checked(data.poses, i);
+    // The body's rotation only for a track fixed in its frame: a camera that only
+    // follows its position (MJCF's trackcom) never pays for the conversion.
+    const bool local_position = camera.position_track == PositionTrack::FixedLocal;
+    const bool local_rotation = camera.rotation_track == RotationTrack::FixedLocal;
+    const Eigen::Quaternionf body_rotation =
+        local_position || local_rotation ? world_rotation(body) : Eigen::Quaternionf::Identity();
 
     Eigen::Vector3f p_d = pose.position;
-    if (camera.position_track == PositionTrack::FixedLocal) p_d = body.position + body.rotation * track.local.position;
-    if (camera.position_track == PositionTrack::FixedWorld) p_d = body.position + track.local.position;
+    if (local_position) p_d = body.translation + body_rotation * track.local.position;
+    if (camera.position_track == PositionTrack::FixedWorld) p_d = body.translation + track.local.position;
 
     Eigen::Quaternionf q_d = pose.rotation;
     std::optional<Eigen::Vector3f> target;
-    if (camera.rotation_track == RotationTrack::FixedLocal) q_d = body.rotation * track.local.rotation;
+    if (local_rotation) q_d = body_rotation * track.local.rotation;
     if (camera.rotation_track == RotationTrack::FixedWorld) q_d = track.local.rotation;
     if (camera.rotation_track == RotationTrack::LookAtLink && camera.track_target_link) {
       target = link_origin(apparent, scene.links.size(), transforms, *camera.track_target_link);
