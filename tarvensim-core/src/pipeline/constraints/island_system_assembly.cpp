@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -40,13 +42,28 @@ void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, con
   if (start > size || count > size - start) fault_out_of_range(start, count, size, what);
 }
 
+/// to[0 … m) = from[0 … m) for arrays apart: four values to a packet, the last packet
+/// ending at the last value (overlapping the one before it), below four in a pair and
+/// a single. Not a call to memmove: a free body's six values cost less than the call.
+[[gnu::always_inline]] inline void copy_few_floats(const float* from, std::uint64_t m, float* to) {
+  if (m < 4) {
+    if ((m & 2) != 0) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)));
+    }
+    if ((m & 1) != 0) to[m - 1] = from[m - 1];
+    return;
+  }
+  for (std::uint64_t k = 0; k + 4 < m; k += 4) _mm_storeu_ps(to + k, _mm_loadu_ps(from + k));
+  _mm_storeu_ps(to + m - 4, _mm_loadu_ps(from + m - 4));
+}
+
 /// to[g … g + m) = from[s … s + m). Inline: six per articulation, each a few
 /// values, where the call cost as much as the copy.
-[[gnu::always_inline]] inline void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m, std::span<float> to,
-                     std::uint64_t g, const char* what) {
+[[gnu::always_inline]] inline void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m,
+                                                   std::span<float> to, std::uint64_t g, const char* what) {
   check_range(s, m, from.size(), what);
   check_range(g, m, to.size(), what);
-  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(s), m, to.begin() + static_cast<std::ptrdiff_t>(g));
+  copy_few_floats(from.data() + s, m, to.data() + g);
 }
 
 /// Where an articulation goes: its group's n × n block (column-major), its
@@ -171,8 +188,8 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
   return a.dof_count == group.num_dofs;
 }
 
-/// Per island in hierarchy order: its partition (all but the rows), its group
-/// blocks, per-DOF arrays and dampers.
+/// Per island in hierarchy order: its partition (every field, the rows' ranges
+/// empty), its group blocks, per-DOF arrays and dampers.
 void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
                   IslandedDynamicSystem& system) {
   const auto& h = in.hierarchy;
@@ -189,7 +206,13 @@ void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> d
     p.inertia_start = isl.block_offset;
     p.inertia_len = isl.block_size;
     p.damping_start = damping_start;
+    p.num_damping_forces = 0;
     p.has_joint_damping = isl.has_acc_damping;
+    // The rows' ranges: counted (count_rows), then their starts summed (set_row_starts).
+    p.unilateral_start = 0;
+    p.num_unilateral = 0;
+    p.equality_start = 0;
+    p.num_equality = 0;
     check_range(isl.block_offset, isl.block_size, system.inertia_values.size(), "island blocks");
     const std::span<float> storage = std::span(system.inertia_values).subspan(isl.block_offset, isl.block_size);
     const std::span<double> storage_in_double =
@@ -385,7 +408,8 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
                 "double-precision mass matrix entries");
     system.inertia_values_in_double.resize(system.inertia_values.size());
   }
-  system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
+  // Every field is written by fill_islands: no empty partition is formed and copied in.
+  system.partitions.resize(in.hierarchy.islands.size());
   // The islands of the DOFs, looked up once per damper entry and row below (one
   // load instead of the DOF → link → articulation → hierarchy entry chain).
   fill_dof_to_island(in, data.dof_to_island);
