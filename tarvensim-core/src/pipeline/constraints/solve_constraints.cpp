@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "pipeline/constraints/copy_few_floats.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/solver_params.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -54,7 +55,7 @@ void copy_range(std::span<const float> from, std::uint64_t g, std::span<float> t
     tarven_utils::fault(fmt::format("degrees of freedom {}..{} (island order) or {}..{} out of range ({}, {})", g,
                                     g + m, s, s + m, from.size(), to.size()));
   }
-  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(g), m, to.begin() + static_cast<std::ptrdiff_t>(s));
+  copy_few_floats(from.data() + g, m, to.data() + s);
 }
 
 /// The solved velocities and accelerations, island order → the world's DOF order,
