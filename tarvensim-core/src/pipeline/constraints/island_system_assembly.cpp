@@ -173,9 +173,11 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
 }
 
 /// Per island in hierarchy order: its partition (every field, the rows' ranges
-/// empty), its group blocks, per-DOF arrays and dampers.
-void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
-                  IslandedDynamicSystem& system) {
+/// empty), its group blocks, per-DOF arrays and dampers. Inline, as `write_rows`: called
+/// once a step, out of line each cost a call and the spills around it.
+[[gnu::always_inline]] inline void fill_islands(const IslandSystemInputs& in,
+                                                std::span<const std::uint64_t> dof_to_island,
+                                                IslandedDynamicSystem& system) {
   const auto& h = in.hierarchy;
   std::uint64_t g = 0;
   std::uint64_t damping_start = 0;
@@ -356,7 +358,8 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
 }
 
 /// Every island's rows of each kind, in island order, through the island writers.
-void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<const std::uint64_t> dof_to_island) {
+[[gnu::always_inline]] inline void write_rows(const IslandSystemInputs& in, ConstraintData& data,
+                                              std::span<const std::uint64_t> dof_to_island) {
   IslandedDynamicSystem& system = data.system;
   static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,

@@ -130,8 +130,8 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   // formed apart and copied in whole were reloaded in 16-byte halves of spans and
   // options just stored in 8-byte and 1-byte parts, which waited for the stores to land.
   // The empty options are read from constant storage for the same reason.
-  solver::common::ImpulseDynamicSystem view(std::nullopt, kUnsetOptions, {}, {}, {}, {}, pools, {}, std::nullopt, {}, {},
-                                            {}, {}, {}, {}, {}, params.dt);
+  solver::common::ImpulseDynamicSystem view(std::nullopt, kUnsetOptions, {}, {}, {}, {}, pools, {}, std::nullopt, {},
+                                            {}, {}, {}, {}, {}, {}, params.dt);
   if (p.has_joint_damping) view.joint_damping = dofs(std::as_const(system.joint_damping));
   view.options.max_iterations = params.max_iterations;
   view.options.relaxation = params.relaxation;
