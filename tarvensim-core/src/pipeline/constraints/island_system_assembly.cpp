@@ -8,6 +8,7 @@
 
 #include <fmt/core.h>
 
+#include "pipeline/constraints/copy_few_floats.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
@@ -42,11 +43,11 @@ void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, con
 
 /// to[g … g + m) = from[s … s + m). Inline: six per articulation, each a few
 /// values, where the call cost as much as the copy.
-[[gnu::always_inline]] inline void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m, std::span<float> to,
-                     std::uint64_t g, const char* what) {
+[[gnu::always_inline]] inline void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m,
+                                                   std::span<float> to, std::uint64_t g, const char* what) {
   check_range(s, m, from.size(), what);
   check_range(g, m, to.size(), what);
-  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(s), m, to.begin() + static_cast<std::ptrdiff_t>(g));
+  copy_few_floats(from.data() + s, m, to.data() + g);
 }
 
 /// Where an articulation goes: its group's n × n block (column-major), its
@@ -171,10 +172,12 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
   return a.dof_count == group.num_dofs;
 }
 
-/// Per island in hierarchy order: its partition (all but the rows), its group
-/// blocks, per-DOF arrays and dampers.
-void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> dof_to_island,
-                  IslandedDynamicSystem& system) {
+/// Per island in hierarchy order: its partition (every field, the rows' ranges
+/// empty), its group blocks, per-DOF arrays and dampers. Inline, as `write_rows`: called
+/// once a step, out of line each cost a call and the spills around it.
+[[gnu::always_inline]] inline void fill_islands(const IslandSystemInputs& in,
+                                                std::span<const std::uint64_t> dof_to_island,
+                                                IslandedDynamicSystem& system) {
   const auto& h = in.hierarchy;
   std::uint64_t g = 0;
   std::uint64_t damping_start = 0;
@@ -189,7 +192,13 @@ void fill_islands(const IslandSystemInputs& in, std::span<const std::uint64_t> d
     p.inertia_start = isl.block_offset;
     p.inertia_len = isl.block_size;
     p.damping_start = damping_start;
+    p.num_damping_forces = 0;
     p.has_joint_damping = isl.has_acc_damping;
+    // The rows' ranges: counted (count_rows), then their starts summed (set_row_starts).
+    p.unilateral_start = 0;
+    p.num_unilateral = 0;
+    p.equality_start = 0;
+    p.num_equality = 0;
     check_range(isl.block_offset, isl.block_size, system.inertia_values.size(), "island blocks");
     const std::span<float> storage = std::span(system.inertia_values).subspan(isl.block_offset, isl.block_size);
     const std::span<double> storage_in_double =
@@ -349,7 +358,8 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
 }
 
 /// Every island's rows of each kind, in island order, through the island writers.
-void write_rows(const IslandSystemInputs& in, ConstraintData& data, std::span<const std::uint64_t> dof_to_island) {
+[[gnu::always_inline]] inline void write_rows(const IslandSystemInputs& in, ConstraintData& data,
+                                              std::span<const std::uint64_t> dof_to_island) {
   IslandedDynamicSystem& system = data.system;
   static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
@@ -385,7 +395,8 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
                 "double-precision mass matrix entries");
     system.inertia_values_in_double.resize(system.inertia_values.size());
   }
-  system.partitions.assign(in.hierarchy.islands.size(), IslandPartition{});
+  // Every field is written by fill_islands: no empty partition is formed and copied in.
+  system.partitions.resize(in.hierarchy.islands.size());
   // The islands of the DOFs, looked up once per damper entry and row below (one
   // load instead of the DOF → link → articulation → hierarchy entry chain).
   fill_dof_to_island(in, data.dof_to_island);

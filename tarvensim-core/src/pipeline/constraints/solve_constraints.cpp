@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "pipeline/constraints/copy_few_floats.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/solver_params.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -48,13 +49,20 @@ algorithm::impulse_method::SolveReport& report_of(data::InstanceState& world) {
   return world.try_get_mut<SolveConstraintsReport>()->report;
 }
 
-/// to[s … s + m) = from[g … g + m), both ranges checked.
-void copy_range(std::span<const float> from, std::uint64_t g, std::span<float> to, std::uint64_t s, std::uint64_t m) {
+[[noreturn, gnu::cold, gnu::noinline]] void range_fault(std::uint64_t g, std::uint64_t s, std::uint64_t m,
+                                                        std::size_t from_size, std::size_t to_size) {
+  tarven_utils::fault(fmt::format("degrees of freedom {}..{} (island order) or {}..{} out of range ({}, {})", g, g + m,
+                                  s, s + m, from_size, to_size));
+}
+
+/// to[s … s + m) = from[g … g + m), both ranges checked. Inline, its fault formatted
+/// out of line: two a step per articulation, a call cost about as much as the copy.
+[[gnu::always_inline]] inline void copy_range(std::span<const float> from, std::uint64_t g, std::span<float> to,
+                                              std::uint64_t s, std::uint64_t m) {
   if (g > from.size() || m > from.size() - g || s > to.size() || m > to.size() - s) {
-    tarven_utils::fault(fmt::format("degrees of freedom {}..{} (island order) or {}..{} out of range ({}, {})", g,
-                                    g + m, s, s + m, from.size(), to.size()));
+    range_fault(g, s, m, from.size(), to.size());
   }
-  std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(g), m, to.begin() + static_cast<std::ptrdiff_t>(s));
+  copy_few_floats(from.data() + g, m, to.data() + s);
 }
 
 /// The solved velocities and accelerations, island order → the world's DOF order,

@@ -17,6 +17,9 @@ namespace {
 using solver::constraint::EqualityConstraintsView;
 using solver::constraint::UnilateralConstraintsView;
 
+/// The options a view is formed with before its own are written in.
+constexpr solver::common::SolverOptions kUnsetOptions{};
+
 /// The fault of a range [start, end) that leaves a list of `size` entries; out of
 /// line, so that the checks of the dozen ranges of every island inline.
 [[noreturn]] [[gnu::noinline]] void range_fault(std::uint64_t start, std::uint64_t end, const char* what,
@@ -71,41 +74,39 @@ algebra_sparse::csm::CsrMatrixView<float> checked_unilateral_jacobian(const Isla
 }
 
 /// The island's unilateral view of rows [first_row, first_row + rows), checked
-/// (`checked_unilateral_jacobian`), formed in the optional that holds it: an optional
-/// made from a view copied the view whole.
-std::optional<UnilateralConstraintsView> unilateral_view(const IslandedDynamicSystem& system,
-                                                         const algebra_sparse::csm::CsrMatrixView<float>& jacobian,
-                                                         std::uint64_t first_row, std::uint64_t rows) {
+/// (`checked_unilateral_jacobian`), formed in the system's optional that holds it.
+void set_unilateral_view(const IslandedDynamicSystem& system, const algebra_sparse::csm::CsrMatrixView<float>& jacobian,
+                         std::uint64_t first_row, std::uint64_t rows,
+                         std::optional<UnilateralConstraintsView>& unilateral) {
   const auto per_row = [&](const auto& values) { return std::span(values).subspan(first_row, rows); };
-  return std::optional<UnilateralConstraintsView>(
-      std::in_place, jacobian, per_row(system.uni_tangent_friction), per_row(system.uni_bounciness),
-      per_row(system.uni_position_error), per_row(system.uni_inv_eff_mass_scale),
-      per_row(system.uni_inv_eff_mass_add), per_row(system.uni_inv_eff_mass_floor),
-      per_row(system.uni_lambda_lower_bound), per_row(system.uni_lambda_upper_bound));
+  unilateral.emplace(jacobian, per_row(system.uni_tangent_friction), per_row(system.uni_bounciness),
+                     per_row(system.uni_position_error), per_row(system.uni_inv_eff_mass_scale),
+                     per_row(system.uni_inv_eff_mass_add), per_row(system.uni_inv_eff_mass_floor),
+                     per_row(system.uni_lambda_lower_bound), per_row(system.uni_lambda_upper_bound));
 }
 
-EqualityConstraintsView equality_view(const IslandedDynamicSystem& system, std::uint64_t island,
-                                      const IslandPartition& p) {
-  return {
-      .J_eq = system.eq_jacobians.view(island),
-      .eq_position_error = range_of(system.eq_position_error, p.equality_start, p.num_equality),
-      .eq_inv_eff_mass_scale = range_of(system.eq_inv_eff_mass_scale, p.equality_start, p.num_equality),
-      .eq_inv_eff_mass_add = range_of(system.eq_inv_eff_mass_add, p.equality_start, p.num_equality),
-  };
+void set_equality_view(const IslandedDynamicSystem& system, std::uint64_t island, const IslandPartition& p,
+                       EqualityConstraintsView& equality) {
+  equality.J_eq = system.eq_jacobians.view(island);
+  equality.eq_position_error = range_of(system.eq_position_error, p.equality_start, p.num_equality);
+  equality.eq_inv_eff_mass_scale = range_of(system.eq_inv_eff_mass_scale, p.equality_start, p.num_equality);
+  equality.eq_inv_eff_mass_add = range_of(system.eq_inv_eff_mass_add, p.equality_start, p.num_equality);
 }
 
 /// The island's damping forces; the entry arrays are passed whole, since each
 /// force's range indexes them directly.
-solver::common::DampingView damping_view(const IslandedDynamicSystem& system, const IslandPartition& p) {
+void set_damping_view(const IslandedDynamicSystem& system, const IslandPartition& p,
+                      solver::common::DampingView& damping) {
   const auto forces = [&](const auto& values) {
     return range_of(std::span(values), p.damping_start, p.num_damping_forces, "damping forces");
   };
   const auto& jacobians = system.damping_jacobians;
-  return {
-      .jacobians = {jacobians.indices, jacobians.values, forces(jacobians.dims), forces(jacobians.ranges)},
-      .articulation_indices = forces(system.articulation_indices),
-      .coefficients = forces(system.damping_coefficients),
-  };
+  damping.jacobians.indices = jacobians.indices;
+  damping.jacobians.values = jacobians.values;
+  damping.jacobians.dims = forces(jacobians.dims);
+  damping.jacobians.ranges = forces(jacobians.ranges);
+  damping.articulation_indices = forces(system.articulation_indices);
+  damping.coefficients = forces(system.damping_coefficients);
 }
 
 }  // namespace
@@ -125,29 +126,38 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   algebra_sparse::diagonal::compute_row_to_block(block_rows, row_to_block);
 
   const auto dofs = [&](auto& values) { return range_of(values, p.dof_start, p.num_dofs); };
-  std::optional<std::span<const float>> joint_damping;
-  if (p.has_joint_damping) joint_damping = dofs(std::as_const(system.joint_damping));
-  return solver::common::ImpulseDynamicSystem{
-      joint_damping,
-      {params.max_iterations, params.relaxation, params.tolerance, params.solver_type, params.options},
-      {range_of(system.inertia_values, p.inertia_start, p.inertia_len), block_rows, block_elements, row_to_block},
-      system.inertia_values_in_double.empty()
-          ? std::span<const double>()
-          : range_of(std::span<const double>(system.inertia_values_in_double), p.inertia_start, p.inertia_len,
-                     "double-precision inertia values"),
-      dofs(system.dof_parents),
-      damping_view(system, p),
-      pools,
-      dofs(std::as_const(system.bias_force)),
-      unilateral_view(system, unilateral_jacobian, p.unilateral_start, p.num_unilateral),
-      equality_view(system, island, p),
-      dofs(system.v),
-      dofs(system.acceleration),
-      dofs(std::as_const(system.explicit_force)),
-      dofs(std::as_const(system.explicit_acceleration)),
-      range_of(system.lambda, p.unilateral_start, p.num_unilateral),
-      range_of(system.eq_lambda, p.equality_start, p.num_equality),
-      params.dt};
+  // Formed empty, then member by member in place, in the order of the checks: members
+  // formed apart and copied in whole were reloaded in 16-byte halves of spans and
+  // options just stored in 8-byte and 1-byte parts, which waited for the stores to land.
+  // The empty options are read from constant storage for the same reason.
+  solver::common::ImpulseDynamicSystem view(std::nullopt, kUnsetOptions, {}, {}, {}, {}, pools, {}, std::nullopt, {},
+                                            {}, {}, {}, {}, {}, {}, params.dt);
+  if (p.has_joint_damping) view.joint_damping = dofs(std::as_const(system.joint_damping));
+  view.options.max_iterations = params.max_iterations;
+  view.options.relaxation = params.relaxation;
+  view.options.tolerance = params.tolerance;
+  view.options.solver_type = params.solver_type;
+  view.options.options = params.options;
+  view.inertia.values = range_of(system.inertia_values, p.inertia_start, p.inertia_len);
+  view.inertia.block_row_offsets = block_rows;
+  view.inertia.block_element_offsets = block_elements;
+  view.inertia.row_to_block = row_to_block;
+  if (!system.inertia_values_in_double.empty()) {
+    view.inertia_in_double = range_of(std::span<const double>(system.inertia_values_in_double), p.inertia_start,
+                                      p.inertia_len, "double-precision inertia values");
+  }
+  view.parents = dofs(system.dof_parents);
+  set_damping_view(system, p, view.damping);
+  view.bias_force = dofs(std::as_const(system.bias_force));
+  set_unilateral_view(system, unilateral_jacobian, p.unilateral_start, p.num_unilateral, view.unilateral);
+  set_equality_view(system, island, p, view.equality);
+  view.v = dofs(system.v);
+  view.acceleration = dofs(system.acceleration);
+  view.explicit_force = dofs(std::as_const(system.explicit_force));
+  view.explicit_acceleration = dofs(std::as_const(system.explicit_acceleration));
+  view.lambda = range_of(system.lambda, p.unilateral_start, p.num_unilateral);
+  view.eq_lambda = range_of(system.eq_lambda, p.equality_start, p.num_equality);
+  return view;
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method
