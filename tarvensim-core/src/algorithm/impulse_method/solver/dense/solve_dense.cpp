@@ -96,15 +96,23 @@ void explicit_step(ImpulseDynamicSystem& system) {
   }
 }
 
+/// Whether H's blocks cover all of its rows: `mul_bd_vec` writes the rows of its blocks from
+/// row 0 on, so that when the first block starts there it writes every entry of its product.
+bool blocks_cover_rows(const ImpulseDynamicSystem& system) {
+  const auto offsets = system.inertia.block_row_offsets;
+  return offsets.empty() || offsets.front() == 0;
+}
+
 /// y ← H⁻¹·x, zeros outside H's blocks, as a product would leave them.
 void inverse_inertia_apply_into(const ImpulseDynamicSystem& system, std::span<const float> x, std::span<float> y) {
-  std::fill(y.begin(), y.end(), 0.0f);
+  if (!blocks_cover_rows(system)) std::fill(y.begin(), y.end(), 0.0f);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), x, y);
 }
 
 /// The pooled vector of H⁻¹·x (zeros outside H's blocks, as a product would leave them).
 PooledVector inverse_inertia_apply(const ImpulseDynamicSystem& system, DenseArena& arena, std::span<const float> x) {
-  PooledVector y(arena, system.inertia.nrows());
+  const std::uint64_t n = system.inertia.nrows();
+  PooledVector y = blocks_cover_rows(system) ? PooledVector::for_overwrite(arena, n) : PooledVector(arena, n);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), x, y.span());
   return y;
 }
