@@ -343,25 +343,33 @@ template <int L, int H, bool Half, bool Tail>
   const std::uint64_t first = entries.first;
   constexpr auto add = add_term_packets<H, Half, Tail>;
   std::uint64_t e = terms.begin;
-  for (; e < terms.end && columns[e] - first < split; ++e) {
-    const std::uint64_t k = columns[e] - first;
+  const auto add_split = [&](std::uint64_t at_entry, std::uint64_t k) __attribute__((target("avx2"), always_inline)) {
     const Index offset = stride * static_cast<Index>(k);
     const float* y = at + offset;
     const float* tail_y = tail_at + offset;
+    const float value = values[at_entry];
     if constexpr (L == 2) {
       if (k % 2 == 0)
-        add(values[e], y, tail_y, part[0], half[0], tail);
+        add(value, y, tail_y, part[0], half[0], tail);
       else
-        add(values[e], y, tail_y, part[1], half[1], tail);
+        add(value, y, tail_y, part[1], half[1], tail);
     } else {
       switch (k % 4) {
-        case 0: add(values[e], y, tail_y, part[0], half[0], tail); break;
-        case 1: add(values[e], y, tail_y, part[1], half[1], tail); break;
-        case 2: add(values[e], y, tail_y, part[2], half[2], tail); break;
-        default: add(values[e], y, tail_y, part[3], half[3], tail); break;
+        case 0: add(value, y, tail_y, part[0], half[0], tail); break;
+        case 1: add(value, y, tail_y, part[1], half[1], tail); break;
+        case 2: add(value, y, tail_y, part[2], half[2], tail); break;
+        default: add(value, y, tail_y, part[3], half[3], tail); break;
       }
     }
+  };
+  // Two terms a pass: the columns ascend, so the second below split puts both there.
+  for (; e + 1 < terms.end; e += 2) {
+    const std::uint64_t k1 = columns[e + 1] - first;
+    if (k1 >= split) break;
+    add_split(e, columns[e] - first);
+    add_split(e + 1, k1);
   }
+  for (; e < terms.end && columns[e] - first < split; ++e) add_split(e, columns[e] - first);
 #pragma GCC unroll 4
   for (int h = 0; h < H; ++h) {
     if constexpr (L == 2) part[0][h] = _mm256_add_ps(part[0][h], part[1][h]);
