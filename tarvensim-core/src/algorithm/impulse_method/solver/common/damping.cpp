@@ -56,7 +56,7 @@ void merge_coupled_dofs(const DampedBlock& damped, std::span<std::uint64_t> pare
 
 /// block += dt·c·JᵀJ over the row's entries (j_k, w_k):
 ///   H[j_k][j_k] += w_k·((dt·c)·w_k),  H[j_k][j_l] = H[j_l][j_k] += ((dt·c)·w_k)·w_l  (l > k).
-void add_rank_one(DampedBlock& damped, float dt_c) {
+[[gnu::always_inline]] inline void add_rank_one(DampedBlock& damped, float dt_c) {
   const auto& idx = damped.jacobian.indices;
   const auto& w = damped.jacobian.values;
   for (std::size_t k = 0; k < idx.size(); ++k) {

@@ -236,13 +236,20 @@ template <int H, bool Half>
   const std::uint64_t* const columns = entries.columns;
   const float* const values = entries.values;
   const std::uint64_t first = entries.first;
-  for (std::uint64_t e = terms.begin; e < terms.end; ++e) {
+  const auto add_term = [&](std::uint64_t e) __attribute__((target("avx2"), always_inline)) {
     const float* y = at + stride * static_cast<Index>(columns[e] - first);
     const __m256 value = _mm256_set1_ps(values[e]);
 #pragma GCC unroll 8
     for (int h = 0; h < H; ++h) sums[h] = _mm256_add_ps(sums[h], _mm256_mul_ps(value, _mm256_loadu_ps(y + 8 * h)));
     if constexpr (Half) half = _mm_add_ps(half, _mm_mul_ps(_mm256_castps256_ps128(value), _mm_loadu_ps(y + 8 * H)));
+  };
+  // Two terms a pass, in order.
+  std::uint64_t e = terms.begin;
+  for (; e + 1 < terms.end; e += 2) {
+    add_term(e);
+    add_term(e + 1);
   }
+  if (e < terms.end) add_term(e);
 #pragma GCC unroll 8
   for (int h = 0; h < H; ++h) _mm256_store_ps(out + 8 * h, sums[h]);
   if constexpr (Half) _mm_store_ps(out + 8 * H, half);
@@ -336,25 +343,33 @@ template <int L, int H, bool Half, bool Tail>
   const std::uint64_t first = entries.first;
   constexpr auto add = add_term_packets<H, Half, Tail>;
   std::uint64_t e = terms.begin;
-  for (; e < terms.end && columns[e] - first < split; ++e) {
-    const std::uint64_t k = columns[e] - first;
+  const auto add_split = [&](std::uint64_t at_entry, std::uint64_t k) __attribute__((target("avx2"), always_inline)) {
     const Index offset = stride * static_cast<Index>(k);
     const float* y = at + offset;
     const float* tail_y = tail_at + offset;
+    const float value = values[at_entry];
     if constexpr (L == 2) {
       if (k % 2 == 0)
-        add(values[e], y, tail_y, part[0], half[0], tail);
+        add(value, y, tail_y, part[0], half[0], tail);
       else
-        add(values[e], y, tail_y, part[1], half[1], tail);
+        add(value, y, tail_y, part[1], half[1], tail);
     } else {
       switch (k % 4) {
-        case 0: add(values[e], y, tail_y, part[0], half[0], tail); break;
-        case 1: add(values[e], y, tail_y, part[1], half[1], tail); break;
-        case 2: add(values[e], y, tail_y, part[2], half[2], tail); break;
-        default: add(values[e], y, tail_y, part[3], half[3], tail); break;
+        case 0: add(value, y, tail_y, part[0], half[0], tail); break;
+        case 1: add(value, y, tail_y, part[1], half[1], tail); break;
+        case 2: add(value, y, tail_y, part[2], half[2], tail); break;
+        default: add(value, y, tail_y, part[3], half[3], tail); break;
       }
     }
+  };
+  // Two terms a pass: the columns ascend, so the second below split puts both there.
+  for (; e + 1 < terms.end; e += 2) {
+    const std::uint64_t k1 = columns[e + 1] - first;
+    if (k1 >= split) break;
+    add_split(e, columns[e] - first);
+    add_split(e + 1, k1);
   }
+  for (; e < terms.end && columns[e] - first < split; ++e) add_split(e, columns[e] - first);
 #pragma GCC unroll 4
   for (int h = 0; h < H; ++h) {
     if constexpr (L == 2) part[0][h] = _mm256_add_ps(part[0][h], part[1][h]);
@@ -481,11 +496,18 @@ template <int H, bool Four, bool Tail>
   const std::uint64_t first = entries.first;
   std::uint64_t e = terms.begin;
   // Both kinds in partial sums (split_of_2 ≤ split_of_4), then the last rows alone, then none.
-  for (; e < terms.end && columns[e] - first < split_of_2; ++e) {
-    const std::uint64_t k = columns[e] - first;
+  const auto add_split = [&](std::uint64_t at, std::uint64_t k) __attribute__((target("avx2"), always_inline)) {
     const Index offset = stride * static_cast<Index>(k);
-    add(values[e], a + offset, tail_a + offset, eights, four[k % 2], tail[k % 4]);
+    add(values[at], a + offset, tail_a + offset, eights, four[k % 2], tail[k % 4]);
+  };
+  // Two terms a pass: the columns ascend, so the second below split_of_2 puts both there.
+  for (; e + 1 < terms.end; e += 2) {
+    const std::uint64_t k1 = columns[e + 1] - first;
+    if (k1 >= split_of_2) break;
+    add_split(e, columns[e] - first);
+    add_split(e + 1, k1);
   }
+  for (; e < terms.end && columns[e] - first < split_of_2; ++e) add_split(e, columns[e] - first);
   four[0] = _mm_add_ps(four[0], four[1]);
   for (; e < terms.end && columns[e] - first < split_of_4; ++e) {
     const std::uint64_t k = columns[e] - first;

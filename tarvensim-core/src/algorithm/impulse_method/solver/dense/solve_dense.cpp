@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <expected>
 #include <optional>
 #include <vector>
 
@@ -97,15 +96,23 @@ void explicit_step(ImpulseDynamicSystem& system) {
   }
 }
 
+/// Whether H's blocks cover all of its rows: `mul_bd_vec` writes the rows of its blocks from
+/// row 0 on, so that when the first block starts there it writes every entry of its product.
+bool blocks_cover_rows(const ImpulseDynamicSystem& system) {
+  const auto offsets = system.inertia.block_row_offsets;
+  return offsets.empty() || offsets.front() == 0;
+}
+
 /// y ← H⁻¹·x, zeros outside H's blocks, as a product would leave them.
 void inverse_inertia_apply_into(const ImpulseDynamicSystem& system, std::span<const float> x, std::span<float> y) {
-  std::fill(y.begin(), y.end(), 0.0f);
+  if (!blocks_cover_rows(system)) std::fill(y.begin(), y.end(), 0.0f);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), x, y);
 }
 
 /// The pooled vector of H⁻¹·x (zeros outside H's blocks, as a product would leave them).
 PooledVector inverse_inertia_apply(const ImpulseDynamicSystem& system, DenseArena& arena, std::span<const float> x) {
-  PooledVector y(arena, system.inertia.nrows());
+  const std::uint64_t n = system.inertia.nrows();
+  PooledVector y = blocks_cover_rows(system) ? PooledVector::for_overwrite(arena, n) : PooledVector(arena, n);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), x, y.span());
   return y;
 }
@@ -313,9 +320,9 @@ struct DenseIsland {
     return b_e;
   }
 
-  /// The unilateral problem with the equality rows eliminated and swept, unless
-  /// the island is to be handed on.
-  std::expected<IterationResult, Handover> solve_unilateral() {
+  /// The unilateral problem with the equality rows eliminated and swept, its iterations into
+  /// `iterations`, unless the island is to be handed on (`iterations` is left as it was then).
+  std::optional<Handover> solve_unilateral(IterationResult& iterations) {
     check_solver_type(system.options);
     PooledVector tolerance = PooledVector::for_overwrite(arena, m_u());
     // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free; J_u·v for the restitution below.
@@ -326,7 +333,7 @@ struct DenseIsland {
       const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
       PooledMatrix E(arena, m_e(), m_e());
       PooledMatrix work(arena, m_e(), m_e());
-      if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return std::unexpected(Handover::Sparse);
+      if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return Handover::Sparse;
       const PooledMatrix X = times(arena, *W_ue, *E);
       const PooledMatrix X_W_ueT = times(arena, *X, W_ue->transpose());
       *W_r -= *X_W_ueT;
@@ -335,7 +342,7 @@ struct DenseIsland {
       *b_u -= *apply(arena, *W_ue, *E_b_e);
     }
     for (std::uint64_t i = 0; i < m_u(); ++i)
-      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return std::unexpected(Handover::Primal);
+      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return Handover::Primal;
     compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
     common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
                                      uni.uni_inv_eff_mass_floor);
@@ -352,10 +359,11 @@ struct DenseIsland {
         W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
         {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance.span()};
     problem.clamp_x();
-    return iterate(system.options.max_iterations, [&] {
+    iterations = iterate(system.options.max_iterations, [&] {
       const auto step = step_unilateral(system.options, problem);
       return std::pair(step.residual, step.status);
     });
+    return std::nullopt;
   }
 
   /// H⁻¹·(Jᵀ·λ) for the rows J and their impulses λ.
@@ -397,11 +405,9 @@ std::optional<Handover> solve_rows(ImpulseDynamicSystem& system, IslandSolveResu
   const constraint::UnilateralConstraintsView& uni = system.unilateral ? *system.unilateral : no_rows;
   DenseArena arena(system.object_pools(), arena_floats(system.num_dofs(), uni.num_rows(), system.equality.num_rows()));
   DenseIsland island(system, uni, arena);
-  if (island.m_u() > 0) {
-    std::expected<IterationResult, Handover> unilateral = island.solve_unilateral();
-    if (!unilateral) return unilateral.error();
-    result.unilateral_iter_result = *unilateral;
-  }
+  if (island.m_u() > 0)
+    if (const std::optional<Handover> handover = island.solve_unilateral(result.unilateral_iter_result))
+      return handover;
   if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
   const PooledVector& v_new = island.new_velocity();
   const std::uint64_t n = system.num_dofs();
@@ -423,7 +429,9 @@ std::optional<IslandSolveResult> solve_dense(ImpulseDynamicSystem& system) {
   system.validate();
   const std::uint64_t m_u = system.num_unilateral();
   const std::uint64_t m_e = system.num_equality();
-  IslandSolveResult result;
+  // The result is formed where it is returned (one object on every return).
+  std::optional<IslandSolveResult> solved(std::in_place);
+  IslandSolveResult& result = *solved;
   if (m_u + m_e == 0) {
     explicit_step(system);
   } else {
@@ -438,16 +446,20 @@ std::optional<IslandSolveResult> solve_dense(ImpulseDynamicSystem& system) {
     if (const std::optional<Handover> handover = solve_rows(system, result)) {
       values_backup->restore(system);
       if (tree_backup) tree_backup->restore(system);
-      if (*handover == Handover::Primal) return std::nullopt;
+      if (*handover == Handover::Primal) {
+        solved.reset();
+        return solved;
+      }
       // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
-      return sparse::solve_sparse(system);
+      solved = sparse::solve_sparse(system);
+      return solved;
     }
   }
   result.num_equality = m_e;
   result.num_unilateral = m_u;
   result.thread_id = current_thread_id();
   result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
-  return result;
+  return solved;
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense
