@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include "wide_lanes.hpp"
+#include "wide_packet_columns.hpp"
 #include "wide_short_chain_inverse.hpp"
 
 namespace algebra_sparse::factorization::detail {
@@ -20,12 +21,10 @@ template <std::uint64_t N, class Column>
 [[gnu::target("avx2"), gnu::always_inline]] inline void wide_store_rows(const __m256 (&rows)[8], Column column) {
   __m256 columns[8];
   transpose_packets(rows, columns);
-  const __m256i lanes = leading_lanes(N);
 #pragma GCC unroll 8
-  for (std::uint64_t c = 0; c < N; ++c) {
-    const __m256 above = _mm256_castsi256_ps(leading_lanes(c));
-    _mm256_maskstore_ps(column(c), lanes, _mm256_blendv_ps(columns[c], rows[c], above));
-  }
+  for (std::uint64_t c = 0; c < N; ++c)
+    columns[c] = _mm256_blendv_ps(columns[c], rows[c], _mm256_castsi256_ps(leading_lanes(c)));
+  wide_store_packet_columns<N>(columns, column);
 }
 
 /// `factorize_short_chain` a row to a packet, to the same bits: rows[r] lane c = entry (r, c)

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include "wide_lanes.hpp"
+#include "wide_packet_columns.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
@@ -109,21 +110,20 @@ template <std::uint64_t N, class Column>
 #pragma GCC unroll 8
   for (std::uint64_t b = N; b < 8; ++b) lower[b] = _mm256_setzero_ps();
   transpose_packets(lower, upper);
-  const __m256i rows = leading_lanes(N);
+  // Rows r < c of column c are row c of the columns r before it.
 #pragma GCC unroll 8
-  for (std::uint64_t c = 0; c < N; ++c) {
-    // Rows r < c of column c are row c of the columns r before it.
-    const __m256 above = _mm256_castsi256_ps(leading_lanes(c));
-    _mm256_maskstore_ps(product(c), rows, _mm256_blendv_ps(lower[c], upper[c], above));
-  }
+  for (std::uint64_t c = 0; c < N; ++c)
+    lower[c] = _mm256_blendv_ps(lower[c], upper[c], _mm256_castsi256_ps(leading_lanes(c)));
+  wide_store_packet_columns<N>(lower, product);
 }
 
 /// column(c)[r] ← x[c][r] for the N rows r of each column c.
 template <std::uint64_t N, class Column>
 [[gnu::target("avx2"), gnu::always_inline]] inline void wide_store_columns(const float (&x)[N][8], Column column) {
-  const __m256i rows = leading_lanes(N);
+  __m256 packets[8];
 #pragma GCC unroll 8
-  for (std::uint64_t c = 0; c < N; ++c) _mm256_maskstore_ps(column(c), rows, _mm256_loadu_ps(x[c]));
+  for (std::uint64_t c = 0; c < 8; ++c) packets[c] = c < N ? _mm256_loadu_ps(x[c]) : _mm256_setzero_ps();
+  wide_store_packet_columns<N>(packets, column);
 }
 
 }  // namespace algebra_sparse::factorization::detail
