@@ -44,11 +44,9 @@ template <std::uint64_t N, class Rule, class Column>
   static_assert(N >= 2 && N <= 8);
   __m256 rows[8];
   {
-    const __m256i lanes = leading_lanes(N);
+    // The lanes past N of the columns reach only the rows past N, of no use.
     __m256 columns[8];
-#pragma GCC unroll 8
-    for (std::uint64_t c = 0; c < 8; ++c)
-      columns[c] = c < N ? _mm256_maskload_ps(column(c), lanes) : _mm256_setzero_ps();
+    wide_load_packet_columns<N>(column, columns);
     transpose_packets(columns, rows);
   }
   // The first pivot and the entries its successor wants, straight from the storage.
