@@ -312,13 +312,15 @@ TEST(Ltl, EntriesOffTheChainsKeepTheirBits) {
 }
 
 TEST(LtlFactorization, InverseIntoABlockOfALargerMatrixWritesExactlyTheBlock) {
-  // The target as H's diagonal blocks hand it over: a view inside a larger matrix, its column
-  // stride past its rows. It must get the bits a target of its own gets (both triangles: the
-  // upper is written as the lower's mirror, in tiles of 4 × 4 and past them), and every entry
-  // around it must keep its marker.
+  // The target as H's diagonal blocks hand it over, and the factor storage likewise: views
+  // inside larger matrices, their column strides past their rows. They must get the bits
+  // matrices of their own get (both triangles of the target: the upper is written as the
+  // lower's mirror, in tiles of 4 × 4 and past them; the factor's L, then X), and every entry
+  // around them must keep its marker.
   constexpr float marker = 7.0f;
   std::mt19937 rng(31);
-  // Random trees, and chains (a short one's columns stored a packet at a time).
+  // Random trees, and chains (a short one's columns stored a packet at a time, whole packets
+  // only where its columns lie back to back).
   for (const double runs : {0.0, 1.0}) {
     for (std::uint64_t n : {1u, 3u, 4u, 6u, 9u, 13u, 27u}) {
       TreeProblem p(n, rng, runs);
@@ -327,22 +329,37 @@ TEST(LtlFactorization, InverseIntoABlockOfALargerMatrixWritesExactlyTheBlock) {
       DMatrix<float> own(size, size);
       auto factorization = ltl<float>(view_mut(own_storage), p.parents);
       ASSERT_TRUE(factorization.has_value());
+      const DMatrix<float> own_factor = own_storage;
       std::move(*factorization).inverse_to(view_mut(own));
 
-      DMatrix<float> storage = p.input;
+      DMatrix<float> outer_storage = DMatrix<float>::Constant(size + 4, size + 2, marker);
+      algebra_sparse::DMatrixViewMut<float> storage(&outer_storage(1, 1), size, size,
+                                                    Eigen::OuterStride<>(outer_storage.outerStride()));
+      storage = p.input;
       DMatrix<float> outer = DMatrix<float>::Constant(size + 5, size + 3, marker);
       algebra_sparse::DMatrixViewMut<float> block(&outer(2, 1), size, size, Eigen::OuterStride<>(outer.outerStride()));
-      auto again = ltl<float>(view_mut(storage), p.parents);
+      auto again = ltl<float>(storage, p.parents);
       ASSERT_TRUE(again.has_value());
-      std::move(*again).inverse_to(block);
-      for (Eigen::Index c = 0; c < outer.cols(); ++c) {
-        for (Eigen::Index r = 0; r < outer.rows(); ++r) {
-          const bool inside = r >= 2 && r < 2 + size && c >= 1 && c < 1 + size;
-          const float expected = inside ? own(r - 2, c - 1) : marker;
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(outer(r, c)), std::bit_cast<std::uint32_t>(expected))
-              << "n = " << n << " at (" << r << ", " << c << ")";
+      for (Eigen::Index c = 0; c < size; ++c) {
+        for (Eigen::Index r = 0; r < size; ++r) {
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(storage(r, c)), std::bit_cast<std::uint32_t>(own_factor(r, c)))
+              << "n = " << n << " L at (" << r << ", " << c << ")";
         }
       }
+      std::move(*again).inverse_to(block);
+      const auto expect_block = [&](const DMatrix<float>& m, Eigen::Index top, Eigen::Index left,
+                                    const DMatrix<float>& inside_values, const char* what) {
+        for (Eigen::Index c = 0; c < m.cols(); ++c) {
+          for (Eigen::Index r = 0; r < m.rows(); ++r) {
+            const bool inside = r >= top && r < top + size && c >= left && c < left + size;
+            const float expected = inside ? inside_values(r - top, c - left) : marker;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(m(r, c)), std::bit_cast<std::uint32_t>(expected))
+                << "n = " << n << " " << what << " at (" << r << ", " << c << ")";
+          }
+        }
+      };
+      expect_block(outer, 2, 1, own, "target");
+      expect_block(outer_storage, 1, 1, own_storage, "X");
     }
   }
 }

@@ -227,9 +227,13 @@ template <bool Full>
                        static_cast<std::uint64_t>(factor.outerStride()) * sizeof(float)};
   const std::uint64_t* const tree = parents.data();
   const auto run_start = [scratch](std::uint64_t k) { return std::uint64_t{std::bit_cast<std::uint32_t>(scratch[k])}; };
+  // A node continues a run only when its parent is the node before it, whose run start is
+  // still at hand: no node waits on its parent's start coming back from the scratch.
+  std::uint32_t start = 0;
   for (std::uint64_t k = 0; k < n; ++k) {
     const std::uint64_t p = tree[k];
-    scratch[k] = std::bit_cast<float>(static_cast<std::uint32_t>(p != NO_PARENT && p + 1 == k ? run_start(p) : k));
+    if (p == NO_PARENT || p + 1 != k) start = static_cast<std::uint32_t>(k);
+    scratch[k] = std::bit_cast<float>(start);
   }
   for (std::uint64_t j = 0; j < n; ++j) {
     float* const cj = column(j);

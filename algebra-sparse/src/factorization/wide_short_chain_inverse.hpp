@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include "wide_lanes.hpp"
+#include "wide_packet_columns.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
@@ -36,13 +37,15 @@ namespace algebra_sparse::factorization::detail {
 }
 
 /// s's lanes i ≤ Q ← s + L(j, Q)·X(Q, i) (cj = column j, which holds row j of L above its
-/// diagonal; row[Q] = row Q of X), for Q down to 0 in turn.
+/// diagonal; row[Q] = row Q of X), for Q down to 0 in turn. The lanes past Q add −0, which
+/// leaves every sum as it was (x + (−0) = x, zeros' signs included), so that the sums wait on
+/// their additions alone and the blends go on the products, which wait on rows formed earlier.
 template <int Q>
 [[gnu::target("avx2"), gnu::always_inline]] inline void take_row_terms(__m256& s, const float* cj,
                                                                        const __m256 (&row)[8]) {
   if constexpr (Q >= 0) {
-    const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(cj + Q), row[Q]));
-    s = _mm256_blend_ps(s, sum, (2 << Q) - 1);
+    const __m256 product = _mm256_mul_ps(_mm256_broadcast_ss(cj + Q), row[Q]);
+    s = _mm256_add_ps(s, _mm256_blend_ps(_mm256_set1_ps(-0.0f), product, (2 << Q) - 1));
     take_row_terms<Q - 1>(s, cj, row);
   }
 }
@@ -50,16 +53,22 @@ template <int Q>
 /// Rows J … N − 1 of X, row[j] lane i = X(j, i): X(j, i) = −(Σ L(j, l)·X(l, i) over
 /// l = j − 1 down to i, from +0)/L(j, j) for i < j, X(j, j) = 1/L(j, j), +0 past it, as the
 /// scalar rows form them (to the same bits): lane i takes the term of l only while l ≥ i.
+/// The first term, l = j − 1, goes to every lane: the lanes i ≥ j of the quotients are not
+/// kept.
 template <int J, int N, class Column>
 [[gnu::target("avx2"), gnu::always_inline]] inline void wide_inverse_rows(Column column, __m256 (&row)[8]) {
   if constexpr (J < N) {
     const float* const cj = column(J);
     const float l_jj = cj[J];
-    __m256 s = _mm256_setzero_ps();
-    take_row_terms<J - 1>(s, cj, row);
-    const __m256 quotients = _mm256_div_ps(_mm256_xor_ps(s, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(l_jj));
-    const __m256 below = _mm256_blend_ps(_mm256_setzero_ps(), quotients, (1 << J) - 1);
-    row[J] = _mm256_blend_ps(below, _mm256_set1_ps(1.0f / l_jj), 1 << J);
+    const __m256 diagonal = _mm256_blend_ps(_mm256_setzero_ps(), _mm256_set1_ps(1.0f / l_jj), 1 << J);
+    if constexpr (J == 0) {
+      row[J] = diagonal;
+    } else {
+      __m256 s = _mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(_mm256_broadcast_ss(cj + J - 1), row[J - 1]));
+      take_row_terms<J - 2>(s, cj, row);
+      const __m256 quotients = _mm256_div_ps(_mm256_xor_ps(s, _mm256_set1_ps(-0.0f)), _mm256_set1_ps(l_jj));
+      row[J] = _mm256_blend_ps(diagonal, quotients, (1 << J) - 1);
+    }
     wide_inverse_rows<J + 1, N>(column, row);
   }
 }
@@ -101,21 +110,20 @@ template <std::uint64_t N, class Column>
 #pragma GCC unroll 8
   for (std::uint64_t b = N; b < 8; ++b) lower[b] = _mm256_setzero_ps();
   transpose_packets(lower, upper);
-  const __m256i rows = leading_lanes(N);
+  // Rows r < c of column c are row c of the columns r before it.
 #pragma GCC unroll 8
-  for (std::uint64_t c = 0; c < N; ++c) {
-    // Rows r < c of column c are row c of the columns r before it.
-    const __m256 above = _mm256_castsi256_ps(leading_lanes(c));
-    _mm256_maskstore_ps(product(c), rows, _mm256_blendv_ps(lower[c], upper[c], above));
-  }
+  for (std::uint64_t c = 0; c < N; ++c)
+    lower[c] = _mm256_blendv_ps(lower[c], upper[c], _mm256_castsi256_ps(leading_lanes(c)));
+  wide_store_packet_columns<N>(lower, product);
 }
 
 /// column(c)[r] ← x[c][r] for the N rows r of each column c.
 template <std::uint64_t N, class Column>
 [[gnu::target("avx2"), gnu::always_inline]] inline void wide_store_columns(const float (&x)[N][8], Column column) {
-  const __m256i rows = leading_lanes(N);
+  __m256 packets[8];
 #pragma GCC unroll 8
-  for (std::uint64_t c = 0; c < N; ++c) _mm256_maskstore_ps(column(c), rows, _mm256_loadu_ps(x[c]));
+  for (std::uint64_t c = 0; c < 8; ++c) packets[c] = c < N ? _mm256_loadu_ps(x[c]) : _mm256_setzero_ps();
+  wide_store_packet_columns<N>(packets, column);
 }
 
 }  // namespace algebra_sparse::factorization::detail
