@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "tarven_utils/index_check.hpp"
 
 #include "tarvensim_broadphase/interface/aabb.hpp"
@@ -22,6 +24,16 @@ struct BvhNode {
   interface::OptionalAabb self_aabb;
 };
 
+/// A subtree bound while a refit gathers it: each corner in the four lanes of a
+/// register (the fourth unused), read and written whole. Grown in the nodes
+/// themselves, a bound was stored a float at a time by the minima and maxima and
+/// copied on in wider pieces, every copy a stalled load.
+struct GatheredBound {
+  __m128 min;
+  __m128 max;
+  bool present;
+};
+
 /// One node per link and mocap body; only the bounds change from step to step.
 struct BvhTree {
   std::vector<BvhNode> nodes;
@@ -32,6 +44,8 @@ struct BvhTree {
   /// step to step: taken from the thread's pools and given back, they cost a search
   /// of a small world more than its own bookkeeping.
   TestStack stacks;
+  /// The refit's subtree bounds, at least one per node, kept (capacity and all) with the tree.
+  std::vector<GatheredBound> gathered;
 
   /// The node's subtree bound (this is how the grid search sees nodes).
   interface::OptionalAabb get_world_aabb(std::uint64_t node) const;

@@ -86,16 +86,19 @@ struct ContactRowScratch {
   std::vector<std::uint64_t> union_dofs;
   /// The driving degrees of freedom of the current row's moving surfaces.
   std::vector<std::uint64_t> surface_dofs;
-  /// The current row by degree of freedom; zero outside a row being written.
+  /// The current row by degree of freedom; zero outside a row being written. Filled
+  /// with zeros by the first contact whose rows are accumulated: a step whose rows
+  /// are all formed directly (the usual case) clears no buffer.
   std::vector<float> values;
-  /// The current row column by column, when formed directly.
+  /// The current row column by column, when formed directly. Every entry is written
+  /// before it is read: kept as it is through a reset, and only ever grown, so that a
+  /// step fills no zeros into it.
   std::vector<float> row_values;
 
   void reset() {
     union_dofs.clear();
     surface_dofs.clear();
     values.clear();
-    row_values.clear();
   }
 };
 
@@ -125,9 +128,9 @@ public:
         surface_dofs_(scratch_->surface_dofs),
         values_(scratch_->values),
         row_values_(scratch_->row_values) {
-    values_.assign(ctx.unilateral.ncols, 0.0f);
-    row_values_.resize(values_.size());  // a row has at most one entry a column
-    dof_limit_ = std::min<std::uint64_t>(values_.size(), axes_.axes.size() / 6);
+    // A row has at most one entry a column.
+    if (row_values_.size() < ctx.unilateral.ncols) row_values_.resize(ctx.unilateral.ncols);
+    dof_limit_ = std::min<std::uint64_t>(ctx.unilateral.ncols, axes_.axes.size() / 6);
   }
 
   void write(std::uint64_t active_index) {
@@ -252,6 +255,7 @@ private:
       check(dofs_b_);
       return;
     }
+    if (values_.size() != ctx_.unilateral.ncols) values_.assign(ctx_.unilateral.ncols, 0.0f);
     union_dofs_.clear();
     std::ranges::set_union(dofs_a_, dofs_b_, std::back_inserter(union_dofs_));
     dofs_ = union_dofs_;

@@ -44,9 +44,9 @@ public:
         inertial_parents_(inertial_parents.parents),
         complex_(ctx.model.store().try_get<model::ComplexLowCollisionShapes>()),
         options_(options),
-        owners_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
-                    std::as_const(ctx.world))
-                    .transforms),
+        transforms_(tarvensim_core::query::query<const tarvensim_core::data::kinematics::GlobalTransforms&>(
+            std::as_const(ctx.world))),
+        owners_(transforms_.transforms),
         fix_(axis_fix_rotation(scene_.shape_axis)) {
     if (const auto* sizes = std::as_const(ctx.world).try_get<tarvensim_hl::model::collider::GeomSizes>()) {
       collider_to_geom_ =
@@ -84,6 +84,9 @@ public:
   const phys_collision::shapes::container::ShapeContainer* shape_sets() const {
     return complex_ ? &complex_->shape_sets : nullptr;
   }
+
+  /// The world's global transforms, as looked up once for the poses.
+  const tarvensim_core::data::kinematics::GlobalTransforms& transforms() const { return transforms_; }
 
 private:
   const Collider& collider(std::uint64_t index) const {
@@ -147,6 +150,7 @@ private:
   std::span<const std::optional<std::uint64_t>> inertial_parents_;
   const model::ComplexLowCollisionShapes* complex_;
   const model::CollisionOptions& options_;
+  const tarvensim_core::data::kinematics::GlobalTransforms& transforms_;
   /// The links' and mocap bodies' world transforms, kept as a span like `colliders_`.
   std::span<const velkora_math::spatial::transform::PluckerTransform> owners_;
   /// The apparent model's geometry of each collider and the world's geometry sizes,
@@ -211,11 +215,9 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
   scope.close();
 
-  const auto& [kinematics, transforms] =
-      query<const tarvensim_core::data::kinematics::LinkKinematics&,
-            const tarvensim_core::data::kinematics::GlobalTransforms&>(std::as_const(ctx.world));
+  const auto& kinematics = query<const tarvensim_core::data::kinematics::LinkKinematics&>(std::as_const(ctx.world));
   data::compute_active_contacts(contact_data, pipeline,
-                                {scene.colliders, kinematics, transforms, contact_model, options, materials});
+                                {scene.colliders, kinematics, pusher.transforms(), contact_model, options, materials});
 
   pipeline.contacting.clear();
   if (contact_model.report_flags.need_contacting_pairs) {
