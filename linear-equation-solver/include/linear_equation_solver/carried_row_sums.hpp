@@ -50,7 +50,7 @@ public:
   /// RowSums::take; an even row also adds its columns i − 2 and i − 1 into `carried`.
   template <bool kLong>
   [[gnu::always_inline]] float take(std::size_t i, const float* diagonal, const float* x, float previous) {
-    if (i % 2 == 0) carry(i - 2, x[i - 2], previous);
+    if (i % 2 == 0) carry(diagonal - 2 * this->stride_ - i, i - 2, x[i - 2], previous);
     return Base::template take<kLong>(i, diagonal, x, previous);
   }
 
@@ -59,36 +59,47 @@ public:
   [[gnu::always_inline]] void finish() {
     const std::size_t n = this->n_;
     if (n % 2 == 0) {
-      carry(n - 2, this->x_[n - 2], this->x_[n - 1]);
+      carry(this->at(0, n - 2), n - 2, this->x_[n - 2], this->x_[n - 1]);
     } else {
+      // n − 1 ≥ Width − 1: every row of the packet has the column.
       Packet sum;
       Packet t;
       this->load(sum, carried_.first);
-      column_term(t, n - 1, this->x_[n - 1]);
+      product(t, this->at(0, n - 1), this->x_[n - 1]);
       this->store(carried_.first, sum + t);
     }
     carried_.valid = true;
   }
 
 private:
-  /// carried ← (carried + A(·, k)·first) + A(·, k + 1)·second over the packet's rows.
-  [[gnu::always_inline]] void carry(std::size_t k, float first, float second) {
+  /// carried ← (carried + A(·, k)·first) + A(·, k + 1)·second over the packet's rows, for
+  /// an even k, with A(0, k) stored at `column`.
+  [[gnu::always_inline]] void carry(const float* column, std::size_t k, float first, float second) {
     Packet sum;
     Packet t;
     Packet u;
     this->load(sum, carried_.first);
-    column_term(t, k, first);
-    column_term(u, k + 1, second);
+    product(t, column, first);
+    product(u, column + this->stride_, second);
+    // Only the columns before the packet's last row leave out some of its rows.
+    if (k + 2 <= Width) {
+      keep_rows_to(t, k);
+      keep_rows_to(u, k + 1);
+    }
     this->store(carried_.first, sum + t + u);
   }
 
-  /// t = A(r, k)·x_k for the packet's rows r ≤ k, +0 for the others.
-  [[gnu::always_inline]] void column_term(Packet& t, std::size_t k, float x_k) const {
+  /// t = A(r, k)·x_k for the packet's rows r, with A(0, k) stored at `column`.
+  [[gnu::always_inline]] static void product(Packet& t, const float* column, float x_k) {
     Packet x;
-    this->load(t, this->at(0, k));
-    this->template splat<Rows>(x, x_k);
+    Base::load(t, column);
+    Base::template splat<Rows>(x, x_k);
     t *= x;
-    const auto in_row = Rows::kLane <= static_cast<std::int32_t>(std::min<std::size_t>(k, Width));
+  }
+
+  /// t's lanes r ≤ k kept, the others +0: column k is a later term of rows 0 … k only.
+  [[gnu::always_inline]] static void keep_rows_to(Packet& t, std::size_t k) {
+    const auto in_row = Rows::kLane <= static_cast<std::int32_t>(k);
     t = reinterpret_cast<Packet>(reinterpret_cast<typename Rows::Mask>(t) & in_row);
   }
 
