@@ -59,6 +59,8 @@ struct EightRows {
 template <std::size_t Width>
 class RowSums {
   static_assert(Width == 4 || Width == 8);
+
+protected:
   using Rows = std::conditional_t<Width == 8, EightRows, FourRows>;
 
 public:
@@ -75,7 +77,7 @@ public:
   /// row begin's take). Out of the row loop (see `sweep`, which compiles the eight-row form
   /// for AVX2); the sweep runs its rows block by block, so that no call lies in its row loop
   /// and the compiler keeps the loop's pointers in registers.
-  [[gnu::noinline]] void start_block(std::size_t begin);
+  void start_block(std::size_t begin) { start_block_from(begin, begin); }
 
   /// The end of the block last started: read by the sweep from here, as the column updates
   /// read it, so that the compiler keeps one copy of it.
@@ -113,7 +115,11 @@ public:
     return i == 0 ? sums_[0] : sums_[1] + diagonal[-stride_] * previous;
   }
 
-private:
+protected:
+  /// start_block(begin) with the later sums of the rows from begin up to `from` (begin or
+  /// begin + Width) already in place.
+  [[gnu::noinline]] void start_block_from(std::size_t begin, std::size_t from);
+
   /// Where A(r, k) is stored.
   std::ptrdiff_t offset_of(std::size_t r, std::size_t k) const {
     return static_cast<std::ptrdiff_t>(k) * stride_ + static_cast<std::ptrdiff_t>(r);
@@ -124,12 +130,12 @@ private:
 
   float entry(std::size_t r, std::size_t k) const { return *at(r, k); }
 
-  /// The first part of start_block: the block's bounds and the later sums of its rows a
-  /// whole packet at a time; the row the others start at.
-  [[gnu::always_inline]] std::size_t fill_packets(std::size_t begin) {
+  /// The first part of start_block_from: the block's bounds and the later sums of its rows
+  /// from `from` a whole packet at a time; the row the others start at.
+  [[gnu::always_inline]] std::size_t fill_packets(std::size_t begin, std::size_t from) {
     block_begin_ = begin;
     block_end_ = std::min(begin + kRows, n_);
-    std::size_t r = begin;
+    std::size_t r = from;
     for (; r + Width <= block_end_; r += Width) later_sums_of_packet<Rows>(r);
     return r;
   }
@@ -295,15 +301,15 @@ private:
 };
 
 template <>
-inline void RowSums<4>::start_block(std::size_t begin) {
-  std::size_t r = fill_packets(begin);
+inline void RowSums<4>::start_block_from(std::size_t begin, std::size_t from) {
+  std::size_t r = fill_packets(begin, from);
   for (; r < block_end_; ++r) sums_[r - begin] = later_sum(r);
   finish_block(begin);
 }
 
 template <>
-[[gnu::target("avx2")]] inline void RowSums<8>::start_block(std::size_t begin) {
-  const std::size_t r = fill_packets(begin);
+[[gnu::target("avx2")]] inline void RowSums<8>::start_block_from(std::size_t begin, std::size_t from) {
+  const std::size_t r = fill_packets(begin, from);
   if (r < block_end_) later_sums_of_last_rows(r);
   finish_block(begin);
 }

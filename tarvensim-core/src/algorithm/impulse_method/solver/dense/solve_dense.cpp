@@ -10,6 +10,7 @@
 #include "algebra_sparse/ops.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "linear_equation_solver/gauss_seidel.hpp"
+#include "linear_equation_solver/gauss_seidel_sweeps.hpp"
 #include "linear_equation_solver/lcp.hpp"
 #include "linear_equation_solver/linear_equations.hpp"
 #include "linear_equation_solver/sor.hpp"
@@ -190,16 +191,18 @@ PooledVector apply(DenseArena& arena, const A& a, const X& x) {
 }
 
 /// The step the solver type asks for, run on the unilateral problem (Newton was
-/// turned away by `check_solver_type`).
+/// turned away by `check_solver_type`); Gauss–Seidel through `gauss_seidel`, the sweeps
+/// of that problem.
 lin_eq_solver::MlcpStepResult step_unilateral(const common::SolverOptions& options,
-                                              lin_eq_solver::lcp::MixedDLCP& problem) {
+                                              lin_eq_solver::lcp::MixedDLCP& problem,
+                                              lin_eq_solver::gauss_seidel::GaussSeidelSweeps& gauss_seidel) {
   switch (options.solver_type) {
     case SolverType::PVSOR:
       return lin_eq_solver::sor::DynSoR<lin_eq_solver::lcp::FrictionFactor>{{problem.bounds.friction}}.step(problem);
     case SolverType::PSOR:
       return lin_eq_solver::sor::SoR{options.relaxation}.step(problem);
     default:
-      return lin_eq_solver::gauss_seidel::GaussSeidel{}.step(problem);
+      return gauss_seidel.step();
   }
 }
 
@@ -359,8 +362,10 @@ struct DenseIsland {
         W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
         {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance.span()};
     problem.clamp_x();
+    // Nothing but the sweeps changes A or x from here.
+    lin_eq_solver::gauss_seidel::GaussSeidelSweeps gauss_seidel(problem);
     iterations = iterate(system.options.max_iterations, [&] {
-      const auto step = step_unilateral(system.options, problem);
+      const auto step = step_unilateral(system.options, problem, gauss_seidel);
       return std::pair(step.residual, step.status);
     });
     return std::nullopt;
