@@ -472,6 +472,14 @@ template <int L, int R>
   }
 }
 
+/// For depth modulo 4 = s, the masks that keep a term in the half of sum s of the pair
+/// (0, 1) and of the pair (2, 3) and clear it (to +0) elsewhere.
+alignas(32) constexpr std::int32_t kTailSlotMasks[4][16] = {
+    {-1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1}};
+
 /// Column j of out's rows of a block of d rows (B_b at `a`, column stride `stride`) from the
 /// terms of row j of J on 256-bit vectors, in one walk over them: the rows in H blocks of 8 in
 /// depth order; with `Four` the block of 4 after them, its terms at depth below split_of_2 in two
@@ -488,17 +496,33 @@ template <int H, bool Four, bool Tail>
 #pragma GCC unroll 4
   for (int h = 0; h < H; ++h) eights[h] = _mm256_setzero_ps();
   __m128 four[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
-  __m128 tail[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  // The last rows' partial sums by depth modulo 4, two to a register (0 and 1, 2 and 3 in
+  // its halves): a term is added to its own through a mask, +0 to the others, which leaves
+  // them as they are (each starts at +0, so none is ever −0).
+  __m256 tail01 = _mm256_setzero_ps();
+  __m256 tail23 = _mm256_setzero_ps();
+  __m128 tail = _mm_setzero_ps();
   constexpr auto add = add_term_packets<H, Four, Tail>;
+  constexpr auto add_rows = add_term_packets<H, Four, false>;
   const float* const tail_a = a + d - 4;
   const std::uint64_t* const columns = entries.columns;
   const float* const values = entries.values;
   const std::uint64_t first = entries.first;
   std::uint64_t e = terms.begin;
+  const auto add_tail = [&](float value, const float* y,
+                            std::uint64_t k) __attribute__((target("avx2"), always_inline)) {
+    if constexpr (Tail) {
+      const __m256 term = _mm256_mul_ps(_mm256_set1_ps(value), _mm256_broadcast_ps(reinterpret_cast<const __m128*>(y)));
+      const float* const slot = reinterpret_cast<const float*>(kTailSlotMasks[k % 4]);
+      tail01 = _mm256_add_ps(tail01, _mm256_and_ps(term, _mm256_load_ps(slot)));
+      tail23 = _mm256_add_ps(tail23, _mm256_and_ps(term, _mm256_load_ps(slot + 8)));
+    }
+  };
   // Both kinds in partial sums (split_of_2 ≤ split_of_4), then the last rows alone, then none.
   const auto add_split = [&](std::uint64_t at, std::uint64_t k) __attribute__((target("avx2"), always_inline)) {
     const Index offset = stride * static_cast<Index>(k);
-    add(values[at], a + offset, tail_a + offset, eights, four[k % 2], tail[k % 4]);
+    add_rows(values[at], a + offset, nullptr, eights, four[k % 2], tail);
+    add_tail(values[at], tail_a + offset, k);
   };
   // Two terms a pass: the columns ascend, so the second below split_of_2 puts both there.
   for (; e + 1 < terms.end; e += 2) {
@@ -512,14 +536,19 @@ template <int H, bool Four, bool Tail>
   for (; e < terms.end && columns[e] - first < split_of_4; ++e) {
     const std::uint64_t k = columns[e] - first;
     const Index offset = stride * static_cast<Index>(k);
-    add(values[e], a + offset, tail_a + offset, eights, four[0], tail[k % 4]);
+    add_rows(values[e], a + offset, nullptr, eights, four[0], tail);
+    add_tail(values[e], tail_a + offset, k);
   }
-  tail[0] = _mm_add_ps(_mm_add_ps(tail[0], tail[1]), _mm_add_ps(tail[2], tail[3]));
+  if constexpr (Tail) {
+    const __m128 sum01 = _mm_add_ps(_mm256_castps256_ps128(tail01), _mm256_extractf128_ps(tail01, 1));
+    const __m128 sum23 = _mm_add_ps(_mm256_castps256_ps128(tail23), _mm256_extractf128_ps(tail23, 1));
+    tail = _mm_add_ps(sum01, sum23);
+  }
   for (; e < terms.end; ++e) {
     const Index offset = stride * static_cast<Index>(columns[e] - first);
-    add(values[e], a + offset, tail_a + offset, eights, four[0], tail[0]);
+    add(values[e], a + offset, tail_a + offset, eights, four[0], tail);
   }
-  if constexpr (Tail) _mm_storeu_ps(column + d - 4, tail[0]);
+  if constexpr (Tail) _mm_storeu_ps(column + d - 4, tail);
   if constexpr (Four) _mm_storeu_ps(column + 8 * H, four[0]);
 #pragma GCC unroll 4
   for (int h = 0; h < H; ++h) _mm256_storeu_ps(column + 8 * h, eights[h]);
