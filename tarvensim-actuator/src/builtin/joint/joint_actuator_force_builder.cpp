@@ -1,4 +1,5 @@
 #include <ranges>
+#include <span>
 
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
@@ -42,18 +43,25 @@ void JointActuatorForceBuilder::build_explicit_forces(
   const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
   const auto& [data, dof] = query<const low::data::ActuatorData&, const tarvensim_core::data::kinematics::DofKinematics&>(
       std::as_const(ctx.world));
+  // The tables held in locals: the out-of-line multi-DOF length may write memory, for
+  // all the compiler knows, and each vector's bounds were loaded again per actuator.
+  const std::span<const low::model::LowActuator> actuators = group.low_actuators;
+  const std::span<const low::model::LowActuatorParams> records = params.params;
+  const std::span<const LowJoint> joints = scene.joints.joints;
+  const std::span<const float> dof_pos = dof.dof_pos;
+  const std::span<float> forces = ctx.forces;
   for (const std::uint64_t i : group.force_list) {
-    const auto ref = resolve(group, i, params, scene);
-    const float u = data.control_input(ref.actuator, ref.params);
-    const float l = actuator_length(ref.joint, dof.dof_pos, ref.params.gear);
-    float f = ref.params.gain * u + ref.params.bias - ref.params.stiffness * l;
-    if (ref.params.forcerange) {
-      f = tarven_utils::checked_clamp(f, ref.params.forcerange->lower, ref.params.forcerange->upper);
-    }
-    const std::uint64_t n = actuated_dof_count(ref.joint);
+    const auto& actuator = at_checked(actuators, i);
+    const auto& record = at_checked(records, i);
+    const auto& joint = at_checked(joints, actuator.target_index);
+    const float u = data.control_input(actuator, record);
+    const float l = actuator_length(joint, dof_pos, record.gear);
+    float f = record.gain * u + record.bias - record.stiffness * l;
+    if (record.forcerange) f = tarven_utils::checked_clamp(f, record.forcerange->lower, record.forcerange->upper);
+    const std::uint64_t n = actuated_dof_count(joint);
     for (std::uint64_t k = 0; k < n; ++k) {
-      const std::uint64_t d = ref.joint.dof_vel_start + k;
-      tarven_utils::at_checked(ctx.forces, d) += f * ref.params.gear[k];
+      const std::uint64_t d = joint.dof_vel_start + k;
+      at_checked(forces, d) += f * record.gear[k];
     }
   }
 }
