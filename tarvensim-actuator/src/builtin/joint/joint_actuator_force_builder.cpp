@@ -27,13 +27,19 @@ struct JointActuatorRef {
   const LowJoint& joint;
 };
 
-JointActuatorRef resolve(const low::model::GroupView& group, std::uint64_t i,
-                         const low::model::LowActuatorMutableParamsSet& params,
-                         const tarvensim_core::model::scene::LowPhyScene& scene) {
-  const auto& actuator = at_checked(group.low_actuators, i);
-  return {actuator, at_checked(params.params, i),
-          at_checked(scene.joints.joints, actuator.target_index)};
-}
+/// The tables a force-list entry is resolved through, held as spans: a call out of
+/// line (a multi-DOF length, a damper row's close) may write memory, for all the
+/// compiler knows, and each vector's bounds were loaded again per actuator.
+struct JointActuatorTables {
+  std::span<const low::model::LowActuator> actuators;
+  std::span<const low::model::LowActuatorParams> records;
+  std::span<const LowJoint> joints;
+
+  JointActuatorRef resolve(std::uint64_t i) const {
+    const auto& actuator = at_checked(actuators, i);
+    return {actuator, at_checked(records, i), at_checked(joints, actuator.target_index)};
+  }
+};
 
 }  // namespace
 
@@ -43,25 +49,21 @@ void JointActuatorForceBuilder::build_explicit_forces(
   const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
   const auto& [data, dof] = query<const low::data::ActuatorData&, const tarvensim_core::data::kinematics::DofKinematics&>(
       std::as_const(ctx.world));
-  // The tables held in locals: the out-of-line multi-DOF length may write memory, for
-  // all the compiler knows, and each vector's bounds were loaded again per actuator.
-  const std::span<const low::model::LowActuator> actuators = group.low_actuators;
-  const std::span<const low::model::LowActuatorParams> records = params.params;
-  const std::span<const LowJoint> joints = scene.joints.joints;
+  const JointActuatorTables tables{group.low_actuators, params.params, scene.joints.joints};
   const std::span<const float> dof_pos = dof.dof_pos;
   const std::span<float> forces = ctx.forces;
   for (const std::uint64_t i : group.force_list) {
-    const auto& actuator = at_checked(actuators, i);
-    const auto& record = at_checked(records, i);
-    const auto& joint = at_checked(joints, actuator.target_index);
-    const float u = data.control_input(actuator, record);
-    const float l = actuator_length(joint, dof_pos, record.gear);
-    float f = record.gain * u + record.bias - record.stiffness * l;
-    if (record.forcerange) f = tarven_utils::checked_clamp(f, record.forcerange->lower, record.forcerange->upper);
-    const std::uint64_t n = actuated_dof_count(joint);
+    const auto ref = tables.resolve(i);
+    const float u = data.control_input(ref.actuator, ref.params);
+    const float l = actuator_length(ref.joint, dof_pos, ref.params.gear);
+    float f = ref.params.gain * u + ref.params.bias - ref.params.stiffness * l;
+    if (ref.params.forcerange) {
+      f = tarven_utils::checked_clamp(f, ref.params.forcerange->lower, ref.params.forcerange->upper);
+    }
+    const std::uint64_t n = actuated_dof_count(ref.joint);
     for (std::uint64_t k = 0; k < n; ++k) {
-      const std::uint64_t d = joint.dof_vel_start + k;
-      at_checked(forces, d) += f * record.gear[k];
+      const std::uint64_t d = ref.joint.dof_vel_start + k;
+      at_checked(forces, d) += f * ref.params.gear[k];
     }
   }
 }
@@ -75,8 +77,9 @@ void JointActuatorForceBuilder::build_implicit_damping_forces(
   const auto* inertia = std::as_const(ctx.world).try_get<tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
   const std::span<const float> inertia_matrix =
       inertia ? std::span<const float>(inertia->inertia_matrix) : std::span<const float>();
+  const JointActuatorTables tables{group.low_actuators, params.params, scene.joints.joints};
   for (const std::uint64_t i : group.force_list) {
-    const auto ref = resolve(group, i, params, scene);
+    const auto ref = tables.resolve(i);
     const float c = joint_damping(ref.actuator, ref.params, inertia_matrix);
     if (c < low::model::kDampingThreshold) continue;  // a NaN coefficient still makes its damper
     const std::uint64_t first = ref.joint.dof_vel_start;
