@@ -58,10 +58,11 @@ bool JointActuatorConstraint::is_active(const tarvensim_core::model::Model& mode
 void JointActuatorConstraint::build_constraint_island(tarvensim_core::pipeline::union_::UnionContext&) const {}
 
 void JointActuatorConstraint::build_constraints(constraints::plugin::ConstraintBuildContext& ctx) const {
-  const auto& [scene, low] =
-      query<const tarvensim_core::model::scene::LowPhyScene&, const low::model::LowActuatorModel&>(ctx.model.store());
+  // The group first: a model without joint actuators queries nothing more.
+  const auto& low = query<const low::model::LowActuatorModel&>(ctx.model.store());
   const auto* group = joint_group(low);
   if (!group) return;
+  const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
   const auto& params = query<const low::model::LowActuatorMutableParamsSet&>(ctx.model.store(), ctx.world);
   const auto& [data, dof] = query<const low::data::ActuatorData&, const tarvensim_core::data::kinematics::DofKinematics&>(
       std::as_const(ctx.world));
@@ -93,10 +94,10 @@ void JointActuatorConstraint::build_constraints(constraints::plugin::ConstraintB
 }
 
 void JointActuatorConstraint::post_constraint_solved(constraints::plugin::ConstraintSolvedContext& ctx) const {
-  const auto& [scene, low] =
-      query<const tarvensim_core::model::scene::LowPhyScene&, const low::model::LowActuatorModel&>(ctx.model.store());
+  const auto& low = query<const low::model::LowActuatorModel&>(ctx.model.store());
   const auto* group = joint_group(low);
   if (!group) return;
+  const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
   const auto& params = query<const low::model::LowActuatorMutableParamsSet&>(ctx.model.store(), ctx.world);
   auto& data = query<low::data::ActuatorData&>(ctx.world);
   store_solved_row_impulses("joint", group->constraint_list, data.joint_constraint_impulses, ctx,

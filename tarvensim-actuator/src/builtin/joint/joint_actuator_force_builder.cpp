@@ -1,4 +1,5 @@
 #include <ranges>
+#include <span>
 
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
@@ -26,13 +27,19 @@ struct JointActuatorRef {
   const LowJoint& joint;
 };
 
-JointActuatorRef resolve(const low::model::GroupView& group, std::uint64_t i,
-                         const low::model::LowActuatorMutableParamsSet& params,
-                         const tarvensim_core::model::scene::LowPhyScene& scene) {
-  const auto& actuator = at_checked(group.low_actuators, i);
-  return {actuator, at_checked(params.params, i),
-          at_checked(scene.joints.joints, actuator.target_index)};
-}
+/// The tables a force-list entry is resolved through, held as spans: a call out of
+/// line (a multi-DOF length, a damper row's close) may write memory, for all the
+/// compiler knows, and each vector's bounds were loaded again per actuator.
+struct JointActuatorTables {
+  std::span<const low::model::LowActuator> actuators;
+  std::span<const low::model::LowActuatorParams> records;
+  std::span<const LowJoint> joints;
+
+  JointActuatorRef resolve(std::uint64_t i) const {
+    const auto& actuator = at_checked(actuators, i);
+    return {actuator, at_checked(records, i), at_checked(joints, actuator.target_index)};
+  }
+};
 
 }  // namespace
 
@@ -42,10 +49,13 @@ void JointActuatorForceBuilder::build_explicit_forces(
   const auto& scene = query<const tarvensim_core::model::scene::LowPhyScene&>(ctx.model.store());
   const auto& [data, dof] = query<const low::data::ActuatorData&, const tarvensim_core::data::kinematics::DofKinematics&>(
       std::as_const(ctx.world));
+  const JointActuatorTables tables{group.low_actuators, params.params, scene.joints.joints};
+  const std::span<const float> dof_pos = dof.dof_pos;
+  const std::span<float> forces = ctx.forces;
   for (const std::uint64_t i : group.force_list) {
-    const auto ref = resolve(group, i, params, scene);
+    const auto ref = tables.resolve(i);
     const float u = data.control_input(ref.actuator, ref.params);
-    const float l = actuator_length(ref.joint, dof.dof_pos, ref.params.gear);
+    const float l = actuator_length(ref.joint, dof_pos, ref.params.gear);
     float f = ref.params.gain * u + ref.params.bias - ref.params.stiffness * l;
     if (ref.params.forcerange) {
       f = tarven_utils::checked_clamp(f, ref.params.forcerange->lower, ref.params.forcerange->upper);
@@ -53,7 +63,7 @@ void JointActuatorForceBuilder::build_explicit_forces(
     const std::uint64_t n = actuated_dof_count(ref.joint);
     for (std::uint64_t k = 0; k < n; ++k) {
       const std::uint64_t d = ref.joint.dof_vel_start + k;
-      tarven_utils::at_checked(ctx.forces, d) += f * ref.params.gear[k];
+      at_checked(forces, d) += f * ref.params.gear[k];
     }
   }
 }
@@ -67,8 +77,9 @@ void JointActuatorForceBuilder::build_implicit_damping_forces(
   const auto* inertia = std::as_const(ctx.world).try_get<tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce>();
   const std::span<const float> inertia_matrix =
       inertia ? std::span<const float>(inertia->inertia_matrix) : std::span<const float>();
+  const JointActuatorTables tables{group.low_actuators, params.params, scene.joints.joints};
   for (const std::uint64_t i : group.force_list) {
-    const auto ref = resolve(group, i, params, scene);
+    const auto ref = tables.resolve(i);
     const float c = joint_damping(ref.actuator, ref.params, inertia_matrix);
     if (c < low::model::kDampingThreshold) continue;  // a NaN coefficient still makes its damper
     const std::uint64_t first = ref.joint.dof_vel_start;
