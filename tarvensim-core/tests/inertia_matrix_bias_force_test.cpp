@@ -400,11 +400,9 @@ std::vector<float> mass_matrix_on_vectors(const LowPhyScene& scene, const LinkIn
   return m;
 }
 
-TEST(InertiaMatrixBiasForce, MassMatrixHasTheBitsOfTheRecurrenceOnVectors) {
-  // Single columns (hinges, the slide) carried up through a three-row spherical joint and
-  // the spherical joint's three columns through a one-row hinge, zeros between branches.
-  Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
-  dynamics_fixtures::step_offset_tree_in_motion(sim);
+/// The step's mass matrix, formed again from the world's transforms, entry by entry with
+/// the bits of `mass_matrix_on_vectors`.
+void expect_mass_matrix_bits_of_recurrence(Sim& sim) {
   const auto& scene = sim.model.store().get<LowPhyScene>();
   const auto& inertias = sim.model.store().get<LinkInertias>();
   const auto& x = sim.get<LinkKinematics>().parent_transforms;
@@ -417,6 +415,14 @@ TEST(InertiaMatrixBiasForce, MassMatrixHasTheBitsOfTheRecurrenceOnVectors) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(m[k]), std::bit_cast<std::uint32_t>(expected[k]))
         << "entry " << k << ": " << m[k] << " vs " << expected[k];
   }
+}
+
+TEST(InertiaMatrixBiasForce, MassMatrixHasTheBitsOfTheRecurrenceOnVectors) {
+  // Single columns (hinges, the slide) carried up through a three-row spherical joint and
+  // the spherical joint's three columns through a one-row hinge, zeros between branches.
+  Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
+  dynamics_fixtures::step_offset_tree_in_motion(sim);
+  expect_mass_matrix_bits_of_recurrence(sim);
 }
 
 /// Hinge 1 carrying a spherical 2, a chain of hinges 3, 4 and 5 below it, and a slide 6 on
@@ -452,19 +458,8 @@ TEST(InertiaMatrixBiasForce, PairedColumnWalksHaveTheBitsOfTheRecurrenceOnVector
   sim.dof().dof_pos = {0.4f, q.x(), q.y(), q.z(), q.w(), -0.6f, 1.1f, 0.5f, 0.2f};
   sim.dof().dof_vel = {0.5f, -0.7f, 0.2f, 0.9f, -0.4f, 1.3f, -0.8f, 0.6f};
   sim.step();
-  const auto& scene = sim.model.store().get<LowPhyScene>();
-  ASSERT_EQ(scene.articulations.articulations.size(), 1u);
-  const auto& inertias = sim.model.store().get<LinkInertias>();
-  const auto& x = sim.get<LinkKinematics>().parent_transforms;
-  std::vector<float> m(scene.articulations.mass_matrix_size, 0.0f);
-  tarven_utils::mem::object::ObjectPoolsCell pools;
-  tarvensim_core::pipeline::inertia_force::compute_generalized_inertia_matrix(scene, inertias, {x, m}, pools);
-  const std::vector<float> expected = mass_matrix_on_vectors(scene, inertias, x);
-  ASSERT_EQ(m.size(), expected.size());
-  for (std::size_t e = 0; e < m.size(); ++e) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(m[e]), std::bit_cast<std::uint32_t>(expected[e]))
-        << "entry " << e << ": " << m[e] << " vs " << expected[e];
-  }
+  ASSERT_EQ(sim.model.store().get<LowPhyScene>().articulations.articulations.size(), 1u);
+  expect_mass_matrix_bits_of_recurrence(sim);
   // The slide's column meets only its ancestor hinge 1: zeros against the other branch.
   const Eigen::MatrixXf block_m = block(sim, 0);
   for (Eigen::Index d = 1; d < 7; ++d) EXPECT_EQ(block_m(7, d), 0.0f);
