@@ -122,7 +122,9 @@ private:
   std::pair<const ColliderPose*, const ColliderPose*> world_poses(std::uint64_t low, std::uint64_t high) {
     std::optional<ColliderPose>& pose_a = detector_.poses[low];
     std::optional<ColliderPose>& pose_b = detector_.poses[high];
-    if (pose_a || pose_b) return {&world_pose(low), &world_pose(high)};
+    if (pose_a || pose_b) {
+      return {pose_a ? &*pose_a : &world_pose(low), pose_b ? &*pose_b : &world_pose(high)};
+    }
     form_both(pose_a, low, pose_b, high);
     return {&*pose_a, &*pose_b};
   }
