@@ -190,6 +190,33 @@ TEST(ColliderPose, BroadPhaseNodeRotationGivesTheOwnPoseBitForBit) {
   EXPECT_GT(non_positive, 100);
 }
 
+TEST(ColliderPose, NormalisingTwoRotationsTogetherGivesEachOnesOwnBits) {
+  // Unit and far-from-unit rotations, tiny and huge norms, and a zero quaternion
+  // (left as it is), in both places of the pair.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<Eigen::Quaternionf> rotations = {Eigen::Quaternionf(0.0f, 0.0f, 0.0f, 0.0f),
+                                               Eigen::Quaternionf(1e-20f, 0.0f, -1e-20f, 0.0f),
+                                               Eigen::Quaternionf(1e18f, 3e18f, 0.0f, -2e18f)};
+  for (int i = 0; i < 500; ++i) {
+    const float scale = i % 2 == 0 ? 1.0f : 1.0f + 0.01f * u(rng);
+    rotations.emplace_back(scale * u(rng), scale * u(rng), scale * u(rng), scale * u(rng));
+  }
+  const auto bits = [](const Eigen::Quaternionf& q) {
+    return std::array{std::bit_cast<std::uint32_t>(q.x()), std::bit_cast<std::uint32_t>(q.y()),
+                      std::bit_cast<std::uint32_t>(q.z()), std::bit_cast<std::uint32_t>(q.w())};
+  };
+  for (std::size_t i = 0; i < rotations.size(); ++i) {
+    const Eigen::Quaternionf& first = rotations[i];
+    const Eigen::Quaternionf& second = rotations[(i * 7 + 1) % rotations.size()];
+    Eigen::Quaternionf a = first;
+    Eigen::Quaternionf b = second;
+    detect::normalize_both(a, b);
+    ASSERT_EQ(bits(a), bits(first.normalized())) << i;
+    ASSERT_EQ(bits(b), bits(second.normalized())) << i;
+  }
+}
+
 TEST(ContactCallback, StoresContactsWithMarginAndFeatureIds) {
   data::ContactSet set;
   std::vector<detect::PairRecord> pairs(2);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -69,15 +70,14 @@ public:
     const auto shape_b = collision_shape(b, candidate.high);
     if (!shape_a || !shape_b) return;
     if (!has_tester(*shape_a, detector_.batches) || !has_tester(*shape_b, detector_.batches)) return;
-    const ColliderPose& pose_a = world_pose(candidate.low);
-    const ColliderPose& pose_b = world_pose(candidate.high);
-    const Eigen::Vector3f offset_b = pose_b.position - pose_a.position;
+    const auto [pose_a, pose_b] = world_poses(candidate.low, candidate.high);
+    const Eigen::Vector3f offset_b = pose_b->position - pose_a->position;
     const float margin = options_.override_contact_margin ? *options_.override_contact_margin
                                                           : tarven_utils::fmax(a.margin, b.margin);
-    detector_.batches.push(pushed_, {*shape_a, *shape_b, offset_b, pose_a.rotation, pose_b.rotation},
+    detector_.batches.push(pushed_, {*shape_a, *shape_b, offset_b, pose_a->rotation, pose_b->rotation},
                            complex_ ? &complex_->shape_sets : nullptr, margin);
     ++pushed_;
-    detector_.pairs.emplace_back(links->first, links->second, candidate.low, candidate.high, pose_a.position, margin,
+    detector_.pairs.emplace_back(links->first, links->second, candidate.low, candidate.high, pose_a->position, margin,
                                  trusts_features(*shape_a, *shape_b));
   }
 
@@ -117,28 +117,60 @@ private:
     return &geom_sizes_[geom];
   }
 
+  /// The two colliders' poses (see `world_pose`); when neither is formed yet, both
+  /// are formed here and their rotations normalised together (one packed square root).
+  std::pair<const ColliderPose*, const ColliderPose*> world_poses(std::uint64_t low, std::uint64_t high) {
+    std::optional<ColliderPose>& pose_a = detector_.poses[low];
+    std::optional<ColliderPose>& pose_b = detector_.poses[high];
+    if (pose_a || pose_b) {
+      return {pose_a ? &*pose_a : &world_pose(low), pose_b ? &*pose_b : &world_pose(high)};
+    }
+    form_both(pose_a, low, pose_b, high);
+    return {&*pose_a, &*pose_b};
+  }
+
+  /// Both poses of a pair neither of whose poses is formed yet. Out of line, like
+  /// `world_pose`: a pair whose poses are formed pays only for the two tests.
+  [[gnu::noinline]] void form_both(std::optional<ColliderPose>& pose_a, std::uint64_t low,
+                                   std::optional<ColliderPose>& pose_b, std::uint64_t high) {
+    ColliderPose formed_a = unnormalised_world_pose(low);
+    ColliderPose formed_b = unnormalised_world_pose(high);
+    normalize_both(formed_a.rotation, formed_b.rotation);
+    pose_a.emplace(formed_a);
+    pose_b.emplace(formed_b);
+  }
+
   /// The link's (or mocap body's) transform composed with the collider's local
   /// pose, and the axis fix on the shape side for shapes along +Y; worked out once
   /// per collider and pass.
   const ColliderPose& world_pose(std::uint64_t collider_index) {
     std::optional<ColliderPose>& pose = detector_.poses[collider_index];
     if (!pose) {
-      const Collider& c = collider(collider_index);
-      const std::uint64_t index =
-          c.parent.kind == BodyKind::Mocap ? scene_.links.size() + c.parent.index : c.parent.index;
-      if (index >= owners_.size()) {
-        tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, owners_.size()));
-      }
-      const auto& owner = owners_[index];
-      // The broad phase converted the owner's rotation this step (or an equal one
-      // before): its quaternion saves a square root and three divisions.
-      const Eigen::Quaternionf* formed =
-          node_rotations_ != nullptr ? node_rotations_->node_rotation(index, owner.rotation) : nullptr;
-      pose = formed != nullptr
-                 ? collider_world_pose(c, owner, body_rotation_from_broad_phase(*formed, owner.rotation), fix_)
-                 : collider_world_pose(c, owner, fix_);
+      ColliderPose formed = unnormalised_world_pose(collider_index);
+      formed.rotation.normalize();
+      pose.emplace(formed);
     }
     return *pose;
+  }
+
+  /// `world_pose` before its rotation is normalised. Always inline: returned through
+  /// memory, the pose was stored and loaded again in single floats.
+  [[gnu::always_inline]] ColliderPose unnormalised_world_pose(std::uint64_t collider_index) const {
+    const Collider& c = collider(collider_index);
+    const std::uint64_t index =
+        c.parent.kind == BodyKind::Mocap ? scene_.links.size() + c.parent.index : c.parent.index;
+    if (index >= owners_.size()) {
+      tarven_utils::fault(fmt::format("invalid transform index {} ({})", index, owners_.size()));
+    }
+    const auto& owner = owners_[index];
+    // The broad phase converted the owner's rotation this step (or an equal one
+    // before): its quaternion saves a square root and three divisions.
+    const Eigen::Quaternionf* formed =
+        node_rotations_ != nullptr ? node_rotations_->node_rotation(index, owner.rotation) : nullptr;
+    const Eigen::Quaternionf body_rotation = formed != nullptr
+                                                 ? body_rotation_from_broad_phase(*formed, owner.rotation)
+                                                 : tarvensim_hl::model::pose_from_transform(owner).rotation;
+    return unnormalised_collider_world_pose(c, owner, body_rotation, fix_);
   }
 
   CollisionDetector& detector_;

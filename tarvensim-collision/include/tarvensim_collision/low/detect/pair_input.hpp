@@ -3,6 +3,8 @@
 // What the collision stage and the narrow-phase query share when they turn a collider
 // pair into a narrow-phase batch entry.
 
+#include <immintrin.h>
+
 #include <chrono>
 #include <variant>
 
@@ -50,6 +52,31 @@ struct ColliderPose {
   Eigen::Vector3f position;
 };
 
+/// `collider_world_pose` before its rotation is normalised, for callers that
+/// normalise several rotations together.
+[[gnu::always_inline]] inline ColliderPose unnormalised_collider_world_pose(
+    const tarvensim_core::model::collider::Collider& collider,
+    const velkora_math::spatial::transform::PluckerTransform& owner, const Eigen::Quaternionf& body_rotation,
+    const Eigen::Quaternionf& axis_fix) {
+  Eigen::Quaternionf rotation = body_rotation * collider.rotation;
+  if (needs_axis_fix(collider.shape)) rotation = rotation * axis_fix;
+  // Plücker transforms store the rotation transposed.
+  return {rotation, owner.translation + owner.rotation.transpose() * collider.translation};
+}
+
+/// `a.normalize(); b.normalize();` with the two square roots taken in one packet: a
+/// packed IEEE square root rounds each lane as the scalar one does, and the two
+/// normalisations' chains run side by side.
+[[gnu::always_inline]] inline void normalize_both(Eigen::Quaternionf& a, Eigen::Quaternionf& b) {
+  const float za = a.coeffs().squaredNorm();
+  const float zb = b.coeffs().squaredNorm();
+  // The IEEE square root itself: Eigen's packet square root may be an approximation.
+  alignas(16) float roots[4];
+  _mm_store_ps(roots, _mm_sqrt_ps(_mm_setr_ps(za, zb, 0.0f, 0.0f)));
+  if (za > 0.0f) a.coeffs() /= roots[0];
+  if (zb > 0.0f) b.coeffs() /= roots[1];
+}
+
 /// The owner's (link or mocap body) transform composed with the collider's local pose,
 /// with the axis fix on the shape side for shapes along +Y; `body_rotation` is the
 /// owner's rotation as `pose_from_transform(owner)` gives it. Always inline: returned
@@ -59,10 +86,9 @@ struct ColliderPose {
     const tarvensim_core::model::collider::Collider& collider,
     const velkora_math::spatial::transform::PluckerTransform& owner, const Eigen::Quaternionf& body_rotation,
     const Eigen::Quaternionf& axis_fix) {
-  Eigen::Quaternionf rotation = body_rotation * collider.rotation;
-  if (needs_axis_fix(collider.shape)) rotation = rotation * axis_fix;
-  // Plücker transforms store the rotation transposed.
-  return {rotation.normalized(), owner.translation + owner.rotation.transpose() * collider.translation};
+  ColliderPose pose = unnormalised_collider_world_pose(collider, owner, body_rotation, axis_fix);
+  pose.rotation.normalize();
+  return pose;
 }
 
 /// `collider_world_pose` with the owner's rotation converted here.
