@@ -12,6 +12,7 @@
 
 #include "../scaled_columns.hpp"
 #include "ancestors.hpp"
+#include "columns_by_bytes.hpp"
 #include "tile_transpose.hpp"
 #include "wide_column_group.hpp"
 #include "wide_chain_update.hpp"
@@ -34,24 +35,8 @@ auto column_pointers(View& m) {
   return [data, stride](std::uint64_t c) { return data + c * stride; };
 }
 
-/// `column_pointers` with the stride kept in bytes: each column's address one multiplication
-/// and one addition, which spares the factorisation's row walks a scaling per entry.
-struct ColumnsByBytes {
-  char* bytes;
-  std::uint64_t stride;
-
-  float* operator()(std::uint64_t c) const { return reinterpret_cast<float*>(bytes + c * stride); }
-  /// c ↦ &column(c)[r]: the entries of row r as many bytes apart as the columns.
-  auto row(std::uint64_t r) const {
-    return [start = bytes + r * sizeof(float), stride = stride](std::uint64_t c) {
-      return reinterpret_cast<float*>(start + c * stride);
-    };
-  }
-};
-
-inline ColumnsByBytes column_pointers_by_bytes(DMatrixViewMut<float>& m) {
-  return {reinterpret_cast<char*>(m.data()), static_cast<std::uint64_t>(m.outerStride()) * sizeof(float)};
-}
+using detail::column_pointers_by_bytes;
+using detail::ColumnsByBytes;
 
 template <class T>
 void zero_strict_upper(DMatrixViewMut<T>& m) {
@@ -579,8 +564,8 @@ bool factorize_rows(std::span<const std::uint64_t> parents, const Column& column
 }
 
 /// `factorize_rows` out of line, in the baseline instructions and in AVX2's, chosen at run
-/// time; the wide one takes every call in it inline, so that its chain updates are compiled
-/// for AVX2 where they are called.
+/// time; each takes every call in it inline, so that the wide one's chain updates are
+/// compiled for AVX2 where they are called.
 template <class Rule, class Column>
 [[gnu::noinline, gnu::flatten]] bool baseline_factorize_rows(std::span<const std::uint64_t> parents, Column column,
                                                              Rule& rule, std::uint64_t& refused) {

@@ -11,15 +11,6 @@ namespace algebra_sparse::factorization::detail {
 
 namespace {
 
-/// The packet at p, or only its `lanes` when Masked (the others 0).
-template <bool Masked>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load_packet(const float* p, __m256i lanes) {
-  if constexpr (Masked)
-    return _mm256_maskload_ps(p, lanes);
-  else
-    return _mm256_loadu_ps(p);
-}
-
 /// The rows at[0 .. P − 1] + 0 .. 7 of the G columns b … b + G − 1, each sum in a variable
 /// of its own: column m first takes its own segment and those of the nodes between it and b,
 /// b + m − 1 down to b, then every column the segments of b's ancestors.
@@ -36,13 +27,13 @@ template <int P, int G, bool Masked>
     const float* const own = seg_b + m * stride;
     const __m256 w = _mm256_set1_ps(own[m]);
 #pragma GCC unroll 4
-    for (int p = 0; p < P; ++p) sum[m][p] = _mm256_mul_ps(w, load_packet<Masked>(own + at[p], lanes));
+    for (int p = 0; p < P; ++p) sum[m][p] = _mm256_mul_ps(w, load_lanes<!Masked>(own + at[p], lanes));
 #pragma GCC unroll 3
     for (int q = m - 1; q >= 0; --q) {
       const float* const seg = seg_b + q * stride;
       const __m256 v = _mm256_set1_ps(seg[m]);
 #pragma GCC unroll 4
-      for (int p = 0; p < P; ++p) sum[m][p] = _mm256_add_ps(sum[m][p], _mm256_mul_ps(v, load_packet<Masked>(seg + at[p], lanes)));
+      for (int p = 0; p < P; ++p) sum[m][p] = _mm256_add_ps(sum[m][p], _mm256_mul_ps(v, load_lanes<!Masked>(seg + at[p], lanes)));
     }
   }
   for (std::uint64_t l = parents[b]; l != elimination_tree::NO_PARENT; l = parents[l]) {
@@ -52,7 +43,7 @@ template <int P, int G, bool Masked>
     for (int m = 0; m < G; ++m) w[m] = _mm256_set1_ps(seg[m]);
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p) {
-      const __m256 v = load_packet<Masked>(seg + at[p], lanes);
+      const __m256 v = load_lanes<!Masked>(seg + at[p], lanes);
 #pragma GCC unroll 3
       for (int m = 0; m < G; ++m) sum[m][p] = _mm256_add_ps(sum[m][p], _mm256_mul_ps(w[m], v));
     }

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "columns_by_bytes.hpp"
 #include "tile_transpose.hpp"
 #include "wide_lanes.hpp"
 
@@ -16,26 +17,9 @@ namespace {
 
 using elimination_tree::NO_PARENT;
 
-/// Column c of the storage, the stride kept in bytes (each address one multiplication and
-/// one addition, no scaling).
-struct Columns {
-  char* bytes;
-  std::uint64_t stride;
-  float* operator()(std::uint64_t c) const { return reinterpret_cast<float*>(bytes + c * stride); }
-};
-
 /// The column before the one at c, `stride` bytes apart.
 inline const float* previous_column(const float* c, std::uint64_t stride) {
   return reinterpret_cast<const float*>(reinterpret_cast<const char*>(c) - stride);
-}
-
-/// The packet at p: all eight lanes when Full, else only the `loaded` ones (the others 0).
-template <bool Full>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load_lanes(const float* p, __m256i loaded) {
-  if constexpr (Full)
-    return _mm256_loadu_ps(p);
-  else
-    return _mm256_maskload_ps(p, loaded);
 }
 
 /// s's lanes g ≤ T ← s + L(j, l)·X(l, a + g), the term of l = a + T (c = column(l), which
@@ -86,7 +70,7 @@ template <int T>
 /// L(j, l)·X(l, i); from the packet's last node down to a, lane i only while l ≥ i. Row l of
 /// X lies along column l above its diagonal (X(l, l) on it), L(j, l) at (j, l) below it.
 template <bool Full>
-[[gnu::target("avx2"), gnu::always_inline]] inline void row_packet(const std::uint64_t* parents, const Columns& column,
+[[gnu::target("avx2"), gnu::always_inline]] inline void row_packet(const std::uint64_t* parents, const ColumnsByBytes& column,
                                                                    std::uint64_t j, std::uint64_t a,
                                                                    std::uint64_t count, float pivot) {
   const __m256i loaded = leading_lanes(count);
@@ -113,7 +97,7 @@ template <bool Full>
 /// second packet's last node down to a + 8 the second takes its lanes as `row_packet` does
 /// and the first every term; then the first takes its own.
 [[gnu::target("avx2"), gnu::always_inline]] inline void row_packet_pair(const std::uint64_t* parents,
-                                                                        const Columns& column, std::uint64_t j,
+                                                                        const ColumnsByBytes& column, std::uint64_t j,
                                                                         std::uint64_t a, std::uint64_t count,
                                                                         float pivot) {
   const std::uint64_t second = a + 8;
@@ -168,7 +152,7 @@ template <bool Full>
 /// triangle, then zeros; the columns past the last of those lose rows b … b + 3 last (moved
 /// one by one first where no tile at n − 4 fits right of the diagonal tile). The rows past
 /// the last tile row (fewer than four) go one by one.
-[[gnu::target("avx2"), gnu::always_inline]] inline void move_upper_to_lower(const Columns& column, std::uint64_t n) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void move_upper_to_lower(const ColumnsByBytes& column, std::uint64_t n) {
   constexpr std::uint64_t P = 4;
   const __m128 zero = _mm_setzero_ps();
   // Lanes r ≥ c of column c of a diagonal tile lie on or below the diagonal.
@@ -223,8 +207,7 @@ template <bool Full>
 [[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
                                                 float* scratch) {
   const auto n = static_cast<std::uint64_t>(factor.rows());
-  const Columns column{reinterpret_cast<char*>(factor.data()),
-                       static_cast<std::uint64_t>(factor.outerStride()) * sizeof(float)};
+  const ColumnsByBytes column = column_pointers_by_bytes(factor);
   const std::uint64_t* const tree = parents.data();
   const auto run_start = [scratch](std::uint64_t k) { return std::uint64_t{std::bit_cast<std::uint32_t>(scratch[k])}; };
   // A node continues a run only when its parent is the node before it, whose run start is

@@ -1,7 +1,7 @@
 #pragma once
 
 // L⁻¹ in place of an LᵀL factor, on 256-bit vectors (AVX2), for processors that have them
-// (tarven_utils::has_wide_vectors); the baseline form is the row walk of `inverse_to`.
+// (tarven_utils::has_wide_vectors); the baseline form is `invert_factor_by_rows` in ltl.cpp.
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Lane masks for the 256-bit (AVX2) kernels of the factorisation: the first `count` lanes of
-// a packet of eight, for masked loads, stores and blends.
+// a packet of eight, for masked loads, stores and blends, and the load they serve.
 
 #include <cstdint>
 
@@ -15,6 +15,15 @@ inline constexpr std::int32_t kLeadingLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -
 /// Lanes g < count set, for 0 ≤ count ≤ 8.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i leading_lanes(std::uint64_t count) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - count));
+}
+
+/// The packet at p: all eight lanes when Full, else only the `loaded` ones (the others 0).
+template <bool Full>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load_lanes(const float* p, __m256i loaded) {
+  if constexpr (Full)
+    return _mm256_loadu_ps(p);
+  else
+    return _mm256_maskload_ps(p, loaded);
 }
 
 }  // namespace algebra_sparse::factorization::detail

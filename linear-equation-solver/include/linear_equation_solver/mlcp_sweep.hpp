@@ -144,9 +144,9 @@ template <class Sums, class Target, class Relax>
   return sweep_rows<false>(p, sums, target, relax);
 }
 
-/// `sweep_with` eight rows to a packet, compiled for AVX2. Flattened: every part the
-/// compiler sees (the block starts too) goes into this one function, whatever the
-/// inliner's size limits.
+/// `sweep_with` eight rows to a packet, compiled for AVX2. Flattened: the row walk and every
+/// inline part of it go into this one function, whatever the inliner's size limits; only a
+/// block's start (`start_block_from`, out of line) stays a call.
 template <class Target, class Relax>
 [[gnu::target("avx2"), gnu::flatten]] MlcpStepResult wide_sweep(lcp::MixedDLCP& p, Target target, Relax& relax) {
   return sweep_with<RowSums<8>>(p, target, relax);

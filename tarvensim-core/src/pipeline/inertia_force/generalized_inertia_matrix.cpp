@@ -41,12 +41,12 @@ using velkora_math::spatial::transform::TransposedTransform;
   using namespace velkora_math::packet_lanes;
   const Raw n = raw(f.angular), l = raw(f.linear);
   Raw sum = {};
-  sum += s.of(0) * broadcast<0>(n);
-  sum += s.of(1) * broadcast<1>(n);
-  sum += s.of(2) * broadcast<2>(n);
-  sum += s.of(3) * broadcast<0>(l);
-  sum += s.of(4) * broadcast<1>(l);
-  sum += s.of(5) * broadcast<2>(l);
+  sum += s.coordinate[0] * broadcast<0>(n);
+  sum += s.coordinate[1] * broadcast<1>(n);
+  sum += s.coordinate[2] * broadcast<2>(n);
+  sum += s.coordinate[3] * broadcast<0>(l);
+  sum += s.coordinate[4] * broadcast<1>(l);
+  sum += s.coordinate[5] * broadcast<2>(l);
   return sum;
 }
 

@@ -43,9 +43,6 @@ struct AxisCoordinates {
       }
     }
   }
-
-  /// Coordinate m's packet.
-  const velkora_math::packet_lanes::Raw& of(std::size_t m) const { return coordinate[m]; }
 };
 
 /// What the column walk reads of one link, gathered and checked once per link and step:

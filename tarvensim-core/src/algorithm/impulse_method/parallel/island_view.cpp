@@ -50,7 +50,7 @@ template <class T>
 }
 
 /// The island's unilateral Jacobian, with rows [first_row, end_row) of the per-row arrays
-/// checked for `unilateral_view`: the checks, and so their faults, come first in the
+/// checked for `set_unilateral_view`: the checks, and so their faults, come first in the
 /// island's view, as they always did; the view itself is formed later, in place.
 algebra_sparse::csm::CsrMatrixView<float> checked_unilateral_jacobian(const IslandedDynamicSystem& system,
                                                                       std::uint64_t island, std::uint64_t first_row,

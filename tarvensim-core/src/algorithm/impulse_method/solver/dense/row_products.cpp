@@ -65,10 +65,10 @@ void add_scaled(Eigen::Index d, float w, const float* x, float* y) {
   }
 }
 
-/// Whether every entry of x is finite: v·0 is ±0 for a finite v and NaN for any other, summed four
-/// entries at a time (a sum of zeros neither rounds nor overflows), the last packet ending at the
+/// `tarven_utils::all_finite(x)` four entries at a time: v·0 is ±0 for a finite v and NaN for any
+/// other, summed four entries at a time (a sum of zeros neither rounds nor overflows), the last packet ending at the
 /// last entry; fewer than four entries one by one.
-bool all_finite(std::span<const float> x) {
+bool all_finite_by_packets(std::span<const float> x) {
   const std::size_t n = x.size();
   if (n < 4) return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
   const __m128 zero = _mm_setzero_ps();
@@ -111,7 +111,7 @@ void RowProducts::expand() const {
 bool RowProducts::vector_product_from_entries(std::span<const float> x, bool transposed) const {
   const std::uint64_t rows = transposed ? J_.num_cols() : count_;
   const std::uint64_t cols = transposed ? count_ : J_.num_cols();
-  return kernel_rows_ && rows >= 2 && cols < 128 && all_finite(x);
+  return kernel_rows_ && rows >= 2 && cols < 128 && all_finite_by_packets(x);
 }
 
 PooledMatrix RowProducts::inverse_inertia_times_transpose(
