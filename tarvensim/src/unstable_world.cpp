@@ -24,7 +24,7 @@ bool finite(float value) { return std::isfinite(value * value); }
 /// Whether `finite` holds for every value: four squares at a time compared with the
 /// largest float (a square is never negative, and a NaN compares false), the rest
 /// one by one.
-bool all_finite(std::span<const float> values) {
+bool all_squares_finite(std::span<const float> values) {
   const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
   __m128 within = _mm_castsi128_ps(_mm_set1_epi32(-1));
   std::size_t i = 0;
@@ -41,7 +41,7 @@ bool all_finite(std::span<const float> values) {
 
 std::optional<std::uint64_t> first_non_finite_dof(const tarvensim_core::model::joint::JointSet& joints,
                                                   const tarvensim_core::data::kinematics::DofKinematics& dofs) {
-  if (all_finite(dofs.dof_vel) && all_finite(dofs.dof_pos)) return std::nullopt;
+  if (all_squares_finite(dofs.dof_vel) && all_squares_finite(dofs.dof_pos)) return std::nullopt;
   const auto& vel = dofs.dof_vel;
   if (const auto bad = std::ranges::find_if_not(vel, finite); bad != vel.end()) {
     return static_cast<std::uint64_t>(bad - vel.begin());

@@ -38,9 +38,7 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   WorldBoxLanes lanes;
   for (std::uint64_t c = 0; c < all.size(); ++c) {
     const tarvensim_core::model::collider::Collider& collider = all[c];
-    const std::uint64_t owner = collider.parent.kind == tarvensim_core::model::collider::BodyKind::Link
-                                    ? collider.parent.index
-                                    : link_count + collider.parent.index;
+    const std::uint64_t owner = QueryCollider::owner_node_of(collider, link_count);
     if (owner == 0) continue;
     if (owner != posed) {
       const auto& transform = tarven_utils::at_checked(transforms, owner);
@@ -58,10 +56,7 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     if (in_packets && !local.is_infinite()) {
       lanes.push(*owner_rotation, *owner_transform, collider, local.box, out[c]);
     } else {
-      // QueryCollider::world_bound with the collider and its local bound at hand.
-      const Pose world = Pose{*owner_rotation, owner_transform->translation} * local_pose(collider);
-      out[c] = local.is_infinite() ? ColliderWorldBound::infinite(world)
-                                   : ColliderWorldBound::finite(place_box(world, local.box));
+      out[c] = QueryCollider::world_bound_of(collider, local, Pose{*owner_rotation, owner_transform->translation});
     }
   }
   lanes.flush();

@@ -26,8 +26,9 @@ struct QueryCollider {
 
   std::uint64_t len() const { return colliders.size(); }
   /// The link index, or L + the mocap index.
-  std::uint64_t owner_node(std::uint64_t index) const {
-    const tarvensim_core::model::collider::Collider& c = collider(index);
+  std::uint64_t owner_node(std::uint64_t index) const { return owner_node_of(collider(index), link_count); }
+  /// `owner_node` of a collider at hand, in a scene of `link_count` links.
+  static std::uint64_t owner_node_of(const tarvensim_core::model::collider::Collider& c, std::uint64_t link_count) {
     return c.parent.kind == tarvensim_core::model::collider::BodyKind::Link ? c.parent.index
                                                                             : link_count + c.parent.index;
   }
@@ -48,8 +49,13 @@ struct QueryCollider {
   /// through memory, the bound was stored in pieces and copied on whole (stalled
   /// loads on every collider of every step).
   [[gnu::always_inline]] ColliderWorldBound world_bound(std::uint64_t index, const Pose& owner_pose) const {
-    const ColliderLocalBound& local = local_bound(index);
-    const Pose world = owner_pose * local_pose(collider(index));
+    return world_bound_of(collider(index), local_bound(index), owner_pose);
+  }
+  /// `world_bound` of a collider and its local bound at hand.
+  [[gnu::always_inline]] static ColliderWorldBound world_bound_of(const tarvensim_core::model::collider::Collider& c,
+                                                                  const ColliderLocalBound& local,
+                                                                  const Pose& owner_pose) {
+    const Pose world = owner_pose * local_pose(c);
     if (local.is_infinite()) return ColliderWorldBound::infinite(world);
     return ColliderWorldBound::finite(place_box(world, local.box));
   }

@@ -44,8 +44,7 @@ void fill_solved_impulses(std::vector<SolvedImpulseRow>& rows, std::vector<Solve
   std::sort(runs.begin(), runs.end(), [&rows](const SolvedImpulseRun& a, const SolvedImpulseRun& b) {
     const SolvedImpulseKey& ka = rows[a.first].key;
     const SolvedImpulseKey& kb = rows[b.first].key;
-    return std::tie(std::get<0>(ka), std::get<1>(ka), std::get<2>(ka), a.first) <
-           std::tie(std::get<0>(kb), std::get<1>(kb), std::get<2>(kb), b.first);
+    return std::tuple_cat(contact_part(ka), std::tie(a.first)) < std::tuple_cat(contact_part(kb), std::tie(b.first));
   });
   const bool shared = std::adjacent_find(runs.begin(), runs.end(), [&rows](const auto& a, const auto& b) {
                         return contact_part(rows[a.first].key) == contact_part(rows[b.first].key);
