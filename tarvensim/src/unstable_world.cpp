@@ -69,6 +69,7 @@ void UnstableWorldsCollector::record(std::size_t world, const UnstableWorld& uns
   const std::lock_guard lock(mutex_);
   if (!worlds_) {
     worlds_ = UnstableWorlds{world, unstable, 0};
+    recorded_.store(true, std::memory_order_release);
     return;
   }
   worlds_->more += 1;
@@ -79,6 +80,7 @@ void UnstableWorldsCollector::record(std::size_t world, const UnstableWorld& uns
 }
 
 std::expected<void, UnstableWorlds> UnstableWorldsCollector::result() const {
+  if (!recorded_.load(std::memory_order_acquire)) return {};
   const std::lock_guard lock(mutex_);
   if (worlds_) return std::unexpected(*worlds_);
   return {};
