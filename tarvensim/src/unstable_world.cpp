@@ -22,19 +22,20 @@ namespace {
 bool finite(float value) { return std::isfinite(value * value); }
 
 /// Whether `finite` holds for every value: four squares at a time compared with the
-/// largest float (a square is never negative, and a NaN compares false), the rest
-/// one by one.
+/// largest float (a square is never negative, and a NaN compares false), the last
+/// packet ending at the last value (the few values it tests twice change nothing); a
+/// run shorter than a packet one by one.
 bool all_squares_finite(std::span<const float> values) {
+  const std::size_t n = values.size();
+  if (n < 4) return std::ranges::all_of(values, finite);
   const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-  __m128 within = _mm_castsi128_ps(_mm_set1_epi32(-1));
-  std::size_t i = 0;
-  for (; i + 4 <= values.size(); i += 4) {
+  const auto within_at = [&](std::size_t i) {
     const __m128 v = _mm_loadu_ps(values.data() + i);
-    within = _mm_and_ps(within, _mm_cmple_ps(_mm_mul_ps(v, v), largest));
-  }
-  bool all = _mm_movemask_ps(within) == 0xf;
-  for (; i < values.size(); ++i) all = all && finite(values[i]);
-  return all;
+    return _mm_cmple_ps(_mm_mul_ps(v, v), largest);
+  };
+  __m128 within = within_at(n - 4);
+  for (std::size_t i = 0; i + 4 < n; i += 4) within = _mm_and_ps(within, within_at(i));
+  return _mm_movemask_ps(within) == 0xf;
 }
 
 }  // namespace
@@ -69,6 +70,7 @@ void UnstableWorldsCollector::record(std::size_t world, const UnstableWorld& uns
   const std::lock_guard lock(mutex_);
   if (!worlds_) {
     worlds_ = UnstableWorlds{world, unstable, 0};
+    recorded_.store(true, std::memory_order_release);
     return;
   }
   worlds_->more += 1;
@@ -79,6 +81,7 @@ void UnstableWorldsCollector::record(std::size_t world, const UnstableWorld& uns
 }
 
 std::expected<void, UnstableWorlds> UnstableWorldsCollector::result() const {
+  if (!recorded_.load(std::memory_order_acquire)) return {};
   const std::lock_guard lock(mutex_);
   if (worlds_) return std::unexpected(*worlds_);
   return {};

@@ -1,7 +1,9 @@
 // Stepping one world: frame counting, the step-cost window and pooled scratch.
 
+#include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <span>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -28,10 +30,23 @@ const std::vector<float>& dof_pos(const InstanceState& state) {
 TEST(FrameData, CostWindowKeepsTheLastSixtyAndTheirMean) {
   FrameData frame;
   for (int i = 1; i <= 61; ++i) frame.update_frame_cost(static_cast<float>(i));
-  ASSERT_EQ(frame.step_costs.size(), 60u);
-  EXPECT_EQ(frame.step_costs.front(), 2.0f);
+  ASSERT_EQ(frame.step_costs().size(), 60u);
+  EXPECT_EQ(frame.step_costs().front(), 2.0f);
   EXPECT_EQ(frame.last_cost, 61.0f);
   EXPECT_NEAR(frame.mean_cost, 31.5f, 1e-4f);
+}
+
+TEST(FrameData, CostWindowStaysInOrderOverManyTurns) {
+  FrameData frame;
+  for (int i = 1; i <= 250; ++i) {
+    frame.update_frame_cost(static_cast<float>(i));
+    const std::span<const float> costs = frame.step_costs();
+    ASSERT_EQ(costs.size(), static_cast<std::size_t>(std::min(i, 60)));
+    for (std::size_t k = 0; k < costs.size(); ++k) {
+      ASSERT_EQ(costs[k], static_cast<float>(i - static_cast<int>(costs.size()) + 1 + static_cast<int>(k))) << i;
+    }
+  }
+  EXPECT_EQ(frame.last_cost, 250.0f);
 }
 
 TEST(Simulator, FirstStepCreatesTheFrameRecord) {
@@ -41,9 +56,9 @@ TEST(Simulator, FirstStepCreatesTheFrameRecord) {
   tarvensim::simulator::step(model, state);
   const FrameData& frame = state.get<FrameData>();
   EXPECT_EQ(frame.frame, 1u);
-  ASSERT_EQ(frame.step_costs.size(), 1u);
+  ASSERT_EQ(frame.step_costs().size(), 1u);
   EXPECT_EQ(frame.mean_cost, frame.last_cost);
-  EXPECT_EQ(frame.last_cost, frame.step_costs.front());
+  EXPECT_EQ(frame.last_cost, frame.step_costs().front());
   EXPECT_FALSE(frame.step_start.has_value());
 }
 
@@ -53,8 +68,9 @@ TEST(Simulator, SixtyOneStepsFillTheWindow) {
   for (int i = 0; i < 61; ++i) tarvensim::simulator::step(model, state);
   const FrameData& frame = state.get<FrameData>();
   EXPECT_EQ(frame.frame, 61u);
-  ASSERT_EQ(frame.step_costs.size(), 60u);
-  const float sum = std::accumulate(frame.step_costs.begin(), frame.step_costs.end(), 0.0f);
+  ASSERT_EQ(frame.step_costs().size(), 60u);
+  const std::span<const float> costs = frame.step_costs();
+  const float sum = std::accumulate(costs.begin(), costs.end(), 0.0f);
   EXPECT_NEAR(frame.mean_cost, sum / 60.0f, 1e-3f * sum / 60.0f);
 }
 
@@ -65,7 +81,7 @@ TEST(Simulator, NoStepMetricWhileTheProfilerIsOff) {
   const std::size_t before = velkora_profiler::custom_metrics::enable::get_metrics_cache().len();
   for (int i = 0; i < 3; ++i) tarvensim::simulator::step(model, state);
   EXPECT_EQ(velkora_profiler::custom_metrics::enable::get_metrics_cache().len(), before);
-  EXPECT_EQ(state.get<FrameData>().step_costs.size(), 3u);
+  EXPECT_EQ(state.get<FrameData>().step_costs().size(), 3u);
 }
 
 TEST(Simulator, ForwardKinematicsLeavesNoFrameRecord) {

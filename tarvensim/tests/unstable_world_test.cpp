@@ -103,6 +103,21 @@ TEST(FirstNonFiniteDof, NamesTheFirstVelocityElseTheJointOfThePosition) {
   }
 }
 
+TEST(FirstNonFiniteDof, FindsAnyVelocityOfRunsOfEveryLengthAroundAPacket) {
+  const JointSet joints = three_joints();
+  for (std::size_t n = 1; n <= 9; ++n) {
+    DofKinematics dofs;
+    dofs.dof_pos = {0, 0, 0, 1, 0.5f, 1, 2, 3};
+    dofs.dof_vel = std::vector<float>(n, 0.25f);
+    EXPECT_EQ(tarvensim::simulator::first_non_finite_dof(joints, dofs), std::nullopt) << n;
+    for (std::size_t k = 0; k < n; ++k) {
+      dofs.dof_vel[k] = kNaN;
+      EXPECT_EQ(tarvensim::simulator::first_non_finite_dof(joints, dofs), k) << n << " " << k;
+      dofs.dof_vel[k] = 0.25f;
+    }
+  }
+}
+
 TEST(FirstNonFiniteDof, APositionPastEveryJointFaults) {
   DofKinematics dofs;
   dofs.dof_pos = {0, 0, 0, 1, 0, 0, 0, 0, kNaN};

@@ -4,6 +4,7 @@
 // infinity or a value whose square overflows, and the error of a call that
 // stepped several worlds.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -45,7 +46,8 @@ struct UnstableWorlds {
 };
 
 /// Gathers the unstable worlds of one call from any thread. Only a world that is
-/// unstable takes the lock, so stable steps pay nothing for it.
+/// unstable takes the lock, so stable steps pay nothing for it, and a call with none
+/// reads its result without it.
 class UnstableWorldsCollector {
 public:
   void record(std::size_t world, const UnstableWorld& unstable);
@@ -55,6 +57,8 @@ public:
 private:
   mutable std::mutex mutex_;
   std::optional<UnstableWorlds> worlds_;
+  /// Set (under the lock) once `worlds_` holds a world.
+  std::atomic<bool> recorded_{false};
 };
 
 }  // namespace tarvensim::simulator
