@@ -122,10 +122,12 @@ Record wide_record(It first) {
     record.orientation_a = shapes::ArrayGetter<N>::get_unit_quat3x4_from_iter(first, &Item::orientation_a);
   }
   record.orientation_b = shapes::ArrayGetter<N>::get_unit_quat3x4_from_iter(first, &Item::orientation_b);
-  for (std::size_t k = 0; k < N; ++k) {
-    record.margin.set(k, first[k].margin);
-    record.handles[k] = first[k].handle;
-    if constexpr (requires { record.flip_mask; }) record.flip_mask.set(k, first[k].flipped);
+  // Packets the test reads whole are put together in registers (see ArrayGetter).
+  record.margin = shapes::ArrayGetter<N>::get_f32x4_from_iter(first, [](const Item& item) { return item.margin; }, 0.0f);
+  for (std::size_t k = 0; k < N; ++k) record.handles[k] = first[k].handle;
+  if constexpr (requires { record.flip_mask; }) {
+    const auto flipped = [first](std::size_t k) { return k < N && first[static_cast<std::ptrdiff_t>(k)].flipped; };
+    record.flip_mask = wide::M32x4::from_lanes(flipped(0), flipped(1), flipped(2), flipped(3));
   }
   return record;
 }
