@@ -112,4 +112,26 @@ TEST(PairRecords, SphereIncludingRecordsTakeRadiiAndHullIds) {
   EXPECT_EQ(record.shape_b.ids[3], NULL_SHAPE_ID);
 }
 
+TEST(PairRecords, CapsuleAndCylinderLanesTakeTheirItemsAndZeroPastThem) {
+  std::vector<batches::PairItem<shape::Capsule, shape::Cylinder>> items(4);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const float f = static_cast<float>(k + 1);
+    items[k].shape_a = shape::Capsule{0.5f * f, 0.25f * f};
+    items[k].shape_b = shape::Cylinder{2.0f * f, 4.0f * f};
+    items[k].margin = 0.125f * f;
+  }
+  for (std::size_t count = 1; count <= items.size(); ++count) {
+    StandardPairWide<CapsuleWide, CylinderWide> record;
+    write_wide(record, items.begin(), count);
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const bool taken = lane < count;
+      EXPECT_EQ(record.shape_a.half_height[lane], taken ? items[lane].shape_a.half_height : 0.0f) << count << lane;
+      EXPECT_EQ(record.shape_a.radius[lane], taken ? items[lane].shape_a.radius : 0.0f) << count << lane;
+      EXPECT_EQ(record.shape_b.half_height[lane], taken ? items[lane].shape_b.half_height : 0.0f) << count << lane;
+      EXPECT_EQ(record.shape_b.radius[lane], taken ? items[lane].shape_b.radius : 0.0f) << count << lane;
+      EXPECT_EQ(record.margin[lane], taken ? items[lane].margin : 0.0f) << count << lane;
+    }
+  }
+}
+
 }  // namespace

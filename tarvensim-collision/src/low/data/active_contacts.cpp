@@ -1,7 +1,9 @@
 #include "tarvensim_collision/low/data/active_contacts.hpp"
 
 #include <cstring>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include <fmt/core.h>
@@ -19,25 +21,28 @@ using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
 using tarvensim_core::model::constraint::ConstraintForceKind;
 
-/// A body's velocity field: a point x moves with v0 + ω × x.
+/// A body's velocity field, (ω; v0): a point x moves with v0 + ω × x.
 struct BodyVelocity {
-  Eigen::Vector3f angular = Eigen::Vector3f::Zero();
-  Eigen::Vector3f origin = Eigen::Vector3f::Zero();
+  tarvensim_core::data::kinematics::LinkKinematics::MotionVector field;
 
-  Eigen::Vector3f at(const Eigen::Vector3f& x) const { return origin + angular.cross(x); }
+  Eigen::Vector3f at(const Eigen::Vector3f& x) const { return field.linear() + field.angular().cross(x); }
 };
 
-/// Writes the velocity field of the collider's body into `out`. Written in place:
-/// a returned field was copied on with loads wider than its stores (stalled loads).
+/// Writes the velocity field of the collider's body into `out`. The link's field is
+/// made in place, where the callee writes it: copied on, its single-float stores
+/// were read back by wider loads, which cannot take their value from them and wait
+/// for the stores to reach the cache.
 void velocity_of(const Collider& collider, const ActiveContactInputs& inputs, BodyVelocity& out) {
+  using tarvensim_core::data::kinematics::LinkKinematics;
   if (collider.parent.kind == BodyKind::Mocap) {
     out = {};
     return;
   }
-  const auto base = tarvensim_core::data::kinematics::LinkKinematics::get_link_velocity_base(
-      inputs.kinematics.link_velocities, collider.parent.index, inputs.transforms);
-  out.angular = base.angular();
-  out.origin = base.linear();
+  // The field is trivially destructible: a new one takes the old one's place.
+  static_assert(std::is_trivially_destructible_v<LinkKinematics::MotionVector>);
+  ::new (static_cast<void*>(&out.field)) LinkKinematics::MotionVector(
+      LinkKinematics::get_link_velocity_base(inputs.kinematics.link_velocities, collider.parent.index,
+                                             inputs.transforms));
 }
 
 template <class T>

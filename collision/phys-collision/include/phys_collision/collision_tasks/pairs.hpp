@@ -72,18 +72,8 @@ struct FliplessPairWide {
   std::array<PairHandle, 4> handles = NULL_HANDLES;
 };
 
-/// Lane k of a shape layout from one side of a pair item.
-inline void write_lane(shapes::SphereWide& lanes, std::size_t k, const shapes::shape::Sphere& s) {
-  lanes.radius.set(k, s.radius);
-}
-inline void write_lane(shapes::CapsuleWide& lanes, std::size_t k, const shapes::shape::Capsule& s) {
-  lanes.half_height.set(k, s.half_height);
-  lanes.radius.set(k, s.radius);
-}
-inline void write_lane(shapes::CylinderWide& lanes, std::size_t k, const shapes::shape::Cylinder& s) {
-  lanes.half_height.set(k, s.half_height);
-  lanes.radius.set(k, s.radius);
-}
+/// Lane k of a shape layout from one side of a pair item (layouts not made of packets
+/// put together in registers: see `gather_shape`).
 inline void write_lane(shapes::ConvexHullWide& lanes, std::size_t k, const shapes::shape::ConvexHull& s) {
   lanes.ids[k] = s.shape_id;
 }
@@ -101,6 +91,15 @@ Wide gather_shape(It first, Side side) {
   } else if constexpr (std::is_same_v<Wide, EllipsoidWide>) {
     return EllipsoidWide{
         shapes::ArrayGetter<N>::get_vec3x4_from_iter(first, [&](const auto& item) { return side(item).semi_axes; })};
+  } else if constexpr (std::is_same_v<Wide, shapes::SphereWide>) {
+    return shapes::SphereWide{
+        shapes::ArrayGetter<N>::get_f32x4_from_iter(first, [&](const auto& item) { return side(item).radius; }, 0.0f)};
+  } else if constexpr (std::is_same_v<Wide, shapes::CapsuleWide> || std::is_same_v<Wide, shapes::CylinderWide>) {
+    // Packets put together in registers, lanes past N zero (see ArrayGetter).
+    return Wide{shapes::ArrayGetter<N>::get_f32x4_from_iter(
+                    first, [&](const auto& item) { return side(item).half_height; }, 0.0f),
+                shapes::ArrayGetter<N>::get_f32x4_from_iter(
+                    first, [&](const auto& item) { return side(item).radius; }, 0.0f)};
   } else {
     Wide lanes{};
     for (std::size_t k = 0; k < N; ++k) write_lane(lanes, k, side(first[k]));
@@ -122,10 +121,12 @@ Record wide_record(It first) {
     record.orientation_a = shapes::ArrayGetter<N>::get_unit_quat3x4_from_iter(first, &Item::orientation_a);
   }
   record.orientation_b = shapes::ArrayGetter<N>::get_unit_quat3x4_from_iter(first, &Item::orientation_b);
-  for (std::size_t k = 0; k < N; ++k) {
-    record.margin.set(k, first[k].margin);
-    record.handles[k] = first[k].handle;
-    if constexpr (requires { record.flip_mask; }) record.flip_mask.set(k, first[k].flipped);
+  // Packets the test reads whole are put together in registers (see ArrayGetter).
+  record.margin = shapes::ArrayGetter<N>::get_f32x4_from_iter(first, [](const Item& item) { return item.margin; }, 0.0f);
+  for (std::size_t k = 0; k < N; ++k) record.handles[k] = first[k].handle;
+  if constexpr (requires { record.flip_mask; }) {
+    const auto flipped = [first](std::size_t k) { return k < N && first[static_cast<std::ptrdiff_t>(k)].flipped; };
+    record.flip_mask = wide::M32x4::from_lanes(flipped(0), flipped(1), flipped(2), flipped(3));
   }
   return record;
 }

@@ -3,7 +3,7 @@
 // Gathers of N ≤ 4 pair items into four-lane values: lane k takes item k's field,
 // lanes N to 3 the neutral value (zero vectors, identity quaternions, zero sizes).
 //
-// `first` is an iterator over at least N items; `field` projects an item onto the
+// `first` is a random-access iterator over at least N items; `field` projects an item onto the
 // gathered field (a callable or a pointer to member, through std::invoke) giving an
 // Eigen::Vector3f (vectors, half extents) or an Eigen::Quaternionf (orientations).
 
@@ -22,24 +22,35 @@ namespace phys_collision::shapes {
 template <std::size_t N>
   requires(N >= 1 && N <= 4)
 struct ArrayGetter {
-  template <std::input_iterator It, class Field>
-  static wide::Vec3x4 get_vec3x4_from_iter(It first, Field field) {
-    wide::Vec3x4 out;
-    for (std::size_t k = 0; k < N; ++k, ++first) {
-      const Eigen::Vector3f v = std::invoke(field, *first);
-      out.set_lane(k, v);
-    }
-    return out;
+  /// Lane k: `value(item k)` for k < N, `neutral` past them. The four lanes are put
+  /// together in registers: lanes stored one by one and read back as one packet
+  /// cannot take the packet from the stores, and each such read waits for them to
+  /// reach the cache.
+  template <std::random_access_iterator It, class Value>
+  static wide::F32x4 get_f32x4_from_iter(It first, Value value, float neutral) {
+    const auto lane = [&](std::iter_difference_t<It> k) {
+      return static_cast<std::size_t>(k) < N ? static_cast<float>(value(first[k])) : neutral;
+    };
+    return wide::F32x4(lane(0), lane(1), lane(2), lane(3));
   }
 
-  template <std::input_iterator It, class Field>
+  template <std::random_access_iterator It, class Field>
+  static wide::Vec3x4 get_vec3x4_from_iter(It first, Field field) {
+    const auto coefficient = [&](Eigen::Index c) {
+      return get_f32x4_from_iter(first, [&](const auto& item) { return std::invoke(field, item)[c]; }, 0.0f);
+    };
+    return {coefficient(0), coefficient(1), coefficient(2)};
+  }
+
+  template <std::random_access_iterator It, class Field>
   static wide::QuatX4 get_unit_quat3x4_from_iter(It first, Field field) {
-    wide::QuatX4 out;
-    for (std::size_t k = 0; k < N; ++k, ++first) {
-      const Eigen::Quaternionf q = std::invoke(field, *first);
-      out.set_lane(k, q);
-    }
-    return out;
+    // Eigen keeps a quaternion's coefficients as (x, y, z, w); lanes past N are the
+    // identity.
+    const auto coefficient = [&](Eigen::Index c, float neutral) {
+      return get_f32x4_from_iter(first, [&](const auto& item) { return std::invoke(field, item).coeffs()[c]; },
+                                 neutral);
+    };
+    return {coefficient(0, 0.0f), coefficient(1, 0.0f), coefficient(2, 0.0f), coefficient(3, 1.0f)};
   }
 };
 
@@ -50,7 +61,7 @@ struct CreateShapeWide;
 template <>
 struct CreateShapeWide<CuboidWide> {
   /// Lane k takes the half extents `field(item k)`; lanes N to 3 are 0.
-  template <std::size_t N, std::input_iterator It, class Field>
+  template <std::size_t N, std::random_access_iterator It, class Field>
     requires(N >= 1 && N <= 4)
   static CuboidWide create(It first, Field field) {
     return CuboidWide{ArrayGetter<N>::get_vec3x4_from_iter(first, field)};
