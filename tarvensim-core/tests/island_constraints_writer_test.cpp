@@ -277,7 +277,15 @@ TEST(IslandConstraintsWriterTest, ABlockOfRowsIsWrittenAsItsRowsOneByOne) {
   const UniParams friction{.kind = 1, .normal_jacobi_index = 1, .friction_coefficient = 0.5f, .bounciness = 0.25f};
   const Case cases[] = {
       {{{3, 1.0f}, {4, -2.0f}}, friction, 3},
-      {{{4, 1.0f}}, UniParams{.diag_scale = 0.5f, .bias = -1.0f, .upper = 2.0f}, 3},
+      {{{4, 1.0f}},
+       UniParams{.bounciness = 0.125f,
+                 .diag_scale = 0.5f,
+                 .compliance = 0.375f,
+                 .inv_eff_mass_floor = 0.0625f,
+                 .bias = -1.0f,
+                 .lower = -4.0f,
+                 .upper = 2.0f},
+       3},
       {{{4, 1.0f}, {3, 2.0f}}, friction, 3},
       {{}, friction, 3},
       {{{3, 1.0f}, {4, 1e-10f}}, friction, 3},
@@ -326,7 +334,7 @@ TEST(IslandConstraintsWriterTest, ABlockOfRowsIsWrittenAsItsRowsOneByOne) {
     }
     for (const auto member : {&IslandedDynamicSystem::uni_bounciness, &IslandedDynamicSystem::uni_position_error,
                               &IslandedDynamicSystem::uni_inv_eff_mass_scale, &IslandedDynamicSystem::uni_inv_eff_mass_add,
-                              &IslandedDynamicSystem::uni_lambda_lower_bound,
+                              &IslandedDynamicSystem::uni_inv_eff_mass_floor, &IslandedDynamicSystem::uni_lambda_lower_bound,
                               &IslandedDynamicSystem::uni_lambda_upper_bound}) {
       EXPECT_EQ(written.*member, expected.*member) << c;
     }

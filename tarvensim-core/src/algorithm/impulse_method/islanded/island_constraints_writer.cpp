@@ -81,7 +81,7 @@ private:
 };
 
 /// A unilateral row's seven values and its friction record, the normal row made
-/// island-local. Inline into `push` and `push_record` both.
+/// island-local.
 void append_unilateral_record(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t first_row,
                               const UnilateralSourceRecord& record) {
   system.uni_bounciness.push_back(record.bounciness);
@@ -231,10 +231,6 @@ IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDyn
 void IslandUnilateralConstraintsWriter::push(const SourceRowEntries& entries, const UnilateralSourceRecord& record) {
   append_unilateral_record(system_, maps_, first_row_, record);
   push_jacobian(entries);
-}
-
-void IslandUnilateralConstraintsWriter::push_record(const UnilateralSourceRecord& record) {
-  append_unilateral_record(system_, maps_, first_row_, record);
 }
 
 IslandEqualityConstraintsWriter::IslandEqualityConstraintsWriter(IslandedDynamicSystem& system,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <span>
 
 #include "algebra_sparse/csr_matrix_set.hpp"
@@ -144,8 +145,13 @@ public:
   void push_rows(const Buffer& source, std::uint64_t first, std::uint64_t count);
 
 private:
-  /// The seven per-row values and the friction record.
-  void push_record(const UnilateralSourceRecord& record);
+  /// The seven per-row values and friction records of the rows of `params`, whose
+  /// friction rows' normal rows lie in the row map (checked by `push_rows`), as `push`
+  /// of each in turn appends them (the fields `record_of` maps), each value array grown
+  /// once for the block. A template on the system so that its arrays are read where the
+  /// system's class is complete.
+  template <class System, class Params>
+  void append_records(System& system, std::span<const Params> params) const;
 
   template <class Params>
   static UnilateralSourceRecord record_of(const Params& params);
@@ -249,10 +255,35 @@ void IslandUnilateralConstraintsWriter::push_rows(const Buffer& source, std::uin
     records_fit = !record.is_friction || record.normal_row < maps_.unilateral_old_to_new.size();
   }
   if (records_fit && append_rows_in_dof_run(*block)) {
-    for (std::uint64_t r = first; r < first + count; ++r) push_record(record_of(source.params[r]));
+    append_records(system_, std::span(source.params).subspan(first, count));
     return;
   }
   for (std::uint64_t r = first; r < first + count; ++r) push(source, r);
+}
+
+template <class System, class Params>
+void IslandUnilateralConstraintsWriter::append_records(System& system, std::span<const Params> params) const {
+  // Each array grows once by the block and takes its values in one copy: appended a
+  // value at a time, its end was stored again after each.
+  const auto append = [params](auto& values, const float Params::*field) {
+    const auto from = std::views::transform(params, [field](const Params& p) -> const float& { return p.*field; });
+    values.insert(values.end(), from.begin(), from.end());
+  };
+  append(system.uni_bounciness, &Params::bounciness);
+  append(system.uni_position_error, &Params::bias);
+  append(system.uni_inv_eff_mass_scale, &Params::diag_scale);
+  append(system.uni_inv_eff_mass_add, &Params::compliance);
+  append(system.uni_inv_eff_mass_floor, &Params::inv_eff_mass_floor);
+  append(system.uni_lambda_lower_bound, &Params::lower);
+  append(system.uni_lambda_upper_bound, &Params::upper);
+  using Friction = typename decltype(system.uni_tangent_friction)::value_type;
+  const std::span<const std::uint64_t> old_to_new = maps_.unilateral_old_to_new;
+  for (const Params& p : params) {
+    const UnilateralSourceRecord record = record_of(p);
+    system.uni_tangent_friction.push_back(
+        record.is_friction ? Friction{1, old_to_new[record.normal_row] - first_row_, record.friction_coefficient}
+                           : Friction{});
+  }
 }
 
 template <class Params>
