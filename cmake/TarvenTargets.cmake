@@ -112,7 +112,13 @@ function(tarven_library name)
       # translation unit (a unity batch holds several files); nothing replaces them, the
       # module binds them to itself (-Bsymbolic-functions). Allowed to, the free sphere's
       # step took about 3 % less time, with the same bits.
-      target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O3> -fno-semantic-interposition)
+      # Functions start on 64-byte lines (GCC's default is 16): where a function begins
+      # within the processor's fetch and decoded-instruction windows then no longer moves
+      # with the size of the code before it. Without it two builds of one source differed
+      # by up to 4 % in the free sphere's step; with it the sphere's step took 1-2 % less
+      # time than the best of them and the humanoid's no more.
+      target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O3> -fno-semantic-interposition
+                                             -falign-functions=64)
       tarven_shared_precompiled_headers(${name} TARVEN_SPEED_LIBRARY_PCH_OWNER ${TARVEN_LIBRARY_PRECOMPILED_HEADERS})
     elseif(ARG_QUICK_COMPILE)
       # The model readers and converters spend their compile time optimising the code
