@@ -46,7 +46,7 @@ struct OffDiagonalTarget {
   float operator()(float a_ii, float, float b_i, RowSum s) const { return (-b_i - s.sum - s.last) / a_ii; }
 };
 /// Walks the rows of a sweep in order, block by block of `sums` (with `kLong` =
-/// sums.long_columns()): row(i, diagonal, s) gets A_ii's address and row i's RowSum and sets
+/// sums.long_columns()): row(i, diagonal, s) gets A_ii's address and row i's sum and sets
 /// `previous` to the new x_i; it returns false to end the walk there, and then so does
 /// this. Rows 0 and 1 (of the first block only: a later one starts at kRows) are taken
 /// apart, so that the loop of the others tests for neither; the diagonal moves on as a

@@ -19,7 +19,6 @@
 // to form: of the row's additions only t_i's product and the target's last subtraction
 // wait for x_{i−1}. The pass waits for x_{i−1} too, but only the rows after i read what it
 // stores, and row i + 1 waits for x_i anyway.
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +31,6 @@
 
 namespace lin_eq_solver::detail {
 
-/// Row i's sum s_i without its term of x_{i−1}, and that term t_i (+0 at row 0).
-struct RowSum {
-  float sum;
-  float last;
-};
-
 /// The row sums of one sweep, taken for i = 0, 1, … in turn. They are kept for a block of
 /// up to `kRows` rows at a time; a block's sums start with its rows' later terms, then
 /// the terms of the columns before the block.
@@ -47,6 +40,12 @@ struct RowSum {
 /// and its last rows into one more (by masked loads), and the column updates of a matrix
 /// of fewer than eight rows four rows to a packet, then one at a time. Every sum is added
 /// in the same order whatever the width, so the two give the same bits.
+/// Row i's sum s_i without its term of x_{i−1}, and that term t_i (+0 at row 0).
+struct RowSum {
+  float sum;
+  float last;
+};
+
 template <std::size_t Width>
 class RowSums;
 
@@ -103,10 +102,9 @@ public:
   template <bool kLong>
   [[gnu::always_inline]] RowSum take(std::size_t i, const float* diagonal, const float* x, float previous) {
     // The row's entries from the sweep's one pointer, A(i, i − q) at diagonal − q·stride.
-    // An even row adds its own term of x_{i−2}, and x_{i−2} and x_{i−1} go into the later
+    // An even row adds its own terms of x_{i−2} and x_{i−1}, and both go into the later
     // rows' sums (read first: the pass adds into the rows before i + 1 in its first packet);
-    // an odd row adds nothing, as the row before it has added x_{i−2}. Either returns its
-    // term of x_{i−1} apart.
+    // an odd row adds only its term of x_{i−1}, as the row before it has added x_{i−2}.
     // Blocks start at even rows, and a block's sums start with the columns before
     // begin − 2, so its first row is an even one.
     float s = sums_[i - block_begin_];
