@@ -26,9 +26,9 @@ template <bool kLong, class Sums>
   const std::ptrdiff_t diagonal_step = p.a.outerStride() + 1;
   float previous = 0.0f;
   // Row i from its sum s.
-  const auto row = [&](std::size_t i, const float* diagonal, detail::RowSum s) __attribute__((always_inline)) {
+  const auto row = [&](std::size_t i, const float* diagonal, float s) __attribute__((always_inline)) {
     const float old = p.x[i];
-    p.x[i] = (*diagonal * old - p.b[i] - s.sum - s.last) / *diagonal;
+    p.x[i] = (*diagonal * old - p.b[i] - s) / *diagonal;
     previous = p.x[i];
     const float d = p.x[i] - old;
     result.sum_sq += d * d;

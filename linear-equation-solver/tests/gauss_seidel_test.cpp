@@ -269,25 +269,24 @@ TEST(DenseSweeps, OneSweepEqualsTheInOrderSweepUpToRounding) {
 
 /// Sweeps in single precision as written: each row's sum starts from 0, adds A_ik·x_k for
 /// the later columns k = i, i + 1, … (from i + 1 unless `with_diagonal`), then for
-/// k = 0 … i − 2, the rows before i already updated; the term t = A_i,i−1·x_{i−1} (+0 at
-/// row 0) is subtracted last. x_i ← (1 − ω)·x_i + ω·K with K = (A_ii·x_i − b_i − s − t)/A_ii
-/// when the diagonal is in s (Gauss–Seidel), else (−b_i − s − t)/A_ii.
+/// k = 0 … i − 1, the rows before i already updated. x_i ← (1 − ω)·x_i + ω·K with
+/// K = (A_ii·x_i − b_i − s)/A_ii when the diagonal is in s (Gauss–Seidel), else
+/// (−b_i − s)/A_ii.
 std::vector<float> sweeps_as_written(const Eigen::MatrixXf& a, const std::vector<float>& b, std::vector<float> x,
                                      bool with_diagonal, float omega, int sweeps) {
   for (int sweep = 0; sweep < sweeps; ++sweep) {
     for (int i = 0; i < a.rows(); ++i) {
       float s = 0.0f;
       for (int k = with_diagonal ? i : i + 1; k < a.cols(); ++k) s += a(i, k) * x[k];
-      for (int k = 0; k + 1 < i; ++k) s += a(i, k) * x[k];
-      const float t = i > 0 ? a(i, i - 1) * x[i - 1] : 0.0f;
-      const float target = with_diagonal ? (a(i, i) * x[i] - b[i] - s - t) / a(i, i) : (-b[i] - s - t) / a(i, i);
+      for (int k = 0; k < i; ++k) s += a(i, k) * x[k];
+      const float target = with_diagonal ? (a(i, i) * x[i] - b[i] - s) / a(i, i) : (-b[i] - s) / a(i, i);
       x[i] = omega == 1.0f ? target : (1.0f - omega) * x[i] + omega * target;
     }
   }
   return x;
 }
 
-TEST(DenseSweeps, EveryRowSumAddsItsLaterTermsThenItsEarlierOnesAndTheLastSettledOneApartBitForBit) {
+TEST(DenseSweeps, EveryRowSumAddsItsLaterTermsThenItsEarlierOnesBitForBit) {
   // Rows before and after the diagonal of every length up to 17 (every remainder of the
   // packets of four and eight rows), a humanoid-sized problem and problems around the
   // blocks the row sums are kept in (a row short of a block, a block, one, two and three

@@ -49,7 +49,7 @@ public:
 
   /// RowSums::take; an even row also adds its columns i − 2 and i − 1 into `carried`.
   template <bool kLong>
-  [[gnu::always_inline]] RowSum take(std::size_t i, const float* diagonal, const float* x, float previous) {
+  [[gnu::always_inline]] float take(std::size_t i, const float* diagonal, const float* x, float previous) {
     if (i % 2 == 0) carry(diagonal - 2 * this->stride_ - i, i - 2, x[i - 2], previous);
     return Base::template take<kLong>(i, diagonal, x, previous);
   }

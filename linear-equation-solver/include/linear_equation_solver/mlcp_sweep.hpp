@@ -30,21 +30,21 @@ inline float clamp(float y, std::pair<float, float> bound) {
   return y;
 }
 
-// The two targets from row i's A_ii, x_i, b_i and sum (see RowSums: s leaves out the term
-// t of x_{i−1}, which is subtracted last, so that only it waits for the row before), each
-// with the column its row's later terms start at.
-/// K = (A_ii·x_i − b_i − s − t)/A_ii with s + t = Σ_k A_ik·x_k over the whole row.
+// The two targets from row i's A_ii, x_i, b_i and sum s, each with the column its row's
+// later terms start at (see RowSums).
+
+/// K = (A_ii·x_i − b_i − s)/A_ii with s = Σ_k A_ik·x_k over the whole row.
 struct FullRowTarget {
   static constexpr std::size_t kSkip = 0;
-  float operator()(float a_ii, float x_i, float b_i, RowSum s) const {
-    return (a_ii * x_i - b_i - s.sum - s.last) / a_ii;
-  }
+  float operator()(float a_ii, float x_i, float b_i, float s) const { return (a_ii * x_i - b_i - s) / a_ii; }
 };
-/// K = (−b_i − s − t)/A_ii with s + t = Σ_{k≠i} A_ik·x_k.
+
+/// K = (−b_i − s)/A_ii with s = Σ_{k≠i} A_ik·x_k.
 struct OffDiagonalTarget {
   static constexpr std::size_t kSkip = 1;
-  float operator()(float a_ii, float, float b_i, RowSum s) const { return (-b_i - s.sum - s.last) / a_ii; }
+  float operator()(float a_ii, float, float b_i, float s) const { return (-b_i - s) / a_ii; }
 };
+
 /// Walks the rows of a sweep in order, block by block of `sums` (with `kLong` =
 /// sums.long_columns()): row(i, diagonal, s) gets A_ii's address and row i's sum and sets
 /// `previous` to the new x_i; it returns false to end the walk there, and then so does
@@ -103,7 +103,7 @@ template <bool kLong, class Sums, class Target, class Relax>
   bool converged = true;
   float previous = 0.0f;
   // Row i from its sum s; false, with x_i and the later rows unchanged, when K is not finite.
-  const auto row = [&](std::size_t i, const float* diagonal, RowSum s) __attribute__((always_inline)) {
+  const auto row = [&](std::size_t i, const float* diagonal, float s) __attribute__((always_inline)) {
     const float k = target(*diagonal, x[i], b[i], s);
     if (!std::isfinite(k)) return false;
     // check_problem has checked every bound array against the rows.

@@ -7,18 +7,17 @@
 // just computed. Summed in column order, every term after k = i − 1 is added after
 // x_{i−1} too, so each row waits for a whole row of additions before its division.
 // `RowSums` instead adds a row's later terms first, with the values the sweep has not
-// reached yet, then its earlier terms as the sweep settles them, and leaves out the term
-// of x_{i−1}, which the row's target subtracts last:
+// reached yet, and its earlier terms as the sweep settles them:
 //
-//   s_i = (Σ_{k ≥ i + skip} A(i, k)·x_k) + (Σ_{k < i − 1} A(i, k)·x_k),   t_i = A(i, i − 1)·x_{i−1},
+//   s_i = (Σ_{k ≥ i + skip} A(i, k)·x_k) + (Σ_{k < i} A(i, k)·x_k),
 //
-// each part of s_i added one term at a time in increasing k, the first from +0 (skip = 1
-// leaves out the diagonal). Settled values go into the sums of all later rows at once, a
-// packet of rows at a time and two columns to a pass: every even row i adds x_{i−2} and
-// x_{i−1}. When row i comes, its term of x_{i−2} is left to add (at an even row) and t_i
-// to form: of the row's additions only t_i's product and the target's last subtraction
-// wait for x_{i−1}. The pass waits for x_{i−1} too, but only the rows after i read what it
-// stores, and row i + 1 waits for x_i anyway.
+// each part added one term at a time in increasing k, the first from +0 (skip = 1 leaves
+// out the diagonal). Settled values go into the sums of all later rows at once, a packet
+// of rows at a time and two columns to a pass: every even row i adds x_{i−2} and x_{i−1}.
+// When row i comes, only its terms of x_{i−2} and x_{i−1} are left (of x_{i−1} alone at
+// an odd row): one product and one addition wait for x_{i−1}. The pass waits for x_{i−1}
+// too, but only the rows after i read what it stores, and row i + 1 waits for x_i anyway.
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,12 +39,6 @@ namespace lin_eq_solver::detail {
 /// and its last rows into one more (by masked loads), and the column updates of a matrix
 /// of fewer than eight rows four rows to a packet, then one at a time. Every sum is added
 /// in the same order whatever the width, so the two give the same bits.
-/// Row i's sum s_i without its term of x_{i−1}, and that term t_i (+0 at row 0).
-struct RowSum {
-  float sum;
-  float last;
-};
-
 template <std::size_t Width>
 class RowSums;
 
@@ -100,7 +93,7 @@ public:
   /// come in order within the block last started. Inline in the sweep's row loop: a call
   /// would spill the loop's floats at every row.
   template <bool kLong>
-  [[gnu::always_inline]] RowSum take(std::size_t i, const float* diagonal, const float* x, float previous) {
+  [[gnu::always_inline]] float take(std::size_t i, const float* diagonal, const float* x, float previous) {
     // The row's entries from the sweep's one pointer, A(i, i − q) at diagonal − q·stride.
     // An even row adds its own terms of x_{i−2} and x_{i−1}, and both go into the later
     // rows' sums (read first: the pass adds into the rows before i + 1 in its first packet);
@@ -113,14 +106,13 @@ public:
       s += column[i] * x[i - 2];
       add_columns<kLong>(column, i + 1, x[i - 2], previous);
     }
-    return {s, diagonal[-stride_] * previous};
+    return s + diagonal[-stride_] * previous;
   }
 
   /// `take` for row 0 or 1 of the first block, which has no x_{i−2}; `previous` is unused
   /// for row 0.
-  RowSum take_first(std::size_t i, const float* diagonal, float previous) const {
-    if (i == 0) return {sums_[0], 0.0f};
-    return {sums_[1], diagonal[-stride_] * previous};
+  float take_first(std::size_t i, const float* diagonal, float previous) const {
+    return i == 0 ? sums_[0] : sums_[1] + diagonal[-stride_] * previous;
   }
 
 protected:
