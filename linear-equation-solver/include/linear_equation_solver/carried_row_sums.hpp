@@ -43,7 +43,10 @@ public:
       from = Width;
     }
     carried_.valid = false;
-    std::fill_n(carried_.first, Width, 0.0f);
+    // Zeroed as one packet (a fill stores 16 bytes at a time): the first `carry` loads it
+    // whole, and a load takes its value from an earlier store only when that store holds
+    // all of it.
+    this->store(carried_.first, Packet{});
     this->start_block_from(0, from);
   }
 
