@@ -22,14 +22,21 @@ inline const float* previous_column(const float* c, std::uint64_t stride) {
   return reinterpret_cast<const float*>(reinterpret_cast<const char*>(c) - stride);
 }
 
+/// s ← s + the product p with its lanes past T replaced by −0: lanes g ≤ T take p, the others
+/// keep their sums (x + (−0) = x, zeros' signs included), so that the chain of sums waits on
+/// its additions alone and the blend goes on the product.
+template <int T>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 add_leading(__m256 s, __m256 p) {
+  return _mm256_add_ps(s, _mm256_blend_ps(_mm256_set1_ps(-0.0f), p, (2 << T) - 1));
+}
+
 /// s's lanes g ≤ T ← s + L(j, l)·X(l, a + g), the term of l = a + T (c = column(l), which
 /// then steps to column(l − 1)).
 template <int T, bool Full>
 [[gnu::target("avx2"), gnu::always_inline]] inline void take_term(__m256& s, const float*& c, std::uint64_t j,
                                                                   std::uint64_t a, __m256i loaded,
                                                                   std::uint64_t stride) {
-  const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
-  s = _mm256_blend_ps(s, sum, (2 << T) - 1);
+  s = add_leading<T>(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
   c = previous_column(c, stride);
 }
 
@@ -59,8 +66,7 @@ template <int T>
                                                                        __m256i loaded, std::uint64_t stride) {
   const __m256 w = _mm256_broadcast_ss(c + j);
   s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + second - 8)));
-  const __m256 sum = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
-  t = _mm256_blend_ps(t, sum, (2 << T) - 1);
+  t = add_leading<T>(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
   c = previous_column(c, stride);
 }
 
@@ -193,6 +199,53 @@ template <bool Full>
   }
 }
 
+/// The most rows `RowsByDepth` orders (a bit a row); a larger tree's rows go by index.
+constexpr std::uint64_t kDepthOrderedRows = 64;
+
+/// The rows of a tree of at most kDepthOrderedRows by their depth in it (a root's 0), each
+/// depth's rows by index. Every row comes after its ancestors, and the rows of one depth read
+/// none of one another's, so that one row's walk runs beside the next one's rather than after
+/// it (the branches of a tree, its limbs, side by side).
+class RowsByDepth {
+ public:
+  RowsByDepth(const std::uint64_t* parents, std::uint64_t n) {
+    std::uint8_t depth[kDepthOrderedRows];
+    // A row whose parent is the row before it takes that row's depth from a register, not
+    // back from the table; a row is at most one deeper than the deepest before it.
+    std::uint64_t d = 0, deepest = 0;
+    rows_[0] = 0;
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const std::uint64_t p = parents[k];
+      if (p == NO_PARENT)
+        d = 0;
+      else if (p + 1 == k)
+        ++d;
+      else
+        d = depth[p] + std::uint64_t{1};
+      depth[k] = static_cast<std::uint8_t>(d);
+      if (d > deepest) {
+        deepest = d;
+        rows_[d] = 0;
+      }
+      rows_[d] |= std::uint64_t{1} << k;
+    }
+    left_ = rows_[0];
+  }
+
+  /// The next row, while rows are left.
+  std::uint64_t next() {
+    while (left_ == 0) left_ = rows_[++depth_];
+    const auto row = static_cast<std::uint64_t>(std::countr_zero(left_));
+    left_ &= left_ - 1;
+    return row;
+  }
+
+ private:
+  std::uint64_t rows_[kDepthOrderedRows];  // rows_[d] bit k: row k at depth d
+  std::uint64_t left_;                      // the rows of depth_ not yet taken
+  std::uint64_t depth_ = 0;
+};
+
 }  // namespace
 
 // Row j of X is formed along column j above its diagonal, in packets of the nodes i of its
@@ -203,7 +256,8 @@ template <bool Full>
 // eight from the run's first node and one of fewer lanes for the rest, the last two
 // (`row_packet_pair`, the run's last nine to sixteen nodes) in one walk; X(j, j) = 1/L(j, j)
 // follows on the diagonal. Each node's run starts at the first node of the run it
-// continues, noted in `scratch` before the rows.
+// continues, noted in `scratch` before the rows. The rows of a small tree go by depth
+// (`RowsByDepth`).
 [[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
                                                 float* scratch) {
   const auto n = static_cast<std::uint64_t>(factor.rows());
@@ -218,7 +272,12 @@ template <bool Full>
     if (p == NO_PARENT || p + 1 != k) start = static_cast<std::uint32_t>(k);
     scratch[k] = std::bit_cast<float>(start);
   }
-  for (std::uint64_t j = 0; j < n; ++j) {
+  // A row reads the rows of its ancestors only, so any order that puts them first forms the
+  // same values.
+  const bool by_depth = n <= kDepthOrderedRows;
+  RowsByDepth rows(tree, by_depth ? n : 0);
+  for (std::uint64_t next = 0; next < n; ++next) {
+    const std::uint64_t j = by_depth ? rows.next() : next;
     float* const cj = column(j);
     const float pivot = cj[j];
     if (j > 0) fill(cj, j, _mm256_set1_ps(-0.0f / pivot));
