@@ -199,52 +199,28 @@ template <bool Full>
   }
 }
 
-/// The most rows `RowsByDepth` orders (a bit a row); a larger tree's rows go by index.
+/// Row j of X along column j, its chain's runs starting where `run_start` notes.
+template <class RunStart>
+[[gnu::target("avx2"), gnu::always_inline]] inline void form_row(const std::uint64_t* tree, const ColumnsByBytes& column,
+                                                                 RunStart run_start, std::uint64_t j) {
+  float* const cj = column(j);
+  const float pivot = cj[j];
+  if (j > 0) fill(cj, j, _mm256_set1_ps(-0.0f / pivot));
+  for (std::uint64_t top = tree[j]; top != NO_PARENT;) {
+    const std::uint64_t bottom = run_start(top);
+    std::uint64_t a = bottom;
+    for (; a + 16 < top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot);
+    if (a + 8 < top + 1)
+      row_packet_pair(tree, column, j, a, top + 1 - a - 8, pivot);
+    else
+      row_packet<false>(tree, column, j, a, top + 1 - a, pivot);
+    top = tree[bottom];
+  }
+  cj[j] = 1.0f / pivot;
+}
+
+/// The most rows a tree may have for its rows to go by depth (a bit a row).
 constexpr std::uint64_t kDepthOrderedRows = 64;
-
-/// The rows of a tree of at most kDepthOrderedRows by their depth in it (a root's 0), each
-/// depth's rows by index. Every row comes after its ancestors, and the rows of one depth read
-/// none of one another's, so that one row's walk runs beside the next one's rather than after
-/// it (the branches of a tree, its limbs, side by side).
-class RowsByDepth {
- public:
-  RowsByDepth(const std::uint64_t* parents, std::uint64_t n) {
-    std::uint8_t depth[kDepthOrderedRows];
-    // A row whose parent is the row before it takes that row's depth from a register, not
-    // back from the table; a row is at most one deeper than the deepest before it.
-    std::uint64_t d = 0, deepest = 0;
-    rows_[0] = 0;
-    for (std::uint64_t k = 0; k < n; ++k) {
-      const std::uint64_t p = parents[k];
-      if (p == NO_PARENT)
-        d = 0;
-      else if (p + 1 == k)
-        ++d;
-      else
-        d = depth[p] + std::uint64_t{1};
-      depth[k] = static_cast<std::uint8_t>(d);
-      if (d > deepest) {
-        deepest = d;
-        rows_[d] = 0;
-      }
-      rows_[d] |= std::uint64_t{1} << k;
-    }
-    left_ = rows_[0];
-  }
-
-  /// The next row, while rows are left.
-  std::uint64_t next() {
-    while (left_ == 0) left_ = rows_[++depth_];
-    const auto row = static_cast<std::uint64_t>(std::countr_zero(left_));
-    left_ &= left_ - 1;
-    return row;
-  }
-
- private:
-  std::uint64_t rows_[kDepthOrderedRows];  // rows_[d] bit k: row k at depth d
-  std::uint64_t left_;                      // the rows of depth_ not yet taken
-  std::uint64_t depth_ = 0;
-};
 
 }  // namespace
 
@@ -256,42 +232,53 @@ class RowsByDepth {
 // eight from the run's first node and one of fewer lanes for the rest, the last two
 // (`row_packet_pair`, the run's last nine to sixteen nodes) in one walk; X(j, j) = 1/L(j, j)
 // follows on the diagonal. Each node's run starts at the first node of the run it
-// continues, noted in `scratch` before the rows. The rows of a small tree go by depth
-// (`RowsByDepth`).
+// continues, noted in `scratch` before the rows. The rows of a small tree (of at most
+// kDepthOrderedRows) go by their depth in it (a root's 0), each depth's rows by index: every row comes after its
+// ancestors, which are the only rows it reads, and the rows of one depth read none of one
+// another's, so that one row's walk runs beside the next one's rather than after it (the
+// branches of a tree, its limbs, side by side).
 [[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
                                                 float* scratch) {
   const auto n = static_cast<std::uint64_t>(factor.rows());
   const ColumnsByBytes column = column_pointers_by_bytes(factor);
   const std::uint64_t* const tree = parents.data();
   const auto run_start = [scratch](std::uint64_t k) { return std::uint64_t{std::bit_cast<std::uint32_t>(scratch[k])}; };
-  // A node continues a run only when its parent is the node before it, whose run start is
-  // still at hand: no node waits on its parent's start coming back from the scratch.
+  // A node continues a run only when its parent is the node before it, whose run start (and
+  // depth) is still at hand: no node waits on its parent's coming back from memory.
   std::uint32_t start = 0;
-  for (std::uint64_t k = 0; k < n; ++k) {
-    const std::uint64_t p = tree[k];
-    if (p == NO_PARENT || p + 1 != k) start = static_cast<std::uint32_t>(k);
-    scratch[k] = std::bit_cast<float>(start);
-  }
-  // A row reads the rows of its ancestors only, so any order that puts them first forms the
-  // same values.
-  const bool by_depth = n <= kDepthOrderedRows;
-  RowsByDepth rows(tree, by_depth ? n : 0);
-  for (std::uint64_t next = 0; next < n; ++next) {
-    const std::uint64_t j = by_depth ? rows.next() : next;
-    float* const cj = column(j);
-    const float pivot = cj[j];
-    if (j > 0) fill(cj, j, _mm256_set1_ps(-0.0f / pivot));
-    for (std::uint64_t top = tree[j]; top != NO_PARENT;) {
-      const std::uint64_t bottom = run_start(top);
-      std::uint64_t a = bottom;
-      for (; a + 16 < top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot);
-      if (a + 8 < top + 1)
-        row_packet_pair(tree, column, j, a, top + 1 - a - 8, pivot);
-      else
-        row_packet<false>(tree, column, j, a, top + 1 - a, pivot);
-      top = tree[bottom];
+  if (n <= kDepthOrderedRows) {
+    std::uint8_t depth[kDepthOrderedRows];
+    std::uint64_t at_depth[kDepthOrderedRows];  // bit k of at_depth[d]: row k at depth d
+    std::uint64_t d = 0, deepest = 0;
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const std::uint64_t p = tree[k];
+      // No row before k is as deep as k (a row is no deeper than its index).
+      at_depth[k] = 0;
+      if (p == NO_PARENT) {
+        start = static_cast<std::uint32_t>(k);
+        d = 0;
+      } else if (p + 1 != k) {
+        start = static_cast<std::uint32_t>(k);
+        d = depth[p] + std::uint64_t{1};
+      } else {
+        ++d;
+      }
+      scratch[k] = std::bit_cast<float>(start);
+      depth[k] = static_cast<std::uint8_t>(d);
+      deepest = std::max(deepest, d);
+      at_depth[d] |= std::uint64_t{1} << k;
     }
-    cj[j] = 1.0f / pivot;
+    // (No level when n = 0.)
+    for (std::uint64_t level = 0; level < std::min(n, deepest + 1); ++level)
+      for (std::uint64_t left = at_depth[level]; left != 0; left &= left - 1)
+        form_row(tree, column, run_start, static_cast<std::uint64_t>(std::countr_zero(left)));
+  } else {
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const std::uint64_t p = tree[k];
+      if (p == NO_PARENT || p + 1 != k) start = static_cast<std::uint32_t>(k);
+      scratch[k] = std::bit_cast<float>(start);
+    }
+    for (std::uint64_t j = 0; j < n; ++j) form_row(tree, column, run_start, j);
   }
   move_upper_to_lower(column, n);
 }
