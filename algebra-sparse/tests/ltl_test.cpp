@@ -283,6 +283,18 @@ TEST(LtlFactorization, TreeShapesFollowTheRecurrencesBitForBit) {
   }
 }
 
+TEST(LtlFactorization, LargeTreeShapesFollowTheRecurrencesBitForBit) {
+  // The inverse takes the rows of a tree of up to 64 by depth and those of a larger one by
+  // index: both sides of that bound, to the same bits.
+  std::mt19937 rng(11);
+  for (const std::uint64_t n : {64u, 65u, 97u}) {
+    for (auto& [shape, parents] : tree_shapes(n)) {
+      const TreeProblem p(std::move(parents), rng);
+      check_against_recurrences(p, std::string(shape) + " n = " + std::to_string(n));
+    }
+  }
+}
+
 TEST(Ltl, EntriesOffTheChainsKeepTheirBits) {
   // Updates of fewer than four rows go in a packet whose other lanes store back what they
   // loaded: with finite markers (each its own value) in the lower entries off the ancestor

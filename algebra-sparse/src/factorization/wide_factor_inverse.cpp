@@ -22,14 +22,21 @@ inline const float* previous_column(const float* c, std::uint64_t stride) {
   return reinterpret_cast<const float*>(reinterpret_cast<const char*>(c) - stride);
 }
 
+/// s ← s + the product p with its lanes past T replaced by −0: lanes g ≤ T take p, the others
+/// keep their sums (x + (−0) = x, zeros' signs included), so that the chain of sums waits on
+/// its additions alone and the blend goes on the product.
+template <int T>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 add_leading(__m256 s, __m256 p) {
+  return _mm256_add_ps(s, _mm256_blend_ps(_mm256_set1_ps(-0.0f), p, (2 << T) - 1));
+}
+
 /// s's lanes g ≤ T ← s + L(j, l)·X(l, a + g), the term of l = a + T (c = column(l), which
 /// then steps to column(l − 1)).
 template <int T, bool Full>
 [[gnu::target("avx2"), gnu::always_inline]] inline void take_term(__m256& s, const float*& c, std::uint64_t j,
                                                                   std::uint64_t a, __m256i loaded,
                                                                   std::uint64_t stride) {
-  const __m256 sum = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
-  s = _mm256_blend_ps(s, sum, (2 << T) - 1);
+  s = add_leading<T>(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
   c = previous_column(c, stride);
 }
 
@@ -59,8 +66,7 @@ template <int T>
                                                                        __m256i loaded, std::uint64_t stride) {
   const __m256 w = _mm256_broadcast_ss(c + j);
   s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + second - 8)));
-  const __m256 sum = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
-  t = _mm256_blend_ps(t, sum, (2 << T) - 1);
+  t = add_leading<T>(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
   c = previous_column(c, stride);
 }
 
@@ -193,6 +199,29 @@ template <bool Full>
   }
 }
 
+/// Row j of X along column j, its chain's runs starting where `run_start` notes.
+template <class RunStart>
+[[gnu::target("avx2"), gnu::always_inline]] inline void form_row(const std::uint64_t* tree, const ColumnsByBytes& column,
+                                                                 RunStart run_start, std::uint64_t j) {
+  float* const cj = column(j);
+  const float pivot = cj[j];
+  if (j > 0) fill(cj, j, _mm256_set1_ps(-0.0f / pivot));
+  for (std::uint64_t top = tree[j]; top != NO_PARENT;) {
+    const std::uint64_t bottom = run_start(top);
+    std::uint64_t a = bottom;
+    for (; a + 16 < top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot);
+    if (a + 8 < top + 1)
+      row_packet_pair(tree, column, j, a, top + 1 - a - 8, pivot);
+    else
+      row_packet<false>(tree, column, j, a, top + 1 - a, pivot);
+    top = tree[bottom];
+  }
+  cj[j] = 1.0f / pivot;
+}
+
+/// The most rows a tree may have for its rows to go by depth (a bit a row).
+constexpr std::uint64_t kDepthOrderedRows = 64;
+
 }  // namespace
 
 // Row j of X is formed along column j above its diagonal, in packets of the nodes i of its
@@ -203,36 +232,53 @@ template <bool Full>
 // eight from the run's first node and one of fewer lanes for the rest, the last two
 // (`row_packet_pair`, the run's last nine to sixteen nodes) in one walk; X(j, j) = 1/L(j, j)
 // follows on the diagonal. Each node's run starts at the first node of the run it
-// continues, noted in `scratch` before the rows.
+// continues, noted in `scratch` before the rows. The rows of a small tree (of at most
+// kDepthOrderedRows) go by their depth in it (a root's 0), each depth's rows by index: every row comes after its
+// ancestors, which are the only rows it reads, and the rows of one depth read none of one
+// another's, so that one row's walk runs beside the next one's rather than after it (the
+// branches of a tree, its limbs, side by side).
 [[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
                                                 float* scratch) {
   const auto n = static_cast<std::uint64_t>(factor.rows());
   const ColumnsByBytes column = column_pointers_by_bytes(factor);
   const std::uint64_t* const tree = parents.data();
   const auto run_start = [scratch](std::uint64_t k) { return std::uint64_t{std::bit_cast<std::uint32_t>(scratch[k])}; };
-  // A node continues a run only when its parent is the node before it, whose run start is
-  // still at hand: no node waits on its parent's start coming back from the scratch.
+  // A node continues a run only when its parent is the node before it, whose run start (and
+  // depth) is still at hand: no node waits on its parent's coming back from memory.
   std::uint32_t start = 0;
-  for (std::uint64_t k = 0; k < n; ++k) {
-    const std::uint64_t p = tree[k];
-    if (p == NO_PARENT || p + 1 != k) start = static_cast<std::uint32_t>(k);
-    scratch[k] = std::bit_cast<float>(start);
-  }
-  for (std::uint64_t j = 0; j < n; ++j) {
-    float* const cj = column(j);
-    const float pivot = cj[j];
-    if (j > 0) fill(cj, j, _mm256_set1_ps(-0.0f / pivot));
-    for (std::uint64_t top = tree[j]; top != NO_PARENT;) {
-      const std::uint64_t bottom = run_start(top);
-      std::uint64_t a = bottom;
-      for (; a + 16 < top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot);
-      if (a + 8 < top + 1)
-        row_packet_pair(tree, column, j, a, top + 1 - a - 8, pivot);
-      else
-        row_packet<false>(tree, column, j, a, top + 1 - a, pivot);
-      top = tree[bottom];
+  if (n <= kDepthOrderedRows) {
+    std::uint8_t depth[kDepthOrderedRows];
+    std::uint64_t at_depth[kDepthOrderedRows];  // bit k of at_depth[d]: row k at depth d
+    std::uint64_t d = 0, deepest = 0;
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const std::uint64_t p = tree[k];
+      // No row before k is as deep as k (a row is no deeper than its index).
+      at_depth[k] = 0;
+      if (p == NO_PARENT) {
+        start = static_cast<std::uint32_t>(k);
+        d = 0;
+      } else if (p + 1 != k) {
+        start = static_cast<std::uint32_t>(k);
+        d = depth[p] + std::uint64_t{1};
+      } else {
+        ++d;
+      }
+      scratch[k] = std::bit_cast<float>(start);
+      depth[k] = static_cast<std::uint8_t>(d);
+      deepest = std::max(deepest, d);
+      at_depth[d] |= std::uint64_t{1} << k;
     }
-    cj[j] = 1.0f / pivot;
+    // (No level when n = 0.)
+    for (std::uint64_t level = 0; level < std::min(n, deepest + 1); ++level)
+      for (std::uint64_t left = at_depth[level]; left != 0; left &= left - 1)
+        form_row(tree, column, run_start, static_cast<std::uint64_t>(std::countr_zero(left)));
+  } else {
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const std::uint64_t p = tree[k];
+      if (p == NO_PARENT || p + 1 != k) start = static_cast<std::uint32_t>(k);
+      scratch[k] = std::bit_cast<float>(start);
+    }
+    for (std::uint64_t j = 0; j < n; ++j) form_row(tree, column, run_start, j);
   }
   move_upper_to_lower(column, n);
 }
