@@ -108,6 +108,18 @@ TEST(ComputeGraph, PooledStagesReceiveTheCallingThreadsPools) {
   EXPECT_EQ(pools, std::vector<const ObjectPoolsCell*>(4, &tarven_utils::mem::MEM_POOL()));
 }
 
+TEST(ComputeGraph, PooledStagesReceiveThePoolsTheCallerHandsTheRun) {
+  Graph graph;
+  add_builtin(graph);
+  graph.compile();
+  std::vector<std::string> log;
+  std::vector<const ObjectPoolsCell*> pools;
+  ObjectPoolsCell held;
+  graph.run(Trace{&log, &pools}, held);
+  EXPECT_EQ(pools, std::vector<const ObjectPoolsCell*>(4, &held));
+  EXPECT_EQ(log, run_log(graph));
+}
+
 TEST(ComputeGraph, FaultsCarryTheirMessages) {
   struct Case {
     const char* what;

@@ -35,7 +35,8 @@ std::chrono::steady_clock::time_point monotonic_now() {
 
 Stepper::Stepper(const tarvensim_core::model::Model& model)
     : model_(model),
-      scratch_(PipelineData::take(tarven_utils::mem::MEM_POOL(), model)),
+      pools_(tarven_utils::mem::MEM_POOL()),
+      scratch_(PipelineData::take(pools_, model)),
       pipelines_(query<const Pipelines&>(model.store())),
       joints_(query<const tarvensim_core::model::scene::LowPhyScene&>(model.store()).joints) {}
 
@@ -47,7 +48,7 @@ std::expected<void, UnstableWorld> Stepper::step(tarvensim_core::data::InstanceS
     started = state.try_get_mut<FrameData>();
   }
   started->step_start = monotonic_now();
-  pipelines_.step_graph.run({model_, state, scratch_.get()});
+  pipelines_.step_graph.run({model_, state, scratch_.get()}, pools_);
   // The graph's stages may add or drop records of the world: look it up again.
   FrameData& frame = *state.try_get_mut<FrameData>();
   frame.frame += 1;

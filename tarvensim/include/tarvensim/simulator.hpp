@@ -16,8 +16,8 @@ namespace tarvensim::simulator {
 
 /// Steps worlds of one model one after another on the calling thread, as `step`
 /// does, with the thread's pooled scratch taken once for all of them (and given
-/// back when the stepper goes) and the step graph looked up once: a run of steps
-/// pays neither per step. A model without `Pipelines` or without a `LowPhyScene`
+/// back when the stepper goes), the step graph looked up once and the thread's
+/// pools handed to every run of the graph: a run of steps pays none of them per step. A model without `Pipelines` or without a `LowPhyScene`
 /// faults on construction.
 class Stepper {
 public:
@@ -28,6 +28,8 @@ public:
 
 private:
   const tarvensim_core::model::Model& model_;
+  /// The constructing thread's pools, on which it steps.
+  tarven_utils::mem::object::ObjectPoolsCell& pools_;
   tarven_utils::mem::object::Guard<tarvensim_core::data::PipelineData> scratch_;
   const tarvensim_hl::pipeline::Pipelines& pipelines_;
   const tarvensim_core::model::joint::JointSet& joints_;

@@ -174,8 +174,36 @@ public:
   /// with "graph need recompile" (running nothing) when the graph changed since
   /// the last compile, and with "index not found" on reaching a removed node.
   void run(R ctx) const {
-    if (need_recompile_) tarven_utils::fault("graph need recompile");
     RunPools pools;
+    run_on(ctx, pools);
+  }
+
+  /// `run` with the calling thread's object pools `cell`, which the caller holds
+  /// already (a stepper keeps them for its run of steps), where `run` fetches them.
+  void run(R ctx, tarven_utils::mem::object::ObjectPoolsCell& cell) const {
+    RunPools pools(cell);
+    run_on(ctx, pools);
+  }
+
+  const Nodes& nodes() const { return nodes_; }
+
+  /// The nodes for changing their flags. Removing a node breaks the graph: its
+  /// id stays in the edges and the order ("index not found" when run). Runs look
+  /// the nodes up until the next `compile`; a change made through the reference
+  /// after that compile needs another call first.
+  Nodes& nodes_mut() {
+    drop_resolved_nodes();
+    return nodes_;
+  }
+  const std::vector<OrderEntry>& order() const { return order_; }
+  const std::set<NodeId>& base_nodes() const { return base_nodes_; }
+  const StageIndex& index() const { return index_; }
+  bool need_recompile() const { return need_recompile_; }
+
+private:
+  /// The run itself, on `pools`.
+  void run_on(const R& ctx, RunPools& pools) const {
+    if (need_recompile_) tarven_utils::fault("graph need recompile");
     if (resolved_) {
       // The bounds in locals: a stage's call could change the vector's, as far as the
       // compiler knows, so that they would be read again at every stage.
@@ -191,21 +219,6 @@ public:
     }
   }
 
-  const Nodes& nodes() const { return nodes_; }
-  /// The nodes for changing their flags. Removing a node breaks the graph: its
-  /// id stays in the edges and the order ("index not found" when run). Runs look
-  /// the nodes up until the next `compile`; a change made through the reference
-  /// after that compile needs another call first.
-  Nodes& nodes_mut() {
-    drop_resolved_nodes();
-    return nodes_;
-  }
-  const std::vector<OrderEntry>& order() const { return order_; }
-  const std::set<NodeId>& base_nodes() const { return base_nodes_; }
-  const StageIndex& index() const { return index_; }
-  bool need_recompile() const { return need_recompile_; }
-
-private:
   /// The node ids of `dependencies`, duplicates collapsed; faults with "Stage
   /// not found: <type>" for the first type without a node.
   std::set<NodeId> resolve(const std::vector<StageType>& dependencies) const {

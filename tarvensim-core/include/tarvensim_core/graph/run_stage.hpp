@@ -12,6 +12,10 @@ namespace tarvensim_core::graph {
 /// life, so one fetch serves every stage of the run.
 class RunPools {
 public:
+  RunPools() = default;
+  /// The pools the caller already holds for this thread: no fetch at all.
+  explicit RunPools(tarven_utils::mem::object::ObjectPoolsCell& cell) : cell_(&cell) {}
+
   tarven_utils::mem::object::ObjectPoolsCell& get() {
     if (cell_ == nullptr) cell_ = &tarven_utils::mem::MEM_POOL();
     return *cell_;
