@@ -17,8 +17,9 @@ namespace tarvensim::simulator {
 /// Steps worlds of one model one after another on the calling thread, as `step`
 /// does, with the thread's pooled scratch taken once for all of them (and given
 /// back when the stepper goes), the step graph looked up once and the thread's
-/// pools handed to every run of the graph: a run of steps pays none of them per step. A model without `Pipelines` or without a `LowPhyScene`
-/// faults on construction.
+/// pools handed to every run of the graph: a run of steps pays none of them per
+/// step. A model without `Pipelines` or without a `LowPhyScene` faults on
+/// construction.
 class Stepper {
 public:
   explicit Stepper(const tarvensim_core::model::Model& model);
