@@ -22,10 +22,16 @@ namespace lin_eq_solver::detail {
 void check_problem(const lcp::MixedDLCP& p);
 
 /// y clamped into `bound` (lower bound first, then upper; a NaN y stays NaN) once the
-/// bound is checked to be consistent (see MixedDLCP::get_bound).
+/// bound is checked to be consistent (see MixedDLCP::get_bound). The lower bound by a
+/// branch: a row held at it then gives the bound itself, which the next row need not wait
+/// for y to give, as a max of y would make it; the barrier keeps the compiler from folding
+/// the branch back into that max.
 inline float clamp(float y, std::pair<float, float> bound) {
-  const auto [lo, hi] = lcp::detail::consistent(bound);
-  if (y < lo) y = lo;
+  auto [lo, hi] = lcp::detail::consistent(bound);
+  if (y < lo) {
+    asm("" : "+x"(lo));
+    return lo;
+  }
   if (y > hi) y = hi;
   return y;
 }
