@@ -70,15 +70,29 @@ template <int T>
   c = previous_column(c, stride);
 }
 
+/// x's `loaded` lanes stored at p + a, the other entries left as they are: below `limit`,
+/// where those entries hold `off_chain`, as one whole store of x with them blended in (a
+/// later row's load takes its value from a whole store, and waits for a masked one to
+/// reach the cache), else by a masked store.
+[[gnu::target("avx2"), gnu::always_inline]] inline void store_lanes(float* p, std::uint64_t a, std::uint64_t limit,
+                                                                    __m256i loaded, __m256 x, __m256 off_chain) {
+  if (a + 8 <= limit)
+    _mm256_storeu_ps(p + a, _mm256_blendv_ps(off_chain, x, _mm256_castsi256_ps(loaded)));
+  else
+    _mm256_maskstore_ps(p + a, loaded, x);
+}
+
 /// X(j, i) for the `count` nodes i = a, a + 1, … of one run of j's chain (each the parent of
-/// the next), one lane each: Full for eight, else fewer, the lanes past them neither loaded
-/// nor stored. While the walk up j's chain is above the packet every lane takes the term
+/// the next), one lane each: Full for eight, else fewer, the lanes past them not loaded and
+/// their entries left as they are (those up to `limit` are off j's chain, `off_chain` in
+/// column j). While the walk up j's chain is above the packet every lane takes the term
 /// L(j, l)·X(l, i); from the packet's last node down to a, lane i only while l ≥ i. Row l of
 /// X lies along column l above its diagonal (X(l, l) on it), L(j, l) at (j, l) below it.
 template <bool Full>
 [[gnu::target("avx2"), gnu::always_inline]] inline void row_packet(const std::uint64_t* parents, const ColumnsByBytes& column,
                                                                    std::uint64_t j, std::uint64_t a,
-                                                                   std::uint64_t count, float pivot) {
+                                                                   std::uint64_t count, float pivot,
+                                                                   std::uint64_t limit, __m256 off_chain) {
   const __m256i loaded = leading_lanes(count);
   const std::uint64_t last = a + count - 1;
   __m256 s = _mm256_setzero_ps();
@@ -95,7 +109,7 @@ template <bool Full>
   if constexpr (Full)
     _mm256_storeu_ps(column(j) + a, x);
   else
-    _mm256_maskstore_ps(column(j) + a, loaded, x);
+    store_lanes(column(j), a, limit, loaded, x, off_chain);
 }
 
 /// `row_packet` for the eight nodes a … a + 7 and the `count` ≤ 8 after them, the last of the
@@ -105,7 +119,8 @@ template <bool Full>
 [[gnu::target("avx2"), gnu::always_inline]] inline void row_packet_pair(const std::uint64_t* parents,
                                                                         const ColumnsByBytes& column, std::uint64_t j,
                                                                         std::uint64_t a, std::uint64_t count,
-                                                                        float pivot) {
+                                                                        float pivot, std::uint64_t limit,
+                                                                        __m256 off_chain) {
   const std::uint64_t second = a + 8;
   const __m256i loaded = leading_lanes(count);
   const std::uint64_t last = second + count - 1;
@@ -134,7 +149,7 @@ template <bool Full>
   take_last_terms<true>(s, c, j, a, loaded, stride, 8);
   const __m256 sign = _mm256_set1_ps(-0.0f), divisor = _mm256_set1_ps(pivot);
   _mm256_storeu_ps(column(j) + a, _mm256_div_ps(_mm256_xor_ps(s, sign), divisor));
-  _mm256_maskstore_ps(column(j) + second, loaded, _mm256_div_ps(_mm256_xor_ps(t, sign), divisor));
+  store_lanes(column(j), second, limit, loaded, _mm256_div_ps(_mm256_xor_ps(t, sign), divisor), off_chain);
 }
 
 /// y[0 .. n) ← v: packets of eight, the last one ending at n (overlapping the one before),
@@ -205,15 +220,20 @@ template <class RunStart>
                                                                  RunStart run_start, std::uint64_t j) {
   float* const cj = column(j);
   const float pivot = cj[j];
-  if (j > 0) fill(cj, j, _mm256_set1_ps(-0.0f / pivot));
+  const __m256 off_chain = _mm256_set1_ps(-0.0f / pivot);
+  if (j > 0) fill(cj, j, off_chain);
+  // The runs go from the top of the chain down: the entries between a run's top and the
+  // bottom of the run before it (j for the first) are off the chain.
+  std::uint64_t limit = j;
   for (std::uint64_t top = tree[j]; top != NO_PARENT;) {
     const std::uint64_t bottom = run_start(top);
     std::uint64_t a = bottom;
-    for (; a + 16 < top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot);
+    for (; a + 16 < top + 1; a += 8) row_packet<true>(tree, column, j, a, 8, pivot, limit, off_chain);
     if (a + 8 < top + 1)
-      row_packet_pair(tree, column, j, a, top + 1 - a - 8, pivot);
+      row_packet_pair(tree, column, j, a, top + 1 - a - 8, pivot, limit, off_chain);
     else
-      row_packet<false>(tree, column, j, a, top + 1 - a, pivot);
+      row_packet<false>(tree, column, j, a, top + 1 - a, pivot, limit, off_chain);
+    limit = bottom;
     top = tree[bottom];
   }
   cj[j] = 1.0f / pivot;
