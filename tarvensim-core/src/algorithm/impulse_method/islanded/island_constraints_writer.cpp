@@ -91,12 +91,9 @@ void append_unilateral_record(IslandedDynamicSystem& system, const IslandRowMaps
   system.uni_inv_eff_mass_floor.push_back(record.inv_eff_mass_floor);
   system.uni_lambda_lower_bound.push_back(record.lambda_lower_bound);
   system.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
-  solver::constraint::TangentFriction friction{};
-  if (record.is_friction) {
-    tarven_utils::checked_index(record.normal_row, maps.unilateral_old_to_new.size());
-    friction = {1, maps.unilateral_old_to_new[record.normal_row] - first_row, record.friction_coefficient};
-  }
-  system.uni_tangent_friction.push_back(friction);
+  if (record.is_friction) tarven_utils::checked_index(record.normal_row, maps.unilateral_old_to_new.size());
+  system.uni_tangent_friction.push_back(
+      record.friction_in_island<solver::constraint::TangentFriction>(maps.unilateral_old_to_new, first_row));
 }
 
 void append_equality_record(IslandedDynamicSystem& system, const EqualitySourceRecord& record) {

@@ -45,6 +45,15 @@ struct UnilateralSourceRecord {
   float position_error = 0.0f;
   float lambda_lower_bound = 0.0f;
   float lambda_upper_bound = 0.0f;
+
+  /// The friction record of the row, a `Friction` (the solver's tangent friction):
+  /// for a friction row its normal row made island-local (the normal row's stored
+  /// position `old_to_new[normal_row]`, which the caller has checked, − the island's
+  /// first unilateral row), else an empty one.
+  template <class Friction>
+  Friction friction_in_island(std::span<const std::uint64_t> old_to_new, std::uint64_t first_row) const {
+    return is_friction ? Friction{1, old_to_new[normal_row] - first_row, friction_coefficient} : Friction{};
+  }
 };
 
 /// The per-row values of an equality source row.
@@ -277,12 +286,11 @@ void IslandUnilateralConstraintsWriter::append_records(System& system, std::span
   append(system.uni_lambda_lower_bound, &Params::lower);
   append(system.uni_lambda_upper_bound, &Params::upper);
   using Friction = typename decltype(system.uni_tangent_friction)::value_type;
+  // In locals: each append could change the writer's members, as far as the compiler knows.
   const std::span<const std::uint64_t> old_to_new = maps_.unilateral_old_to_new;
+  const std::uint64_t first_row = first_row_;
   for (const Params& p : params) {
-    const UnilateralSourceRecord record = record_of(p);
-    system.uni_tangent_friction.push_back(
-        record.is_friction ? Friction{1, old_to_new[record.normal_row] - first_row_, record.friction_coefficient}
-                           : Friction{});
+    system.uni_tangent_friction.push_back(record_of(p).template friction_in_island<Friction>(old_to_new, first_row));
   }
 }
 
