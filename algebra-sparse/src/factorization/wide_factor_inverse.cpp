@@ -253,10 +253,10 @@ constexpr std::uint64_t kDepthOrderedRows = 64;
 // (`row_packet_pair`, the run's last nine to sixteen nodes) in one walk; X(j, j) = 1/L(j, j)
 // follows on the diagonal. Each node's run starts at the first node of the run it
 // continues, noted in `scratch` before the rows. The rows of a small tree (of at most
-// kDepthOrderedRows) go by their depth in it (a root's 0), each depth's rows by index: every row comes after its
-// ancestors, which are the only rows it reads, and the rows of one depth read none of one
-// another's, so that one row's walk runs beside the next one's rather than after it (the
-// branches of a tree, its limbs, side by side).
+// kDepthOrderedRows) go by their depth in it (a root's 0), each depth's rows by index:
+// every row comes after its ancestors, which are the only rows it reads, and the rows of
+// one depth read none of one another's, so that one row's walk runs beside the next one's
+// rather than after it (the branches of a tree, its limbs, side by side).
 [[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
                                                 float* scratch) {
   const auto n = static_cast<std::uint64_t>(factor.rows());

@@ -66,8 +66,8 @@ void add_scaled(Eigen::Index d, float w, const float* x, float* y) {
 }
 
 /// `tarven_utils::all_finite(x)` four entries at a time: v·0 is ±0 for a finite v and NaN for any
-/// other, summed four entries at a time (a sum of zeros neither rounds nor overflows), the last packet ending at the
-/// last entry; fewer than four entries one by one.
+/// other, and the products are summed (a sum of zeros neither rounds nor overflows), the last
+/// packet ending at the last entry; fewer than four entries one by one.
 bool all_finite_by_packets(std::span<const float> x) {
   const std::size_t n = x.size();
   if (n < 4) return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
