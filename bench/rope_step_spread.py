@@ -11,7 +11,10 @@ the slow steps the step itself makes; the share of steps that took a page fault
 (`ru_minflt`), memory the step touched anew; and, of the slow steps, the share beside which
 a reference of fixed work (a SHA-256 of 16 KiB, timed right after the step, in the L1 and
 touching nothing of the step's) was slow as well: a core slowed by its host (its clock, a
-busy sibling thread) slows both, a step doing more slows only itself. The host's load is
+busy sibling thread) slows both, a step doing more slows only itself; and the local timer
+interrupts the core took during the run (`/proc/interrupts`' LOC row), as a share of the
+steps: a step that a tick lands in is slowed by what the tick costs, so where a tick costs
+more than half a step, that share is a floor for the slow steps. The host's load is
 printed beside every run.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/rope_step_spread.py [--links 100 200] [--runs 5]
@@ -32,8 +35,19 @@ from compare_mujoco import ROPE_TIMESTEP, rope_urdf  # noqa: E402
 SLOW = 1.5
 
 CHILD = """
-import hashlib, json, resource, statistics, sys, time
+import hashlib, json, os, resource, statistics, sys, time
 import tarvensim
+def timer_ticks():
+    # The local timer interrupts this process's core has taken; None where not readable.
+    core = min(os.sched_getaffinity(0))
+    try:
+        for line in open("/proc/interrupts").read().splitlines()[1:]:
+            fields = line.split()
+            if fields and fields[0] == "LOC:":
+                return int(fields[1 + core])
+    except (OSError, IndexError, ValueError):
+        pass
+    return None
 model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
 model.options.timestep = float(sys.argv[3])
 data = tarvensim.SceneData(model)
@@ -43,6 +57,7 @@ times = []
 references = []
 switched = []
 faulted = []
+ticks_before = timer_ticks()
 for _ in range(int(sys.argv[2])):
     before = resource.getrusage(resource.RUSAGE_THREAD)
     began = time.perf_counter_ns()
@@ -54,6 +69,8 @@ for _ in range(int(sys.argv[2])):
     after = resource.getrusage(resource.RUSAGE_THREAD)
     switched.append(after.ru_nivcsw != before.ru_nivcsw)
     faulted.append(after.ru_minflt != before.ru_minflt)
+ticks_after = timer_ticks()
+ticks = None if ticks_before is None or ticks_after is None else ticks_after - ticks_before
 median = statistics.median(times)
 slow = [t > %r * median for t in times]
 reference_median = statistics.median(references)
@@ -63,8 +80,13 @@ print(json.dumps({"median": median, "mean": statistics.mean(times), "max": max(t
                   "slow_unswitched": sum(s and not w for s, w in zip(slow, switched)) / len(times),
                   "faulting": sum(faulted) / len(times),
                   "reference_slow": sum(host_slow) / max(1, sum(slow)),
+                  "ticks": None if ticks is None else ticks / len(times),
                   "resting": bool(abs(data.dof_vel).max() == 0.0)}))
 """ % (SLOW, SLOW)
+
+
+def ticks_text(share) -> str:
+    return "n/a" if share is None else f"{share * 100:.1f} %"
 
 
 def one_run(urdf: pathlib.Path, steps: int, core: int) -> dict:
@@ -86,13 +108,15 @@ def main() -> int:
             urdf.write_text(rope_urdf(links))
             print(f"rope of {links} links, {args.steps} single steps a run, core {args.core}")
             print(f"| run | median µs | mean µs | slowest µs | steps over {SLOW}× median | of them not preempted "
-                  "| steps with a page fault | of them with the reference slow too | at rest | load (1 min) |")
-            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+                  "| steps with a page fault | of them with the reference slow too | timer ticks on the core "
+                  "| at rest | load (1 min) |")
+            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
             for run in range(1, args.runs + 1):
                 figures = one_run(urdf, args.steps, args.core)
                 print(f"| {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
                       f"{figures['max'] / 1e3:.1f} | {figures['slow'] * 100:.1f} % | {figures['slow_unswitched'] * 100:.1f} % | "
                       f"{figures['faulting'] * 100:.1f} % | {figures['reference_slow'] * 100:.0f} % | "
+                      f"{ticks_text(figures['ticks'])} | "
                       f"{'yes' if figures['resting'] else 'no'} | {os.getloadavg()[0]:.1f} |", flush=True)
     return 0
 
