@@ -115,7 +115,9 @@ protected:
   bool append_rows_in_dof_run(const SourceRowBlock& rows);
 
   IslandedDynamicSystem& system_;
-  IslandRowMaps maps_;
+  /// Held, not copied: the caller had just stored the maps' spans a word at a time,
+  /// and the copy read them back in wider loads that waited for those stores.
+  const IslandRowMaps& maps_;
   std::uint64_t island_;
 
 private:

@@ -94,7 +94,8 @@ public:
 
   /// Opens island `island`'s unilateral row set (its partition must be filled);
   /// the writer closes it when destroyed. Open one per island, in island order,
-  /// also for islands without rows.
+  /// also for islands without rows. The writer refers to `maps`, which must
+  /// outlive it.
   IslandUnilateralConstraintsWriter unilateral_writer(const IslandRowMaps& maps, std::uint64_t island);
   /// The same for the equality rows.
   IslandEqualityConstraintsWriter equality_writer(const IslandRowMaps& maps, std::uint64_t island);
