@@ -137,6 +137,7 @@ private:
 class IslandUnilateralConstraintsWriter : detail::IslandJacobianWriter {
 public:
   IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t island);
+  IslandUnilateralConstraintsWriter(IslandedDynamicSystem& system, IslandRowMaps&& maps, std::uint64_t island) = delete;
 
   using detail::IslandJacobianWriter::has_dof_run;
 
@@ -174,6 +175,7 @@ private:
 class IslandEqualityConstraintsWriter : detail::IslandJacobianWriter {
 public:
   IslandEqualityConstraintsWriter(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t island);
+  IslandEqualityConstraintsWriter(IslandedDynamicSystem& system, IslandRowMaps&& maps, std::uint64_t island) = delete;
 
   using detail::IslandJacobianWriter::has_dof_run;
 

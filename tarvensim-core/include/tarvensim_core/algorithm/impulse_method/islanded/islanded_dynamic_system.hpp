@@ -95,10 +95,12 @@ public:
   /// Opens island `island`'s unilateral row set (its partition must be filled);
   /// the writer closes it when destroyed. Open one per island, in island order,
   /// also for islands without rows. The writer refers to `maps`, which must
-  /// outlive it.
+  /// outlive it (a temporary is refused).
   IslandUnilateralConstraintsWriter unilateral_writer(const IslandRowMaps& maps, std::uint64_t island);
+  IslandUnilateralConstraintsWriter unilateral_writer(IslandRowMaps&& maps, std::uint64_t island) = delete;
   /// The same for the equality rows.
   IslandEqualityConstraintsWriter equality_writer(const IslandRowMaps& maps, std::uint64_t island);
+  IslandEqualityConstraintsWriter equality_writer(IslandRowMaps&& maps, std::uint64_t island) = delete;
 
   /// Solves every island: serially on the calling thread, or, when the total
   /// cost is above 10000 with at least two islands, as cost-balanced pieces on
