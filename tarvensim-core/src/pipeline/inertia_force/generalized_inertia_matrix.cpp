@@ -10,6 +10,7 @@
 #include "algorithm/link_tree.hpp"
 #include "pipeline/inertia_force/inertia_matrix_walk.hpp"
 #include "pipeline/inertia_force/inertia_matrix_wide_columns.hpp"
+#include "pipeline/inertia_force/inertia_matrix_wide_pairs.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
@@ -155,6 +156,32 @@ template <std::size_t Columns>
   carry_two_columns_up(&walk[a], target_a, f_a, &walk[b], target_b, f_b);
 }
 
+/// walk_two_columns for the links' 8-float columns (n | f), carried up side by side on 8-float
+/// packets (inertia_matrix_wide_pairs.hpp) while both have an ancestor left, the longer path
+/// then finished alone.
+[[gnu::target("avx2"), gnu::always_inline]] inline void walk_two_columns_wide(std::span<const WalkLink> walk,
+                                                                             const MassMatrixBlock& block,
+                                                                             std::uint64_t a, __m256 f_a,
+                                                                             std::uint64_t b, __m256 f_b) {
+  const ColumnTarget target_a(block, walk[a].dof);
+  const ColumnTarget target_b(block, walk[b].dof);
+  store_column(target_a, walk[a], wide_columns::halves(f_a), false);
+  store_column(target_b, walk[b], wide_columns::halves(f_b), false);
+  const WalkLink* link_a = &walk[a];
+  const WalkLink* link_b = &walk[b];
+  wide_pairs::ForcePair f = wide_pairs::ForcePair::of(f_a, f_b);
+  for (; link_a->parent_link != nullptr && link_b->parent_link != nullptr;
+       link_a = link_a->parent_link, link_b = link_b->parent_link) {
+    f = wide_pairs::force(link_a->x_t, link_b->x_t, f);
+    const __m256 entries =
+        wide_pairs::transpose_mul(link_a->parent_link->axis_coordinates, link_b->parent_link->axis_coordinates, f);
+    store_entries(target_a, *link_a->parent_link, _mm256_castps256_ps128(entries), true);
+    store_entries(target_b, *link_b->parent_link, _mm256_extractf128_ps(entries, 1), true);
+  }
+  carry_column_up(link_a, target_a, f.low());
+  carry_column_up(link_b, target_b, f.high());
+}
+
 /// What the walk over one articulation reads and writes.
 struct ArticulationWalk {
   const LowPhyScene& scene;
@@ -211,8 +238,8 @@ void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, 
     add_to_parent(w, i);
     const SubspaceAxesView axes = w.walk[i].axes;
     if (single_pair(w, start, i)) {
-      walk_two_columns(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])), i - 1,
-                       halves(BlockPairs::of(w.composite[i - 1]).times(w.walk[i - 1].axes[0])));
+      walk_two_columns_wide(w.walk, w.block, i, BlockPairs::of(w.composite[i]).times(axes[0]), i - 1,
+                            BlockPairs::of(w.composite[i - 1]).times(w.walk[i - 1].axes[0]));
       add_to_parent(w, --i);
     } else if (axes.size() == 1) {
       walk_column(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])));
