@@ -198,14 +198,26 @@ TEST(ColliderBounds, WorldBoundCacheKeepsNodeRotationsOnlyForTheirOwnTransform) 
   const Eigen::Quaternionf* formed = cache.node_rotation(moving, e);
   ASSERT_NE(formed, nullptr);
   EXPECT_EQ(formed->coeffs(), rotation_to_quaternion(e.transpose()).coeffs());
-  // Node 0 is never posed, a node without colliders neither, nor a node beyond them.
-  EXPECT_EQ(cache.node_rotation(0, h.transforms[0].rotation), nullptr);
+  // Node 0's colliders are not posed, but its rotation is kept for its transform; a
+  // node without colliders is not posed, nor a node beyond them.
+  const auto expect_root_rotation = [&] {
+    const Eigen::Matrix3f root = h.transforms[0].rotation;
+    const Eigen::Quaternionf* kept = cache.node_rotation(0, root);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->coeffs(), rotation_to_quaternion(root.transpose()).coeffs());
+  };
+  expect_root_rotation();
   EXPECT_EQ(cache.node_rotation(bare, h.transforms[bare].rotation), nullptr);
   EXPECT_EQ(cache.node_rotation(99, e), nullptr);
   // A rotation other than the one it was formed from, by one bit, gets nothing.
   Eigen::Matrix3f other = e;
   other(1, 2) = std::nextafter(other(1, 2), 2.0f);
   EXPECT_EQ(cache.node_rotation(moving, other), nullptr);
+  // A turned world link: the next update converts its new rotation.
+  h.transforms[0] = transform_of(turned, Eigen::Vector3f::Zero());
+  EXPECT_EQ(cache.node_rotation(0, h.transforms[0].rotation), nullptr);
+  cache.update(colliders, GlobalTransformPoses{h.transforms});
+  expect_root_rotation();
 }
 
 TEST(ColliderBounds, WorldBoundCacheStepsEveryColliderAsItsOwnPlacement) {

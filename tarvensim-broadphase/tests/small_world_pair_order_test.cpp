@@ -4,6 +4,9 @@
 // filter that accepts everything keeps the walk, so the two forms run side by side on
 // the same random scenes and poses.
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@ namespace {
 
 using namespace random_scenes;
 using namespace tarvensim_broadphase::broad_phase;
+using tarvensim_broadphase::spatial_acc::BoxedCollider;
 using tarvensim_broadphase::spatial_acc::BvhPairOrder;
 
 /// Whether the scene is one the sorted form serves: few enough colliders and nodes,
@@ -78,6 +82,48 @@ TEST(BroadPhaseSmallWorld, SortedFormGivesTheWalksPairsInItsOrderOnRandomScenes)
   }
   expect_the_walks_pairs("masks and ignores",
                          PairFilters<CollisionMaskPairFilter, CollisionIgnorePairFilter>{{{}, {ignores}}});
+}
+
+// The sweep's packet box test against the scalar one: boxes apart, touching, sharing a
+// face's coordinate, overlapping and nested along each axis in turn, with a
+// non-finite coordinate, and with collider indices whose low half reads as NaN or as
+// a float below any coordinate.
+TEST(BroadPhaseSmallWorld, PacketBoxTestIsTheScalarOverlapTest) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::uint64_t indices[] = {0, 7, std::bit_cast<std::uint32_t>(nan), std::bit_cast<std::uint32_t>(-inf)};
+  const float shifts[] = {-2.0f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 2.0f};
+  const float odd_values[] = {0.5f, inf, -inf, nan};
+  const BoxedCollider unit{{Eigen::Vector3f::Zero(), Eigen::Vector3f::Ones()}, 0};
+  std::size_t tested = 0, overlapping = 0;
+  for (const std::uint64_t index : indices) {
+    for (int axis = 0; axis < 3; ++axis) {
+      for (const float shift : shifts) {
+        for (const float scale : {1.0f, 0.25f}) {
+          const Eigen::Vector3f centre = Eigen::Vector3f::Constant(0.5f);
+          const Eigen::Vector3f half = Eigen::Vector3f::Constant(scale / 2.0f);
+          BoxedCollider a{{centre - half, centre + half}, index};
+          a.box.min[axis] += shift;
+          a.box.max[axis] += shift;
+          BoxedCollider b = unit;
+          b.collider = index;
+          for (int corner = -1; corner < 6; ++corner) {
+            for (const float odd : odd_values) {
+              BoxedCollider a_odd = a;
+              if (corner >= 0) (corner < 3 ? a_odd.box.min : a_odd.box.max)[corner % 3] = odd;
+              const bool scalar = tarvensim_broadphase::interface::overlaps(a_odd.box, b.box);
+              EXPECT_EQ(tarvensim_broadphase::spatial_acc::boxes_overlap(a_odd, b), scalar);
+              EXPECT_EQ(tarvensim_broadphase::spatial_acc::boxes_overlap(b, a_odd), scalar);
+              ++tested;
+              overlapping += scalar ? 1 : 0;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(overlapping, tested / 8);
+  EXPECT_LT(overlapping, tested / 2);
 }
 
 }  // namespace

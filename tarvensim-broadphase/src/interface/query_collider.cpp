@@ -36,10 +36,14 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   // colliders has no packet to fill.
   const bool in_packets = all.size() >= 4;
   WorldBoxLanes lanes;
+  bool root_colliders = false;
   for (std::uint64_t c = 0; c < all.size(); ++c) {
     const tarvensim_core::model::collider::Collider& collider = all[c];
     const std::uint64_t owner = QueryCollider::owner_node_of(collider, link_count);
-    if (owner == 0) continue;
+    if (owner == 0) {
+      root_colliders = true;
+      continue;
+    }
     if (owner != posed) {
       const auto& transform = tarven_utils::at_checked(transforms, owner);
       owner_transform = &transform;
@@ -60,6 +64,14 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     }
   }
   lanes.flush();
+  // Root colliders are not posed here, but the collision stage poses them every step:
+  // node 0's rotation is converted again only when its transform's bits change.
+  if (root_colliders && !transforms.empty() && node_rotation(0, transforms[0].rotation) == nullptr) {
+    std::optional<NodeRotation>& formed = rotations[0];
+    if (!formed) formed.emplace();
+    formed->transform_rotation = transforms[0].rotation;
+    formed->rotation = transposed_rotation_to_quaternion(transforms[0].rotation);
+  }
 }
 
 }  // namespace tarvensim_broadphase::interface

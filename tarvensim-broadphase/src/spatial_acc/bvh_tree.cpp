@@ -47,13 +47,14 @@ void BvhTree::refit(const interface::LinkQuerier& querier, const interface::Quer
   }
   // The subtree bounds are gathered aside, each grown in the same order as it was in
   // the nodes; a node's bound is whole when the pass reaches it (its children came
-  // before), and is written to the node then, once. The corners of a bound not yet
-  // present are never read: only the marks are cleared.
+  // before), and is finished in registers from its entry and written to the node then,
+  // once; only the parent's entry is grown. The corners of a bound not yet present are
+  // copied but never used: only the marks are cleared.
   if (gathered.size() < count) gathered.resize(count);
   GatheredBound* const bounds = gathered.data();
   for (std::uint64_t j = 0; j < count; ++j) bounds[j].present = false;
   for (std::uint64_t j = count; j-- > 0;) {
-    GatheredBound& n = bounds[j];
+    GatheredBound n = bounds[j];
     if (const OptionalAabb& own = nodes[j].self_aabb) include_gathered(n, lanes_of(own->min), lanes_of(own->max));
     if (!n.present) continue;
     nodes[j].subtree_aabb = interface::Aabb3{vector_of(n.min), vector_of(n.max)};

@@ -101,9 +101,9 @@ public:
         const spatial_acc::BoxedCollider& a = boxed[i];
         for (std::size_t j = i + 1; j < count && boxed[j].box.min.x() < a.box.max.x(); ++j) {
           const spatial_acc::BoxedCollider& b = boxed[j];
+          if (!spatial_acc::boxes_overlap(a, b)) continue;
           const std::uint16_t at = order.position(a.collider, b.collider);
-          if (at == spatial_acc::BvhPairOrder::kUnranked || !interface::overlaps(a.box, b.box)) continue;
-          found[at / 64] |= std::uint64_t{1} << (at % 64);
+          if (at != spatial_acc::BvhPairOrder::kUnranked) found[at / 64] |= std::uint64_t{1} << (at % 64);
         }
       }
       for (std::size_t w = 0; w < words; ++w) {

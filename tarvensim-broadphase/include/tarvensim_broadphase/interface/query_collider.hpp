@@ -72,9 +72,11 @@ struct NodeRotation {
 struct ColliderWorldBoundCache {
   std::vector<ColliderWorldBound> bounds;
   /// By node: the rotation of the node's pose when an update posed one of its
-  /// colliders (absent until then), so that a later stage of the step can take the
-  /// quaternion instead of converting the same rotation again. An entry may be older
-  /// than the current transforms: it holds only for the rotation stored with it.
+  /// colliders (absent until then), or for node 0, whose colliders are not posed, when
+  /// an update met one of them with a transform other than the entry's, so that a later
+  /// stage of the step can take the quaternion instead of converting the same rotation
+  /// again. An entry may be older than the current transforms: it holds only for the
+  /// rotation stored with it.
   std::vector<std::optional<NodeRotation>> node_rotations;
 
   /// Faults with "Collider index {} out of bounds for collider_world_aabbs with

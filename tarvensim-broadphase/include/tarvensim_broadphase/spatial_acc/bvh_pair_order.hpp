@@ -13,9 +13,12 @@
 // boxes, are marked by position in a bit set and read back in position order.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include <xmmintrin.h>
 
 #include "tarvensim_broadphase/interface/link_querier.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
@@ -27,6 +30,22 @@ struct BoxedCollider {
   interface::Aabb3 box;
   std::uint64_t collider;
 };
+
+/// `interface::overlaps(a.box, b.box)` in two packet comparisons, a.min < b.max and
+/// b.min < a.max lane by lane, each box read as four floats from its minimum (the
+/// minimum, then max x) and four from its maximum (then the collider index's low
+/// half); the fourth lanes are not looked at. The sweep tests every pair whose x
+/// ranges may meet: six comparisons, each a branch on an outcome that follows the
+/// boxes, took longer than the test's arithmetic.
+inline bool boxes_overlap(const BoxedCollider& a, const BoxedCollider& b) {
+  static_assert(offsetof(BoxedCollider, box) == 0 && sizeof(BoxedCollider) >= sizeof(interface::Aabb3) + sizeof(float));
+  const __m128 a_min = _mm_loadu_ps(a.box.min.data());
+  const __m128 a_max = _mm_loadu_ps(a.box.max.data());
+  const __m128 b_min = _mm_loadu_ps(b.box.min.data());
+  const __m128 b_max = _mm_loadu_ps(b.box.max.data());
+  const __m128 both = _mm_and_ps(_mm_cmplt_ps(a_min, b_max), _mm_cmplt_ps(b_min, a_max));
+  return (_mm_movemask_ps(both) & 0b111) == 0b111;
+}
 
 class BvhPairOrder {
 public:
