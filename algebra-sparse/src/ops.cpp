@@ -18,7 +18,9 @@ namespace {
 /// product of the first: `detail::combine_columns` with the size known, so that its walk over
 /// the columns unrolls. The same sums: four values to a packet, the last packet ending at D
 /// (overlapping the one before it and forming its values again, to the same bits), or one by
-/// one below four.
+/// one below four. The first packet is stored last, so that a load of y's first four values
+/// (the packet of a loop over y) takes them from one store instead of waiting for two to
+/// reach the cache.
 template <int D>
 void small_block_times(const float* block, const float* x, float* y) {
   static_assert(D >= 1 && D < 8);
@@ -40,8 +42,8 @@ void small_block_times(const float* block, const float* x, float* y) {
     const __m128 low = packet(0);
     if constexpr (D > 4) {
       const __m128 high = packet(D - 4);
-      _mm_storeu_ps(y, low);
       _mm_storeu_ps(y + D - 4, high);
+      _mm_storeu_ps(y, low);
     } else {
       _mm_storeu_ps(y, low);
     }

@@ -595,16 +595,15 @@ std::expected<void, FactorizationError> factorize_in_place(DMatrixViewMut<float>
   // A short chain's parents are NO_PARENT and indices below n: they pass check_parents,
   // which only the tree walks then need.
   if (is_short_chain(parents)) {
-    // On a copy of the rule, so that the tree walks below keep theirs in registers.
-    Rule chain_rule = rule;
+    // On the rule itself: a copy of it, just stored a member at a time, is loaded in wider
+    // parts that wait for those stores to reach the cache before the chain can start.
     std::uint64_t refused = 0;
     const bool wide = tarven_utils::has_wide_vectors();
     const bool accepted = with_short_chain_size(n, [&](auto size) {
       constexpr std::uint64_t N = decltype(size)::value;
-      return wide ? wide_factorize_short_chain<N>(column, chain_rule, refused)
-                  : baseline_factorize_short_chain<N>(column, chain_rule, refused);
+      return wide ? wide_factorize_short_chain<N>(column, rule, refused)
+                  : baseline_factorize_short_chain<N>(column, rule, refused);
     });
-    rule = chain_rule;
     if (!accepted) return not_positive_definite(refused);
     return {};
   }

@@ -44,8 +44,9 @@ template <std::uint64_t N, class Column>
 /// column(c)[r] ← lane r of packets[c], for the N rows r of each column c < N. Columns back to
 /// back take whole packets: each column but the last its packet in turn, the lanes past its N
 /// rows on the first rows of the next column, which that column's store writes over after
-/// it; the last its first four rows and the four that end it. Columns further apart take
-/// their N lanes alone.
+/// it; the last the four rows that end it, then its first four, so that a later load of those
+/// (a block product's first packet of the column) takes them from one store instead of
+/// waiting for two to reach the cache. Columns further apart take their N lanes alone.
 template <std::uint64_t N, class Column>
 [[gnu::target("avx2"), gnu::always_inline]] inline void wide_store_packet_columns(const __m256 (&packets)[8],
                                                                                   Column column) {
@@ -65,8 +66,8 @@ template <std::uint64_t N, class Column>
     // Rows N − 4 … N − 1: the low half's lanes from N − 4 on, then the high half's first.
     const __m128i low = _mm_castps_si128(_mm256_castps256_ps128(last));
     const __m128i high = _mm_castps_si128(_mm256_extractf128_ps(last, 1));
-    _mm_storeu_ps(column(N - 1), _mm_castsi128_ps(low));
     _mm_storeu_ps(column(N - 1) + N - 4, _mm_castsi128_ps(_mm_alignr_epi8(high, low, 4 * (N - 4))));
+    _mm_storeu_ps(column(N - 1), _mm_castsi128_ps(low));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <expected>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace {
 using algebra_sparse::DMatrixView;
 using algebra_sparse::DMatrixViewMut;
 using algebra_sparse::factorization::ltl::FlooredLtl;
+using Factorization = std::expected<FlooredLtl<float>, algebra_sparse::factorization::ltl::FactorizationError>;
 using tarven_utils::mem::object::ObjectPools;
 using tarven_utils::mem::object::ObjectPoolsCell;
 
@@ -64,9 +67,12 @@ decltype(auto) with_block_scratch(ObjectPoolsCell& pools, Eigen::Index d, F&& f)
 /// inverse writes them before it reads them), so the block is copied whole rather than
 /// along the tree, over a scratch taken as its last user left it: in one copy when its
 /// columns lie back to back (a block of a block-diagonal store), else a column at a time.
-/// A shape the factorisation refuses faults.
-FlooredLtl<float> factorize(DMatrixView<float> block, BlockScratch& scratch,
-                            std::span<const std::uint64_t> block_parents) {
+/// A shape the factorisation refuses faults, so that the result always holds a factorisation.
+/// Inline, and the result handed back as the factorisation formed it: a copy out of it, like
+/// the block's view handed to a call, loads members just stored one at a time in wider parts,
+/// which wait for those stores to reach the cache.
+[[gnu::always_inline]] inline Factorization factorize(DMatrixView<float> block, BlockScratch& scratch,
+                                                      std::span<const std::uint64_t> block_parents) {
   const Eigen::Index d = block.rows();
   algebra_sparse::factorization::minimum_pivots(block, scratch.floors);
   std::fill(scratch.raises.begin(), scratch.raises.end(), 0.0f);
@@ -78,7 +84,7 @@ FlooredLtl<float> factorize(DMatrixView<float> block, BlockScratch& scratch,
   auto factorization = algebra_sparse::factorization::ltl::ltl_with_pivot_floor<float>(
       scratch.factor, block_parents, scratch.floors, scratch.raises);
   if (!factorization) tarven_utils::fault("LTL factorization failed: " + factorization.error().message());
-  return *factorization;
+  return factorization;
 }
 
 /// Whether single precision lost the block: a pivot raised from below −floor, or one not
@@ -136,7 +142,7 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
   return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> std::optional<std::uint64_t> {
     const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
                                     Eigen::OuterStride<>(block.outerStride()));
-    FlooredLtl<float> floored = factorize(source, scratch, block_parents);
+    Factorization floored = factorize(source, scratch, block_parents);
     if (lost_precision(source, scratch)) {
       const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors, pools);
       shifted.inverse_to(block, pools);
@@ -145,8 +151,8 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
       return shifted.first_raised();
     }
     report_raises(raises, scratch);
-    std::move(floored.factorization).inverse_to(block);
-    return floored.first_raised;
+    std::move(floored->factorization).inverse_to(block);
+    return floored->first_raised;
   });
 }
 
@@ -154,16 +160,20 @@ SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMa
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                        std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
                                        bool skip_long_blocks) {
-  SingularDof first;
+  // The first raised DOF as an index (kNone: none yet), made an optional once, on return: an
+  // optional kept in memory is stored a part at a time and loaded whole, which waits for the
+  // stores to reach the cache.
+  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t first = kNone;
   H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
     if (skip_long_blocks && end - begin >= kLongBlockRows) return;
     bool shifted = false;
-    note(first, begin,
-         invert_inertia_matrix2(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end),
-                                &shifted));
+    const SingularDof raised = invert_inertia_matrix2(block, pools, block_parents(parents, begin, end),
+                                                      block_raises(raises, begin, end), &shifted);
+    if (first == kNone && raised) first = begin + *raised;
     if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
   });
-  return first;
+  return first == kNone ? SingularDof() : SingularDof(first);
 }
 
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
@@ -176,15 +186,15 @@ SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBl
     if (skip_long_blocks && d >= kLongBlockRows) return;
     with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) {
       const auto tree = block_parents(parents, begin, end);
-      const FlooredLtl<float> floored = factorize(block, scratch, tree);
+      const Factorization floored = factorize(block, scratch, tree);
       if (lost_precision(block, scratch)) {
         const ShiftedDoubleLtl shifted(block, tree, scratch.floors, pools);
         shifted.solve_in_place(x.subspan(begin, d));
         note(first, begin, shifted.first_raised());
         return;
       }
-      floored.factorization.solve_in_place(x.subspan(begin, d));
-      note(first, begin, floored.first_raised);
+      floored->factorization.solve_in_place(x.subspan(begin, d));
+      note(first, begin, floored->first_raised);
     });
   });
   return first;

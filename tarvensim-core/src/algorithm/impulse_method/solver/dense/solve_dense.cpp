@@ -66,6 +66,15 @@ IterationResult iterate(std::uint64_t max_iterations, Step&& step) {
   }
 }
 
+/// to ← from, member by member: `IterationResult`'s tail padding may hold another object's
+/// members, so that a whole assignment copies its 13 bytes in two overlapping moves, whose
+/// loads wait for the result's members, stored one at a time, to reach the cache.
+void assign(IterationResult& to, const IterationResult& from) {
+  to.num_iter = from.num_iter;
+  to.residual = from.residual;
+  to.discoverage = from.discoverage;
+}
+
 /// The explicit step of an island without rows, in acceleration form:
 ///   (H + dt·D)·a = H·x + f − c − D·v,  v ← v + dt·a;
 /// a long chain's block in double precision (`common::solve_long_blocks_in_double`).
@@ -364,10 +373,10 @@ struct DenseIsland {
     problem.clamp_x();
     // Nothing but the sweeps changes A or x from here.
     lin_eq_solver::gauss_seidel::GaussSeidelSweeps gauss_seidel(problem);
-    iterations = iterate(system.options.max_iterations, [&] {
-      const auto step = step_unilateral(system.options, problem, gauss_seidel);
-      return std::pair(step.residual, step.status);
-    });
+    assign(iterations, iterate(system.options.max_iterations, [&] {
+             const auto step = step_unilateral(system.options, problem, gauss_seidel);
+             return std::pair(step.residual, step.status);
+           }));
     return std::nullopt;
   }
 
@@ -413,7 +422,7 @@ std::optional<Handover> solve_rows(ImpulseDynamicSystem& system, IslandSolveResu
   if (island.m_u() > 0)
     if (const std::optional<Handover> handover = island.solve_unilateral(result.unilateral_iter_result))
       return handover;
-  if (island.m_e() > 0) result.equality_iter_result = island.solve_equality();
+  if (island.m_e() > 0) assign(result.equality_iter_result, island.solve_equality());
   const PooledVector& v_new = island.new_velocity();
   const std::uint64_t n = system.num_dofs();
   check_copy_len(system.acceleration.size(), static_cast<std::uint64_t>(v_new->size()));
