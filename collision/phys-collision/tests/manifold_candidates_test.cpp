@@ -1,10 +1,14 @@
 // Contact candidates and their reduction to at most four contacts: the four-lane list
 // with its depth pass and area-maximising reduction, the one-lane scalar reducer,
-// writing one slot from a face candidate, and the cylinder cap's interior points.
+// writing one slot from a face candidate, the cylinder cap's interior points, and the
+// default four-slot manifold those are written into.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -358,6 +362,29 @@ TEST(GenerateInteriorPoints, BlendsTheExtremePointsRimPointByTheNormalsTilt) {
   // Exact where w is 0 or 1.
   EXPECT_EQ(points.x[0][0], 2.0f);
   EXPECT_EQ(points.z[3][1], -0.9f);
+}
+
+TEST(Convex4ContactManifoldWide, DefaultIsZeroWithNormalXInEveryLaneOverAnyEarlierBytes) {
+  // Made over bytes that are none of its values: every field must be written.
+  alignas(Convex4ContactManifoldWide) unsigned char storage[sizeof(Convex4ContactManifoldWide)];
+  std::memset(storage, 0xA5, sizeof(storage));
+  const auto* manifold = ::new (static_cast<void*>(storage)) Convex4ContactManifoldWide();
+  const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+  for (std::size_t slot = 0; slot < 4; ++slot) {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      EXPECT_EQ(bits(manifold->offsets[slot].x[lane]), 0u) << slot << ' ' << lane;
+      EXPECT_EQ(bits(manifold->offsets[slot].y[lane]), 0u) << slot << ' ' << lane;
+      EXPECT_EQ(bits(manifold->offsets[slot].z[lane]), 0u) << slot << ' ' << lane;
+      EXPECT_EQ(bits(manifold->depths[slot][lane]), 0u) << slot << ' ' << lane;
+      EXPECT_EQ(manifold->feature_ids[slot][lane], 0u) << slot << ' ' << lane;
+      EXPECT_EQ(manifold->contact_exists[slot].bits(lane), 0u) << slot << ' ' << lane;
+    }
+  }
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    EXPECT_EQ(bits(manifold->normal.x[lane]), bits(1.0f)) << lane;
+    EXPECT_EQ(bits(manifold->normal.y[lane]), 0u) << lane;
+    EXPECT_EQ(bits(manifold->normal.z[lane]), 0u) << lane;
+  }
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ template <std::size_t N, class Record, std::random_access_iterator It>
   requires(N >= 1 && N <= 4)
 Record wide_record(It first) {
   using Item = std::iter_value_t<It>;
-  Record record{};
+  // Each member takes its own initialiser, and those the assignments below replace are
+  // dropped; value-initialised, the record was first cleared whole by `rep stos`.
+  Record record;
   record.shape_a = gather_shape<N, decltype(record.shape_a)>(first, [](const Item& item) { return item.shape_a; });
   record.shape_b = gather_shape<N, decltype(record.shape_b)>(first, [](const Item& item) { return item.shape_b; });
   record.offset_b = shapes::ArrayGetter<N>::get_vec3x4_from_iter(first, &Item::offset_b);

@@ -19,13 +19,23 @@ using U32x4 = std::array<std::uint32_t, 4>;
 /// The default value is zero everywhere with normal (1, 0, 0) in every lane.
 struct Convex4ContactManifoldWide {
   /// Contact point per slot, measured from A's position, in world axes.
-  std::array<wide::Vec3x4, 4> offsets{};
+  std::array<wide::Vec3x4, 4> offsets;
   /// Penetration depth per slot; negative for a separation.
   std::array<wide::F32x4, 4> depths{};
   std::array<U32x4, 4> feature_ids{};
   std::array<wide::M32x4, 4> contact_exists{};
   /// Unit normal per lane, pointing from B towards A.
   wide::Vec3x4 normal{wide::F32x4::splat(1.0f), wide::F32x4(), wide::F32x4()};
+
+  /// The offsets cleared slot by slot: cleared as one 192-byte block, GCC writes them
+  /// with `rep stos`, whose start-up took longer than the 16-byte stores of the slots
+  /// (a task makes a manifold for every batch it tests).
+  Convex4ContactManifoldWide() {
+    offsets[0] = {};
+    offsets[1] = {};
+    offsets[2] = {};
+    offsets[3] = {};
+  }
 
   /// Clears the exists masks of all four slots.
   void clear_exists() { contact_exists = {}; }
