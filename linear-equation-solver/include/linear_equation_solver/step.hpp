@@ -16,7 +16,10 @@ inline MatrixView view(const Eigen::MatrixXf& m) {
   return MatrixView(m.data(), m.rows(), m.cols(), Eigen::OuterStride<>(m.rows()));
 }
 
-enum class StepStatus : std::uint8_t { NotConverged = 0, Converged = 1, NonFinite = 2 };
+/// Four bytes wide, so that a result fills its registers with no padding: with a one-byte
+/// status the sweep returned it by a byte store reloaded as four bytes, which waited for
+/// the store to reach the cache.
+enum class StepStatus : std::uint32_t { NotConverged = 0, Converged = 1, NonFinite = 2 };
 
 /// What a sweep over a mixed LCP reports: the largest |x_new − x_old|, Σ (x_new − x_old)²
 /// and the status.

@@ -134,12 +134,15 @@ void note(SingularDof& first, std::uint64_t block_first, const std::optional<std
   if (!first && raised) first = block_first + *raised;
 }
 
-}  // namespace
+/// No row: what `invert_block` returns for a block without a raised pivot.
+constexpr std::uint64_t kNoRow = std::numeric_limits<std::uint64_t>::max();
 
-std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
-                                                    std::span<const std::uint64_t> block_parents,
-                                                    std::span<float> raises, bool* shifted_block) {
-  return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> std::optional<std::uint64_t> {
+/// `invert_inertia_matrix2`, its first raised row as an index (kNoRow: none): the block's
+/// callback returns it in one register, where an optional came back in two and was stored
+/// in two parts and reloaded whole, which waited for the stores to reach the cache.
+std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
+                           std::span<const std::uint64_t> block_parents, std::span<float> raises, bool* shifted_block) {
+  return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> std::uint64_t {
     const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
                                     Eigen::OuterStride<>(block.outerStride()));
     Factorization floored = factorize(source, scratch, block_parents);
@@ -148,32 +151,40 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
       shifted.inverse_to(block, pools);
       if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
       if (shifted_block != nullptr) *shifted_block = true;
-      return shifted.first_raised();
+      return shifted.first_raised().value_or(kNoRow);
     }
     report_raises(raises, scratch);
     std::move(floored->factorization).inverse_to(block);
-    return floored->first_raised;
+    return floored->first_raised.value_or(kNoRow);
   });
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
+                                                    std::span<const std::uint64_t> block_parents,
+                                                    std::span<float> raises, bool* shifted_block) {
+  const std::uint64_t row = invert_block(block, pools, block_parents, raises, shifted_block);
+  return row == kNoRow ? std::nullopt : std::optional(row);
 }
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                        std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
                                        bool skip_long_blocks) {
-  // The first raised DOF as an index (kNone: none yet), made an optional once, on return: an
+  // The first raised DOF as an index (kNoRow: none yet), made an optional once, on return: an
   // optional kept in memory is stored a part at a time and loaded whole, which waits for the
   // stores to reach the cache.
-  constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t first = kNone;
+  std::uint64_t first = kNoRow;
   H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
     if (skip_long_blocks && end - begin >= kLongBlockRows) return;
     bool shifted = false;
-    const SingularDof raised = invert_inertia_matrix2(block, pools, block_parents(parents, begin, end),
-                                                      block_raises(raises, begin, end), &shifted);
-    if (first == kNone && raised) first = begin + *raised;
+    const std::uint64_t raised =
+        invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted);
+    if (first == kNoRow && raised != kNoRow) first = begin + raised;
     if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
   });
-  return first == kNone ? SingularDof() : SingularDof(first);
+  return first == kNoRow ? SingularDof() : SingularDof(first);
 }
 
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
