@@ -70,9 +70,11 @@ IterationResult iterate(std::uint64_t max_iterations, Step&& step) {
 /// members, so that a whole assignment copies its 13 bytes in two overlapping moves, whose
 /// loads wait for the result's members, stored one at a time, to reach the cache.
 void assign(IterationResult& to, const IterationResult& from) {
-  to.num_iter = from.num_iter;
-  to.residual = from.residual;
-  to.discoverage = from.discoverage;
+  // Bound by name, so that a member added to the result fails to compile here.
+  const auto& [num_iter, residual, discoverage] = from;
+  to.num_iter = num_iter;
+  to.residual = residual;
+  to.discoverage = discoverage;
 }
 
 /// The explicit step of an island without rows, in acceleration form:
