@@ -129,13 +129,18 @@ std::span<float> block_raises(std::span<float> raises, std::uint64_t first, std:
   return raises.subspan(first, end - first);
 }
 
-/// Keeps the first raised DOF found: `raised`, a row of the block starting at `block_first`.
-void note(SingularDof& first, std::uint64_t block_first, const std::optional<std::uint64_t>& raised) {
-  if (!first && raised) first = block_first + *raised;
+/// No row: a block without a raised pivot, or no raised DOF found yet.
+constexpr std::uint64_t kNoRow = std::numeric_limits<std::uint64_t>::max();
+
+/// Keeps the first raised DOF found, as an index (kNoRow: none yet): `raised`, a row of the
+/// block starting at `block_first` (kNoRow: none). An optional kept in memory is stored a
+/// part at a time and loaded whole, which waits for the stores to reach the cache.
+void note(std::uint64_t& first, std::uint64_t block_first, std::uint64_t raised) {
+  if (first == kNoRow && raised != kNoRow) first = block_first + raised;
 }
 
-/// No row: what `invert_block` returns for a block without a raised pivot.
-constexpr std::uint64_t kNoRow = std::numeric_limits<std::uint64_t>::max();
+/// `row` as a raised DOF (kNoRow: none).
+SingularDof raised_dof(std::uint64_t row) { return row == kNoRow ? SingularDof() : SingularDof(row); }
 
 /// `invert_inertia_matrix2`, its first raised row as an index (kNoRow: none): the block's
 /// callback returns it in one register, where an optional came back in two and was stored
@@ -164,34 +169,29 @@ std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
 std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                                                     std::span<const std::uint64_t> block_parents,
                                                     std::span<float> raises, bool* shifted_block) {
-  const std::uint64_t row = invert_block(block, pools, block_parents, raises, shifted_block);
-  return row == kNoRow ? std::nullopt : std::optional(row);
+  return raised_dof(invert_block(block, pools, block_parents, raises, shifted_block));
 }
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                        std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
                                        bool skip_long_blocks) {
-  // The first raised DOF as an index (kNoRow: none yet), made an optional once, on return: an
-  // optional kept in memory is stored a part at a time and loaded whole, which waits for the
-  // stores to reach the cache.
   std::uint64_t first = kNoRow;
   H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
     if (skip_long_blocks && end - begin >= kLongBlockRows) return;
     bool shifted = false;
-    const std::uint64_t raised =
-        invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted);
-    if (first == kNoRow && raised != kNoRow) first = begin + raised;
+    note(first, begin,
+         invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted));
     if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
   });
-  return first == kNoRow ? SingularDof() : SingularDof(first);
+  return raised_dof(first);
 }
 
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                       std::span<const std::uint64_t> parents, std::span<float> x,
                                       ObjectPoolsCell& pools, bool skip_long_blocks) {
   check_len_at_least(x.size(), H.nrows());
-  SingularDof first;
+  std::uint64_t first = kNoRow;
   H.as_view().for_each_block([&](std::uint64_t begin, std::uint64_t end, DMatrixView<float> block) {
     const auto d = end - begin;
     if (skip_long_blocks && d >= kLongBlockRows) return;
@@ -201,14 +201,14 @@ SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBl
       if (lost_precision(block, scratch)) {
         const ShiftedDoubleLtl shifted(block, tree, scratch.floors, pools);
         shifted.solve_in_place(x.subspan(begin, d));
-        note(first, begin, shifted.first_raised());
+        note(first, begin, shifted.first_raised().value_or(kNoRow));
         return;
       }
       floored->factorization.solve_in_place(x.subspan(begin, d));
-      note(first, begin, floored->first_raised);
+      note(first, begin, floored->first_raised.value_or(kNoRow));
     });
   });
-  return first;
+  return raised_dof(first);
 }
 
 void add_pivot_raises(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
