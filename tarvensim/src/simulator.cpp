@@ -1,8 +1,8 @@
 #include "tarvensim/simulator.hpp"
 
 #include <chrono>
-#include <ctime>
 
+#include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
@@ -19,20 +19,6 @@ using tarvensim_core::query::query;
 using tarvensim_hl::pipeline::Pipelines;
 using plugins::frame::FrameData;
 
-namespace {
-
-/// steady_clock's reading, the C library's CLOCK_MONOTONIC as libstdc++ reads it, taken
-/// here without the call through `steady_clock::now`.
-std::chrono::steady_clock::time_point monotonic_now() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return std::chrono::steady_clock::time_point(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(t.tv_sec) +
-                                                                      std::chrono::nanoseconds(t.tv_nsec)));
-}
-
-}  // namespace
-
 Stepper::Stepper(const tarvensim_core::model::Model& model)
     : model_(model),
       pools_(tarven_utils::mem::MEM_POOL()),
@@ -47,14 +33,14 @@ std::expected<void, UnstableWorld> Stepper::step(tarvensim_core::data::InstanceS
     state.insert(FrameData{});
     started = state.try_get_mut<FrameData>();
   }
-  started->step_start = monotonic_now();
+  started->step_start = tarven_utils::cycle_clock::now();
   pipelines_.step_graph.run({model_, state, scratch_.get()}, pools_);
   // The graph's stages may add or drop records of the world: look it up again.
   FrameData& frame = *state.try_get_mut<FrameData>();
   frame.frame += 1;
   if (const auto start = frame.step_start) {
     frame.step_start.reset();
-    const auto elapsed = monotonic_now() - *start;
+    const auto elapsed = tarven_utils::cycle_clock::now() - *start;
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
     frame.update_frame_cost(static_cast<float>(secs.count()) + static_cast<float>(nanos.count()) / 1e9f);

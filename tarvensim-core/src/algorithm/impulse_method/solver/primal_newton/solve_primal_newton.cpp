@@ -9,6 +9,7 @@
 #include "algebra_sparse/ops.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/span_dot.hpp"
+#include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
@@ -172,7 +173,7 @@ void copy_forces(std::span<const float> eq_forces, std::span<const float> uni_fo
 }  // namespace
 
 IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, SolverBackend backend) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = tarven_utils::cycle_clock::now();
   system.validate();
   auto& pools = system.object_pools();
   const std::uint64_t n = system.num_dofs();
@@ -291,7 +292,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   }
   dump::finish_solver_dump(std::move(pending_dump), system.v, system.lambda, system.eq_lambda, result);
   result.thread_id = current_thread_id();
-  result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+  result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(tarven_utils::cycle_clock::now() - start);
   return result;
 }
 

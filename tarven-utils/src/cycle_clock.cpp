@@ -1,0 +1,120 @@
+#include "tarven_utils/cycle_clock.hpp"
+
+#include <time.h>
+
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace tarven_utils::cycle_clock {
+
+namespace detail {
+CounterRate rate;
+std::atomic<bool> rate_ready{false};
+}  // namespace detail
+
+namespace {
+
+std::int64_t monotonic_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+#if defined(__x86_64__)
+
+/// The counter runs at one rate whatever the core's clock and sleep state (CPUID's
+/// invariant-counter bit), and the kernel keeps time by it, having found it in step across cores.
+bool counter_trusted() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(0x80000007, &eax, &ebx, &ecx, &edx) == 0 || (edx & (1u << 8)) == 0) return false;
+  std::ifstream source("/sys/devices/system/clocksource/clocksource0/current_clocksource");
+  std::string name;
+  return static_cast<bool>(source >> name) && name == "tsc";
+}
+
+/// CLOCK_MONOTONIC with the counter read just before and just after it.
+struct PairedReading {
+  std::int64_t ns;
+  std::uint64_t ticks_before;
+  std::uint64_t ticks_after;
+};
+
+PairedReading paired_reading() {
+  const std::uint64_t before = __rdtsc();
+  const std::int64_t ns = monotonic_ns();
+  return {ns, before, __rdtsc()};
+}
+
+/// The rate's readings so far; taken by one thread at a time.
+struct Calibration {
+  std::mutex mutex;
+  std::optional<bool> trusted;
+  std::optional<PairedReading> first;
+};
+
+Calibration& calibration() {
+  static Calibration state;
+  return state;
+}
+
+/// Measures the rate from `first` to `last` when they are far enough apart and both tight: a
+/// reading interrupted between its counter reads would skew the rate, so the two readings' brackets
+/// together must stay under 1e-4 of the span.
+bool measure_rate(const PairedReading& first, const PairedReading& last) {
+  const auto span_ns = last.ns - first.ns;
+  if (span_ns < std::chrono::nanoseconds(calibration_span).count() ||
+      last.ticks_before <= first.ticks_after) {
+    return false;
+  }
+  const std::uint64_t span_ticks = last.ticks_before - first.ticks_after;
+  const std::uint64_t brackets =
+      (first.ticks_after - first.ticks_before) + (last.ticks_after - last.ticks_before);
+  if (brackets * 10'000 > span_ticks) return false;
+  const auto midpoint = [](const PairedReading& r) {
+    return r.ticks_before + (r.ticks_after - r.ticks_before) / 2;
+  };
+  detail::rate = {last.ns, midpoint(last),
+                  static_cast<double>(span_ns) / static_cast<double>(midpoint(last) - midpoint(first))};
+  detail::rate_ready.store(true, std::memory_order_release);
+  return true;
+}
+
+#endif
+
+}  // namespace
+
+namespace detail {
+
+std::chrono::steady_clock::time_point calibrating_now() {
+#if defined(__x86_64__)
+  const PairedReading reading = paired_reading();
+  Calibration& state = calibration();
+  // Whoever holds the lock measures; the others (and a child forked while it was held) keep reading
+  // CLOCK_MONOTONIC.
+  std::unique_lock lock(state.mutex, std::try_to_lock);
+  if (lock.owns_lock()) {
+    if (!state.trusted) state.trusted = counter_trusted();
+    if (*state.trusted) {
+      const bool measured = state.first && measure_rate(*state.first, reading);
+      // Near readings wait for a later one; a loose pair starts over from this reading.
+      if (!measured && (!state.first ||
+                        reading.ns - state.first->ns >= std::chrono::nanoseconds(calibration_span).count())) {
+        state.first = reading;
+      }
+    }
+  }
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(reading.ns));
+#else
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonic_ns()));
+#endif
+}
+
+}  // namespace detail
+
+}  // namespace tarven_utils::cycle_clock
