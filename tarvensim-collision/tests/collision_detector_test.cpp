@@ -25,7 +25,7 @@ using tarvensim_collision::low::detect::CollisionDetector;
 
 class Reports : public phys_collision::traits::CollisionCallBack {
 public:
-  void on_pair_complete(std::uint64_t pair_id, phys_collision::traits::ManifoldRef manifold) override {
+  void on_pair_complete(std::uint64_t pair_id, const phys_collision::traits::ManifoldRef& manifold) override {
     pairs.push_back(pair_id);
     concave.push_back(manifold.index() == 1);
     counts.push_back(manifold.index() == 1 ? std::get<1>(manifold).get().count : std::get<0>(manifold).get().count);

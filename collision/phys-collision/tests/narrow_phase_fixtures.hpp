@@ -34,7 +34,7 @@ struct Report {
 /// Keeps a copy of every reported manifold, in report order.
 class RecordingCallback : public phys_collision::traits::CollisionCallBack {
 public:
-  void on_pair_complete(std::uint64_t pair_id, phys_collision::traits::ManifoldRef manifold) override {
+  void on_pair_complete(std::uint64_t pair_id, const phys_collision::traits::ManifoldRef& manifold) override {
     if (manifold.index() == 0) {
       reports.push_back({pair_id, std::get<0>(manifold).get()});
     } else {

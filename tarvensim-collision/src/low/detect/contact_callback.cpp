@@ -20,7 +20,7 @@ const Eigen::Vector3f& normal_of(const ConcaveManifold& m, std::size_t i) { retu
 
 }  // namespace
 
-void ContactCallback::on_pair_complete(std::uint64_t pair_id, phys_collision::traits::ManifoldRef manifold) {
+void ContactCallback::on_pair_complete(std::uint64_t pair_id, const phys_collision::traits::ManifoldRef& manifold) {
   if (pair_id >= pairs_.size()) {
     tarven_utils::fault(fmt::format("invalid pair index {} ({})", pair_id, pairs_.size()));
   }

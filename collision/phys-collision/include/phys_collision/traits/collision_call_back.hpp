@@ -22,8 +22,11 @@ class CollisionCallBack {
 public:
   virtual ~CollisionCallBack() = default;
 
-  /// `pair_id` is the caller's id of the pair as it was pushed.
-  virtual void on_pair_complete(std::uint64_t pair_id, ManifoldRef manifold) = 0;
+  /// `pair_id` is the caller's id of the pair as it was pushed. The manifold comes by
+  /// reference: passed by value, its two words went in registers loaded from the
+  /// caller's temporary, whose one-byte index store a whole-word load waited on
+  /// (a stalled load for every report).
+  virtual void on_pair_complete(std::uint64_t pair_id, const ManifoldRef& manifold) = 0;
 };
 
 }  // namespace phys_collision::traits

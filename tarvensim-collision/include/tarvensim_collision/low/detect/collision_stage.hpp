@@ -78,7 +78,7 @@ public:
                   tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, data::TouchingPair>& spare_pairs)
       : set_(set), pairs_(pairs), spare_pairs_(&spare_pairs) {}
 
-  void on_pair_complete(std::uint64_t pair_id, phys_collision::traits::ManifoldRef manifold) override;
+  void on_pair_complete(std::uint64_t pair_id, const phys_collision::traits::ManifoldRef& manifold) override;
 
 private:
   data::ContactSet& set_;
