@@ -80,14 +80,21 @@ void compute_tol0(algebra_sparse::DMatrixView<float> W, std::span<float> out, fl
     const float* entries = W.col(i).data();
     return largest_magnitude(entries, W.rows());
   };
-  // Four columns' quotients in one packet division (each lane is the scalar quotient).
+  // Four columns' quotients in one packet division (each lane is the scalar quotient); the
+  // last one to three columns in one more, their spare lanes divided by 1 and not stored.
   const __m128 numerator = _mm_set1_ps(tolerance);
+  const Eigen::Index n = W.cols();
   Eigen::Index i = 0;
-  for (; i + 4 <= W.cols(); i += 4) {
+  for (; i + 4 <= n; i += 4) {
     const __m128 largest = _mm_setr_ps(column(i), column(i + 1), column(i + 2), column(i + 3));
     _mm_storeu_ps(out.data() + i, _mm_div_ps(numerator, largest));
   }
-  for (; i < W.cols(); ++i) out[static_cast<std::size_t>(i)] = tolerance / column(i);
+  if (i == n) return;
+  const __m128 largest =
+      _mm_setr_ps(column(i), i + 1 < n ? column(i + 1) : 1.0f, i + 2 < n ? column(i + 2) : 1.0f, 1.0f);
+  alignas(16) float quotients[4];
+  _mm_store_ps(quotients, _mm_div_ps(numerator, largest));
+  std::copy_n(quotients, n - i, out.data() + i);
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

@@ -9,6 +9,7 @@
 #include "algebra_sparse/ops.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/dense/entry_products.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -34,35 +35,6 @@ namespace {
     sy += values[k] * y[indices[k]];
   }
   return {sx, sy};
-}
-
-/// y[i] ← y[i] + w·x[i] for i < D, as Eigen's `y += w·x` forms each value: four to a packet,
-/// the rest one by one.
-template <int D>
-void add_scaled_small(float w, const float* x, float* y) {
-  static_assert(D >= 1 && D < 8);
-  int i = 0;
-  if constexpr (D >= 4) {
-    _mm_storeu_ps(y, _mm_add_ps(_mm_loadu_ps(y), _mm_mul_ps(_mm_set1_ps(w), _mm_loadu_ps(x))));
-    i = 4;
-  }
-#pragma GCC unroll 4
-  for (; i < D; ++i) y[i] = y[i] + w * x[i];
-}
-
-/// y[i] ← y[i] + w·x[i] for i < d, each value as Eigen's `y += w·x` forms it: with the
-/// length known below eight (a free body's block of six), else through Eigen.
-void add_scaled(Eigen::Index d, float w, const float* x, float* y) {
-  switch (d) {
-    case 1: return add_scaled_small<1>(w, x, y);
-    case 2: return add_scaled_small<2>(w, x, y);
-    case 3: return add_scaled_small<3>(w, x, y);
-    case 4: return add_scaled_small<4>(w, x, y);
-    case 5: return add_scaled_small<5>(w, x, y);
-    case 6: return add_scaled_small<6>(w, x, y);
-    case 7: return add_scaled_small<7>(w, x, y);
-    default: Eigen::Map<Eigen::VectorXf>(y, d) += w * Eigen::Map<const Eigen::VectorXf>(x, d);
-  }
 }
 
 /// `tarven_utils::all_finite(x)` four entries at a time: v·0 is ±0 for a finite v and NaN for any
@@ -130,29 +102,8 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
   PooledMatrix Y(arena_, n, count_);
   check_len(n, dim_);
   check_len(inverse.row_to_block.size(), dim_);
-  // Column r = Σ_j J(r, j)·H⁻¹(:, j), each term inside the block of DOF j: the block of
-  // the previous entry (column-major, d × d, rows first … first + d − 1) is kept, since
-  // the entries of a row mostly share it.
-  // dof lies in the block [first, first + d) when dof − first, wrapped, is below d.
-  const float* block = nullptr;
-  std::uint64_t first = 0;
-  std::uint64_t d = 0;
-  for (std::uint64_t r = 0; r < count_; ++r) {
-    float* column = Y->col(static_cast<Eigen::Index>(r)).data();
-    entries_->for_each_entry(r, [&](std::uint64_t dof, float value) {
-      if (dof - first >= d) {
-        const std::uint64_t b = inverse.row_to_block[dof];
-        const auto view = inverse.view_block(b);
-        block = view.data();
-        d = static_cast<std::uint64_t>(view.rows());
-        first = inverse.block_row_offsets[b];
-        if (dof - first >= d) tarven_utils::fault("Matrix index out of bounds.");
-      }
-      const auto size = static_cast<Eigen::Index>(d);
-      add_scaled(size, value, block + static_cast<Eigen::Index>(dof - first) * size,
-                 column + static_cast<Eigen::Index>(first));
-    });
-  }
+  // The entries' bounds were checked by `entries_` (`SweepRows`).
+  entries_inverse_times_transpose(inverse, J_, Y.view_mut());
   return Y;
 }
 
@@ -171,11 +122,8 @@ PooledMatrix RowProducts::times(const PooledMatrix& Y) const {
     return W;
   }
   check_len(static_cast<std::uint64_t>(Y->rows()), dim_);
-  for (Eigen::Index c = 0; c < cols; ++c) {
-    for (std::uint64_t r = 0; r < count_; ++r) {
-      (*W)(static_cast<Eigen::Index>(r), c) = entries_->dot(r, Y->col(c).data());
-    }
-  }
+  // The entries' bounds were checked by `entries_` (`SweepRows`).
+  entries_times(J_, Y.view(), W.view_mut());
   return W;
 }
 
