@@ -28,8 +28,17 @@ tarven_utils::mem::object::Guard<std::vector<double>> damped_storage(const Impul
                                                                                    static_cast<std::size_t>(d * d));
 }
 
+/// A's lower triangle and diagonal ← h's, a column's run at a time: the factorisation reads
+/// no other entry of A (`ShiftedDoubleLtl`), and A's storage is taken from the pools, so its
+/// upper triangle is left as the last step left it instead of copied for nothing.
+void copy_lower_columns(const BlockValues& h, DampedBlock& A) {
+  const Eigen::Index d = h.rows();
+  for (Eigen::Index c = 0; c < d; ++c) std::copy_n(h.col(c).data() + c, d - c, A.col(c).data() + c);
+}
+
 /// A ← A + dt·D, and r ← r − D·v when r is given, for the block's joint damping and damping
-/// forces (block t, first DOF `begin`); A starts as H.
+/// forces (block t, first DOF `begin`); A's lower triangle starts as H's (its entries
+/// above the diagonal take the damping forces' terms too, and are not read).
 void add_damping(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin, DampedBlock& A,
                  Eigen::VectorXd* r) {
   const double dt = system.dt;
@@ -113,8 +122,8 @@ SingularDof solve_into(const ShiftedDoubleLtl& factor, std::uint64_t begin, Eige
   return std::nullopt;
 }
 
-/// (H + dt·D)·v_free = H·(v + dt·x) + dt·(f − c) of block t: A = H + dt·D (A of H's size) and
-/// the right-hand side.
+/// (H + dt·D)·v_free = H·(v + dt·x) + dt·(f − c) of block t: the lower triangle of
+/// A = H + dt·D (A of H's size) and the right-hand side.
 void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin,
                           const BlockValues& h, DampedBlock& A, Eigen::VectorXd& r) {
   const double dt = system.dt;
@@ -127,7 +136,7 @@ void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, s
     r[j] = dt * (static_cast<double>(system.explicit_force[k]) - static_cast<double>(system.bias_force[k]));
   }
   r.noalias() += h * w;
-  A = h;
+  copy_lower_columns(h, A);
   add_damping(system, t, begin, A, nullptr);
 }
 
@@ -150,7 +159,7 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
     r.noalias() += h * x;
     auto storage = damped_storage(system, d);
     DampedBlock A(storage->data(), d, d);
-    A = h;
+    copy_lower_columns(h, A);
     add_damping(system, t, begin, A, &r);
     const SingularDof raised = solve_into(factorize_in_double(system, begin, A), begin, r, a);
     if (!first) first = raised;

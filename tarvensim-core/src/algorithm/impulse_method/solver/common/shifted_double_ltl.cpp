@@ -6,9 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
-#include "algorithm/double_quad.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -111,14 +112,21 @@ double dot(const double* x, const double* y, std::uint64_t count) {
 constexpr std::uint64_t kCopyTile = 8;
 
 /// to[(r0 + j)·n + c0 + k] = from[(c0 + k)·n + r0 + j] for j, k < 4: a 4 × 4 tile of the
-/// column-major `from` into the row-major `to`, four values down each of its columns
-/// transposed in registers.
+/// column-major `from` into the row-major `to`, as four 2 × 2 tiles each transposed in two
+/// SSE2 registers. A tile of four-double vectors is split into halves in a baseline build,
+/// stored to the stack a double at a time and reloaded in halves, each reload waiting for
+/// its two stores to reach the cache.
 void transpose_tile(const double* from, double* to, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
-  algorithm::DoubleQuad a[4];
-  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], from + (c0 + k) * n + r0, sizeof a[k]);
-  algorithm::DoubleQuad out[4];
-  algorithm::transpose_quads(a, out);
-  for (std::uint64_t j = 0; j < 4; ++j) std::memcpy(to + (r0 + j) * n + c0, &out[j], sizeof out[j]);
+  for (std::uint64_t k = 0; k < 4; k += 2) {
+    const double* const left = from + (c0 + k) * n + r0;
+    const double* const right = left + n;
+    for (std::uint64_t j = 0; j < 4; j += 2) {
+      const __m128d a = _mm_loadu_pd(left + j);
+      const __m128d b = _mm_loadu_pd(right + j);
+      _mm_storeu_pd(to + (r0 + j) * n + c0 + k, _mm_unpacklo_pd(a, b));
+      _mm_storeu_pd(to + (r0 + j + 1) * n + c0 + k, _mm_unpackhi_pd(a, b));
+    }
+  }
 }
 
 /// to[r·n + c] = from[c·n + r] for c ≤ r: the lower triangle of the column-major n × n `from`

@@ -30,12 +30,24 @@ bool hangs_from_previous(std::span<const std::uint64_t> parents, std::uint64_t r
   return r > 0 && parents[r] == r - 1;
 }
 
-/// The chain from `top` to the root as runs, nearest first.
-void chain_runs(std::span<const std::uint64_t> parents, std::uint64_t top, std::vector<Run>& runs) {
+/// lows[k] = the first row of k's run, [lows[k], k] each row's parent the row before it.
+void run_lows(std::span<const std::uint64_t> parents, std::vector<std::uint64_t>& lows) {
+  lows.resize(parents.size());
+  std::uint64_t lo = 0;
+  for (std::uint64_t k = 0; k < parents.size(); ++k) {
+    if (!hangs_from_previous(parents, k)) lo = k;
+    lows[k] = lo;
+  }
+}
+
+/// The chain from `top` to the root as runs, nearest first; `lows` as `run_lows` forms it, so
+/// that each run is found at once rather than walked down row by row (a chain's blocks would
+/// each walk all of it).
+void chain_runs(std::span<const std::uint64_t> parents, std::span<const std::uint64_t> lows, std::uint64_t top,
+                std::vector<Run>& runs) {
   runs.clear();
   while (top != NO_PARENT) {
-    std::uint64_t lo = top;
-    while (hangs_from_previous(parents, lo)) --lo;
+    const std::uint64_t lo = lows[top];
     runs.push_back({lo, top});
     top = parents[lo];
   }
@@ -256,6 +268,8 @@ template <int G>
                                              PivotRule& rule) {
   const std::uint64_t n = parents.size();
   std::vector<Run> runs;
+  std::vector<std::uint64_t> lows;
+  run_lows(parents, lows);
   std::vector<double> weights(4 * std::max(kBlockRows, kShortBlockRows));
   for (std::uint64_t t = n; t-- > 0;) {
     // Rows [b, t] of t's run; the chain below b is b's depth, at most b rows.
@@ -263,7 +277,7 @@ template <int G>
     std::uint64_t b = t;
     while (t - b + 1 < rows && hangs_from_previous(parents, b)) --b;
     const Block block{h.data(), n, b, t - b + 1};
-    chain_runs(parents, parents[b], runs);
+    chain_runs(parents, lows, parents[b], runs);
     if (!eliminate_block(block, runs, rule)) return false;
     update_chain(block, runs, weights.data());
     t = b;
