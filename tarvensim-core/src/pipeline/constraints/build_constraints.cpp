@@ -1,6 +1,7 @@
 #include "tarvensim_core/pipeline/constraints/build_constraints.hpp"
 
 #include <algorithm>
+#include <map>
 #include <span>
 #include <string>
 
@@ -70,6 +71,15 @@ RowCounts build_plugin_rows(const plugin::ConstraintPlugin& plugin, plugin::Cons
   return {build_ctx.unilateral.row_count() - unilateral_before, build_ctx.equality.row_count() - equality_before};
 }
 
+/// Enters a plug-in's non-zero row count of one kind in the report. The count comes
+/// by value: `insert_or_assign` takes it by reference, and passing it a member of the
+/// loop's counts kept those in memory, zeroed by one wide store and read back in halves
+/// (a stalled load on every plug-in).
+void note_rows(std::map<std::string, std::uint64_t>& rows, const plugin::ConstraintPlugin& plugin,
+               std::uint64_t count) {
+  if (count != 0) rows.insert_or_assign(std::string(plugin.name()), count);
+}
+
 /// Every active plug-in appends its rows, in registration order; plug-in i owns
 /// rows offsets[i] … offsets[i + 1] − 1 of each kind.
 void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::options::Options& options,
@@ -108,11 +118,9 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
   for (std::size_t i = 0; i < plugins.size(); ++i) {
     RowCounts added;
     if (active[i] != 0) added = build_plugin_rows(*plugins[i], build_ctx);
-    if (report != nullptr && added.unilateral != 0) {
-      report->unilateral_rows.insert_or_assign(std::string(plugins[i]->name()), added.unilateral);
-    }
-    if (report != nullptr && added.equality != 0) {
-      report->equality_rows.insert_or_assign(std::string(plugins[i]->name()), added.equality);
+    if (report != nullptr) {
+      note_rows(report->unilateral_rows, *plugins[i], added.unilateral);
+      note_rows(report->equality_rows, *plugins[i], added.equality);
     }
     unilateral[i + 1] = unilateral[i] + added.unilateral;
     equality[i + 1] = equality[i] + added.equality;
