@@ -122,16 +122,18 @@ constexpr std::uint64_t kLanes = 4;
 /// column[k] = Σ_e f[e]·s[e·stride + k] (e = 0 … 5 in turn, the sum from +0) for k < count:
 /// the entries S⁰ⱼᵀ·F of a run of links of one axis each, `s` holding the axes one component
 /// a line. Four entries to a step, the rest one by one, each by the same operations, so both
-/// kernels give the same bits.
+/// kernels give the same bits. f is read from a copy of its own: through the reference, each
+/// packet would reload its entries after the store before it, which may alias them.
 [[gnu::always_inline]] inline void run_column(double* column, const double* s, std::uint64_t stride,
                                               std::uint64_t count, const std::array<double, 6>& f) {
+  const std::array<double, 6> weight = f;
   std::uint64_t k = 0;
   for (; k + kLanes <= count; k += kLanes) {
     Packet sum{};
     for (std::size_t e = 0; e < 6; ++e) {
       Packet a;
       std::memcpy(&a, s + e * stride + k, sizeof a);
-      sum += a * f[e];
+      sum += a * weight[e];
     }
     std::memcpy(column + k, &sum, sizeof sum);
   }
@@ -155,13 +157,23 @@ void run_column_baseline(double* column, const double* s, std::uint64_t stride, 
 /// m(r, c) = m(c, r) for c < r ≤ c + 3 … of the tile of rows [r0, r0 + 4) and columns
 /// [c0, c0 + 4) below the diagonal of the column-major n × n `m`: the four columns r0 … r0 + 3
 /// above it, each four values down, transposed in registers, so that both the reads and the
-/// writes are four values down a column.
+/// writes are four values down a column. Each column is loaded and stored whole by its own
+/// statement: a loop over them was copied through the stack in halves, each whole reload then
+/// waiting for two narrower stores.
 [[gnu::always_inline]] inline void mirror_tile(double* m, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
+  const double* const from = m + r0 * n + c0;
   Packet a[4];
-  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], m + (r0 + k) * n + c0, sizeof a[k]);
+  std::memcpy(&a[0], from, sizeof a[0]);
+  std::memcpy(&a[1], from + n, sizeof a[1]);
+  std::memcpy(&a[2], from + 2 * n, sizeof a[2]);
+  std::memcpy(&a[3], from + 3 * n, sizeof a[3]);
   Packet out[4];
   algorithm::transpose_quads(a, out);
-  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(m + (c0 + k) * n + r0, &out[k], sizeof out[k]);
+  double* const to = m + c0 * n + r0;
+  std::memcpy(to, &out[0], sizeof out[0]);
+  std::memcpy(to + n, &out[1], sizeof out[1]);
+  std::memcpy(to + 2 * n, &out[2], sizeof out[2]);
+  std::memcpy(to + 3 * n, &out[3], sizeof out[3]);
 }
 
 /// M's strict lower triangle ← the mirror of its strict upper one: the tiles of four rows and
