@@ -15,6 +15,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
+#include "velkora_math/double_mat3_entries.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -30,28 +31,34 @@ using velkora_math::spatial::transform::PluckerTransform;
 using Matrix6d = Eigen::Matrix<double, 6, 6>;
 using Vector6d = Eigen::Matrix<double, 6, 1>;
 using Axes = Eigen::Matrix<double, 6, Eigen::Dynamic, Eigen::ColMajor, 6, 6>;
-
-Eigen::Matrix3d cross_matrix(const Eigen::Vector3d& v) {
-  Eigen::Matrix3d m;
-  m << 0.0, -v.z(), v.y(),
-       v.z(), 0.0, -v.x(),
-       -v.y(), v.x(), 0.0;
-  return m;
-}
+namespace mat3 = velkora_math::double_mat3_entries;
 
 /// A motion transform X = [[E, 0], [B, E]] on motion vectors (ω; v), by its blocks: a
-/// joint's X = [[E, 0], [−E [r]×, E]] and every product of such.
+/// joint's X = [[E, 0], [−E [r]×, E]] and every product of such. Its products are formed
+/// entry by entry in registers (double_mat3_entries.hpp), with the bits of Eigen's.
 struct MotionTransform {
   Eigen::Matrix3d e;
   Eigen::Matrix3d b;
 
   static MotionTransform of(const PluckerTransform& x) {
-    const Eigen::Matrix3d e = x.rotation.cast<double>();
-    return {e, -e * cross_matrix(x.translation.cast<double>())};
+    MotionTransform out;
+    out.e = x.rotation.cast<double>();
+    const Eigen::Vector3d r = x.translation.cast<double>();
+    out.b = mat3::product(mat3::Negated{out.e}, mat3::CrossMatrix{r.x(), r.y(), r.z()});
+    return out;
   }
 
   /// this · other = [[E₁E₂, 0], [B₁E₂ + E₁B₂, E₁E₂]].
-  MotionTransform then_after(const MotionTransform& other) const { return {e * other.e, b * other.e + e * other.b}; }
+  MotionTransform then_after(const MotionTransform& other) const {
+    MotionTransform out;
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        out.e(i, j) = mat3::product(e, other.e, i, j);
+        out.b(i, j) = mat3::product(b, other.e, i, j) + mat3::product(e, other.b, i, j);
+      }
+    }
+    return out;
+  }
 
   /// X⁻¹·(ω; v) = (Eᵀω; Eᵀ(v − B·Eᵀω)), X⁻¹ being [[Eᵀ, 0], [−EᵀBEᵀ, Eᵀ]] for a rotation E
   /// (to its rounding: the axes then carry that rounding, and M = Σ Jᵀ I J its form).
@@ -69,17 +76,32 @@ struct MotionTransform {
 /// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
 /// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
 /// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. Written into
-/// `out` in place (a returned 6 × 6 matrix would be copied once more).
+/// `out` in place (a returned 6 × 6 matrix would be copied once more), entry by entry as
+/// Eigen's products of these blocks sum them.
 void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x, Matrix6d& out) {
   const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
-  const Eigen::Matrix3d h = cross_matrix(inertia.first_moment.cast<double>());
+  const Eigen::Vector3d first_moment = inertia.first_moment.cast<double>();
+  const mat3::CrossMatrix h{first_moment.x(), first_moment.y(), first_moment.z()};
   const double mass = static_cast<double>(inertia.mass);
-  const Eigen::Matrix3d he = h * x.e;
-  const Eigen::Matrix3d upper_right = x.e.transpose() * he + mass * (x.b.transpose() * x.e);
-  out.topLeftCorner<3, 3>() = x.e.transpose() * (j * x.e + h * x.b) + x.b.transpose() * (mass * x.b - he);
-  out.topRightCorner<3, 3>() = upper_right;
-  out.bottomLeftCorner<3, 3>() = upper_right.transpose();
-  out.bottomRightCorner<3, 3>() = mass * (x.e.transpose() * x.e);
+  const Eigen::Matrix3d he = mat3::product(h, x.e);
+  Eigen::Matrix3d moment_part;  // JE + [h]×B
+  Eigen::Matrix3d force_part;   // mB − [h]×E
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      moment_part(r, c) = mat3::product(j, x.e, r, c) + mat3::product(h, x.b, r, c);
+      force_part(r, c) = mass * x.b(r, c) - he(r, c);
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      out(r, c) = mat3::transposed_product(x.e, moment_part, r, c) + mat3::transposed_product(x.b, force_part, r, c);
+      const double upper_right =
+          mat3::transposed_product(x.e, he, r, c) + mat3::scaled_transposed_product(mass, x.b, x.e, r, c);
+      out(r, c + 3) = upper_right;
+      out(c + 3, r) = upper_right;
+      out(r + 3, c + 3) = mat3::scaled_transposed_product(mass, x.e, x.e, r, c);
+    }
+  }
 }
 
 /// S of a joint, one column a degree of freedom.
