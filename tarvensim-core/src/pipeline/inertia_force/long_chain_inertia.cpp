@@ -176,46 +176,73 @@ void run_column_baseline(double* column, const double* s, std::uint64_t stride, 
   run_column(column, s, stride, count, f);
 }
 
+/// Four floats: q's doubles rounded, as static_cast<float> rounds each.
+using FloatQuad = float __attribute__((vector_size(16)));
+
+/// The four doubles of q rounded into to[0 … 4).
+[[gnu::always_inline]] inline void store_rounded(float* to, const Packet& q) {
+  const FloatQuad rounded = __builtin_convertvector(q, FloatQuad);
+  std::memcpy(to, &rounded, sizeof rounded);
+}
+
 /// m(r, c) = m(c, r) for c < r ≤ c + 3 … of the tile of rows [r0, r0 + 4) and columns
 /// [c0, c0 + 4) below the diagonal of the column-major n × n `m`: the four columns r0 … r0 + 3
 /// above it, each four values down, transposed in registers, so that both the reads and the
-/// writes are four values down a column. Each column is loaded and stored whole by its own
-/// statement: a loop over them was copied through the stack in halves, each whole reload then
-/// waiting for two narrower stores.
-[[gnu::always_inline]] inline void mirror_tile(double* m, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
-  const double* const from = m + r0 * n + c0;
+/// writes are four values down a column; both tiles are rounded into the same places of
+/// `single` while in registers. Each column is loaded and stored whole by its own statement:
+/// a loop over them was copied through the stack in halves, each whole reload then waiting
+/// for two narrower stores.
+[[gnu::always_inline]] inline void mirror_tile(double* m, float* single, std::uint64_t n, std::uint64_t r0,
+                                               std::uint64_t c0) {
+  const std::uint64_t upper = r0 * n + c0;
+  const std::uint64_t lower = c0 * n + r0;
   Packet a[4];
-  std::memcpy(&a[0], from, sizeof a[0]);
-  std::memcpy(&a[1], from + n, sizeof a[1]);
-  std::memcpy(&a[2], from + 2 * n, sizeof a[2]);
-  std::memcpy(&a[3], from + 3 * n, sizeof a[3]);
+  std::memcpy(&a[0], m + upper, sizeof a[0]);
+  std::memcpy(&a[1], m + upper + n, sizeof a[1]);
+  std::memcpy(&a[2], m + upper + 2 * n, sizeof a[2]);
+  std::memcpy(&a[3], m + upper + 3 * n, sizeof a[3]);
   Packet out[4];
   algorithm::transpose_quads(a, out);
-  double* const to = m + c0 * n + r0;
-  std::memcpy(to, &out[0], sizeof out[0]);
-  std::memcpy(to + n, &out[1], sizeof out[1]);
-  std::memcpy(to + 2 * n, &out[2], sizeof out[2]);
-  std::memcpy(to + 3 * n, &out[3], sizeof out[3]);
+  std::memcpy(m + lower, &out[0], sizeof out[0]);
+  std::memcpy(m + lower + n, &out[1], sizeof out[1]);
+  std::memcpy(m + lower + 2 * n, &out[2], sizeof out[2]);
+  std::memcpy(m + lower + 3 * n, &out[3], sizeof out[3]);
+  store_rounded(single + upper, a[0]);
+  store_rounded(single + upper + n, a[1]);
+  store_rounded(single + upper + 2 * n, a[2]);
+  store_rounded(single + upper + 3 * n, a[3]);
+  store_rounded(single + lower, out[0]);
+  store_rounded(single + lower + n, out[1]);
+  store_rounded(single + lower + 2 * n, out[2]);
+  store_rounded(single + lower + 3 * n, out[3]);
 }
 
-/// M's strict lower triangle ← the mirror of its strict upper one: the tiles of four rows and
-/// four columns wholly below the diagonal transposed whole, the rest one value at a time.
-[[gnu::always_inline]] inline void mirror_upper_triangle(double* m, std::uint64_t n) {
+/// M's strict lower triangle ← the mirror of its strict upper one, and `single` ← M rounded,
+/// in one pass: the tiles of four rows and four columns wholly below the diagonal transposed
+/// whole, the rest one value at a time.
+[[gnu::always_inline]] inline void mirror_and_round(double* m, float* single, std::uint64_t n) {
   const std::uint64_t whole = n - n % 4;
   for (std::uint64_t c0 = 0; c0 < whole; c0 += 4) {
-    for (std::uint64_t r0 = c0 + 4; r0 < whole; r0 += 4) mirror_tile(m, n, r0, c0);
+    for (std::uint64_t r0 = c0 + 4; r0 < whole; r0 += 4) mirror_tile(m, single, n, r0, c0);
   }
   // The tiles on the diagonal, and the rows past the last whole tile.
+  const auto mirror_entry = [m, single, n](std::uint64_t r, std::uint64_t c) {
+    m[c * n + r] = m[r * n + c];
+    single[c * n + r] = single[r * n + c] = static_cast<float>(m[r * n + c]);
+  };
   for (std::uint64_t c = 0; c < n; ++c) {
+    single[c * n + c] = static_cast<float>(m[c * n + c]);
     const std::uint64_t tile_end = std::min(whole, c - c % 4 + 4);
-    for (std::uint64_t r = c + 1; r < std::max(tile_end, c + 1); ++r) m[c * n + r] = m[r * n + c];
-    for (std::uint64_t r = std::max(whole, c + 1); r < n; ++r) m[c * n + r] = m[r * n + c];
+    for (std::uint64_t r = c + 1; r < std::max(tile_end, c + 1); ++r) mirror_entry(r, c);
+    for (std::uint64_t r = std::max(whole, c + 1); r < n; ++r) mirror_entry(r, c);
   }
 }
 
-void mirror_baseline(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); }
+void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirror_and_round(m, single, n); }
 
-[[gnu::target("avx2")]] void mirror_wide(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); }
+[[gnu::target("avx2")]] void mirror_and_round_wide(double* m, float* single, std::uint64_t n) {
+  mirror_and_round(m, single, n);
+}
 
 /// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in
 /// double precision and in one frame for every link (the world's), into its column-major
@@ -223,7 +250,7 @@ void mirror_baseline(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); 
 /// inertia and axes in that frame are I⁰ᵢ = ⁱX₀ᵀ Iᵢ ⁱX₀ and S⁰ᵢ = ⁰Xᵢ Sᵢ; then
 ///   IC_p += IC_i;   F = IC_i S⁰ᵢ;   M[d_j, d_i] = S⁰ⱼᵀ F for i and each ancestor j,
 /// a force in one frame being the same force all the way up. The walk writes M[d_j, d_i]
-/// down column d_i, the entries above the diagonal; the ones below it are their mirror.
+/// down column d_i, the entries on and above the diagonal; the caller mirrors them below it.
 void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                           std::span<const PluckerTransform> parent_transforms, const Articulation& a,
                           std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
@@ -303,7 +330,6 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
       m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
     }
   }
-  (tarven_utils::has_wide_vectors() ? mirror_wide : mirror_baseline)(block.data(), a.dof_count);
 }
 
 /// M[d, d] += the armature of each joint of the articulation.
@@ -355,9 +381,11 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
     }
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
     articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes, *run_axes);
+    // The armatures lie on the diagonal, which the mirror leaves as it is.
     add_armatures(scene, armatures, a, block);
     const std::span<float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
-    std::transform(block.begin(), block.end(), single.begin(), [](double m) { return static_cast<float>(m); });
+    (tarven_utils::has_wide_vectors() ? mirror_and_round_wide : mirror_and_round_baseline)(block.data(), single.data(),
+                                                                                            a.dof_count);
   }
 }
 
