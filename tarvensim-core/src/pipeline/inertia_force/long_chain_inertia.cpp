@@ -62,7 +62,7 @@ struct MotionTransform {
 
   /// X⁻¹·(ω; v) = (Eᵀω; Eᵀ(v − B·Eᵀω)), X⁻¹ being [[Eᵀ, 0], [−EᵀBEᵀ, Eᵀ]] for a rotation E
   /// (to its rounding: the axes then carry that rounding, and M = Σ Jᵀ I J its form).
-  Vector6d inverse_times(const Vector6d& m) const {
+  [[gnu::always_inline]] Vector6d inverse_times(const Vector6d& m) const {
     Vector6d out;
     out.head<3>() = e.transpose() * m.head<3>();
     out.tail<3>() = e.transpose() * (m.tail<3>() - b * out.head<3>());
@@ -78,7 +78,8 @@ struct MotionTransform {
 /// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. Written into
 /// `out` in place (a returned 6 × 6 matrix would be copied once more), entry by entry as
 /// Eigen's products of these blocks sum them.
-void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x, Matrix6d& out) {
+[[gnu::always_inline]] inline void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x,
+                                                     Matrix6d& out) {
   const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
   const Eigen::Vector3d first_moment = inertia.first_moment.cast<double>();
   const mat3::CrossMatrix h{first_moment.x(), first_moment.y(), first_moment.z()};
@@ -251,10 +252,14 @@ void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirr
 ///   IC_p += IC_i;   F = IC_i S⁰ᵢ;   M[d_j, d_i] = S⁰ⱼᵀ F for i and each ancestor j,
 /// a force in one frame being the same force all the way up. The walk writes M[d_j, d_i]
 /// down column d_i, the entries on and above the diagonal; the caller mirrors them below it.
-void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                          std::span<const PluckerTransform> parent_transforms, const Articulation& a,
-                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
-                          std::vector<double>& run_axes) {
+/// Compiled twice: for AVX2 the same operations take three operands, which spares the
+/// register copies that SSE's two-operand forms need.
+[[gnu::always_inline]] inline void articulation_inertia(const model::scene::LowPhyScene& scene,
+                                                        const model::link::LinkInertias& inertias,
+                                                        std::span<const PluckerTransform> parent_transforms,
+                                                        const Articulation& a, std::span<double> block,
+                                                        std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
+                                                        std::vector<double>& run_axes) {
   const std::uint64_t start = a.link_start;
   const std::uint64_t end = start + a.link_count;
   // S⁰ of the single-axis links, component e of link q at e·stride + q.
@@ -332,6 +337,22 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
   }
 }
 
+void articulation_inertia_baseline(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                   std::span<const PluckerTransform> parent_transforms, const Articulation& a,
+                                   std::span<double> block, std::vector<ChainLink>& links,
+                                   std::vector<WalkAxis>& axes, std::vector<double>& run_axes) {
+  articulation_inertia(scene, inertias, parent_transforms, a, block, links, axes, run_axes);
+}
+
+[[gnu::target("avx2")]] void articulation_inertia_wide(const model::scene::LowPhyScene& scene,
+                                                       const model::link::LinkInertias& inertias,
+                                                       std::span<const PluckerTransform> parent_transforms,
+                                                       const Articulation& a, std::span<double> block,
+                                                       std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
+                                                       std::vector<double>& run_axes) {
+  articulation_inertia(scene, inertias, parent_transforms, a, block, links, axes, run_axes);
+}
+
 /// M[d, d] += the armature of each joint of the articulation.
 void add_armatures(const model::scene::LowPhyScene& scene, const model::joint::JointArmatures& armatures,
                    const Articulation& a, std::span<double> block) {
@@ -380,7 +401,8 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
       continue;
     }
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
-    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes, *run_axes);
+    (tarven_utils::has_wide_vectors() ? articulation_inertia_wide : articulation_inertia_baseline)(
+        scene, inertias, parent_transforms, a, block, *links, *axes, *run_axes);
     // The armatures lie on the diagonal, which the mirror leaves as it is.
     add_armatures(scene, armatures, a, block);
     const std::span<float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
