@@ -257,6 +257,37 @@ TEST(InertiaMatrixBiasForce, ALongChainsInertiaIsFormedInDoublePrecision) {
   EXPECT_TRUE(short_chain.get<InertiaMatrixBiasForce>().inertia_matrix_in_double.empty());
 }
 
+/// The lower triangle of a long chain's block is mirrored and the whole block rounded in
+/// tiles of four, the rest one entry at a time: on chains whose length leaves each remainder
+/// past the last whole tile, the double block is symmetric to the bit and the single block
+/// is each of its entries rounded.
+TEST(InertiaMatrixBiasForce, ALongChainsSingleBlockIsItsDoubleBlockRounded) {
+  for (const std::uint64_t links : {32, 33, 34, 35}) {
+    Rope rope;
+    rope.n = links;
+    Sim sim(dynamics_model(rope.scene()));
+    std::vector<float> q(rope.n);
+    for (std::size_t k = 0; k < q.size(); ++k) q[k] = 0.3f * std::sin(static_cast<float>(k) + 1.0f);
+    sim.dof().dof_pos = q;
+    sim.dof().dof_vel.assign(rope.n, 0.0f);
+    sim.step();
+    const auto n = static_cast<Eigen::Index>(rope.n);
+    const auto& record = sim.get<InertiaMatrixBiasForce>();
+    ASSERT_EQ(record.inertia_matrix_in_double.size(), record.inertia_matrix.size()) << links << " links";
+    const Eigen::MatrixXd in_double = Eigen::Map<const Eigen::MatrixXd>(record.inertia_matrix_in_double.data(), n, n);
+    const Eigen::MatrixXf in_single = block(sim, 0);
+    for (Eigen::Index c = 0; c < n; ++c) {
+      for (Eigen::Index r = 0; r < n; ++r) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(in_double(r, c)), std::bit_cast<std::uint64_t>(in_double(c, r)))
+            << links << " links, entry " << r << ", " << c;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(in_single(r, c)),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(in_double(r, c))))
+            << links << " links, entry " << r << ", " << c;
+      }
+    }
+  }
+}
+
 TEST(InertiaMatrixBiasForce, NoGravityAtRestGivesZeroBias) {
   Options options;
   options.disable_gravity = true;

@@ -15,6 +15,7 @@
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
+#include "velkora_math/double_mat3_entries.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -30,32 +31,38 @@ using velkora_math::spatial::transform::PluckerTransform;
 using Matrix6d = Eigen::Matrix<double, 6, 6>;
 using Vector6d = Eigen::Matrix<double, 6, 1>;
 using Axes = Eigen::Matrix<double, 6, Eigen::Dynamic, Eigen::ColMajor, 6, 6>;
-
-Eigen::Matrix3d cross_matrix(const Eigen::Vector3d& v) {
-  Eigen::Matrix3d m;
-  m << 0.0, -v.z(), v.y(),
-       v.z(), 0.0, -v.x(),
-       -v.y(), v.x(), 0.0;
-  return m;
-}
+namespace mat3 = velkora_math::double_mat3_entries;
 
 /// A motion transform X = [[E, 0], [B, E]] on motion vectors (ω; v), by its blocks: a
-/// joint's X = [[E, 0], [−E [r]×, E]] and every product of such.
+/// joint's X = [[E, 0], [−E [r]×, E]] and every product of such. Its products are formed
+/// entry by entry in registers (double_mat3_entries.hpp), with the bits of Eigen's.
 struct MotionTransform {
   Eigen::Matrix3d e;
   Eigen::Matrix3d b;
 
   static MotionTransform of(const PluckerTransform& x) {
-    const Eigen::Matrix3d e = x.rotation.cast<double>();
-    return {e, -e * cross_matrix(x.translation.cast<double>())};
+    MotionTransform out;
+    out.e = x.rotation.cast<double>();
+    const Eigen::Vector3d r = x.translation.cast<double>();
+    out.b = mat3::product(mat3::Negated{out.e}, mat3::CrossMatrix{r.x(), r.y(), r.z()});
+    return out;
   }
 
   /// this · other = [[E₁E₂, 0], [B₁E₂ + E₁B₂, E₁E₂]].
-  MotionTransform then_after(const MotionTransform& other) const { return {e * other.e, b * other.e + e * other.b}; }
+  MotionTransform then_after(const MotionTransform& other) const {
+    MotionTransform out;
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        out.e(i, j) = mat3::product(e, other.e, i, j);
+        out.b(i, j) = mat3::product(b, other.e, i, j) + mat3::product(e, other.b, i, j);
+      }
+    }
+    return out;
+  }
 
   /// X⁻¹·(ω; v) = (Eᵀω; Eᵀ(v − B·Eᵀω)), X⁻¹ being [[Eᵀ, 0], [−EᵀBEᵀ, Eᵀ]] for a rotation E
   /// (to its rounding: the axes then carry that rounding, and M = Σ Jᵀ I J its form).
-  Vector6d inverse_times(const Vector6d& m) const {
+  [[gnu::always_inline]] Vector6d inverse_times(const Vector6d& m) const {
     Vector6d out;
     out.head<3>() = e.transpose() * m.head<3>();
     out.tail<3>() = e.transpose() * (m.tail<3>() - b * out.head<3>());
@@ -69,17 +76,33 @@ struct MotionTransform {
 /// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
 /// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
 /// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. Written into
-/// `out` in place (a returned 6 × 6 matrix would be copied once more).
-void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x, Matrix6d& out) {
+/// `out` in place (a returned 6 × 6 matrix would be copied once more), entry by entry as
+/// Eigen's products of these blocks sum them.
+[[gnu::always_inline]] inline void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x,
+                                                     Matrix6d& out) {
   const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
-  const Eigen::Matrix3d h = cross_matrix(inertia.first_moment.cast<double>());
+  const Eigen::Vector3d first_moment = inertia.first_moment.cast<double>();
+  const mat3::CrossMatrix h{first_moment.x(), first_moment.y(), first_moment.z()};
   const double mass = static_cast<double>(inertia.mass);
-  const Eigen::Matrix3d he = h * x.e;
-  const Eigen::Matrix3d upper_right = x.e.transpose() * he + mass * (x.b.transpose() * x.e);
-  out.topLeftCorner<3, 3>() = x.e.transpose() * (j * x.e + h * x.b) + x.b.transpose() * (mass * x.b - he);
-  out.topRightCorner<3, 3>() = upper_right;
-  out.bottomLeftCorner<3, 3>() = upper_right.transpose();
-  out.bottomRightCorner<3, 3>() = mass * (x.e.transpose() * x.e);
+  const Eigen::Matrix3d he = mat3::product(h, x.e);
+  Eigen::Matrix3d moment_part;  // JE + [h]×B
+  Eigen::Matrix3d force_part;   // mB − [h]×E
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      moment_part(r, c) = mat3::product(j, x.e, r, c) + mat3::product(h, x.b, r, c);
+      force_part(r, c) = mass * x.b(r, c) - he(r, c);
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      out(r, c) = mat3::transposed_product(x.e, moment_part, r, c) + mat3::transposed_product(x.b, force_part, r, c);
+      const double upper_right =
+          mat3::transposed_product(x.e, he, r, c) + mat3::scaled_transposed_product(mass, x.b, x.e, r, c);
+      out(r, c + 3) = upper_right;
+      out(c + 3, r) = upper_right;
+      out(r + 3, c + 3) = mat3::scaled_transposed_product(mass, x.e, x.e, r, c);
+    }
+  }
 }
 
 /// S of a joint, one column a degree of freedom.
@@ -122,16 +145,18 @@ constexpr std::uint64_t kLanes = 4;
 /// column[k] = Σ_e f[e]·s[e·stride + k] (e = 0 … 5 in turn, the sum from +0) for k < count:
 /// the entries S⁰ⱼᵀ·F of a run of links of one axis each, `s` holding the axes one component
 /// a line. Four entries to a step, the rest one by one, each by the same operations, so both
-/// kernels give the same bits.
+/// kernels give the same bits. f is read from a copy of its own: through the reference, each
+/// packet would reload its entries after the store before it, which may alias them.
 [[gnu::always_inline]] inline void run_column(double* column, const double* s, std::uint64_t stride,
                                               std::uint64_t count, const std::array<double, 6>& f) {
+  const std::array<double, 6> weight = f;
   std::uint64_t k = 0;
   for (; k + kLanes <= count; k += kLanes) {
     Packet sum{};
     for (std::size_t e = 0; e < 6; ++e) {
       Packet a;
       std::memcpy(&a, s + e * stride + k, sizeof a);
-      sum += a * f[e];
+      sum += a * weight[e];
     }
     std::memcpy(column + k, &sum, sizeof sum);
   }
@@ -152,36 +177,73 @@ void run_column_baseline(double* column, const double* s, std::uint64_t stride, 
   run_column(column, s, stride, count, f);
 }
 
+/// Four floats: q's doubles rounded, as static_cast<float> rounds each.
+using FloatQuad = float __attribute__((vector_size(16)));
+
+/// The four doubles of q rounded into to[0 … 4).
+[[gnu::always_inline]] inline void store_rounded(float* to, const Packet& q) {
+  const FloatQuad rounded = __builtin_convertvector(q, FloatQuad);
+  std::memcpy(to, &rounded, sizeof rounded);
+}
+
 /// m(r, c) = m(c, r) for c < r ≤ c + 3 … of the tile of rows [r0, r0 + 4) and columns
 /// [c0, c0 + 4) below the diagonal of the column-major n × n `m`: the four columns r0 … r0 + 3
 /// above it, each four values down, transposed in registers, so that both the reads and the
-/// writes are four values down a column.
-[[gnu::always_inline]] inline void mirror_tile(double* m, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
+/// writes are four values down a column; both tiles are rounded into the same places of
+/// `single` while in registers. Each column is loaded and stored whole by its own statement:
+/// a loop over them was copied through the stack in halves, each whole reload then waiting
+/// for two narrower stores.
+[[gnu::always_inline]] inline void mirror_tile(double* m, float* single, std::uint64_t n, std::uint64_t r0,
+                                               std::uint64_t c0) {
+  const std::uint64_t upper = r0 * n + c0;
+  const std::uint64_t lower = c0 * n + r0;
   Packet a[4];
-  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(&a[k], m + (r0 + k) * n + c0, sizeof a[k]);
+  std::memcpy(&a[0], m + upper, sizeof a[0]);
+  std::memcpy(&a[1], m + upper + n, sizeof a[1]);
+  std::memcpy(&a[2], m + upper + 2 * n, sizeof a[2]);
+  std::memcpy(&a[3], m + upper + 3 * n, sizeof a[3]);
   Packet out[4];
   algorithm::transpose_quads(a, out);
-  for (std::uint64_t k = 0; k < 4; ++k) std::memcpy(m + (c0 + k) * n + r0, &out[k], sizeof out[k]);
+  std::memcpy(m + lower, &out[0], sizeof out[0]);
+  std::memcpy(m + lower + n, &out[1], sizeof out[1]);
+  std::memcpy(m + lower + 2 * n, &out[2], sizeof out[2]);
+  std::memcpy(m + lower + 3 * n, &out[3], sizeof out[3]);
+  store_rounded(single + upper, a[0]);
+  store_rounded(single + upper + n, a[1]);
+  store_rounded(single + upper + 2 * n, a[2]);
+  store_rounded(single + upper + 3 * n, a[3]);
+  store_rounded(single + lower, out[0]);
+  store_rounded(single + lower + n, out[1]);
+  store_rounded(single + lower + 2 * n, out[2]);
+  store_rounded(single + lower + 3 * n, out[3]);
 }
 
-/// M's strict lower triangle ← the mirror of its strict upper one: the tiles of four rows and
-/// four columns wholly below the diagonal transposed whole, the rest one value at a time.
-[[gnu::always_inline]] inline void mirror_upper_triangle(double* m, std::uint64_t n) {
+/// M's strict lower triangle ← the mirror of its strict upper one, and `single` ← M rounded,
+/// in one pass: the tiles of four rows and four columns wholly below the diagonal transposed
+/// whole, the rest one value at a time.
+[[gnu::always_inline]] inline void mirror_and_round(double* m, float* single, std::uint64_t n) {
   const std::uint64_t whole = n - n % 4;
   for (std::uint64_t c0 = 0; c0 < whole; c0 += 4) {
-    for (std::uint64_t r0 = c0 + 4; r0 < whole; r0 += 4) mirror_tile(m, n, r0, c0);
+    for (std::uint64_t r0 = c0 + 4; r0 < whole; r0 += 4) mirror_tile(m, single, n, r0, c0);
   }
   // The tiles on the diagonal, and the rows past the last whole tile.
+  const auto mirror_entry = [m, single, n](std::uint64_t r, std::uint64_t c) {
+    m[c * n + r] = m[r * n + c];
+    single[c * n + r] = single[r * n + c] = static_cast<float>(m[r * n + c]);
+  };
   for (std::uint64_t c = 0; c < n; ++c) {
+    single[c * n + c] = static_cast<float>(m[c * n + c]);
     const std::uint64_t tile_end = std::min(whole, c - c % 4 + 4);
-    for (std::uint64_t r = c + 1; r < std::max(tile_end, c + 1); ++r) m[c * n + r] = m[r * n + c];
-    for (std::uint64_t r = std::max(whole, c + 1); r < n; ++r) m[c * n + r] = m[r * n + c];
+    for (std::uint64_t r = c + 1; r < std::max(tile_end, c + 1); ++r) mirror_entry(r, c);
+    for (std::uint64_t r = std::max(whole, c + 1); r < n; ++r) mirror_entry(r, c);
   }
 }
 
-void mirror_baseline(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); }
+void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirror_and_round(m, single, n); }
 
-[[gnu::target("avx2")]] void mirror_wide(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); }
+[[gnu::target("avx2")]] void mirror_and_round_wide(double* m, float* single, std::uint64_t n) {
+  mirror_and_round(m, single, n);
+}
 
 /// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in
 /// double precision and in one frame for every link (the world's), into its column-major
@@ -189,11 +251,15 @@ void mirror_baseline(double* m, std::uint64_t n) { mirror_upper_triangle(m, n); 
 /// inertia and axes in that frame are I⁰ᵢ = ⁱX₀ᵀ Iᵢ ⁱX₀ and S⁰ᵢ = ⁰Xᵢ Sᵢ; then
 ///   IC_p += IC_i;   F = IC_i S⁰ᵢ;   M[d_j, d_i] = S⁰ⱼᵀ F for i and each ancestor j,
 /// a force in one frame being the same force all the way up. The walk writes M[d_j, d_i]
-/// down column d_i, the entries above the diagonal; the ones below it are their mirror.
-void articulation_inertia(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                          std::span<const PluckerTransform> parent_transforms, const Articulation& a,
-                          std::span<double> block, std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
-                          std::vector<double>& run_axes) {
+/// down column d_i, the entries on and above the diagonal; the caller mirrors them below it.
+/// Compiled twice: for AVX2 the same operations take three operands, which spares the
+/// register copies that SSE's two-operand forms need.
+[[gnu::always_inline]] inline void articulation_inertia(const model::scene::LowPhyScene& scene,
+                                                        const model::link::LinkInertias& inertias,
+                                                        std::span<const PluckerTransform> parent_transforms,
+                                                        const Articulation& a, std::span<double> block,
+                                                        std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
+                                                        std::vector<double>& run_axes) {
   const std::uint64_t start = a.link_start;
   const std::uint64_t end = start + a.link_count;
   // S⁰ of the single-axis links, component e of link q at e·stride + q.
@@ -269,7 +335,22 @@ void articulation_inertia(const model::scene::LowPhyScene& scene, const model::l
       m.block(up.dof, link.dof, up.s.cols(), k) = up.s.transpose() * f;
     }
   }
-  (tarven_utils::has_wide_vectors() ? mirror_wide : mirror_baseline)(block.data(), a.dof_count);
+}
+
+void articulation_inertia_baseline(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                   std::span<const PluckerTransform> parent_transforms, const Articulation& a,
+                                   std::span<double> block, std::vector<ChainLink>& links,
+                                   std::vector<WalkAxis>& axes, std::vector<double>& run_axes) {
+  articulation_inertia(scene, inertias, parent_transforms, a, block, links, axes, run_axes);
+}
+
+[[gnu::target("avx2")]] void articulation_inertia_wide(const model::scene::LowPhyScene& scene,
+                                                       const model::link::LinkInertias& inertias,
+                                                       std::span<const PluckerTransform> parent_transforms,
+                                                       const Articulation& a, std::span<double> block,
+                                                       std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
+                                                       std::vector<double>& run_axes) {
+  articulation_inertia(scene, inertias, parent_transforms, a, block, links, axes, run_axes);
 }
 
 /// M[d, d] += the armature of each joint of the articulation.
@@ -320,10 +401,13 @@ void long_chain_inertia(const model::scene::LowPhyScene& scene, const model::lin
       continue;
     }
     algorithm::link_tree::require_entries("the link list", scene.links.size(), a.link_start + a.link_count);
-    articulation_inertia(scene, inertias, parent_transforms, a, block, *links, *axes, *run_axes);
+    (tarven_utils::has_wide_vectors() ? articulation_inertia_wide : articulation_inertia_baseline)(
+        scene, inertias, parent_transforms, a, block, *links, *axes, *run_axes);
+    // The armatures lie on the diagonal, which the mirror leaves as it is.
     add_armatures(scene, armatures, a, block);
     const std::span<float> single = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, size);
-    std::transform(block.begin(), block.end(), single.begin(), [](double m) { return static_cast<float>(m); });
+    (tarven_utils::has_wide_vectors() ? mirror_and_round_wide : mirror_and_round_baseline)(block.data(), single.data(),
+                                                                                            a.dof_count);
   }
 }
 
