@@ -145,6 +145,68 @@ TEST(ImplicitDamping, ARowOnADofOutsideTheTablesFaults) {
   EXPECT_EQ(fault_message([&] { builder.add_unit_rows(4, 2, 1.0f); }), "degree of freedom 5 out of range (5)");
 }
 
+/// Everything the damper rows wrote, to compare two builds of them.
+void expect_same_rows(const DampingRun& a, const DampingRun& b) {
+  EXPECT_EQ(a.forces().damping, b.forces().damping);
+  EXPECT_EQ(a.forces().dof_indices, b.forces().dof_indices);
+  EXPECT_EQ(a.forces().coefficients, b.forces().coefficients);
+  EXPECT_EQ(a.forces().row_offsets, b.forces().row_offsets);
+  ASSERT_EQ(a.mass_groups().group_lists.size(), b.mass_groups().group_lists.size());
+  for (std::uint64_t g = 0; g < a.mass_groups().group_lists.size(); ++g) {
+    EXPECT_EQ(a.mass_groups().group_lists[g].first, b.mass_groups().group_lists[g].first) << g;
+    EXPECT_EQ(a.mass_groups().group_lists[g].last, b.mass_groups().group_lists[g].last) << g;
+  }
+  ASSERT_EQ(a.mass_groups().nodes.size(), b.mass_groups().nodes.size());
+  for (std::size_t n = 0; n < a.mass_groups().nodes.size(); ++n) {
+    EXPECT_EQ(a.mass_groups().nodes[n].row, b.mass_groups().nodes[n].row) << n;
+    EXPECT_EQ(a.mass_groups().nodes[n].next, b.mass_groups().nodes[n].next) << n;
+  }
+}
+
+// The joint form holds a group's list end across the group's rows: the same rows, lists
+// and faults as unit rows joint by joint, for two links of one group (a chain) on a
+// group with a row already filed, a spherical joint's three DOFs, and a DOF whose
+// lookup faults after rows were written.
+TEST(ImplicitDamping, JointUnitRowsAreUnitRowsJointByJoint) {
+  const auto chain_and_ball = [] {
+    LowPhySceneBuilder builder{Options{}};
+    builder.add_link(pendulum_link());
+    builder.add_link(pendulum_link(1));
+    builder.add_link(
+        joint_link(LowJointKind::Spherical, 0, dynamics_fixtures::body(1.0f, {0, 0, -1}, {0.1f, 0.1f, 0.1f})));
+    return scene_model(finished(std::move(builder)), Options{});
+  };
+  const std::vector<float> dampings{2.0f, 3.0f, 1.5f};
+  for (const bool faults : {false, true}) {
+    DampingRun joint_form(chain_and_ball());
+    DampingRun row_form(chain_and_ball());
+    ConstraintIslandHierarchy unlaid = joint_form.hierarchy();
+    if (faults) unlaid.articulation_slots.pop_back();
+    ImplicitDampingForceBuilder a = joint_form.builder();
+    ImplicitDampingForceBuilder b = row_form.builder();
+    ImplicitDampingForceBuilder joint_builder{a.scene, a.forces, a.mass_groups, unlaid};
+    ImplicitDampingForceBuilder row_builder{b.scene, b.forces, b.mass_groups, unlaid};
+    const auto& joints = a.scene.joints.joints;
+    ASSERT_EQ(joints.size(), dampings.size());
+    joint_builder.add_unit_rows(0, 1, 9.0f);
+    row_builder.add_unit_rows(0, 1, 9.0f);
+    const auto joint_rows = [&] { joint_builder.add_joint_unit_rows(joints, dampings); };
+    const auto unit_rows = [&] {
+      for (std::size_t j = 0; j < joints.size(); ++j) {
+        row_builder.add_unit_rows(joints[j].dof_vel_start, joints[j].vel_count(), dampings[j]);
+      }
+    };
+    if (faults) {
+      EXPECT_EQ(fault_message(joint_rows), "articulation 1 out of range (1)");
+      EXPECT_EQ(fault_message(unit_rows), "articulation 1 out of range (1)");
+    } else {
+      joint_rows();
+      unit_rows();
+    }
+    expect_same_rows(joint_form, row_form);
+  }
+}
+
 TEST(ImplicitDamping, GroupListsKeepTheOrderRowsWereAdded) {
   MassGroupToDampingForces lists;
   lists.reset(2);

@@ -73,6 +73,13 @@ void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joi
   std::uint64_t* const dof_of = forces.dof_indices.data() + first_entry;
   MassGroupToDampingForces::Node* const nodes = mass_groups.nodes.data();
   const std::span<MassGroupToDampingForces::GroupList> lists = mass_groups.group_lists;
+  // The group of the last row and that group's list with its last node, held across
+  // rows: a group's rows mostly follow one another, and the list's end stored and read
+  // back for every row chained each row to the one before through memory. The held end
+  // goes back into its list on a change of group, at the end and on a fault.
+  std::uint64_t group = MassGroupToDampingForces::kNone;
+  MassGroupToDampingForces::GroupList* list = nullptr;
+  std::uint64_t last = MassGroupToDampingForces::kNone;
   std::uint64_t k = 0;
   try {
     for (std::size_t j = first_joint; j < joints.size(); ++j) {
@@ -81,18 +88,32 @@ void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joi
       const std::uint64_t first_dof = joints[j].dof_vel_start;
       const std::uint64_t count = joints[j].vel_count();
       for (std::uint64_t d = 0; d < count; ++d, ++k) {
-        const std::uint64_t group = maps.entry_of(first_dof + d).group;
-        if (group >= lists.size()) mass_groups.group_out_of_range(group);
+        const std::uint64_t row_group = maps.entry_of(first_dof + d).group;
+        if (row_group >= lists.size()) mass_groups.group_out_of_range(row_group);
+        if (row_group != group) {
+          if (list != nullptr) list->last = last;
+          group = row_group;
+          list = &lists[group];
+          last = list->last;
+        }
         dof_of[k] = first_dof + d;
         damping_of[k] = damping;
-        // MassGroupToDampingForces::add into the grown node array.
+        // MassGroupToDampingForces::append_node into the grown node array, the list's
+        // end held.
         const std::uint64_t node = first_node + k;
         nodes[node] = {first_row + k, MassGroupToDampingForces::kNone};
-        MassGroupToDampingForces::append_node(nodes, lists[group], node);
+        if (last == MassGroupToDampingForces::kNone) {
+          list->first = node;
+        } else {
+          nodes[last].next = node;
+        }
+        last = node;
       }
     }
+    if (list != nullptr) list->last = last;
   } catch (...) {
     // The rows before the faulting one stay, as `add_unit_rows` row by row leaves them.
+    if (list != nullptr) list->last = last;
     forces.damping.resize(first_row + k);
     forces.dof_indices.resize(first_entry + k);
     forces.coefficients.resize(first_entry + k);
