@@ -1,6 +1,5 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/entry_products.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -8,6 +7,8 @@
 
 #include <Eigen/Core>
 #include <gtest/gtest.h>
+
+#include "same_bits.hpp"
 
 namespace entry_products_test {
 
@@ -73,14 +74,6 @@ Eigen::MatrixXf random_matrix(std::mt19937& random, Eigen::Index rows, Eigen::In
   for (Eigen::Index j = 0; j < cols; ++j)
     for (Eigen::Index i = 0; i < rows; ++i) out(i, j) = random_value(random);
   return out;
-}
-
-testing::AssertionResult same_bits(const Eigen::MatrixXf& a, const Eigen::MatrixXf& b) {
-  for (Eigen::Index j = 0; j < a.cols(); ++j)
-    for (Eigen::Index i = 0; i < a.rows(); ++i)
-      if (std::bit_cast<std::uint32_t>(a(i, j)) != std::bit_cast<std::uint32_t>(b(i, j)))
-        return testing::AssertionFailure() << "entry (" << i << ", " << j << "): " << a(i, j) << " against " << b(i, j);
-  return testing::AssertionSuccess();
 }
 
 TEST(EntryProductsTest, InverseTimesTransposeAddsEachEntryAsEigenDoes) {

@@ -15,6 +15,7 @@
 
 #include "algebra_sparse/diagonal.hpp"
 #include "algebra_sparse/ops.hpp"
+#include "same_bits.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
@@ -92,15 +93,6 @@ bool block_formed(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>
                   Eigen::MatrixXf& out, bool wide = tarven_utils::has_wide_vectors()) {
   const std::optional<KernelOrderRows> rows = KernelOrderRows::of(J.view());
   return rows && kernel_order_block_times_transpose(B, *rows, algebra_sparse::view_mut(out), wide);
-}
-
-/// Whether a and b hold the same bits.
-testing::AssertionResult same_bits(const Eigen::MatrixXf& a, const Eigen::MatrixXf& b) {
-  for (Eigen::Index j = 0; j < a.cols(); ++j)
-    for (Eigen::Index i = 0; i < a.rows(); ++i)
-      if (std::bit_cast<std::uint32_t>(a(i, j)) != std::bit_cast<std::uint32_t>(b(i, j)))
-        return testing::AssertionFailure() << "entry (" << i << ", " << j << "): " << a(i, j) << " against " << b(i, j);
-  return testing::AssertionSuccess();
 }
 
 /// The product formed from the entries, or the reason it was not.
