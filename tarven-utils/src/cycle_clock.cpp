@@ -45,6 +45,10 @@ struct PairedReading {
   std::uint64_t ticks_after;
 };
 
+std::uint64_t bracket(const PairedReading& r) { return r.ticks_after - r.ticks_before; }
+
+constexpr std::int64_t calibration_ns = std::chrono::nanoseconds(calibration_span).count();
+
 PairedReading paired_reading() {
   const std::uint64_t before = __rdtsc();
   const std::int64_t ns = monotonic_ns();
@@ -63,19 +67,18 @@ Calibration& calibration() {
   return state;
 }
 
-/// Measures the rate from `first` to `last` when they are far enough apart and both tight: a
-/// reading interrupted between its counter reads would skew the rate, so the two readings' brackets
-/// together must stay under 1e-4 of the span.
+/// Measures the rate from `first` to `last` when they are far enough apart for their brackets: the
+/// counter readings on either side of each take in whatever came between them (an interrupt, or a
+/// tool such as valgrind slowing the call), so the two brackets together must stay under 1e-3 of
+/// the span, which bounds the rate's error by that.
 bool measure_rate(const PairedReading& first, const PairedReading& last) {
   const auto span_ns = last.ns - first.ns;
-  if (span_ns < std::chrono::nanoseconds(calibration_span).count() ||
-      last.ticks_before <= first.ticks_after) {
+  if (span_ns < calibration_ns || last.ticks_before <= first.ticks_after) {
     return false;
   }
   const std::uint64_t span_ticks = last.ticks_before - first.ticks_after;
-  const std::uint64_t brackets =
-      (first.ticks_after - first.ticks_before) + (last.ticks_after - last.ticks_before);
-  if (brackets * 10'000 > span_ticks) return false;
+  const std::uint64_t brackets = bracket(first) + bracket(last);
+  if (brackets * 1'000 > span_ticks) return false;
   const auto midpoint = [](const PairedReading& r) {
     return r.ticks_before + (r.ticks_after - r.ticks_before) / 2;
   };
@@ -102,9 +105,10 @@ std::chrono::steady_clock::time_point calibrating_now() {
     if (!state.trusted) state.trusted = counter_trusted();
     if (*state.trusted) {
       const bool measured = state.first && measure_rate(*state.first, reading);
-      // Near readings wait for a later one; a loose pair starts over from this reading.
-      if (!measured && (!state.first ||
-                        reading.ns - state.first->ns >= std::chrono::nanoseconds(calibration_span).count())) {
+      // Within the first span a tighter reading becomes the origin; after it the origin stays and
+      // the span grows until the brackets fit it.
+      if (!measured && (!state.first || (reading.ns - state.first->ns < calibration_ns &&
+                                         bracket(reading) < bracket(*state.first)))) {
         state.first = reading;
       }
     }
