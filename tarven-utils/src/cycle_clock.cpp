@@ -103,7 +103,9 @@ std::chrono::steady_clock::time_point calibrating_now() {
   std::unique_lock lock(state.mutex, std::try_to_lock);
   if (lock.owns_lock()) {
     if (!state.trusted) state.trusted = counter_trusted();
-    if (*state.trusted) {
+    // A reading that found the rate unknown may get here after another measured it; the rate,
+    // read by every thread from then on, is written only once.
+    if (*state.trusted && !rate_ready.load(std::memory_order_relaxed)) {
       const bool measured = state.first && measure_rate(*state.first, reading);
       // Within the first span a tighter reading becomes the origin; after it the origin stays and
       // the span grows until the brackets fit it.

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,22 @@ bool reads_in_order_for(steady_clock::duration span) {
     last = next;
   }
   return true;
+}
+
+TEST(CycleClock, ThreadsReadingWhileTheRateIsMeasuredEachSeeTheirReadingsInOrder) {
+  // One of them measures the rate, the others read CLOCK_MONOTONIC meanwhile, and any that
+  // found the rate unknown just before it was set must leave it as measured.
+  constexpr int kThreads = 4;
+  std::vector<char> in_order(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&in_order, t] {
+      in_order[static_cast<std::size_t>(t)] =
+          reads_in_order_for(3 * tarven_utils::cycle_clock::calibration_span);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(in_order[static_cast<std::size_t>(t)]) << "thread " << t;
 }
 
 TEST(CycleClock, ReadingsStayInOrderAcrossTheRateMeasurementAndSpansMatchTheMonotonicClock) {
