@@ -98,16 +98,10 @@ void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joi
         }
         dof_of[k] = first_dof + d;
         damping_of[k] = damping;
-        // MassGroupToDampingForces::append_node into the grown node array, the list's
-        // end held.
+        // Into the grown node array, the list's end held.
         const std::uint64_t node = first_node + k;
         nodes[node] = {first_row + k, MassGroupToDampingForces::kNone};
-        if (last == MassGroupToDampingForces::kNone) {
-          list->first = node;
-        } else {
-          nodes[last].next = node;
-        }
-        last = node;
+        MassGroupToDampingForces::link_node(nodes, list->first, last, node);
       }
     }
     if (list != nullptr) list->last = last;

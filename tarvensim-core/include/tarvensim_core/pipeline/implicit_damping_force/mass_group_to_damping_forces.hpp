@@ -42,12 +42,19 @@ public:
   /// Links `node` of `nodes`, already written and the last of its list, after the end of
   /// `list`; for a writer that grew `nodes` itself and holds its start.
   [[gnu::always_inline]] static void append_node(Node* nodes, GroupList& list, std::uint64_t node) {
-    if (list.last == kNone) {
-      list.first = node;
+    link_node(nodes, list.first, list.last, node);
+  }
+
+  /// `append_node` on a list given by its start and its end, `last` becoming `node`: for a
+  /// writer that holds a list's end in a local across its appends.
+  [[gnu::always_inline]] static void link_node(Node* nodes, std::uint64_t& first, std::uint64_t& last,
+                                               std::uint64_t node) {
+    if (last == kNone) {
+      first = node;
     } else {
-      nodes[list.last].next = node;
+      nodes[last].next = node;
     }
-    list.last = node;
+    last = node;
   }
 
   /// Calls `visit(row)` for the rows of `group`, in list order.
