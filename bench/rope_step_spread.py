@@ -17,11 +17,18 @@ steps: a step that a tick lands in is slowed by what the tick costs, so where a 
 more than half a step, that share is a floor for the slow steps. The host's load is
 printed beside every run.
 
+With --mujoco, each run of ours is followed by one of MuJoCo's `mj_step` on the same URDF
+(libmujoco through ctypes, one call a step, as ours is one Python call), measured alike
+but for the rest check, which reads no MuJoCo state: what the host makes of a step of
+the same length is then seen beside what it makes of ours (MuJoCo's 50-link step takes
+about as long as our 100-link one).
+
     PYTHONPATH=build/python /usr/bin/python3 bench/rope_step_spread.py [--links 100 200] [--runs 5]
-        [--steps 1000] [--core K]
+        [--steps 1000] [--core K] [--mujoco]
 """
 
 import argparse
+import itertools
 import json
 import os
 import pathlib
@@ -34,9 +41,37 @@ from compare_mujoco import ROPE_TIMESTEP, rope_urdf  # noqa: E402
 
 SLOW = 1.5
 
-CHILD = """
-import hashlib, json, os, resource, statistics, sys, time
+# Each engine's set-up: a `step` taking no argument and a `resting()` (None where unknown).
+OURS = """
 import tarvensim
+model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
+model.options.timestep = float(sys.argv[3])
+data = tarvensim.SceneData(model)
+step = functools.partial(model.step, data)
+def resting():
+    return bool(abs(data.dof_vel).max() == 0.0)
+"""
+
+MUJOCO = """
+import ctypes
+lib = ctypes.CDLL("libmujoco.so.2.2.2")
+lib.mj_loadXML.restype = ctypes.c_void_p
+lib.mj_loadXML.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+lib.mj_makeData.restype = ctypes.c_void_p
+lib.mj_makeData.argtypes = [ctypes.c_void_p]
+lib.mj_step.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+error = ctypes.create_string_buffer(1000)
+mj_model = lib.mj_loadXML(sys.argv[1].encode(), None, error, len(error))
+if not mj_model:
+    sys.exit(f"MuJoCo refused {sys.argv[1]}: {error.value.decode()}")
+step = functools.partial(lib.mj_step, mj_model, lib.mj_makeData(mj_model))
+def resting():
+    return None
+"""
+
+CHILD = """
+import functools, hashlib, json, os, resource, statistics, sys, time
+%s
 def timer_ticks():
     # The local timer interrupts this process's core has taken; None where not readable.
     core = min(os.sched_getaffinity(0))
@@ -48,10 +83,6 @@ def timer_ticks():
     except (OSError, IndexError, ValueError):
         pass
     return None
-model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
-model.options.timestep = float(sys.argv[3])
-data = tarvensim.SceneData(model)
-step = model.step
 reference = bytes(16384)
 times = []
 references = []
@@ -61,7 +92,7 @@ ticks_before = timer_ticks()
 for _ in range(int(sys.argv[2])):
     before = resource.getrusage(resource.RUSAGE_THREAD)
     began = time.perf_counter_ns()
-    step(data)
+    step()
     ended = time.perf_counter_ns()
     hashlib.sha256(reference).digest()
     references.append(time.perf_counter_ns() - ended)
@@ -81,16 +112,21 @@ print(json.dumps({"median": median, "mean": statistics.mean(times), "max": max(t
                   "faulting": sum(faulted) / len(times),
                   "reference_slow": sum(host_slow) / max(1, sum(slow)),
                   "ticks": None if ticks is None else ticks / len(times),
-                  "resting": bool(abs(data.dof_vel).max() == 0.0)}))
-""" % (SLOW, SLOW)
+                  "resting": resting()}))
+"""
 
 
 def ticks_text(share) -> str:
     return "n/a" if share is None else f"{share * 100:.1f} %"
 
 
-def one_run(urdf: pathlib.Path, steps: int, core: int) -> dict:
-    out = subprocess.run(["taskset", "-c", str(core), sys.executable, "-c", CHILD, str(urdf), str(steps),
+def resting_text(resting) -> str:
+    return "n/a" if resting is None else ("yes" if resting else "no")
+
+
+def one_run(engine: str, urdf: pathlib.Path, steps: int, core: int) -> dict:
+    child = CHILD % (engine, SLOW, SLOW)
+    out = subprocess.run(["taskset", "-c", str(core), sys.executable, "-c", child, str(urdf), str(steps),
                           repr(ROPE_TIMESTEP)], capture_output=True, text=True, check=True).stdout
     return json.loads(out.strip().splitlines()[-1])
 
@@ -101,23 +137,25 @@ def main() -> int:
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--steps", type=int, default=1000)
     parser.add_argument("--core", type=int, default=min(os.sched_getaffinity(0)))
+    parser.add_argument("--mujoco", action="store_true", help="follow each run with one of MuJoCo's")
     args = parser.parse_args()
+    engines = [("tarvensim", OURS)] + ([("MuJoCo", MUJOCO)] if args.mujoco else [])
     with tempfile.TemporaryDirectory() as folder:
         for links in args.links:
             urdf = pathlib.Path(folder) / f"rope_{links}.urdf"
             urdf.write_text(rope_urdf(links))
             print(f"rope of {links} links, {args.steps} single steps a run, core {args.core}")
-            print(f"| run | median µs | mean µs | slowest µs | steps over {SLOW}× median | of them not preempted "
+            print(f"| engine | run | median µs | mean µs | slowest µs | steps over {SLOW}× median | of them not preempted "
                   "| steps with a page fault | of them with the reference slow too | timer ticks on the core "
                   "| at rest | load (1 min) |")
-            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
-            for run in range(1, args.runs + 1):
-                figures = one_run(urdf, args.steps, args.core)
-                print(f"| {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
+            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+            for run, (name, engine) in itertools.product(range(1, args.runs + 1), engines):
+                figures = one_run(engine, urdf, args.steps, args.core)
+                print(f"| {name} | {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
                       f"{figures['max'] / 1e3:.1f} | {figures['slow'] * 100:.1f} % | {figures['slow_unswitched'] * 100:.1f} % | "
                       f"{figures['faulting'] * 100:.1f} % | {figures['reference_slow'] * 100:.0f} % | "
                       f"{ticks_text(figures['ticks'])} | "
-                      f"{'yes' if figures['resting'] else 'no'} | {os.getloadavg()[0]:.1f} |", flush=True)
+                      f"{resting_text(figures['resting'])} | {os.getloadavg()[0]:.1f} |", flush=True)
     return 0
 
 
