@@ -64,7 +64,10 @@ error = ctypes.create_string_buffer(1000)
 mj_model = lib.mj_loadXML(sys.argv[1].encode(), None, error, len(error))
 if not mj_model:
     sys.exit(f"MuJoCo refused {sys.argv[1]}: {error.value.decode()}")
-step = functools.partial(lib.mj_step, mj_model, lib.mj_makeData(mj_model))
+mj_data = lib.mj_makeData(mj_model)
+if not mj_data:
+    sys.exit("MuJoCo could not make the data of its model")
+step = functools.partial(lib.mj_step, mj_model, mj_data)
 def resting():
     return None
 """
@@ -126,9 +129,12 @@ def resting_text(resting) -> str:
 
 def one_run(engine: str, urdf: pathlib.Path, steps: int, core: int) -> dict:
     child = CHILD % (engine, SLOW, SLOW)
-    out = subprocess.run(["taskset", "-c", str(core), sys.executable, "-c", child, str(urdf), str(steps),
-                          repr(ROPE_TIMESTEP)], capture_output=True, text=True, check=True).stdout
-    return json.loads(out.strip().splitlines()[-1])
+    done = subprocess.run(["taskset", "-c", str(core), sys.executable, "-c", child, str(urdf), str(steps),
+                           repr(ROPE_TIMESTEP)], capture_output=True, text=True)
+    if done.returncode != 0:
+        how = f"signal {-done.returncode}" if done.returncode < 0 else f"exit status {done.returncode}"
+        sys.exit(f"a run failed ({how}):\n{done.stderr}")
+    return json.loads(done.stdout.strip().splitlines()[-1])
 
 
 def main() -> int:
