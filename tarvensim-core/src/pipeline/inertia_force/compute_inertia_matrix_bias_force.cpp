@@ -28,6 +28,7 @@
 #include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
 #include "tarvensim_core/query/query.hpp"
+#include "velkora_math/spatial/spatial_vec.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -40,6 +41,8 @@ using model::link::LinkInertias;
 using model::scene::LowPhyScene;
 using tarven_utils::mem::object::ObjectPools;
 using tarven_utils::mem::object::ObjectPoolsCell;
+using velkora_math::spatial::spatial_vec::packet_of;
+using MotionPackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Motion>;
 
 InertiaMatrixBiasForce& result_record(data::InstanceState& world) {
   if (auto* record = world.try_get_mut<InertiaMatrixBiasForce>()) return *record;
@@ -77,9 +80,10 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
   scratch.zero_acc.resize(scene.num_dof_vel);
   std::ranges::fill(scratch.zero_acc, 0.0f);
   // Every link's a_i and f_i are written before they are read (inverse_dynamics sizes them),
-  // but for the world link's force, which nothing reads.
+  // but for the world link's force, which nothing reads. a₀ is written in the pieces it is
+  // read in, so that inverse_dynamics' copy of it does not wait for the stores.
   const InverseDynamicsInput input{scratch.zero_acc, links, dynamics.external_forces,
-                                   MotionVector::from_parts(Eigen::Vector3f::Zero(), -gravity)};
+                                   MotionPackets{Eigen::Vector4f::Zero(), -packet_of(gravity)}.to_vector()};
   inverse_dynamics(scene, inertias, input, {bias_force, scratch.link_accelerations, scratch.link_forces});
 }
 

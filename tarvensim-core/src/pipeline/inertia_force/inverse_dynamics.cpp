@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include <Eigen/Core>
 
@@ -246,6 +247,14 @@ void run_backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& inp
   (tarven_utils::has_wide_vectors() ? backward_pass_wide : backward_pass_baseline)(scene, input, scratch);
 }
 
+/// `to` = `from` as floats 0–3 and 4–5, the pieces the passes read a vector in, so that
+/// their first read of it is served from the store buffer (a plain copy stores floats 4 and 5
+/// one by one).
+void copy_in_pieces(const MotionVector& from, MotionVector& to) {
+  std::memcpy(to.data.data(), from.data.data(), 4 * sizeof(float));
+  std::memcpy(to.data.data() + 4, from.data.data() + 4, 2 * sizeof(float));
+}
+
 }  // namespace
 
 void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
@@ -255,7 +264,7 @@ void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias&
   scratch.joint_forces.resize(scene.num_dof_vel);
   scratch.link_accelerations.resize(n);
   scratch.link_forces.resize(n);
-  if (n > 0) scratch.link_accelerations[0] = input.base_acceleration;
+  if (n > 0) copy_in_pieces(input.base_acceleration, scratch.link_accelerations[0]);
   run_forward_pass(scene, inertias, input, scratch);
   run_backward_pass(scene, input, scratch);
 }
