@@ -45,6 +45,7 @@ import time
 import xml.etree.ElementTree
 
 import tarvensim
+from mujoco_library import mujoco_library
 
 TESTSPEED = "mujoco-testspeed"
 LOAD_REPEATS = 5
@@ -91,10 +92,7 @@ def testspeed(path: pathlib.Path, steps: int, threads: int) -> tuple[float, str]
 
 def mujoco_load_seconds(path: pathlib.Path) -> float:
     """The fastest of a few mj_loadXML calls (parse and compile) on the file."""
-    lib = ctypes.CDLL("libmujoco.so.2.2.2")
-    lib.mj_loadXML.restype = ctypes.c_void_p
-    lib.mj_loadXML.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    lib.mj_deleteModel.argtypes = [ctypes.c_void_p]
+    lib = mujoco_library()
     error = ctypes.create_string_buffer(1000)
     best = float("inf")
     for _ in range(LOAD_REPEATS):

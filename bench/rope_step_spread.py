@@ -36,7 +36,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+BENCH = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(BENCH))
 from compare_mujoco import ROPE_TIMESTEP, rope_urdf  # noqa: E402
 
 SLOW = 1.5
@@ -52,18 +53,15 @@ def resting():
     return bool(abs(data.dof_vel).max() == 0.0)
 """
 
-MUJOCO = """
+MUJOCO = f"""
 import ctypes
-lib = ctypes.CDLL("libmujoco.so.2.2.2")
-lib.mj_loadXML.restype = ctypes.c_void_p
-lib.mj_loadXML.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-lib.mj_makeData.restype = ctypes.c_void_p
-lib.mj_makeData.argtypes = [ctypes.c_void_p]
-lib.mj_step.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+sys.path.insert(0, {str(BENCH)!r})
+from mujoco_library import mujoco_library
+lib = mujoco_library()
 error = ctypes.create_string_buffer(1000)
 mj_model = lib.mj_loadXML(sys.argv[1].encode(), None, error, len(error))
 if not mj_model:
-    sys.exit(f"MuJoCo refused {sys.argv[1]}: {error.value.decode()}")
+    sys.exit(f"MuJoCo refused {{sys.argv[1]}}: {{error.value.decode()}}")
 mj_data = lib.mj_makeData(mj_model)
 if not mj_data:
     sys.exit("MuJoCo could not make the data of its model")
