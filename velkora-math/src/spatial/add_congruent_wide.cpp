@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/add_congruent_forms.hpp"
 #include "velkora_math/spatial/negated_cross_matrix.hpp"
 
@@ -69,14 +70,20 @@ template <class Right>
   return out;
 }
 
-/// `low` in the low half and the four floats from `high` in the high half.
-[[gnu::target("avx2")]] inline __m256 with_high(__m128 low, const float* high) {
-  return _mm256_insertf128_ps(_mm256_castps128_ps256(low), _mm_loadu_ps(high), 1);
+/// `low` in the low half and `high` in the high half.
+[[gnu::target("avx2")]] inline __m256 with_high(__m128 low, __m128 high) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
-/// w's high half with the four floats from `low` in the low half.
-[[gnu::target("avx2")]] inline __m256 with_low(__m256 w, const float* low) {
-  return _mm256_insertf128_ps(w, _mm_loadu_ps(low), 0);
+/// w's high half with `low` in the low half.
+[[gnu::target("avx2")]] inline __m256 with_low(__m256 w, __m128 low) { return _mm256_insertf128_ps(w, low, 0); }
+
+/// Lanes 3 of `first` and 0–2 of `second` (shift 3), or lanes 1–3 of `first` and 0 of
+/// `second` (shift 1): the window of four floats that starts `Shift` floats into `first`,
+/// the two read from memory in the pieces they were stored in.
+template <int Shift>
+[[gnu::target("avx2")]] inline __m128 straddling(__m128 first, __m128 second) {
+  return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(second), _mm_castps_si128(first), 4 * Shift));
 }
 
 /// Lane i of each half of w broadcast across that half.
@@ -139,8 +146,13 @@ const float* entries(const SymmetricMat3& s) {
 
   // (E(k, j), C_s(k, j)) for column j from E's column j (e0–e2) beside C_s's floats 3j … 3j+3,
   // for the last column 5–8 (the window ends at the coupling block's last float): each pair
-  // picked by one in-lane permutation.
-  const __m256 e_c_s_windows[3] = {with_high(e0, c_s), with_high(e1, c_s + 3), with_high(e2, c_s + 5)};
+  // picked by one in-lane permutation. The source is often the IC a child's add_congruent has
+  // just written, in the pieces the sums below store (C_s as floats 0–3, 4–7 and 8, A_s as
+  // 0–3 and 4–5): a load inside one store is served from the store buffer, while one across
+  // two waits for both to reach the cache. So the windows across pieces are read as the pieces.
+  const __m128 c_s_0 = _mm_loadu_ps(c_s), c_s_4 = _mm_loadu_ps(c_s + 4), c_s_8 = _mm_load_ss(c_s + 8);
+  const __m256 e_c_s_windows[3] = {with_high(e0, c_s_0), with_high(e1, straddling<3>(c_s_0, c_s_4)),
+                                   with_high(e2, straddling<1>(c_s_4, c_s_8))};
   const Mat3Pair b_et_c_s = times(pair(ncm, et), [&e_c_s_windows](int k, int j) WIDE_LAMBDA {
     return j < 2 ? lane_pair(e_c_s_windows[j], k) : lanes_pair(e_c_s_windows[2], k, k + 1);
   });
@@ -149,10 +161,12 @@ const float* entries(const SymmetricMat3& s) {
   const Mat3Pair l_s_products =
       times(et_bt, [l_s](int k, int j) WIDE_LAMBDA { return _mm256_broadcast_ss(l_s + kSymmetricEntry[k][j]); });
   // (A_s(k, j), C_s(j, k)) from the windows of C_s above (floats 0–3, 3–6, 5–8) with A_s's
-  // floats 0–3 or 2–5 (inside the block) in their low halves, each half picked by its own
+  // floats 0–3 or 2–5 (from its pieces) in their low halves, each half picked by its own
   // lane of one permutation.
-  const __m256 a_c_s_windows[3] = {with_low(e_c_s_windows[0], a_s), with_low(e_c_s_windows[1], a_s + 2),
-                                   with_low(e_c_s_windows[2], a_s + 2)};
+  const __m128 a_s_0 = _mm_loadu_ps(a_s);
+  const __m128 a_s_2 = _mm_shuffle_ps(a_s_0, packet_lanes::load_two(a_s + 4), _MM_SHUFFLE(1, 0, 3, 2));
+  const __m256 a_c_s_windows[3] = {with_low(e_c_s_windows[0], a_s_0), with_low(e_c_s_windows[1], a_s_2),
+                                   with_low(e_c_s_windows[2], a_s_2)};
   const Mat3Pair a_c_products = times(et_bt, [&a_c_s_windows](int k, int j) WIDE_LAMBDA {
     const int s = kSymmetricEntry[k][j], t = j + 3 * k;
     const int w = t < 4 ? 0 : (t < 7 ? 1 : 2);

@@ -238,9 +238,13 @@ void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, 
     add_to_parent(w, i);
     const SubspaceAxesView axes = w.walk[i].axes;
     if (single_pair(w, start, i)) {
+      // IC_{i−1} goes into its parent's before the walk, so that the chain of sums up the
+      // limb (each add_congruent reads the IC the one before it wrote) runs beside the walk
+      // rather than waiting for it.
+      add_to_parent(w, i - 1);
       walk_two_columns_wide(w.walk, w.block, i, BlockPairs::of(w.composite[i]).times(axes[0]), i - 1,
                             BlockPairs::of(w.composite[i - 1]).times(w.walk[i - 1].axes[0]));
-      add_to_parent(w, --i);
+      --i;
     } else if (axes.size() == 1) {
       walk_column(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])));
     } else {
