@@ -14,8 +14,11 @@ touching nothing of the step's) was slow as well: a core slowed by its host (its
 busy sibling thread) slows both, a step doing more slows only itself; and the local timer
 interrupts the core took during the run (`/proc/interrupts`' LOC row), as a share of the
 steps: a step that a tick lands in is slowed by what the tick costs, so where a tick costs
-more than half a step, that share is a floor for the slow steps. The host's load is
-printed beside every run.
+more than half a step, that share is a floor for the slow steps. After its steps, each run
+keeps its core busy for a second and counts the times it was taken away for over 5 µs (a
+tick, or the host's own work, which the guest does not see): that rate times the median
+step is the share of steps a pause would land in, which the slow steps come to where a
+pause costs a step more than half its length. The host's load is printed beside every run.
 
 With --mujoco, each run of ours is followed by one of MuJoCo's `mj_step` on the same URDF
 (libmujoco through ctypes, one call a step, as ours is one Python call), measured alike
@@ -84,6 +87,16 @@ def timer_ticks():
     except (OSError, IndexError, ValueError):
         pass
     return None
+def core_pauses(seconds=1.0, over_ns=5000):
+    # How often a core kept busy is taken away for over 5 µs (a tick, the host's work), a second.
+    count = 0
+    last = time.perf_counter_ns()
+    end = last + int(seconds * 1e9)
+    while last < end:
+        now = time.perf_counter_ns()
+        count += now - last > over_ns
+        last = now
+    return count / seconds
 reference = bytes(16384)
 times = []
 references = []
@@ -103,6 +116,7 @@ for _ in range(int(sys.argv[2])):
     faulted.append(after.ru_minflt != before.ru_minflt)
 ticks_after = timer_ticks()
 ticks = None if ticks_before is None or ticks_after is None else ticks_after - ticks_before
+pauses = core_pauses()
 median = statistics.median(times)
 slow = [t > %r * median for t in times]
 reference_median = statistics.median(references)
@@ -113,6 +127,7 @@ print(json.dumps({"median": median, "mean": statistics.mean(times), "max": max(t
                   "faulting": sum(faulted) / len(times),
                   "reference_slow": sum(host_slow) / max(1, sum(slow)),
                   "ticks": None if ticks is None else ticks / len(times),
+                  "pauses": pauses, "paused": min(1.0, pauses * median / 1e9),
                   "resting": resting()}))
 """
 
@@ -151,14 +166,14 @@ def main() -> int:
             print(f"rope of {links} links, {args.steps} single steps a run, core {args.core}")
             print(f"| engine | run | median µs | mean µs | slowest µs | steps over {SLOW}× median | of them not preempted "
                   "| steps with a page fault | of them with the reference slow too | timer ticks on the core "
-                  "| at rest | load (1 min) |")
-            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+                  "| pauses of the busy core a second | steps a pause would land in | at rest | load (1 min) |")
+            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
             for run, (name, engine) in itertools.product(range(1, args.runs + 1), engines):
                 figures = one_run(engine, urdf, args.steps, args.core)
                 print(f"| {name} | {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
                       f"{figures['max'] / 1e3:.1f} | {figures['slow'] * 100:.1f} % | {figures['slow_unswitched'] * 100:.1f} % | "
                       f"{figures['faulting'] * 100:.1f} % | {figures['reference_slow'] * 100:.0f} % | "
-                      f"{ticks_text(figures['ticks'])} | "
+                      f"{ticks_text(figures['ticks'])} | {figures['pauses']:.0f} | {figures['paused'] * 100:.1f} % | "
                       f"{resting_text(figures['resting'])} | {os.getloadavg()[0]:.1f} |", flush=True)
     return 0
 
