@@ -45,6 +45,11 @@ from compare_mujoco import ROPE_TIMESTEP, rope_urdf  # noqa: E402
 
 SLOW = 1.5
 
+COLUMNS = ["engine", "run", "median µs", "mean µs", "slowest µs", f"steps over {SLOW}× median",
+           "of them not preempted", "steps with a page fault", "of them with the reference slow too",
+           "timer ticks on the core", "pauses of the busy core a second", "steps a pause would land in",
+           "at rest", "load (1 min)"]
+
 # Each engine's set-up: a `step` taking no argument and a `resting()` (None where unknown).
 OURS = """
 import tarvensim
@@ -164,10 +169,8 @@ def main() -> int:
             urdf = pathlib.Path(folder) / f"rope_{links}.urdf"
             urdf.write_text(rope_urdf(links))
             print(f"rope of {links} links, {args.steps} single steps a run, core {args.core}")
-            print(f"| engine | run | median µs | mean µs | slowest µs | steps over {SLOW}× median | of them not preempted "
-                  "| steps with a page fault | of them with the reference slow too | timer ticks on the core "
-                  "| pauses of the busy core a second | steps a pause would land in | at rest | load (1 min) |")
-            print("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |")
+            print("| " + " | ".join(COLUMNS) + " |")
+            print("|" + " --- |" * len(COLUMNS))
             for run, (name, engine) in itertools.product(range(1, args.runs + 1), engines):
                 figures = one_run(engine, urdf, args.steps, args.core)
                 print(f"| {name} | {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
