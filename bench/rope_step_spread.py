@@ -79,7 +79,7 @@ def resting():
 """
 
 CHILD = """
-import functools, hashlib, json, os, resource, statistics, sys, time
+import array, functools, hashlib, json, os, resource, statistics, sys, time
 %s
 def timer_ticks():
     # The local timer interrupts this process's core has taken; None where not readable.
@@ -103,22 +103,26 @@ def core_pauses(seconds=1.0, over_ns=5000):
         last = now
     return count / seconds
 reference = bytes(16384)
-times = []
-references = []
-switched = []
-faulted = []
+# Every result has its place before the first step: a list grown as the run goes (or the
+# integers it keeps) would have the loop touch fresh pages, counted as the steps' faults.
+steps = int(sys.argv[2])
+times = array.array("q", bytes(8 * steps))
+references = array.array("q", bytes(8 * steps))
+switched = [False] * steps
+faulted = [False] * steps
 ticks_before = timer_ticks()
-for _ in range(int(sys.argv[2])):
+for k in range(steps):
     before = resource.getrusage(resource.RUSAGE_THREAD)
     began = time.perf_counter_ns()
     step()
     ended = time.perf_counter_ns()
-    hashlib.sha256(reference).digest()
-    references.append(time.perf_counter_ns() - ended)
-    times.append(ended - began)
     after = resource.getrusage(resource.RUSAGE_THREAD)
-    switched.append(after.ru_nivcsw != before.ru_nivcsw)
-    faulted.append(after.ru_minflt != before.ru_minflt)
+    reference_began = time.perf_counter_ns()
+    hashlib.sha256(reference).digest()
+    references[k] = time.perf_counter_ns() - reference_began
+    times[k] = ended - began
+    switched[k] = after.ru_nivcsw != before.ru_nivcsw
+    faulted[k] = after.ru_minflt != before.ru_minflt
 ticks_after = timer_ticks()
 ticks = None if ticks_before is None or ticks_after is None else ticks_after - ticks_before
 pauses = core_pauses()

@@ -14,4 +14,15 @@ bool has_wide_vectors() {
   return chosen;
 }
 
+bool widest_vectors_chosen(bool processor_has_avx2, bool processor_has_avx512f, const char* simd_setting) {
+  return processor_has_avx512f && wide_vectors_chosen(processor_has_avx2, simd_setting) &&
+         (simd_setting == nullptr || std::string_view(simd_setting) != "avx2");
+}
+
+bool has_widest_vectors() {
+  static const bool chosen = widest_vectors_chosen(
+      __builtin_cpu_supports("avx2"), __builtin_cpu_supports("avx512f"), std::getenv("TARVEN_SIMD"));
+  return chosen;
+}
+
 }  // namespace tarven_utils

@@ -1,14 +1,15 @@
 #pragma once
 
-// Whether the kernels written for 256-bit vectors (AVX2) run on this processor.
+// Whether the kernels written for wider vectors run on this processor.
 //
 // The build targets baseline x86-64. A kernel that gains from eight-float packets is
 // compiled for AVX2 on its own (`[[gnu::target("avx2")]]`) beside its baseline form and
-// chosen at run time. Both forms do per lane exactly the same operations in the same
+// chosen at run time; a few whose work is long runs of doubles have a form for 512-bit
+// vectors (AVX-512F) too. Every form does per lane exactly the same operations in the same
 // order (no fused multiply-add, every sum in the baseline's order), so results never
-// depend on the choice. TARVEN_SIMD=baseline keeps to the baseline kernels, so that the
-// two can be compared on one machine.
-
+// depend on the choice. TARVEN_SIMD=baseline keeps to the baseline kernels and
+// TARVEN_SIMD=avx2 to those of AVX2 at most, so that the forms can be compared on one
+// machine.
 
 namespace tarven_utils {
 
@@ -18,5 +19,12 @@ bool wide_vectors_chosen(bool processor_has_avx2, const char* simd_setting);
 
 /// `wide_vectors_chosen` for this processor and the process's TARVEN_SIMD, read once.
 bool has_wide_vectors();
+
+/// The choice of the 512-bit forms: the processor has AVX2 and AVX-512F and TARVEN_SIMD is
+/// neither "baseline" nor "avx2".
+bool widest_vectors_chosen(bool processor_has_avx2, bool processor_has_avx512f, const char* simd_setting);
+
+/// `widest_vectors_chosen` for this processor and the process's TARVEN_SIMD, read once.
+bool has_widest_vectors();
 
 }  // namespace tarven_utils

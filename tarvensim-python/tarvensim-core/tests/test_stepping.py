@@ -283,7 +283,7 @@ def test_batch_whose_steps_solve_on_the_pool_equals_each_world_alone(run_python)
 MUJOCO_HUMANOID = pathlib.Path("/usr/share/mujoco/model/humanoid/humanoid.xml")
 
 
-def humanoid_digest(model, steps=300):
+def world_digest(model, steps=300):
     """Digest of one world's (dof_pos, dof_vel) after every step."""
     data = tarvensim.SceneData(model)
     states = []
@@ -293,14 +293,25 @@ def humanoid_digest(model, steps=300):
     return trajectory_digest(states)
 
 
-@pytest.mark.parametrize("path, digest", [
-    pytest.param(MUJOCO_HUMANOID, "humanoid_digest(model)",
+def leaning_rope_mjcf(links):
+    """A rope of `links` 10 g hinged links 2 cm apart, its first hinge turned 0.3 rad: one chain
+    whose joint-space inertia is factorised in blocks of rows over packets of doubles."""
+    link = '<inertial pos="0 0 0" mass="0.01" diaginertia="1e-7 1e-7 1e-7"/><joint type="hinge" axis="0 1 0"/>'
+    bodies = ['<body euler="0 0.3 0">' + link] + ['<body pos="0 0 0.02">' + link] * (links - 1)
+    return ('<mujoco><compiler angle="radian"/><option timestep="0.001"/><worldbody>' + "".join(bodies)
+            + "</body>" * links + "</worldbody></mujoco>")
+
+
+@pytest.mark.parametrize("model, digest", [
+    pytest.param(f"tarvensim._load_model_from_mjcf_urdf_file({str(MUJOCO_HUMANOID)!r})", "world_digest(model)",
                  marks=pytest.mark.skipif(not MUJOCO_HUMANOID.exists(), reason="libmujoco-samples is not installed")),
-    (BOX_PILE, "trajectory_digest(pile_batch_trajectory(model))"),
-])
-def test_results_are_the_same_on_the_baseline_kernels(run_python, path, digest):
-    # Kernels compiled for AVX2 run where the processor has it; TARVEN_SIMD=baseline keeps
-    # to the baseline ones, as on a processor without it. The results must not differ.
+    (f"tarvensim._load_model_from_mjcf_urdf_file({str(BOX_PILE)!r})", "trajectory_digest(pile_batch_trajectory(model))"),
+    ("tarvensim.load_mjcf_str(leaning_rope_mjcf(300))", "world_digest(model, steps=10)"),
+], ids=["humanoid", "box pile", "rope of 300 links"])
+def test_results_are_the_same_on_every_kernel_width(run_python, model, digest):
+    # Kernels compiled for AVX2, and a few for AVX-512, run where the processor has them;
+    # TARVEN_SIMD=avx2 keeps to AVX2 at most and TARVEN_SIMD=baseline to the baseline kernels,
+    # as on processors without them. The results must not differ.
     child = textwrap.dedent(
         f"""
         import hashlib
@@ -309,10 +320,10 @@ def test_results_are_the_same_on_the_baseline_kernels(run_python, path, digest):
         PILE_WORLDS, PILE_STEPS = {PILE_WORLDS}, {PILE_STEPS}
         """
     )
-    for helper in (pile_velocities, pile_batch_trajectory, trajectory_digest, humanoid_digest):
+    for helper in (pile_velocities, pile_batch_trajectory, trajectory_digest, world_digest, leaning_rope_mjcf):
         child += inspect.getsource(helper)
-    child += f"model = tarvensim._load_model_from_mjcf_urdf_file({str(path)!r})\nprint({digest})\n"
-    digests = [run_python(child, env=env) for env in ({}, {"TARVEN_SIMD": "baseline"})]
+    child += f"model = {model}\nprint({digest})\n"
+    digests = [run_python(child, env=env) for env in ({}, {"TARVEN_SIMD": "avx2"}, {"TARVEN_SIMD": "baseline"})]
     for result in digests:
         assert result.returncode == 0, result.stderr
-    assert digests[0].stdout == digests[1].stdout
+    assert digests[0].stdout == digests[1].stdout == digests[2].stdout

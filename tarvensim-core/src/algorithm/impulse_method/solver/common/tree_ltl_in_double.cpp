@@ -15,9 +15,25 @@ namespace {
 
 using algebra_sparse::factorization::elimination_tree::NO_PARENT;
 
-/// Four doubles: one AVX2 register, or two SSE2 ones in the baseline kernels.
-using Packet = double __attribute__((vector_size(32)));
-constexpr std::uint64_t kLanes = 4;
+/// W doubles: one AVX2 or AVX-512 register where the form has them, two or four SSE2 ones in
+/// the baseline kernels.
+template <std::uint64_t W>
+struct PacketOf;
+template <>
+struct PacketOf<4> {
+  using type = double __attribute__((vector_size(32)));
+};
+template <>
+struct PacketOf<8> {
+  using type = double __attribute__((vector_size(64)));
+};
+template <std::uint64_t W>
+using Packet = typename PacketOf<W>::type;
+
+/// The narrowest packet's lanes, and the rows of the chain a group updates together (one
+/// narrow packet across them where a packet runs across rows).
+constexpr std::uint64_t kNarrow = 4;
+constexpr std::uint64_t kGroup = kNarrow;
 
 /// Rows [lo, hi] of the tree, each one's parent the one before it.
 struct Run {
@@ -69,89 +85,90 @@ struct Block {
 [[gnu::always_inline]] inline void update_columns_across_rows(const Block& block, double* const* y, const double* w,
                                                               std::uint64_t begin, std::uint64_t end,
                                                               std::uint64_t top) {
+  using Across = Packet<kGroup>;
   const double* const x = block.row(block.b);
   std::uint64_t j = begin;
   // Two columns to a step, so that each one's chain of additions runs beside the other's.
   for (; j + 2 <= end; j += 2) {
-    Packet sum{}, next{};
+    Across sum{}, next{};
     for (std::uint64_t r = 0; r < block.rows; ++r) {
-      Packet weight;
-      std::memcpy(&weight, w + r * kLanes, sizeof weight);
+      Across weight;
+      std::memcpy(&weight, w + r * kGroup, sizeof weight);
       sum += weight * x[r * block.n + j];
       next += weight * x[r * block.n + j + 1];
     }
-    for (std::uint64_t g = 0; g < kLanes && j + g <= top; ++g) y[g][j] -= sum[g];
-    for (std::uint64_t g = 0; g < kLanes && j + 1 + g <= top; ++g) y[g][j + 1] -= next[g];
+    for (std::uint64_t g = 0; g < kGroup && j + g <= top; ++g) y[g][j] -= sum[g];
+    for (std::uint64_t g = 0; g < kGroup && j + 1 + g <= top; ++g) y[g][j + 1] -= next[g];
   }
   if (j < end) {
-    Packet sum{};
+    Across sum{};
     for (std::uint64_t r = 0; r < block.rows; ++r) {
-      Packet weight;
-      std::memcpy(&weight, w + r * kLanes, sizeof weight);
+      Across weight;
+      std::memcpy(&weight, w + r * kGroup, sizeof weight);
       sum += weight * x[r * block.n + j];
     }
-    for (std::uint64_t g = 0; g < kLanes && j + g <= top; ++g) y[g][j] -= sum[g];
+    for (std::uint64_t g = 0; g < kGroup && j + g <= top; ++g) y[g][j] -= sum[g];
+  }
+}
+
+/// y_g[j] −= Σ_r w[r·G + g]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for g < G over
+/// the P·V columns from j, P packets of V each loaded value of x serving G rows.
+template <std::uint64_t V, int P, std::uint64_t G>
+[[gnu::always_inline]] inline void update_packets(const Block& block, double* const* y, const double* w,
+                                                  std::uint64_t j) {
+  const double* const x = block.row(block.b) + j;
+  const std::uint64_t n = block.n;
+  Packet<V> sum[P][G];
+  for (int p = 0; p < P; ++p) {
+    for (std::uint64_t g = 0; g < G; ++g) sum[p][g] = Packet<V>{};
+  }
+  for (std::uint64_t r = 0; r < block.rows; ++r) {
+    Packet<V> a[P];
+    for (int p = 0; p < P; ++p) std::memcpy(&a[p], x + r * n + p * V, sizeof a[p]);
+    for (std::uint64_t g = 0; g < G; ++g) {
+      for (int p = 0; p < P; ++p) sum[p][g] += w[r * G + g] * a[p];
+    }
+  }
+  for (std::uint64_t g = 0; g < G; ++g) {
+    for (int p = 0; p < P; ++p) {
+      Packet<V> a;
+      std::memcpy(&a, y[g] + j + p * V, sizeof a);
+      a -= sum[p][g];
+      std::memcpy(y[g] + j + p * V, &a, sizeof a);
+    }
   }
 }
 
 /// y_g[j] −= Σ_r w[r·G + g]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for g < G and
-/// j ∈ [begin, end), x_r row b + r of the block: eight and then four values of j to a step
-/// (each packet of x serving G rows), the rest one value of j to a step (across the rows when
-/// G is a packet's), every value of j by the same operations.
-template <int G>
+/// j ∈ [begin, end), x_r row b + r of the block: two packets of W and then one, and one of
+/// four where W is wider, of values of j to a step (each packet of x serving G rows), the
+/// rest one value of j to a step (across the rows when G is a group's), every value of j by
+/// the same operations.
+template <std::uint64_t W, std::uint64_t G>
 [[gnu::always_inline]] inline void update_rows(const Block& block, double* const* y, const double* w,
                                                std::uint64_t begin, std::uint64_t end) {
-  static_assert(G == 1 || G == static_cast<int>(kLanes));
-  const std::uint64_t rows = block.rows;
-  const double* const x = block.row(block.b);
-  const std::uint64_t n = block.n;
+  static_assert(G == 1 || G == kGroup);
   std::uint64_t j = begin;
-  for (; j + 2 * kLanes <= end; j += 2 * kLanes) {
-    Packet low[G], high[G];
-    for (int g = 0; g < G; ++g) low[g] = high[g] = Packet{};
-    for (std::uint64_t r = 0; r < rows; ++r) {
-      Packet a, c;
-      std::memcpy(&a, x + r * n + j, sizeof a);
-      std::memcpy(&c, x + r * n + j + kLanes, sizeof c);
-      for (int g = 0; g < G; ++g) {
-        low[g] += w[r * G + g] * a;
-        high[g] += w[r * G + g] * c;
-      }
-    }
-    for (int g = 0; g < G; ++g) {
-      Packet a, c;
-      std::memcpy(&a, y[g] + j, sizeof a);
-      std::memcpy(&c, y[g] + j + kLanes, sizeof c);
-      a -= low[g];
-      c -= high[g];
-      std::memcpy(y[g] + j, &a, sizeof a);
-      std::memcpy(y[g] + j + kLanes, &c, sizeof c);
-    }
+  for (; j + 2 * W <= end; j += 2 * W) update_packets<W, 2, G>(block, y, w, j);
+  if (j + W <= end) {
+    update_packets<W, 1, G>(block, y, w, j);
+    j += W;
   }
-  if (j + kLanes <= end) {
-    Packet sum[G];
-    for (int g = 0; g < G; ++g) sum[g] = Packet{};
-    for (std::uint64_t r = 0; r < rows; ++r) {
-      Packet a;
-      std::memcpy(&a, x + r * n + j, sizeof a);
-      for (int g = 0; g < G; ++g) sum[g] += w[r * G + g] * a;
+  if constexpr (W > kNarrow) {
+    if (j + kNarrow <= end) {
+      update_packets<kNarrow, 1, G>(block, y, w, j);
+      j += kNarrow;
     }
-    for (int g = 0; g < G; ++g) {
-      Packet a;
-      std::memcpy(&a, y[g] + j, sizeof a);
-      a -= sum[g];
-      std::memcpy(y[g] + j, &a, sizeof a);
-    }
-    j += kLanes;
   }
   if constexpr (G == 1) {
+    const double* const x = block.row(block.b);
     for (; j < end; ++j) {
       double sum = 0.0;
-      for (std::uint64_t r = 0; r < rows; ++r) sum += w[r] * x[r * n + j];
+      for (std::uint64_t r = 0; r < block.rows; ++r) sum += w[r] * x[r * block.n + j];
       y[0][j] -= sum;
     }
   } else {
-    update_columns_across_rows(block, y, w, j, end, end + kLanes);
+    update_columns_across_rows(block, y, w, j, end, end + kGroup);
   }
 }
 
@@ -159,40 +176,42 @@ template <int G>
 /// columns of the chain they share, the runs past q and [lo, i0 − G + 1] of run q, and then
 /// the G − 1 columns above that which the first rows also take. The weights go row r of the
 /// block by row, L(b + r, i0 − g) at r·G + g.
-template <int G>
+template <std::uint64_t W, std::uint64_t G>
 [[gnu::always_inline]] inline void update_chain_rows(const Block& block, std::span<const Run> runs, std::size_t q,
                                                      std::uint64_t i0, double* weights) {
+  static_assert(G == 1 || G == kGroup);
   double* y[G];
-  for (int g = 0; g < G; ++g) y[g] = block.row(i0 - static_cast<std::uint64_t>(g));
-  if constexpr (G == static_cast<int>(kLanes)) {
+  for (std::uint64_t g = 0; g < G; ++g) y[g] = block.row(i0 - g);
+  if constexpr (G > 1) {
     // Row r's L(b + r, i0 − 3 … i0), reversed.
     using Order = std::int64_t __attribute__((vector_size(32)));
     for (std::uint64_t r = 0; r < block.rows; ++r) {
-      Packet a;
-      std::memcpy(&a, block.row(block.b + r) + i0 - (kLanes - 1), sizeof a);
+      Packet<kGroup> a;
+      std::memcpy(&a, block.row(block.b + r) + i0 - (kGroup - 1), sizeof a);
       a = __builtin_shuffle(a, Order{3, 2, 1, 0});
-      std::memcpy(weights + r * kLanes, &a, sizeof a);
+      std::memcpy(weights + r * kGroup, &a, sizeof a);
     }
   } else {
     for (std::uint64_t r = 0; r < block.rows; ++r) weights[r] = block.row(block.b + r)[i0];
   }
   const std::uint64_t last = i0 - (G - 1);
-  update_rows<G>(block, y, weights, runs[q].lo, last + 1);
-  for (std::size_t p = q + 1; p < runs.size(); ++p) update_rows<G>(block, y, weights, runs[p].lo, runs[p].hi + 1);
+  update_rows<W, G>(block, y, weights, runs[q].lo, last + 1);
+  for (std::size_t p = q + 1; p < runs.size(); ++p) update_rows<W, G>(block, y, weights, runs[p].lo, runs[p].hi + 1);
   if constexpr (G > 1) update_columns_across_rows(block, y, weights, last + 1, i0 + 1, i0);
 }
 
-/// The chain's update by the block: every row of each run, four at a time from its top.
+/// The chain's update by the block: every row of each run, a group at a time from its top.
+template <std::uint64_t W>
 [[gnu::always_inline]] inline void update_chain(const Block& block, std::span<const Run> runs, double* weights) {
   for (std::size_t q = 0; q < runs.size(); ++q) {
     std::uint64_t remaining = runs[q].hi - runs[q].lo + 1;
     for (std::uint64_t i = runs[q].hi; remaining > 0;) {
-      if (remaining >= 4) {
-        update_chain_rows<4>(block, runs, q, i, weights);
-        i -= 4;
-        remaining -= 4;
+      if (remaining >= kGroup) {
+        update_chain_rows<W, kGroup>(block, runs, q, i, weights);
+        i -= kGroup;
+        remaining -= kGroup;
       } else {
-        update_chain_rows<1>(block, runs, q, i, weights);
+        update_chain_rows<W, 1>(block, runs, q, i, weights);
         --i;
         --remaining;
       }
@@ -200,49 +219,65 @@ template <int G>
   }
 }
 
-/// y[i] += w·x[i] for i in [0, count): eight and then four values to a step, the rest one by
-/// one, each by the same two operations.
+/// y[i] += w·x[i] for the P packets of V values from i.
+template <std::uint64_t V, int P>
+[[gnu::always_inline]] inline void add_scaled_packets(double* y, const double* x, double w, std::uint64_t i) {
+  Packet<V> a[P], b[P];
+  for (int p = 0; p < P; ++p) {
+    std::memcpy(&a[p], y + i + p * V, sizeof a[p]);
+    std::memcpy(&b[p], x + i + p * V, sizeof b[p]);
+  }
+  for (int p = 0; p < P; ++p) a[p] += w * b[p];
+  for (int p = 0; p < P; ++p) std::memcpy(y + i + p * V, &a[p], sizeof a[p]);
+}
+
+/// y[i] += w·x[i] for i in [0, count): two packets of W and then one, and one of four where W
+/// is wider, of values to a step, the rest one by one, each by the same two operations.
+template <std::uint64_t W>
 [[gnu::always_inline]] inline void add_scaled(double* y, const double* x, double w, std::uint64_t count) {
   std::uint64_t i = 0;
-  for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-    Packet a, c, p, q;
-    std::memcpy(&a, y + i, sizeof a);
-    std::memcpy(&c, y + i + kLanes, sizeof c);
-    std::memcpy(&p, x + i, sizeof p);
-    std::memcpy(&q, x + i + kLanes, sizeof q);
-    a += w * p;
-    c += w * q;
-    std::memcpy(y + i, &a, sizeof a);
-    std::memcpy(y + i + kLanes, &c, sizeof c);
+  for (; i + 2 * W <= count; i += 2 * W) add_scaled_packets<W, 2>(y, x, w, i);
+  if (i + W <= count) {
+    add_scaled_packets<W, 1>(y, x, w, i);
+    i += W;
   }
-  if (i + kLanes <= count) {
-    Packet a, p;
-    std::memcpy(&a, y + i, sizeof a);
-    std::memcpy(&p, x + i, sizeof p);
-    a += w * p;
-    std::memcpy(y + i, &a, sizeof a);
-    i += kLanes;
+  if constexpr (W > kNarrow) {
+    if (i + kNarrow <= count) {
+      add_scaled_packets<kNarrow, 1>(y, x, w, i);
+      i += kNarrow;
+    }
   }
   for (; i < count; ++i) y[i] += w * x[i];
 }
 
 /// y[j] −= w·x[j] for j in the block's rows below `end` and on the chain, as
 /// y[j] + (−w)·x[j], the same value (negation is exact, and a − b is a + (−b)).
+template <std::uint64_t W>
 [[gnu::always_inline]] inline void subtract_scaled_row(double* y, const double* x, double w, std::uint64_t b,
                                                        std::uint64_t end, std::span<const Run> runs) {
-  add_scaled(y + b, x + b, -w, end - b);
-  for (const Run& run : runs) add_scaled(y + run.lo, x + run.lo, -w, run.hi - run.lo + 1);
+  add_scaled<W>(y + b, x + b, -w, end - b);
+  for (const Run& run : runs) add_scaled<W>(y + run.lo, x + run.lo, -w, run.hi - run.lo + 1);
 }
 
-/// y[i] /= d for i in [0, count): four values to a step, the rest one by one, each by the
-/// same division.
+/// y[i] /= d for i in [0, count): a packet of W values to a step, then one of four where W
+/// is wider, the rest one by one, each by the same division.
+template <std::uint64_t W>
 [[gnu::always_inline]] inline void divide(double* y, double d, std::uint64_t count) {
   std::uint64_t i = 0;
-  for (; i + kLanes <= count; i += kLanes) {
-    Packet a;
+  for (; i + W <= count; i += W) {
+    Packet<W> a;
     std::memcpy(&a, y + i, sizeof a);
     a /= d;
     std::memcpy(y + i, &a, sizeof a);
+  }
+  if constexpr (W > kNarrow) {
+    if (i + kNarrow <= count) {
+      Packet<kNarrow> a;
+      std::memcpy(&a, y + i, sizeof a);
+      a /= d;
+      std::memcpy(y + i, &a, sizeof a);
+      i += kNarrow;
+    }
   }
   for (; i < count; ++i) y[i] /= d;
 }
@@ -250,6 +285,7 @@ template <int G>
 /// The block eliminated within itself, its rows from the last: L(r, r) = √pivot, row r of L
 /// is row r of H over L(r, r) on its chain, and each row i < r of the block takes
 /// H(i, j) −= L(r, i)·L(r, j) for j ≤ i on its chain. false where the rule stopped.
+template <std::uint64_t W>
 [[gnu::always_inline]] inline bool eliminate_block(const Block& block, std::span<const Run> runs, PivotRule& rule) {
   for (std::uint64_t r = block.b + block.rows; r-- > block.b;) {
     double* const row = block.row(r);
@@ -257,20 +293,21 @@ template <int G>
     if (!pivot) return false;
     const double l_rr = std::sqrt(*pivot);
     row[r] = l_rr;
-    divide(row + block.b, l_rr, r - block.b);
-    for (const Run& run : runs) divide(row + run.lo, l_rr, run.hi - run.lo + 1);
-    for (std::uint64_t i = r; i-- > block.b;) subtract_scaled_row(block.row(i), row, row[i], block.b, i + 1, runs);
+    divide<W>(row + block.b, l_rr, r - block.b);
+    for (const Run& run : runs) divide<W>(row + run.lo, l_rr, run.hi - run.lo + 1);
+    for (std::uint64_t i = r; i-- > block.b;) subtract_scaled_row<W>(block.row(i), row, row[i], block.b, i + 1, runs);
   }
   return true;
 }
 
+template <std::uint64_t W>
 [[gnu::always_inline]] inline bool factorize(std::span<double> h, std::span<const std::uint64_t> parents,
                                              PivotRule& rule) {
   const std::uint64_t n = parents.size();
   std::vector<Run> runs;
   std::vector<std::uint64_t> lows;
   run_lows(parents, lows);
-  std::vector<double> weights(4 * std::max(kBlockRows, kShortBlockRows));
+  std::vector<double> weights(kGroup * std::max(kBlockRows, kShortBlockRows));
   for (std::uint64_t t = n; t-- > 0;) {
     // Rows [b, t] of t's run; the chain below b is b's depth, at most b rows.
     const std::uint64_t rows = t >= kChainInCache + kBlockRows ? kBlockRows : kShortBlockRows;
@@ -278,24 +315,30 @@ template <int G>
     while (t - b + 1 < rows && hangs_from_previous(parents, b)) --b;
     const Block block{h.data(), n, b, t - b + 1};
     chain_runs(parents, lows, parents[b], runs);
-    if (!eliminate_block(block, runs, rule)) return false;
-    update_chain(block, runs, weights.data());
+    if (!eliminate_block<W>(block, runs, rule)) return false;
+    update_chain<W>(block, runs, weights.data());
     t = b;
   }
   return true;
 }
 
 bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
-  return factorize(h, parents, rule);
+  return factorize<kNarrow>(h, parents, rule);
 }
 
 [[gnu::target("avx2")]] bool factorize_wide(std::span<double> h, std::span<const std::uint64_t> parents,
                                             PivotRule& rule) {
-  return factorize(h, parents, rule);
+  return factorize<kNarrow>(h, parents, rule);
 }
 
-[[gnu::always_inline]] inline void invert(const double* factor, std::span<const std::uint64_t> parents,
-                                           double* inverse, double* x, double* xt) {
+[[gnu::target("avx2,avx512f")]] bool factorize_widest(std::span<double> h, std::span<const std::uint64_t> parents,
+                                                      PivotRule& rule) {
+  return factorize<8>(h, parents, rule);
+}
+
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void invert(const double* factor, std::span<const std::uint64_t> parents, double* inverse,
+                                          double* x, double* xt) {
   const std::uint64_t n = parents.size();
   // Row j of X from L·X = 1: X(j, j) = 1/L(j, j) and, for i < j,
   //   X(j, i) = −(Σ_l L(j, l)·X(l, i))/L(j, j)   over the ancestors l of j, nearest first,
@@ -304,7 +347,7 @@ bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> pare
     double* const row = x + j * n;
     std::fill(row, row + j, 0.0);
     for (std::uint64_t l = parents[j]; l != NO_PARENT; l = parents[l]) {
-      add_scaled(row, x + l * n, factor[j * n + l], l + 1);
+      add_scaled<W>(row, x + l * n, factor[j * n + l], l + 1);
     }
     const double l_jj = factor[j * n + j];
     for (std::uint64_t i = 0; i < j; ++i) row[i] = -(row[i] / l_jj);
@@ -318,21 +361,26 @@ bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> pare
   for (std::uint64_t b = 0; b < n; ++b) {
     double* const row = inverse + b * n;
     std::fill(row + b, row + n, 0.0);
-    add_scaled(row + b, xt + b * n + b, x[b * n + b], n - b);
+    add_scaled<W>(row + b, xt + b * n + b, x[b * n + b], n - b);
     for (std::uint64_t l = parents[b]; l != NO_PARENT; l = parents[l]) {
-      add_scaled(row + b, xt + l * n + b, x[b * n + l], n - b);
+      add_scaled<W>(row + b, xt + l * n + b, x[b * n + l], n - b);
     }
   }
 }
 
 void inverse_baseline(const double* factor, std::span<const std::uint64_t> parents, double* target, double* x,
                       double* xt) {
-  invert(factor, parents, target, x, xt);
+  invert<kNarrow>(factor, parents, target, x, xt);
 }
 
-[[gnu::target("avx2")]] void inverse_wide(const double* factor, std::span<const std::uint64_t> parents,
-                                          double* target, double* x, double* xt) {
-  invert(factor, parents, target, x, xt);
+[[gnu::target("avx2")]] void inverse_wide(const double* factor, std::span<const std::uint64_t> parents, double* target,
+                                          double* x, double* xt) {
+  invert<kNarrow>(factor, parents, target, x, xt);
+}
+
+[[gnu::target("avx2,avx512f")]] void inverse_widest(const double* factor, std::span<const std::uint64_t> parents,
+                                                    double* target, double* x, double* xt) {
+  invert<8>(factor, parents, target, x, xt);
 }
 
 /// Faults unless `h` is n × n over `parents` and every parent is an earlier row.
@@ -355,7 +403,9 @@ void inverse_of_tree_ltl_in_double(std::span<const double> l, std::span<const st
   }
   double* const x = scratch.data();
   double* const xt = x + n * n;
-  if (tarven_utils::has_wide_vectors()) {
+  if (tarven_utils::has_widest_vectors()) {
+    inverse_widest(l.data(), parents, inverse.data(), x, xt);
+  } else if (tarven_utils::has_wide_vectors()) {
     inverse_wide(l.data(), parents, inverse.data(), x, xt);
   } else {
     inverse_baseline(l.data(), parents, inverse.data(), x, xt);
@@ -364,6 +414,7 @@ void inverse_of_tree_ltl_in_double(std::span<const double> l, std::span<const st
 
 bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
   check_tree(h, parents);
+  if (tarven_utils::has_widest_vectors()) return factorize_widest(h, parents, rule);
   return tarven_utils::has_wide_vectors() ? factorize_wide(h, parents, rule) : factorize_baseline(h, parents, rule);
 }
 

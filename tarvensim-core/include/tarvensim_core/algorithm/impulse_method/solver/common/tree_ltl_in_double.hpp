@@ -12,8 +12,9 @@
 // four rows i at a time over packets of j, each loaded value of L serving four rows, so that
 // the work of a chain of n rows is its n³/6 multiply-adds at the vector rate and a branching
 // tree's only touches the chains it has. Every sum runs in the same order whatever the
-// packet width (no fused multiply-add), so the kernels for 256-bit vectors
-// (`tarven_utils::has_wide_vectors`) and the baseline ones give the same bits.
+// packet width (no fused multiply-add), so the kernels for 512-bit vectors
+// (`tarven_utils::has_widest_vectors`), for 256-bit ones (`tarven_utils::has_wide_vectors`)
+// and the baseline ones give the same bits.
 
 #include <cstdint>
 #include <optional>
