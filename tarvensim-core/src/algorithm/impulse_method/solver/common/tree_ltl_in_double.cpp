@@ -15,25 +15,26 @@ namespace {
 
 using algebra_sparse::factorization::elimination_tree::NO_PARENT;
 
-/// W doubles: one AVX2 or AVX-512 register where the form has them, two or four SSE2 ones in
-/// the baseline kernels.
+/// The lanes of the narrow and of the widest packet, and the rows of the chain a group updates
+/// together (one narrow packet across them where a packet runs across rows).
+constexpr std::uint64_t kNarrow = 4;
+constexpr std::uint64_t kWidest = 8;
+constexpr std::uint64_t kGroup = kNarrow;
+
+/// W doubles: four, one AVX2 register (two SSE2 ones in the baseline kernels), or eight, one
+/// AVX-512 register.
 template <std::uint64_t W>
 struct PacketOf;
 template <>
-struct PacketOf<4> {
+struct PacketOf<kNarrow> {
   using type = double __attribute__((vector_size(32)));
 };
 template <>
-struct PacketOf<8> {
+struct PacketOf<kWidest> {
   using type = double __attribute__((vector_size(64)));
 };
 template <std::uint64_t W>
 using Packet = typename PacketOf<W>::type;
-
-/// The narrowest packet's lanes, and the rows of the chain a group updates together (one
-/// narrow packet across them where a packet runs across rows).
-constexpr std::uint64_t kNarrow = 4;
-constexpr std::uint64_t kGroup = kNarrow;
 
 /// Rows [lo, hi] of the tree, each one's parent the one before it.
 struct Run {
@@ -333,7 +334,7 @@ bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> pare
 
 [[gnu::target("avx2,avx512f")]] bool factorize_widest(std::span<double> h, std::span<const std::uint64_t> parents,
                                                       PivotRule& rule) {
-  return factorize<8>(h, parents, rule);
+  return factorize<kWidest>(h, parents, rule);
 }
 
 template <std::uint64_t W>
@@ -380,7 +381,7 @@ void inverse_baseline(const double* factor, std::span<const std::uint64_t> paren
 
 [[gnu::target("avx2,avx512f")]] void inverse_widest(const double* factor, std::span<const std::uint64_t> parents,
                                                     double* target, double* x, double* xt) {
-  invert<8>(factor, parents, target, x, xt);
+  invert<kWidest>(factor, parents, target, x, xt);
 }
 
 /// Faults unless `h` is n × n over `parents` and every parent is an earlier row.
