@@ -294,8 +294,8 @@ def world_digest(model, steps=300):
 
 
 def leaning_rope_mjcf(links):
-    """A rope of `links` 10 g hinged links 2 cm apart, its first hinge turned 0.3 rad: one chain
-    whose joint-space inertia is factorised in blocks of rows over packets of doubles."""
+    """A rope of `links` 10 g hinged links 2 cm apart, standing 0.3 rad off the vertical, so that
+    it falls: one chain whose joint-space inertia is factorised in blocks of rows over packets."""
     link = '<inertial pos="0 0 0" mass="0.01" diaginertia="1e-7 1e-7 1e-7"/><joint type="hinge" axis="0 1 0"/>'
     bodies = ['<body euler="0 0.3 0">' + link] + ['<body pos="0 0 0.02">' + link] * (links - 1)
     return ('<mujoco><compiler angle="radian"/><option timestep="0.001"/><worldbody>' + "".join(bodies)
@@ -305,7 +305,8 @@ def leaning_rope_mjcf(links):
 @pytest.mark.parametrize("model, digest", [
     pytest.param(f"tarvensim._load_model_from_mjcf_urdf_file({str(MUJOCO_HUMANOID)!r})", "world_digest(model)",
                  marks=pytest.mark.skipif(not MUJOCO_HUMANOID.exists(), reason="libmujoco-samples is not installed")),
-    (f"tarvensim._load_model_from_mjcf_urdf_file({str(BOX_PILE)!r})", "trajectory_digest(pile_batch_trajectory(model))"),
+    (f"tarvensim._load_model_from_mjcf_urdf_file({str(BOX_PILE)!r})",
+     "trajectory_digest(pile_batch_trajectory(model))"),
     ("tarvensim.load_mjcf_str(leaning_rope_mjcf(300))", "world_digest(model, steps=10)"),
 ], ids=["humanoid", "box pile", "rope of 300 links"])
 def test_results_are_the_same_on_every_kernel_width(run_python, model, digest):
