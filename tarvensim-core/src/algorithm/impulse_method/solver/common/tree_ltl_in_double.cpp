@@ -36,6 +36,30 @@ struct PacketOf<kWidest> {
 template <std::uint64_t W>
 using Packet = typename PacketOf<W>::type;
 
+/// Marks a kernel's lambda to be inlined where it is used, so that it is compiled for its
+/// caller's instruction set.
+#define KERNEL_LAMBDA __attribute__((always_inline))
+
+/// The packets that cover [begin, end) from `begin`: two of W values to a step, then one of
+/// W, then one of four where W is wider; `packets.template operator()<V, P>(j)` takes the P
+/// packets of V values from j. Returns where they end: the values from there on go one by one.
+template <std::uint64_t W, class Packets>
+[[gnu::always_inline]] inline std::uint64_t in_packets(std::uint64_t begin, std::uint64_t end, Packets&& packets) {
+  std::uint64_t j = begin;
+  for (; j + 2 * W <= end; j += 2 * W) packets.template operator()<W, 2>(j);
+  if (j + W <= end) {
+    packets.template operator()<W, 1>(j);
+    j += W;
+  }
+  if constexpr (W > kNarrow) {
+    if (j + kNarrow <= end) {
+      packets.template operator()<kNarrow, 1>(j);
+      j += kNarrow;
+    }
+  }
+  return j;
+}
+
 /// Rows [lo, hi] of the tree, each one's parent the one before it.
 struct Run {
   std::uint64_t lo;
@@ -141,26 +165,16 @@ template <std::uint64_t V, int P, std::uint64_t G>
 }
 
 /// y_g[j] −= Σ_r w[r·G + g]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for g < G and
-/// j ∈ [begin, end), x_r row b + r of the block: two packets of W and then one, and one of
-/// four where W is wider, of values of j to a step (each packet of x serving G rows), the
-/// rest one value of j to a step (across the rows when G is a group's), every value of j by
-/// the same operations.
+/// j ∈ [begin, end), x_r row b + r of the block: `in_packets` of values of j (each packet of
+/// x serving G rows), the rest one value of j to a step (across the rows when G is a group's),
+/// every value of j by the same operations.
 template <std::uint64_t W, std::uint64_t G>
 [[gnu::always_inline]] inline void update_rows(const Block& block, double* const* y, const double* w,
                                                std::uint64_t begin, std::uint64_t end) {
   static_assert(G == 1 || G == kGroup);
-  std::uint64_t j = begin;
-  for (; j + 2 * W <= end; j += 2 * W) update_packets<W, 2, G>(block, y, w, j);
-  if (j + W <= end) {
-    update_packets<W, 1, G>(block, y, w, j);
-    j += W;
-  }
-  if constexpr (W > kNarrow) {
-    if (j + kNarrow <= end) {
-      update_packets<kNarrow, 1, G>(block, y, w, j);
-      j += kNarrow;
-    }
-  }
+  std::uint64_t j = in_packets<W>(begin, end, [&]<std::uint64_t V, int P>(std::uint64_t from) KERNEL_LAMBDA {
+    update_packets<V, P, G>(block, y, w, from);
+  });
   if constexpr (G == 1) {
     const double* const x = block.row(block.b);
     for (; j < end; ++j) {
@@ -232,22 +246,13 @@ template <std::uint64_t V, int P>
   for (int p = 0; p < P; ++p) std::memcpy(y + i + p * V, &a[p], sizeof a[p]);
 }
 
-/// y[i] += w·x[i] for i in [0, count): two packets of W and then one, and one of four where W
-/// is wider, of values to a step, the rest one by one, each by the same two operations.
+/// y[i] += w·x[i] for i in [0, count): `in_packets` of values, the rest one by one, each by
+/// the same two operations.
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void add_scaled(double* y, const double* x, double w, std::uint64_t count) {
-  std::uint64_t i = 0;
-  for (; i + 2 * W <= count; i += 2 * W) add_scaled_packets<W, 2>(y, x, w, i);
-  if (i + W <= count) {
-    add_scaled_packets<W, 1>(y, x, w, i);
-    i += W;
-  }
-  if constexpr (W > kNarrow) {
-    if (i + kNarrow <= count) {
-      add_scaled_packets<kNarrow, 1>(y, x, w, i);
-      i += kNarrow;
-    }
-  }
+  std::uint64_t i = in_packets<W>(0, count, [&]<std::uint64_t V, int P>(std::uint64_t from) KERNEL_LAMBDA {
+    add_scaled_packets<V, P>(y, x, w, from);
+  });
   for (; i < count; ++i) y[i] += w * x[i];
 }
 
@@ -260,26 +265,23 @@ template <std::uint64_t W>
   for (const Run& run : runs) add_scaled<W>(y + run.lo, x + run.lo, -w, run.hi - run.lo + 1);
 }
 
-/// y[i] /= d for i in [0, count): a packet of W values to a step, then one of four where W
-/// is wider, the rest one by one, each by the same division.
+/// y[i] /= d for the P packets of V values from i.
+template <std::uint64_t V, int P>
+[[gnu::always_inline]] inline void divide_packets(double* y, double d, std::uint64_t i) {
+  for (int p = 0; p < P; ++p) {
+    Packet<V> a;
+    std::memcpy(&a, y + i + p * V, sizeof a);
+    a /= d;
+    std::memcpy(y + i + p * V, &a, sizeof a);
+  }
+}
+
+/// y[i] /= d for i in [0, count): `in_packets` of values, the rest one by one, each by the
+/// same division.
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void divide(double* y, double d, std::uint64_t count) {
-  std::uint64_t i = 0;
-  for (; i + W <= count; i += W) {
-    Packet<W> a;
-    std::memcpy(&a, y + i, sizeof a);
-    a /= d;
-    std::memcpy(y + i, &a, sizeof a);
-  }
-  if constexpr (W > kNarrow) {
-    if (i + kNarrow <= count) {
-      Packet<kNarrow> a;
-      std::memcpy(&a, y + i, sizeof a);
-      a /= d;
-      std::memcpy(y + i, &a, sizeof a);
-      i += kNarrow;
-    }
-  }
+  std::uint64_t i = in_packets<W>(
+      0, count, [&]<std::uint64_t V, int P>(std::uint64_t from) KERNEL_LAMBDA { divide_packets<V, P>(y, d, from); });
   for (; i < count; ++i) y[i] /= d;
 }
 
