@@ -26,12 +26,18 @@ but for the rest check, which reads no MuJoCo state: what the host makes of a st
 the same length is then seen beside what it makes of ours (MuJoCo's 50-link step takes
 about as long as our 100-link one).
 
+With --fixed-work, each run of ours is followed by one of a fixed work as long as its
+median step: a SHA-256 of a block sized from the run's own reference (the 16 KiB one,
+scaled by the median step over the reference's median), timed alike. It touches no memory
+but its block and does the same operations every time, so its share of slow iterations is
+what the host alone makes of a step of that length: the floor that no step of that length
+goes under on the host.
+
     PYTHONPATH=build/python /usr/bin/python3 bench/rope_step_spread.py [--links 100 200] [--runs 5]
-        [--steps 1000] [--core K] [--mujoco]
+        [--steps 1000] [--core K] [--mujoco] [--fixed-work]
 """
 
 import argparse
-import itertools
 import json
 import os
 import pathlib
@@ -44,6 +50,8 @@ sys.path.insert(0, str(BENCH))
 from compare_mujoco import ROPE_TIMESTEP, rope_urdf  # noqa: E402
 
 SLOW = 1.5
+# The reference work's block, a SHA-256 of which is timed after every step.
+REFERENCE_BYTES = 16384
 
 COLUMNS = ["engine", "run", "median µs", "mean µs", "slowest µs", f"steps over {SLOW}× median",
            "of them not preempted", "steps with a page fault", "of them with the reference slow too",
@@ -78,6 +86,16 @@ def resting():
     return None
 """
 
+# A SHA-256 of a block of sys.argv[4] bytes a step: work of a fixed length.
+FIXED_WORK = """
+import hashlib
+block = bytes(int(sys.argv[4]))
+def step():
+    hashlib.sha256(block).digest()
+def resting():
+    return None
+"""
+
 CHILD = """
 import array, functools, hashlib, json, os, resource, statistics, sys, time
 %s
@@ -102,7 +120,7 @@ def core_pauses(seconds=1.0, over_ns=5000):
         count += now - last > over_ns
         last = now
     return count / seconds
-reference = bytes(16384)
+reference = bytes(%d)
 # Every result has its place before the first step: a list grown as the run goes (or the
 # integers it keeps) would have the loop touch fresh pages, counted as the steps' faults.
 steps = int(sys.argv[2])
@@ -130,7 +148,8 @@ median = statistics.median(times)
 slow = [t > %r * median for t in times]
 reference_median = statistics.median(references)
 host_slow = [s and r > %r * reference_median for s, r in zip(slow, references)]
-print(json.dumps({"median": median, "mean": statistics.mean(times), "max": max(times),
+print(json.dumps({"median": median, "reference_median": reference_median, "mean": statistics.mean(times),
+                  "max": max(times),
                   "slow": sum(slow) / len(times),
                   "slow_unswitched": sum(s and not w for s, w in zip(slow, switched)) / len(times),
                   "faulting": sum(faulted) / len(times),
@@ -149,14 +168,28 @@ def resting_text(resting) -> str:
     return "n/a" if resting is None else ("yes" if resting else "no")
 
 
-def one_run(engine: str, urdf: pathlib.Path, steps: int, core: int) -> dict:
-    child = CHILD % (engine, SLOW, SLOW)
+def one_run(engine: str, urdf: pathlib.Path, steps: int, core: int, *more: str) -> dict:
+    child = CHILD % (engine, REFERENCE_BYTES, SLOW, SLOW)
     done = subprocess.run(["taskset", "-c", str(core), sys.executable, "-c", child, str(urdf), str(steps),
-                           repr(ROPE_TIMESTEP)], capture_output=True, text=True)
+                           repr(ROPE_TIMESTEP), *more], capture_output=True, text=True)
     if done.returncode != 0:
         how = f"signal {-done.returncode}" if done.returncode < 0 else f"exit status {done.returncode}"
         sys.exit(f"a run failed ({how}):\n{done.stderr}")
     return json.loads(done.stdout.strip().splitlines()[-1])
+
+
+def fixed_work_bytes(figures: dict) -> int:
+    """The block whose SHA-256 takes as long as the run's median step, in whole 64-byte blocks."""
+    blocks = REFERENCE_BYTES / 64 * figures["median"] / figures["reference_median"]
+    return 64 * max(1, round(blocks))
+
+
+def row(name: str, run: int, figures: dict) -> str:
+    return (f"| {name} | {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
+            f"{figures['max'] / 1e3:.1f} | {figures['slow'] * 100:.1f} % | {figures['slow_unswitched'] * 100:.1f} % | "
+            f"{figures['faulting'] * 100:.1f} % | {figures['reference_slow'] * 100:.0f} % | "
+            f"{ticks_text(figures['ticks'])} | {figures['pauses']:.0f} | {figures['paused'] * 100:.1f} % | "
+            f"{resting_text(figures['resting'])} | {os.getloadavg()[0]:.1f} |")
 
 
 def main() -> int:
@@ -166,8 +199,10 @@ def main() -> int:
     parser.add_argument("--steps", type=int, default=1000)
     parser.add_argument("--core", type=int, default=min(os.sched_getaffinity(0)))
     parser.add_argument("--mujoco", action="store_true", help="follow each run with one of MuJoCo's")
+    parser.add_argument("--fixed-work", action="store_true",
+                        help="follow each run of ours with one of a fixed work as long as its median step")
     args = parser.parse_args()
-    engines = [("tarvensim", OURS)] + ([("MuJoCo", MUJOCO)] if args.mujoco else [])
+    others = [("MuJoCo", MUJOCO)] if args.mujoco else []
     with tempfile.TemporaryDirectory() as folder:
         for links in args.links:
             urdf = pathlib.Path(folder) / f"rope_{links}.urdf"
@@ -175,13 +210,14 @@ def main() -> int:
             print(f"rope of {links} links, {args.steps} single steps a run, core {args.core}")
             print("| " + " | ".join(COLUMNS) + " |")
             print("|" + " --- |" * len(COLUMNS))
-            for run, (name, engine) in itertools.product(range(1, args.runs + 1), engines):
-                figures = one_run(engine, urdf, args.steps, args.core)
-                print(f"| {name} | {run} | {figures['median'] / 1e3:.1f} | {figures['mean'] / 1e3:.1f} | "
-                      f"{figures['max'] / 1e3:.1f} | {figures['slow'] * 100:.1f} % | {figures['slow_unswitched'] * 100:.1f} % | "
-                      f"{figures['faulting'] * 100:.1f} % | {figures['reference_slow'] * 100:.0f} % | "
-                      f"{ticks_text(figures['ticks'])} | {figures['pauses']:.0f} | {figures['paused'] * 100:.1f} % | "
-                      f"{resting_text(figures['resting'])} | {os.getloadavg()[0]:.1f} |", flush=True)
+            for run in range(1, args.runs + 1):
+                ours = one_run(OURS, urdf, args.steps, args.core)
+                print(row("tarvensim", run, ours), flush=True)
+                for name, engine in others:
+                    print(row(name, run, one_run(engine, urdf, args.steps, args.core)), flush=True)
+                if args.fixed_work:
+                    work = one_run(FIXED_WORK, urdf, args.steps, args.core, str(fixed_work_bytes(ours)))
+                    print(row("fixed work", run, work), flush=True)
     return 0
 
 
