@@ -40,7 +40,7 @@ struct MotionTransform {
   Eigen::Matrix3d e;
   Eigen::Matrix3d b;
 
-  static MotionTransform of(const PluckerTransform& x) {
+  [[gnu::always_inline]] static MotionTransform of(const PluckerTransform& x) {
     MotionTransform out;
     out.e = x.rotation.cast<double>();
     const Eigen::Vector3d r = x.translation.cast<double>();
@@ -49,7 +49,7 @@ struct MotionTransform {
   }
 
   /// this · other = [[E₁E₂, 0], [B₁E₂ + E₁B₂, E₁E₂]].
-  MotionTransform then_after(const MotionTransform& other) const {
+  [[gnu::always_inline]] MotionTransform then_after(const MotionTransform& other) const {
     MotionTransform out;
     for (int j = 0; j < 3; ++j) {
       for (int i = 0; i < 3; ++i) {
@@ -61,11 +61,18 @@ struct MotionTransform {
   }
 
   /// X⁻¹·(ω; v) = (Eᵀω; Eᵀ(v − B·Eᵀω)), X⁻¹ being [[Eᵀ, 0], [−EᵀBEᵀ, Eᵀ]] for a rotation E
-  /// (to its rounding: the axes then carry that rounding, and M = Σ Jᵀ I J its form).
+  /// (to its rounding: the axes then carry that rounding, and M = Σ Jᵀ I J its form). Entry by
+  /// entry, with the bits of Eigen's products: theirs read E's columns as pairs of doubles,
+  /// each pair straddling two of the stores that had just written E.
   [[gnu::always_inline]] Vector6d inverse_times(const Vector6d& m) const {
+    const Eigen::Vector3d angular = m.head<3>();
+    Eigen::Vector3d turned;  // Eᵀω
+    for (int i = 0; i < 3; ++i) turned(i) = mat3::transposed_product(e, angular, i, 0);
+    Eigen::Vector3d shifted;  // v − B·Eᵀω
+    for (int i = 0; i < 3; ++i) shifted(i) = m(3 + i) - mat3::product(b, turned, i, 0);
     Vector6d out;
-    out.head<3>() = e.transpose() * m.head<3>();
-    out.tail<3>() = e.transpose() * (m.tail<3>() - b * out.head<3>());
+    out.head<3>() = turned;
+    for (int i = 0; i < 3; ++i) out(3 + i) = mat3::transposed_product(e, shifted, i, 0);
     return out;
   }
 };
@@ -75,34 +82,43 @@ struct MotionTransform {
 ///   XᵀIX = [[Eᵀ(JE + [h]×B) + Bᵀ(mB − [h]×E), Eᵀ[h]×E + mBᵀE], [its transpose, m·EᵀE]],
 /// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
 /// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
-/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. Written into
-/// `out` in place (a returned 6 × 6 matrix would be copied once more), entry by entry as
-/// Eigen's products of these blocks sum them.
+/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. `put(r, c, value)`
+/// takes each entry, summed as Eigen's products of these blocks sum it. T is a double, or a
+/// Lanes of four links' values (Mat3 then a LaneMat3), each lane formed alike.
+template <class T, class Mat3, class Put>
+[[gnu::always_inline]] inline void congruent_entries(const Mat3& j, const mat3::CrossMatrix<T>& h, const T& mass,
+                                                     const Mat3& e, const Mat3& b, Put&& put) {
+  Mat3 he;           // [h]×E
+  Mat3 moment_part;  // JE + [h]×B
+  Mat3 force_part;   // mB − [h]×E
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) he(r, c) = mat3::product(h, e, r, c);
+  }
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      moment_part(r, c) = mat3::product(j, e, r, c) + mat3::product(h, b, r, c);
+      force_part(r, c) = mass * b(r, c) - he(r, c);
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      put(r, c, mat3::transposed_product(e, moment_part, r, c) + mat3::transposed_product(b, force_part, r, c));
+      const T upper_right = mat3::transposed_product(e, he, r, c) + mat3::scaled_transposed_product(mass, b, e, r, c);
+      put(r, c + 3, upper_right);
+      put(c + 3, r, upper_right);
+      put(r + 3, c + 3, mat3::scaled_transposed_product(mass, e, e, r, c));
+    }
+  }
+}
+
+/// One link's Xᵀ·I·X (congruent_entries) into `out`.
 [[gnu::always_inline]] inline void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x,
                                                      Matrix6d& out) {
   const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
   const Eigen::Vector3d first_moment = inertia.first_moment.cast<double>();
   const mat3::CrossMatrix h{first_moment.x(), first_moment.y(), first_moment.z()};
-  const double mass = static_cast<double>(inertia.mass);
-  const Eigen::Matrix3d he = mat3::product(h, x.e);
-  Eigen::Matrix3d moment_part;  // JE + [h]×B
-  Eigen::Matrix3d force_part;   // mB − [h]×E
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) {
-      moment_part(r, c) = mat3::product(j, x.e, r, c) + mat3::product(h, x.b, r, c);
-      force_part(r, c) = mass * x.b(r, c) - he(r, c);
-    }
-  }
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) {
-      out(r, c) = mat3::transposed_product(x.e, moment_part, r, c) + mat3::transposed_product(x.b, force_part, r, c);
-      const double upper_right =
-          mat3::transposed_product(x.e, he, r, c) + mat3::scaled_transposed_product(mass, x.b, x.e, r, c);
-      out(r, c + 3) = upper_right;
-      out(c + 3, r) = upper_right;
-      out(r + 3, c + 3) = mat3::scaled_transposed_product(mass, x.e, x.e, r, c);
-    }
-  }
+  congruent_entries(j, h, static_cast<double>(inertia.mass), x.e, x.b,
+                    [&out](int r, int c, double value) { out(r, c) = value; });
 }
 
 /// S of a joint, one column a degree of freedom.
@@ -175,6 +191,73 @@ void run_column_baseline(double* column, const double* s, std::uint64_t stride, 
 [[gnu::target("avx2")]] void run_column_wide(double* column, const double* s, std::uint64_t stride,
                                              std::uint64_t count, const std::array<double, 6>& f) {
   run_column(column, s, stride, count, f);
+}
+
+/// Four links' values of one entry, lane l the l-th link's. The packet is wrapped so that the
+/// entry helpers return it by value in the baseline form too, where a bare AVX vector returned
+/// would take another calling convention.
+struct Lanes {
+  Packet v;
+
+  [[gnu::always_inline]] friend Lanes operator*(const Lanes& a, const Lanes& b) { return {a.v * b.v}; }
+  [[gnu::always_inline]] friend Lanes operator+(const Lanes& a, const Lanes& b) { return {a.v + b.v}; }
+  [[gnu::always_inline]] friend Lanes operator-(const Lanes& a, const Lanes& b) { return {a.v - b.v}; }
+  [[gnu::always_inline]] Lanes operator-() const { return {-v}; }
+};
+
+/// A 3 × 3 matrix of four links' entries: a factor of double_mat3_entries.
+struct LaneMat3 {
+  Lanes v[3][3];
+
+  [[gnu::always_inline]] Lanes& operator()(int i, int j) { return v[i][j]; }
+  [[gnu::always_inline]] const Lanes& operator()(int i, int j) const { return v[i][j]; }
+};
+
+/// IC_q ← ^qX₀ᵀ·I_q·^qX₀ (congruent_entries) for links [0, count) of the walk, `first` the
+/// articulation's first link: four links at a time in packets, a link a lane, the rest one by
+/// one; each value by the same operations in the same order either way.
+[[gnu::always_inline]] inline void congruent_composites(const model::link::LinkInertias& inertias, std::uint64_t first,
+                                                        std::vector<ChainLink>& links, std::uint64_t count) {
+  std::uint64_t q = 0;
+  for (; q + kLanes <= count; q += kLanes) {
+    LaneMat3 j;
+    LaneMat3 e;
+    LaneMat3 b;
+    mat3::CrossMatrix<Lanes> h{};
+    Lanes mass{};
+    for (std::uint64_t l = 0; l < kLanes; ++l) {
+      const RigidBodyInertia& inertia = inertias.inertias[first + q + l];
+      const Eigen::Matrix3d rotational = inertia.inertia.to_matrix().cast<double>();
+      const MotionTransform& x = links[q + l].to_link;
+      for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+          j(r, c).v[l] = rotational(r, c);
+          e(r, c).v[l] = x.e(r, c);
+          b(r, c).v[l] = x.b(r, c);
+        }
+      }
+      h.x.v[l] = static_cast<double>(inertia.first_moment.x());
+      h.y.v[l] = static_cast<double>(inertia.first_moment.y());
+      h.z.v[l] = static_cast<double>(inertia.first_moment.z());
+      mass.v[l] = static_cast<double>(inertia.mass);
+    }
+    // Column-major, as Matrix6d holds them: entry (r, c) at 6c + r, 36 in all.
+    Packet entries[36];
+    congruent_entries(j, h, mass, e, b, [&entries](int r, int c, const Lanes& value) { entries[6 * c + r] = value.v; });
+    // Four entries of the four links a tile, transposed into four entries of each link, each
+    // stored whole by its own statement (a loop over the links copied them through the stack
+    // in halves, each reload waiting for the wider store).
+    for (std::size_t k = 0; k < 36; k += kLanes) {
+      const Packet tile[4] = {entries[k], entries[k + 1], entries[k + 2], entries[k + 3]};
+      Packet by_link[4];
+      algorithm::transpose_quads(tile, by_link);
+      std::memcpy(links[q].composite.data() + k, &by_link[0], sizeof(Packet));
+      std::memcpy(links[q + 1].composite.data() + k, &by_link[1], sizeof(Packet));
+      std::memcpy(links[q + 2].composite.data() + k, &by_link[2], sizeof(Packet));
+      std::memcpy(links[q + 3].composite.data() + k, &by_link[3], sizeof(Packet));
+    }
+  }
+  for (; q < count; ++q) congruent_inertia(inertias.inertias[first + q], links[q].to_link, links[q].composite);
 }
 
 /// Four floats: q's doubles rounded, as static_cast<float> rounds each.
@@ -287,7 +370,6 @@ void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirr
     }
     const MotionTransform x = MotionTransform::of(parent_transforms[i]);
     link.to_link = p == 0 ? x : x.then_after(links[link.parent].to_link);
-    congruent_inertia(inertias.inertias[i], link.to_link, link.composite);
     link.s.resize(6, s.cols());
     for (Eigen::Index c = 0; c < s.cols(); ++c) link.s.col(c) = link.to_link.inverse_times(s.col(c));
     const std::uint64_t here = i - start;
@@ -302,6 +384,7 @@ void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirr
       for (Eigen::Index e = 0; e < 6; ++e) soa[static_cast<std::uint64_t>(e) * stride + here] = link.s(e, 0);
     }
   }
+  congruent_composites(inertias, start, links, a.link_count);
   // One run of single-axis links (a chain, its rows in order): the walk writes every entry
   // on and above the diagonal. Otherwise the entries between branches stay 0.
   const bool one_run = a.link_count == a.dof_count && a.link_count > 0 && axes[a.link_count - 1].run_bottom == 0;
