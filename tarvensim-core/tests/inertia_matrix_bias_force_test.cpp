@@ -258,9 +258,10 @@ TEST(InertiaMatrixBiasForce, ALongChainsInertiaIsFormedInDoublePrecision) {
 }
 
 /// The lower triangle of a long chain's block is mirrored and the whole block rounded in
-/// tiles of four, the rest one entry at a time: on chains whose length leaves each remainder
-/// past the last whole tile, the double block is symmetric to the bit and the single block
-/// is each of its entries rounded.
+/// tiles of four, the rest one entry at a time, and the links' inertias are formed four
+/// links at a time: on chains whose length leaves each remainder past the last four, the
+/// double block is the rope's, symmetric to the bit, and the single block is each of its
+/// entries rounded.
 TEST(InertiaMatrixBiasForce, ALongChainsSingleBlockIsItsDoubleBlockRounded) {
   for (const std::uint64_t links : {32, 33, 34, 35}) {
     Rope rope;
@@ -276,6 +277,8 @@ TEST(InertiaMatrixBiasForce, ALongChainsSingleBlockIsItsDoubleBlockRounded) {
     ASSERT_EQ(record.inertia_matrix_in_double.size(), record.inertia_matrix.size()) << links << " links";
     const Eigen::MatrixXd in_double = Eigen::Map<const Eigen::MatrixXd>(record.inertia_matrix_in_double.data(), n, n);
     const Eigen::MatrixXf in_single = block(sim, 0);
+    const Eigen::MatrixXd exact = rope.mass(q);
+    EXPECT_LT((in_double - exact).cwiseAbs().maxCoeff(), 1e-6 * exact.cwiseAbs().maxCoeff()) << links << " links";
     for (Eigen::Index c = 0; c < n; ++c) {
       for (Eigen::Index r = 0; r < n; ++r) {
         ASSERT_EQ(std::bit_cast<std::uint64_t>(in_double(r, c)), std::bit_cast<std::uint64_t>(in_double(c, r)))

@@ -77,50 +77,6 @@ struct MotionTransform {
   }
 };
 
-/// Xᵀ·I·X of the inertia I = [[J, [h]×], [−[h]×, m·1]] about the link frame's origin:
-///   IX = [[JE + [h]×B, [h]×E], [−[h]×E + mB, mE]],
-///   XᵀIX = [[Eᵀ(JE + [h]×B) + Bᵀ(mB − [h]×E), Eᵀ[h]×E + mBᵀE], [its transpose, m·EᵀE]],
-/// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
-/// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
-/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. `put(r, c, value)`
-/// takes each entry, summed as Eigen's products of these blocks sum it. T is a double, or a
-/// Lanes of four links' values (Mat3 then a LaneMat3), each lane formed alike.
-template <class T, class Mat3, class Put>
-[[gnu::always_inline]] inline void congruent_entries(const Mat3& j, const mat3::CrossMatrix<T>& h, const T& mass,
-                                                     const Mat3& e, const Mat3& b, Put&& put) {
-  Mat3 he;           // [h]×E
-  Mat3 moment_part;  // JE + [h]×B
-  Mat3 force_part;   // mB − [h]×E
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) he(r, c) = mat3::product(h, e, r, c);
-  }
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) {
-      moment_part(r, c) = mat3::product(j, e, r, c) + mat3::product(h, b, r, c);
-      force_part(r, c) = mass * b(r, c) - he(r, c);
-    }
-  }
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) {
-      put(r, c, mat3::transposed_product(e, moment_part, r, c) + mat3::transposed_product(b, force_part, r, c));
-      const T upper_right = mat3::transposed_product(e, he, r, c) + mat3::scaled_transposed_product(mass, b, e, r, c);
-      put(r, c + 3, upper_right);
-      put(c + 3, r, upper_right);
-      put(r + 3, c + 3, mat3::scaled_transposed_product(mass, e, e, r, c));
-    }
-  }
-}
-
-/// One link's Xᵀ·I·X (congruent_entries) into `out`.
-[[gnu::always_inline]] inline void congruent_inertia(const RigidBodyInertia& inertia, const MotionTransform& x,
-                                                     Matrix6d& out) {
-  const Eigen::Matrix3d j = inertia.inertia.to_matrix().cast<double>();
-  const Eigen::Vector3d first_moment = inertia.first_moment.cast<double>();
-  const mat3::CrossMatrix h{first_moment.x(), first_moment.y(), first_moment.z()};
-  congruent_entries(j, h, static_cast<double>(inertia.mass), x.e, x.b,
-                    [&out](int r, int c, double value) { out(r, c) = value; });
-}
-
 /// S of a joint, one column a degree of freedom.
 Axes axis_columns(velkora_math::spatial::subspace_axes::SubspaceAxesView axes) {
   Axes s(6, static_cast<Eigen::Index>(axes.size()));
@@ -213,22 +169,59 @@ struct LaneMat3 {
   [[gnu::always_inline]] const Lanes& operator()(int i, int j) const { return v[i][j]; }
 };
 
+/// Xᵀ·I·X of the inertia I = [[J, [h]×], [−[h]×, m·1]] about the link frame's origin:
+///   IX = [[JE + [h]×B, [h]×E], [−[h]×E + mB, mE]],
+///   XᵀIX = [[Eᵀ(JE + [h]×B) + Bᵀ(mB − [h]×E), Eᵀ[h]×E + mBᵀE], [its transpose, m·EᵀE]],
+/// the lower-left block the transpose of the upper-right one. EᵀE is kept rather than taken
+/// as 1 (E, from single precision, is orthonormal to its rounding only), so that each link's
+/// inertia is congruent to its own and M = Σ Jᵀ I J stays positive definite. Four links at
+/// once, a link a lane; `put(r, c, value)` takes each entry, each lane summed as Eigen's
+/// products of these blocks sum it.
+template <class Put>
+[[gnu::always_inline]] inline void congruent_entries(const LaneMat3& j, const mat3::CrossMatrix<Lanes>& h,
+                                                     const Lanes& mass, const LaneMat3& e, const LaneMat3& b,
+                                                     Put&& put) {
+  LaneMat3 he;           // [h]×E
+  LaneMat3 moment_part;  // JE + [h]×B
+  LaneMat3 force_part;   // mB − [h]×E
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) he(r, c) = mat3::product(h, e, r, c);
+  }
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      moment_part(r, c) = mat3::product(j, e, r, c) + mat3::product(h, b, r, c);
+      force_part(r, c) = mass * b(r, c) - he(r, c);
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      put(r, c, mat3::transposed_product(e, moment_part, r, c) + mat3::transposed_product(b, force_part, r, c));
+      const Lanes upper_right =
+          mat3::transposed_product(e, he, r, c) + mat3::scaled_transposed_product(mass, b, e, r, c);
+      put(r, c + 3, upper_right);
+      put(c + 3, r, upper_right);
+      put(r + 3, c + 3, mat3::scaled_transposed_product(mass, e, e, r, c));
+    }
+  }
+}
+
 /// IC_q ← ^qX₀ᵀ·I_q·^qX₀ (congruent_entries) for links [0, count) of the walk, `first` the
-/// articulation's first link: four links at a time in packets, a link a lane, the rest one by
-/// one; each value by the same operations in the same order either way.
+/// articulation's first link, four links at a time; past the last link, the lanes repeat it
+/// and are not kept.
 [[gnu::always_inline]] inline void congruent_composites(const model::link::LinkInertias& inertias, std::uint64_t first,
                                                         std::vector<ChainLink>& links, std::uint64_t count) {
-  std::uint64_t q = 0;
-  for (; q + kLanes <= count; q += kLanes) {
+  for (std::uint64_t q = 0; q < count; q += kLanes) {
+    const std::uint64_t kept = std::min(kLanes, count - q);
     LaneMat3 j;
     LaneMat3 e;
     LaneMat3 b;
     mat3::CrossMatrix<Lanes> h{};
     Lanes mass{};
     for (std::uint64_t l = 0; l < kLanes; ++l) {
-      const RigidBodyInertia& inertia = inertias.inertias[first + q + l];
+      const std::uint64_t link = q + std::min(l, kept - 1);
+      const RigidBodyInertia& inertia = inertias.inertias[first + link];
       const Eigen::Matrix3d rotational = inertia.inertia.to_matrix().cast<double>();
-      const MotionTransform& x = links[q + l].to_link;
+      const MotionTransform& x = links[link].to_link;
       for (int c = 0; c < 3; ++c) {
         for (int r = 0; r < 3; ++r) {
           j(r, c).v[l] = rotational(r, c);
@@ -252,12 +245,11 @@ struct LaneMat3 {
       Packet by_link[4];
       algorithm::transpose_quads(tile, by_link);
       std::memcpy(links[q].composite.data() + k, &by_link[0], sizeof(Packet));
-      std::memcpy(links[q + 1].composite.data() + k, &by_link[1], sizeof(Packet));
-      std::memcpy(links[q + 2].composite.data() + k, &by_link[2], sizeof(Packet));
-      std::memcpy(links[q + 3].composite.data() + k, &by_link[3], sizeof(Packet));
+      if (kept > 1) std::memcpy(links[q + 1].composite.data() + k, &by_link[1], sizeof(Packet));
+      if (kept > 2) std::memcpy(links[q + 2].composite.data() + k, &by_link[2], sizeof(Packet));
+      if (kept > 3) std::memcpy(links[q + 3].composite.data() + k, &by_link[3], sizeof(Packet));
     }
   }
-  for (; q < count; ++q) congruent_inertia(inertias.inertias[first + q], links[q].to_link, links[q].composite);
 }
 
 /// Four floats: q's doubles rounded, as static_cast<float> rounds each.
