@@ -30,8 +30,8 @@ With --fixed-work, each run of ours is followed by one of a fixed work as long a
 median step: a SHA-256 of a block sized from the run's own reference (the 16 KiB one,
 scaled by the median step over the reference's median), timed alike. It touches no memory
 but its block and does the same operations every time, so its share of slow iterations is
-what the host alone makes of a step of that length: the floor that no step of that length
-goes under on the host.
+what the host alone makes of work of that length: about the least that any step of that
+length can have there.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/rope_step_spread.py [--links 100 200] [--runs 5]
         [--steps 1000] [--core K] [--mujoco] [--fixed-work]

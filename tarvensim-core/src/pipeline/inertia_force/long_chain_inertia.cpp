@@ -205,7 +205,7 @@ template <class Put>
   }
 }
 
-/// IC_q ← ^qX₀ᵀ·I_q·^qX₀ (congruent_entries) for links [0, count) of the walk, `first` the
+/// IC_i ← I⁰ᵢ = ⁱX₀ᵀ Iᵢ ⁱX₀ (congruent_entries) for the walk's links [0, count), `first` the
 /// articulation's first link, four links at a time; past the last link, the lanes repeat it
 /// and are not kept.
 [[gnu::always_inline]] inline void congruent_composites(const model::link::LinkInertias& inertias, std::uint64_t first,
