@@ -4,6 +4,8 @@
 #include "glb_container.hpp"
 #include "gltf_nodes.hpp"
 #include "json_depth.hpp"
+#include "json_numbers.hpp"
+#include "text_lines.hpp"
 #include "mesh_compile_error.hpp"
 #include "mesh_parse_error.hpp"
 #include "read_regular_file.hpp"
@@ -348,10 +350,17 @@ std::expected<InFileMeshSet, LoadError> read_gltf_set(std::string_view bytes, co
     auto chunks = split_glb(bytes);
     json = chunks ? chunks->json : std::string_view();
   }
+  if (!bytes.starts_with("glTF")) {
+    const auto text = detail::utf8_text(json);
+    if (!text) return parse_error(fmt::format("invalid content: <{}> at file {}", text.error(), file_text));
+  }
   const auto depth = json_depth(json);
   if (!depth)
     return parse_error(fmt::format("invalid content: <line {}: {}> at file {}", depth.error().line,
                                    tarven_utils::nesting_too_deep_message(), file_text));
+  if (auto numbers = check_gltf_numbers(json); !numbers)
+    return parse_error(fmt::format("invalid content: <line {}: {}> at file {}", numbers.error().line,
+                                   numbers.error().message, file_text));
   std::optional<std::expected<InFileMeshSet, LoadError>> set;
   auto ran = tarven_utils::run_with_stack(tarven_utils::stack_for_depth(*depth, kReaderStackPerLevel),
                             [&] { set = read_gltf_document(bytes, path, file_text); });
