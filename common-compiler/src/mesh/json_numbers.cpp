@@ -39,7 +39,22 @@ struct Container {
   bool free = false;        // within `extras` or `extensions`: anything goes
 };
 
-bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+// A bare word of the text: a literal or a number, or the start of what the reader refuses.
+bool is_word_char(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '+' ||
+         c == '.' || c == '_';
+}
+
+/// JSON's number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, the decimal grammar without
+/// a plus sign, leading zeros or a bare point.
+bool is_json_number(std::string_view word) {
+  if (!detail::is_decimal_number(word) || word.starts_with('+')) return false;
+  const std::string_view body = word.substr(word.starts_with('-') ? 1 : 0);
+  const std::size_t point = body.find('.');
+  const std::size_t integer_digits = std::min(body.find_first_not_of("0123456789"), body.size());
+  if (integer_digits == 0 || (body[0] == '0' && integer_digits > 1)) return false;
+  return point == std::string_view::npos || (point + 1 < body.size() && body[point + 1] >= '0' && body[point + 1] <= '9');
+}
 
 }  // namespace
 
@@ -64,12 +79,12 @@ std::expected<void, BadJsonNumber> check_gltf_numbers(std::string_view text) {
       open.push_back({c == '{', key, {}, free});
     } else if ((c == '}' || c == ']') && !open.empty()) {
       open.pop_back();
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
+    } else if (is_word_char(c)) {
       std::size_t end = i;
-      while (end < text.size() && is_number_char(text[end])) ++end;
+      while (end < text.size() && is_word_char(text[end])) ++end;
       const std::string_view token = text.substr(i, end - i);
       i = end - 1;
-      if (open.empty() || open.back().free) continue;
+      if (token == "true" || token == "false" || token == "null" || open.empty() || open.back().free) continue;
       const Container& in = open.back();
       const std::string_view key = in.object ? in.member : in.key;
       const bool integer = in.object ? is_one_of(key, kIntegerMembers) || is_one_of(in.key, kIndexObjects)
@@ -79,7 +94,8 @@ std::expected<void, BadJsonNumber> check_gltf_numbers(std::string_view text) {
             line, fmt::format("`{}` value {} is not {}", detail::escaped_text(key.substr(0, detail::kQuotedCharacters)),
                               detail::quoted_token(token), what)});
       };
-      if (integer && !detail::read_whole_number(token, 0, kLargestWhole))
+      if (!is_json_number(token)) return fail("a number");
+      if (integer && (token.starts_with('-') || !detail::read_whole_number(token, 0, kLargestWhole)))
         return fail(fmt::format("a whole number from 0 to {}", kLargestWhole));
       if (!detail::read_decimal_f64(token)) return fail("a finite number");
     }

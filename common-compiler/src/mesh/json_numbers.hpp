@@ -14,14 +14,16 @@ namespace common_compiler::mesh {
 /// A number the glTF reader would bend, with its line.
 struct BadJsonNumber {
   std::size_t line = 0;
-  /// "`{key}` value `{token}` is not a finite number" or "`{key}` value `{token}` is not a
-  /// whole number from 0 to 9007199254740991".
+  /// "`{key}` value `{token}` is not a number" (a word that is neither a JSON number nor
+  /// `true`, `false` or `null`), "... is not a finite number" or "... is not a whole number
+  /// from 0 to 9007199254740991".
   std::string message;
 };
 
-/// Every number outside `extras` and `extensions` is finite, and every one the glTF schema
-/// makes an integer (a count, an offset, a length, a stride, an enumeration, an index, and
-/// the attribute indices of `attributes` and `targets`) a whole number from 0 to 2⁵³ − 1.
+/// Every bare word outside `extras` and `extensions` is a literal or a finite JSON number,
+/// and every number the glTF schema makes an integer (a count, an offset, a length, a
+/// stride, an enumeration, an index, and the attribute indices of `attributes` and
+/// `targets`) a whole number from 0 to 2⁵³ − 1 without a sign.
 /// Other faults of the text are left to the reader.
 std::expected<void, BadJsonNumber> check_gltf_numbers(std::string_view text);
 

@@ -111,7 +111,8 @@ void for_each_statement(std::string_view text, std::string_view keyword, Visit v
 
 /// "OBJ line {n}: face index `{}` is not a whole number" for an index of another form, and
 /// "OBJ line {n}: face index `{}` does not fit 32 bits" for one whose magnitude is past
-/// 2³¹ − 1, the reader's signed index. Empty indices (`1//2`) are the reader's to judge.
+/// 2³¹ − 1, the reader's signed index; "OBJ line {n}: face index `0` names no vertex (they
+/// count from 1, or back from -1)" for a zero. Empty indices (`1//2`) are the reader's to judge.
 std::expected<void, LoadError> check_face_indices(std::string_view text) {
   constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
   std::expected<void, LoadError> result;
@@ -121,7 +122,13 @@ std::expected<void, LoadError> check_face_indices(std::string_view text) {
         const std::size_t end = std::min(word.find('/', at), word.size());
         const std::string_view index = word.substr(at, end - at);
         at = end + 1;
-        if (index.empty() || detail::read_whole_number(index, -kLimit, kLimit)) continue;
+        if (index.empty()) continue;
+        if (const auto value = detail::read_whole_number(index, -kLimit, kLimit)) {
+          if (*value != 0) continue;
+          result = parse_error(fmt::format("OBJ line {}: face index {} names no vertex (they count from 1, or back from -1)",
+                                           number, detail::quoted_token(index)));
+          continue;
+        }
         const std::string_view magnitude = index.substr(index.starts_with('+') || index.starts_with('-') ? 1 : 0);
         const bool whole = !magnitude.empty() && magnitude.find_first_not_of("0123456789") == std::string_view::npos;
         result = parse_error(fmt::format("OBJ line {}: face index {} {}", number, detail::quoted_token(index),
