@@ -214,15 +214,18 @@ std::expected<MeshVolume, std::string> compute_valid_mesh_source_volume(std::spa
                      volume > 1e-8 * static_cast<double>(largest) * largest * largest;
   // A mesh whose size a 32-bit float cannot carry through its mass properties: scaled
   // coordinates, volume V or second moments (of order V·M²) past the float range, or the
-  // volume of a solid below the smallest normal float.
+  // volume or moments of a solid below the smallest normal float.
   const double span = static_cast<double>(largest);
   const double most = std::numeric_limits<float>::max();
   const bool past_range = any_vertex && (!extent.allFinite() || !(volume <= most) || !(volume * span * span <= most));
-  if (past_range || (valid && volume < std::numeric_limits<float>::min())) {
+  // A solid by the test above taken in double, whose float volume may have become 0.
+  const bool solid = any_vertex && extent.allFinite() && span > 0.0 && volume > 1e-8 * span * span * span;
+  const double least = std::numeric_limits<float>::min();
+  if (past_range || (solid && (volume < least || volume * span * span < least))) {
     return std::unexpected(fmt::format("mesh \"{}\" spans {} with a volume of {}, outside what the 32-bit mass "
                                        "properties hold",
-                                       first_mesh, tarven_utils::text::display(span),
-                                       tarven_utils::text::display(volume)));
+                                       first_mesh, tarven_utils::text::debug(span),
+                                       tarven_utils::text::debug(volume)));
   }
   return MeshVolume{valid, total, span, std::string(first_mesh)};
 }

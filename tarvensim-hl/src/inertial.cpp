@@ -83,14 +83,16 @@ std::expected<std::optional<float>, Error> geom_mass(const geom::Geometry& g, co
     if (!volume) return std::unexpected(invalid(std::move(volume.error())));
     // A mesh that bounds no solid (flat, open or degenerate) weighs one unit.
     if (!volume->valid) return 1.0f;
-    // Mass m = ρ·V and moments of order m·M² must be floats.
+    // Mass m = ρ·V and moments of order m·M² must be normal floats.
     const double mass = static_cast<double>(density) * volume->volume;
     const double most = std::numeric_limits<float>::max();
-    if (!(mass <= most && mass * volume->extent * volume->extent <= most) || mass < std::numeric_limits<float>::min()) {
+    const double moment = mass * volume->extent * volume->extent;
+    const double least = std::numeric_limits<float>::min();
+    if (!(mass <= most && moment <= most) || mass < least || moment < least) {
       return std::unexpected(invalid(fmt::format(
           "mesh \"{}\" of density {} spans {} and weighs {}, outside what the 32-bit mass properties hold",
-          volume->name, tarven_utils::text::display(density), tarven_utils::text::display(volume->extent),
-          tarven_utils::text::display(mass))));
+          volume->name, tarven_utils::text::debug(density), tarven_utils::text::debug(volume->extent),
+          tarven_utils::text::debug(mass))));
     }
     return static_cast<float>(mass);
   }
