@@ -186,6 +186,9 @@ TEST(Gltf, UnreadableDocumentsAreParseErrors) {
        "invalid content: <line 1: `POSITION` value `1.5` is not a whole number from 0 to 9007199254740991> at file m.gltf", ""},
       {"{\"accessors\":[{\"max\":[1e309]}]}", "m.gltf",
        "invalid content: <line 1: `max` value `1e309` is not a finite number> at file m.gltf", ""},
+      // Lines are counted alike in the reader's own messages.
+      {"{\r\"asset\":\r\r{\"version\" \"2.0\"}}", "m.gltf",
+       "invalid content: <[json.exception.parse_error.101] parse error at line 4, column 16", "> at file m.gltf"},
       {"\xFF\xFE{\0", "m.gltf",
        "invalid content: <the file is UTF-16 text (little-endian), which is not read: save it as UTF-8> at file m.gltf", ""},
   };

@@ -235,9 +235,9 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
   std::string text(bytes);
   comment_out_tags(text);
   if (!reader.ParseFromString(text, std::string(), config)) {
-    std::string message = reader.Error();
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    return parse_error(std::move(message));
+    std::string_view message = reader.Error();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
+    return parse_error(detail::reader_message(message));
   }
   std::vector<ObjModel> models;
   models.reserve(reader.GetShapes().size());

@@ -32,6 +32,13 @@ std::size_t append_escaped(std::string& out, std::string_view bytes, std::size_t
 
 }  // namespace
 
+std::string reader_message(std::string_view message) {
+  std::string out;
+  const std::size_t characters = append_escaped(out, message, kReaderMessageCharacters);
+  if (characters > kReaderMessageCharacters) out += fmt::format("… ({} characters)", characters);
+  return out;
+}
+
 std::string escaped_text(std::string_view bytes) {
   std::string out;
   append_escaped(out, bytes, bytes.size());

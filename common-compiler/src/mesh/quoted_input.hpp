@@ -19,4 +19,12 @@ std::string escaped_text(std::string_view bytes);
 /// as `escaped_text` does (an escaped byte counts as one character).
 std::string quoted_token(std::string_view token);
 
+/// Characters of a message of a library reader that are kept: such a message may quote the
+/// file at any length.
+inline constexpr std::size_t kReaderMessageCharacters = 400;
+
+/// A library reader's message as text: escaped as `escaped_text` does, and cut to 400
+/// characters with "… ({n} characters)" after a longer one.
+std::string reader_message(std::string_view message);
+
 }  // namespace common_compiler::mesh::detail

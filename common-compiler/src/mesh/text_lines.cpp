@@ -13,6 +13,13 @@ std::size_t line_at(std::string_view text, std::size_t offset) {
   return line;
 }
 
+std::string lone_cr_as_lf(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i] == '\r' && (i + 1 == out.size() || out[i + 1] != '\n')) out[i] = '\n';
+  return out;
+}
+
 std::expected<std::string_view, std::string> utf8_text(std::string_view bytes) {
   auto utf16 = [](std::string_view order) {
     return std::unexpected("the file is UTF-16 text (" + std::string(order) + "), which is not read: save it as UTF-8");

@@ -12,6 +12,9 @@ namespace common_compiler::mesh::detail {
 /// The line (from 1) holding byte `offset` of `text`; LF, CRLF and a lone CR each end one line.
 std::size_t line_at(std::string_view text, std::size_t offset);
 
+/// `text` with each lone CR made a LF, for a reader that counts lines by LF only.
+std::string lone_cr_as_lf(std::string_view text);
+
 /// The text after a UTF-8 byte-order mark (if any), or "the file is UTF-16 text ({order}),
 /// which is not read: save it as UTF-8" for UTF-16, told by its byte-order mark or, without
 /// one, by an ASCII character and a NUL as the first two bytes.
