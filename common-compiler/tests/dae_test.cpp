@@ -183,7 +183,7 @@ TEST(Dae, BadFilesAreParseErrors) {
       {replaced(text, R"(count="12">0 0 0)", "count=\"12\">0\r\r0 1.5abc"),
        "\"/w/m.dae\": line " + std::to_string(std::stoi(positions_line) + 2) + ": <float_array id=\"plate-positions-array\"> value `1.5abc` is not a finite decimal number"},
       {replaced(text, R"(count="12">0 0 0)", "count=\"12\">1" + std::string(400, '0') + " 0 0"),
-       "\"/w/m.dae\": line " + positions_line + ": <float_array id=\"plate-positions-array\"> value `1" + std::string(39, '0') + "…` (401 characters) is not a finite decimal number"},
+       "\"/w/m.dae\": line " + positions_line + ": <float_array id=\"plate-positions-array\"> value `1" + std::string(39, '0') + "…` (401 bytes) is not a finite decimal number"},
       {replaced(text, R"(<triangles material="red-material" count="1">)", R"(<triangles material="red-material" count="4">)"),
        "\"/w/m.dae\": <triangles> declares 4 primitives but holds 3 indices"},
   };

@@ -190,7 +190,7 @@ TEST(Gltf, UnreadableDocumentsAreParseErrors) {
       {"{\r\"asset\":\r\r{\"version\" \"2.0\"}}", "m.gltf",
        "invalid content: <[json.exception.parse_error.101] parse error at line 4, column 16", "> at file m.gltf"},
       {"\xFF\xFE{\0", "m.gltf",
-       "invalid content: <the file is UTF-16 text (little-endian), which is not read: save it as UTF-8> at file m.gltf", ""},
+       "invalid content: <text encoded as UTF-16 (little-endian) is not read; save it as UTF-8> at file m.gltf", ""},
   };
   for (const Case& c : cases) {
     auto set = TarvenMeshLoader::read_buf(c.bytes, c.path);

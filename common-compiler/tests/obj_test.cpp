@@ -109,8 +109,8 @@ TEST(Obj, BadFilesAreParseErrors) {
       {"v 0 0 0\nv 1\xff 0 0\n", "OBJ line 2: coordinate `1\\xff` is not a finite 32-bit number"},
       {"v 0x1p3 0 0\n", "OBJ line 1: coordinate `0x1p3` is not a finite 32-bit number"},
       {"v 0 0 0\nf 1 2 " + std::string(100, '7') + "\n",
-       "OBJ line 2: face index `" + std::string(40, '7') + "…` (100 characters) does not fit 32 bits"},
-      {"\xff\xfev\x00", "the file is UTF-16 text (little-endian), which is not read: save it as UTF-8"},
+       "OBJ line 2: face index `" + std::string(40, '7') + "…` (100 bytes) does not fit 32 bits"},
+      {"\xff\xfev\x00", "text encoded as UTF-16 (little-endian) is not read; save it as UTF-8"},
       {"v 0 0 0\nv 1 0 0\no part\nf 1 2 5\n", "OBJ model `part` refers to position 5 of 2"},
       // A name that is no text is shown escaped, so that the message is text.
       {"v 0 0 0\nv 1 0 0\no p\xe9\xff\xc3\xa9\nf 1 2 5\n", "OBJ model `p\\xe9\\xff\xc3\xa9` refers to position 5 of 2"},

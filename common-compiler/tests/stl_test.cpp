@@ -115,8 +115,8 @@ TEST(Stl, BadFilesAreParseErrors) {
       {"solid a\nfacet normal 0 0 1.5abc\n", "ASCII STL line 2: expected a number, found `1.5abc`"},
       {"solid a\nfacet normal 0 0 1\xff\n", "ASCII STL line 2: expected a number, found `1\\xff`"},
       {"solid a\nfacet normal 0 0 " + std::string(50, '9') + "\n",
-       "ASCII STL line 2: expected a number, found `" + std::string(40, '9') + "…` (50 characters)"},
-      {"\xff\xfes\0o\0l\0i\0d\0", "STL: the file is UTF-16 text (little-endian), which is not read: save it as UTF-8"},
+       "ASCII STL line 2: expected a number, found `" + std::string(40, '9') + "…` (50 bytes)"},
+      {"\xff\xfes\0o\0l\0i\0d\0", "STL: text encoded as UTF-16 (little-endian) is not read; save it as UTF-8"},
   };
   for (const Case& c : cases) {
     auto mesh = read_stl_buf(c.bytes);

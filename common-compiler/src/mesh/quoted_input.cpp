@@ -35,7 +35,7 @@ std::size_t append_escaped(std::string& out, std::string_view bytes, std::size_t
 std::string reader_message(std::string_view message) {
   std::string out;
   const std::size_t characters = append_escaped(out, message, kReaderMessageCharacters);
-  if (characters > kReaderMessageCharacters) out += fmt::format("… ({} characters)", characters);
+  if (characters > kReaderMessageCharacters) out += fmt::format("… ({} bytes)", message.size());
   return out;
 }
 
@@ -49,7 +49,7 @@ std::string quoted_token(std::string_view token) {
   std::string out = "`";
   const std::size_t characters = append_escaped(out, token, kQuotedCharacters);
   if (characters <= kQuotedCharacters) return out + "`";
-  return out + fmt::format("…` ({} characters)", characters);
+  return out + fmt::format("…` ({} bytes)", token.size());
 }
 
 }  // namespace common_compiler::mesh::detail

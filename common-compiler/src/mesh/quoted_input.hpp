@@ -15,8 +15,8 @@ inline constexpr std::size_t kQuotedCharacters = 40;
 /// `bytes` with each byte that starts no well-formed UTF-8 sequence written as \xNN.
 std::string escaped_text(std::string_view bytes);
 
-/// "`{token}`", or "`{first 40 characters}…` ({n} characters)" for a longer one, escaped
-/// as `escaped_text` does (an escaped byte counts as one character).
+/// "`{token}`", or "`{first 40 characters}…` ({n} bytes)" for a longer one, escaped as
+/// `escaped_text` does (an escaped byte counts as one character).
 std::string quoted_token(std::string_view token);
 
 /// Characters of a message of a library reader that are kept: such a message may quote the
@@ -24,7 +24,7 @@ std::string quoted_token(std::string_view token);
 inline constexpr std::size_t kReaderMessageCharacters = 400;
 
 /// A library reader's message as text: escaped as `escaped_text` does, and cut to 400
-/// characters with "… ({n} characters)" after a longer one.
+/// characters with "… ({n} bytes)" after a longer one.
 std::string reader_message(std::string_view message);
 
 }  // namespace common_compiler::mesh::detail

@@ -21,15 +21,19 @@ std::string lone_cr_as_lf(std::string_view text) {
 }
 
 std::expected<std::string_view, std::string> utf8_text(std::string_view bytes) {
-  auto utf16 = [](std::string_view order) {
-    return std::unexpected("the file is UTF-16 text (" + std::string(order) + "), which is not read: save it as UTF-8");
+  auto refused = [](std::string_view encoding) {
+    return std::unexpected("text encoded as " + std::string(encoding) + " is not read; save it as UTF-8");
   };
-  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
-  if (bytes.starts_with("\xFF\xFE")) return utf16("little-endian");
-  if (bytes.starts_with("\xFE\xFF")) return utf16("big-endian");
+  using namespace std::string_view_literals;
+  if (bytes.starts_with("\x00\x00\xFE\xFF"sv)) return refused("UTF-32 (big-endian)");
+  if (bytes.starts_with("\xFF\xFE\x00\x00"sv)) return refused("UTF-32 (little-endian)");
+  if (bytes.starts_with("\xFE\xFF"sv)) return refused("UTF-16 (big-endian)");
+  if (bytes.starts_with("\xFF\xFE"sv)) return refused("UTF-16 (little-endian)");
+  // No mark: an ASCII first character leaves a zero byte beside it.
   auto ascii = [](char c) { return c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c <= '~'); };
-  if (bytes.size() >= 2 && bytes[0] == '\0' && ascii(bytes[1])) return utf16("big-endian, without a byte-order mark");
-  if (bytes.size() >= 2 && ascii(bytes[0]) && bytes[1] == '\0') return utf16("little-endian, without a byte-order mark");
+  if (bytes.size() >= 2 && bytes[0] == '\0' && ascii(bytes[1])) return refused("UTF-16 (big-endian)");
+  if (bytes.size() >= 2 && ascii(bytes[0]) && bytes[1] == '\0') return refused("UTF-16 (little-endian)");
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   return bytes;
 }
 

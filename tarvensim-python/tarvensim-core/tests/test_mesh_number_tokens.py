@@ -153,7 +153,7 @@ def test_a_token_loads_as_written_or_is_refused_naming_file_line_and_token(
     assert len(message) <= 1000
     assert str(tmp_path / f"tet.{extension}") in message
     assert f"line {token_line(text, token)}" in message
-    quoted = token if len(token) <= 40 else token[:40] + "…` (1000000 characters)"
+    quoted = token if len(token) <= 40 else token[:40] + "…` (1000000 bytes)"
     assert f"`{quoted}" in message
 
 
@@ -198,5 +198,5 @@ def test_line_ends_and_marks_change_nothing(tmp_path, row, extension, make, acce
         return
     with pytest.raises(RuntimeError) as error:
         load_bytes(tmp_path, extension, utf16)
-    assert "the file is UTF-16 text (little-endian), which is not read: save it as UTF-8" in str(error.value)
+    assert "text encoded as UTF-16 (little-endian) is not read; save it as UTF-8" in str(error.value)
     assert str(tmp_path / f"tet.{extension}") in str(error.value)
