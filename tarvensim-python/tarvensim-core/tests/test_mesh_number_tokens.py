@@ -114,16 +114,16 @@ def token_id(token):
     return "huge" if token == HUGE else token
 
 
-def load(directory, extension, text):
-    """The model of an MJCF file naming `text` as its one mesh, the mesh file's path."""
+def load(directory, extension, content):
+    """The model of an MJCF file naming `content` (text or bytes) as its one mesh."""
     mesh = directory / f"tet.{extension}"
-    mesh.write_text(text)
+    mesh.write_bytes(content if isinstance(content, bytes) else content.encode())
     scene = directory / "scene.xml"
     scene.write_text(
         '<mujoco><asset><mesh name="tet" file="tet.' + extension + '"/></asset><worldbody>'
         '<body name="b" pos="0 0 1"><freejoint/><geom type="mesh" mesh="tet"/></body></worldbody></mujoco>'
     )
-    return tarvensim._load_model_from_mjcf_urdf_file(str(scene)), mesh
+    return tarvensim._load_model_from_mjcf_urdf_file(str(scene))
 
 
 def token_line(text, token):
@@ -139,8 +139,8 @@ def test_a_token_loads_as_written_or_is_refused_naming_file_line_and_token(
 ):
     text = make(token)
     if token in ACCEPTED[kind]:
-        model, _ = load(tmp_path, extension, text)
-        plain, _ = load(tmp_path, extension, make(PLAIN[token]))
+        model = load(tmp_path, extension, text)
+        plain = load(tmp_path, extension, make(PLAIN[token]))
         link, plain_link = model.links[0], plain.links[0]
         assert link.mass == plain_link.mass and link.mass > 0
         assert list(link.center_of_mass) == list(plain_link.center_of_mass)
@@ -171,32 +171,21 @@ TEXT_FORMATS = [
 ]
 
 
-def load_bytes(directory, extension, content):
-    mesh = directory / f"tet.{extension}"
-    mesh.write_bytes(content)
-    scene = directory / "scene.xml"
-    scene.write_text(
-        '<mujoco><asset><mesh name="tet" file="tet.' + extension + '"/></asset><worldbody>'
-        '<body name="b" pos="0 0 1"><freejoint/><geom type="mesh" mesh="tet"/></body></worldbody></mujoco>'
-    )
-    return tarvensim._load_model_from_mjcf_urdf_file(str(scene))
-
-
 @pytest.mark.parametrize("row, extension, make, accepted", TEXT_FORMATS, ids=[case[0] for case in TEXT_FORMATS])
 def test_line_ends_and_marks_change_nothing(tmp_path, row, extension, make, accepted):
     text = make(accepted)
-    plain = load_bytes(tmp_path, extension, text.encode()).links[0]
+    plain = load(tmp_path, extension, text.encode()).links[0]
     for name, spell in SPELLINGS.items():
-        link = load_bytes(tmp_path, extension, spell(text)).links[0]
+        link = load(tmp_path, extension, spell(text)).links[0]
         assert (link.mass, list(link.center_of_mass)) == (plain.mass, list(plain.center_of_mass)), name
         with pytest.raises(RuntimeError) as error:
-            load_bytes(tmp_path, extension, spell(make("nan")))
+            load(tmp_path, extension, spell(make("nan")))
         assert f"line {token_line(make('nan'), 'nan')}:" in str(error.value), name
     utf16 = b"\xff\xfe" + text.encode("utf-16-le")
     if extension == "dae":
-        assert load_bytes(tmp_path, extension, utf16).links[0].mass == plain.mass
+        assert load(tmp_path, extension, utf16).links[0].mass == plain.mass
         return
     with pytest.raises(RuntimeError) as error:
-        load_bytes(tmp_path, extension, utf16)
+        load(tmp_path, extension, utf16)
     assert "text encoded as UTF-16 (little-endian) is not read; save it as UTF-8" in str(error.value)
     assert str(tmp_path / f"tet.{extension}") in str(error.value)
