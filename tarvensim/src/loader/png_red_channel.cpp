@@ -54,8 +54,10 @@ bool read_layout(Session& session, Layout& layout) {
   if (setjmp(png_jmpbuf(session.png))) return false;
   png_set_read_fn(session.png, &session, &read_bytes);
   png_set_user_limits(session.png, kMaxSide, kMaxSide);
-  // Checksums are not checked, as the decoder used before did not check them.
+  // Checksums (of the chunks and of the compressed stream) are not checked, as the decoder
+  // used before did not check them.
   png_set_crc_action(session.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_option(session.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(session.png, session.info);
   const int colour = png_get_color_type(session.png, session.info);
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(session.png);
