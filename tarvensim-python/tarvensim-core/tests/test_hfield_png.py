@@ -119,7 +119,7 @@ print((resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024)
 
 def test_a_field_costs_about_its_samples(tmp_path, run_python):
     # 4096² samples are 64 MiB as float32. The model keeps them and the collision shape its
-    # own copy, rows reversed; decoding adds a row of the image. Peak growth was 5× before
+    # own copy, rows reversed; decoding adds a row of the image. Peak growth was 4.4× before
     # the image was decoded row by row and the shape stopped caching per-cell bounds.
     side = 4096
     child = run_python(CHILD.replace("{side}", str(side)).replace("{folder!r}", repr(str(tmp_path))))
