@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using common_compiler::error::LoadError;
@@ -125,6 +127,8 @@ TEST(Dae, RenderBundlesTakeMaterialsAndTextures) {
 
 TEST(Dae, BadFilesAreParseErrors) {
   const std::string text = fixture("scene.dae");
+  const std::string before_positions = text.substr(0, text.find(R"(count="12">0 0 0)"));
+  const std::string positions_line = std::to_string(1 + std::count(before_positions.begin(), before_positions.end(), '\n'));
   struct Case {
     std::string bytes;
     std::string message;
@@ -171,6 +175,15 @@ TEST(Dae, BadFilesAreParseErrors) {
                 R"(<node id="marker-node" name="marker-node"><instance_node url="#holder"/>)"),
        "\"/w/m.dae\": <node id=\"holder\"> instances itself through <instance_node url=\"#holder\">"},
       {replaced(text, "2 0 2 0 0 0 2", "2 0 2 0 -inf 0 2"), "\"/w/m.dae\": <triangles> has an index that is not a number"},
+      // The importer would read these as 8 (or 0), 1, 1.5 and 0.
+      {replaced(text, R"(count="12">0 0 0)", R"(count="12">0x1p3 0 0)"),
+       "\"/w/m.dae\": line " + positions_line + ": <float_array id=\"plate-positions-array\"> value `0x1p3` is not a finite decimal number"},
+      {replaced(text, R"(count="12">0 0 0)", "count=\"12\">0 1_000\r\n0"),
+       "\"/w/m.dae\": line " + positions_line + ": <float_array id=\"plate-positions-array\"> value `1_000` is not a finite decimal number"},
+      {replaced(text, R"(count="12">0 0 0)", "count=\"12\">0\r\r0 1.5abc"),
+       "\"/w/m.dae\": line " + std::to_string(std::stoi(positions_line) + 2) + ": <float_array id=\"plate-positions-array\"> value `1.5abc` is not a finite decimal number"},
+      {replaced(text, R"(count="12">0 0 0)", "count=\"12\">1" + std::string(400, '0') + " 0 0"),
+       "\"/w/m.dae\": line " + positions_line + ": <float_array id=\"plate-positions-array\"> value `1" + std::string(39, '0') + "…` (401 bytes) is not a finite decimal number"},
       {replaced(text, R"(<triangles material="red-material" count="1">)", R"(<triangles material="red-material" count="4">)"),
        "\"/w/m.dae\": <triangles> declares 4 primitives but holds 3 indices"},
   };

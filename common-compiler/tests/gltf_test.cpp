@@ -177,6 +177,20 @@ TEST(Gltf, UnreadableDocumentsAreParseErrors) {
       // A folder (as a device or a FIFO) is there but cannot be read as a buffer.
       {R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"."}]})", dir + "/m.gltf",
        "can't import buffer: <File read error : " + dir + "/. : not a regular file", "> at file " + dir + "/m.gltf"},
+      // The reader would take an offset of -12 or 1e+30 as 0, and keep an infinite bound.
+      {"{\"asset\":{\"version\":\"2.0\"},\r\"accessors\":[{\"byteOffset\":-12}]}", "m.gltf",
+       "invalid content: <line 2: `byteOffset` value `-12` is not a whole number from 0 to 9007199254740991> at file m.gltf", ""},
+      {R"({"accessors":[{"count":1e+30}]})", "m.gltf",
+       "invalid content: <line 1: `count` value `1e+30` is not a whole number from 0 to 9007199254740991> at file m.gltf", ""},
+      {R"({"meshes":[{"primitives":[{"attributes":{"POSITION":1.5}}]}]})", "m.gltf",
+       "invalid content: <line 1: `POSITION` value `1.5` is not a whole number from 0 to 9007199254740991> at file m.gltf", ""},
+      {"{\"accessors\":[{\"max\":[1e309]}]}", "m.gltf",
+       "invalid content: <line 1: `max` value `1e309` is not a finite number> at file m.gltf", ""},
+      // Lines are counted alike in the reader's own messages.
+      {"{\r\"asset\":\r\r{\"version\" \"2.0\"}}", "m.gltf",
+       "invalid content: <[json.exception.parse_error.101] parse error at line 4, column 16", "> at file m.gltf"},
+      {"\xFF\xFE{\0", "m.gltf",
+       "invalid content: <text encoded as UTF-16 (little-endian) is not read; save it as UTF-8> at file m.gltf", ""},
   };
   for (const Case& c : cases) {
     auto set = TarvenMeshLoader::read_buf(c.bytes, c.path);

@@ -57,7 +57,7 @@ TEST(MeshLoader, StlIsOneMeshNamedZero) {
   }
   auto bad = TarvenMeshLoader::read_buf("abc", "m.stl");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message(), "binary STL needs at least 84 bytes, found 3");
+  EXPECT_EQ(bad.error().message(), "binary STL needs at least 84 bytes, found 3 in STL file \"m.stl\"");
 }
 
 TEST(MeshLoader, ObjModelsAreNamedInFileOrder) {
@@ -96,7 +96,7 @@ TEST(MeshLoader, ObjErrors) {
   const Case cases[] = {
       {"", "Empty OBJ file:/w/m.obj"},
       {"v 0 0 0\n", "Empty OBJ file:/w/m.obj"},
-      {"v 0 0 0\nf 1 2 x\n", "Failed parse `f' line(e.g. zero value for face index. line 2.) in OBJ file \"/w/m.obj\""},
+      {"v 0 0 0\nf 1 2 x\n", "OBJ line 2: face index `x` is not a whole number in OBJ file \"/w/m.obj\""},
       {"v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 2 4\n", "OBJ model `unnamed_object` refers to position 4 of 3 in OBJ file \"/w/m.obj\""},
       {"\x89PNG\r\n\x1a\n\xff\xfe", "Empty OBJ file:/w/m.obj: the file is not text (it is not valid UTF-8), so no faces could be read"},
   };

@@ -98,11 +98,19 @@ TEST(Obj, FileWithoutFacesHasNoModels) {
 
 TEST(Obj, BadFilesAreParseErrors) {
   struct Case {
-    const char* text;
-    const char* message;
+    std::string text;
+    std::string message;
   };
   const Case cases[] = {
-      {"v 0 0 0\nf 1 2 x\n", "Failed parse `f' line(e.g. zero value for face index. line 2.)"},
+      {"v 0 0 0\nf 1 2 x\n", "OBJ line 2: face index `x` is not a whole number"},
+      // Lines end at LF, CRLF or a lone CR; every token is a whole decimal number or refused.
+      {"v 0 0 0\rv 1 0 0\r\nv 0 1 0\rf 1 2 1.5abc\r", "OBJ line 4: face index `1.5abc` is not a whole number"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -1e309\n", "OBJ line 4: face index `-1e309` is not a whole number"},
+      {"v 0 0 0\nv 1\xff 0 0\n", "OBJ line 2: coordinate `1\\xff` is not a finite 32-bit number"},
+      {"v 0x1p3 0 0\n", "OBJ line 1: coordinate `0x1p3` is not a finite 32-bit number"},
+      {"v 0 0 0\nf 1 2 " + std::string(100, '7') + "\n",
+       "OBJ line 2: face index `" + std::string(40, '7') + "…` (100 bytes) does not fit 32 bits"},
+      {"\xff\xfev\x00", "text encoded as UTF-16 (little-endian) is not read; save it as UTF-8"},
       {"v 0 0 0\nv 1 0 0\no part\nf 1 2 5\n", "OBJ model `part` refers to position 5 of 2"},
       // A name that is no text is shown escaped, so that the message is text.
       {"v 0 0 0\nv 1 0 0\no p\xe9\xff\xc3\xa9\nf 1 2 5\n", "OBJ model `p\\xe9\\xff\xc3\xa9` refers to position 5 of 2"},

@@ -95,7 +95,7 @@ TEST(Stl, BadFilesAreParseErrors) {
   truncated.resize(truncated.size() - 7);
   struct Case {
     std::string bytes;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {truncated, "binary STL with 2 facets needs 184 bytes, found 177"},
@@ -109,12 +109,45 @@ TEST(Stl, BadFilesAreParseErrors) {
       {"solid a\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n", "ASCII STL: expected `vertex`, found end of file"},
       {"solid a\nfacets\n", "ASCII STL line 2: expected `facet` or `endsolid`, found `facets`"},
       {"solid a\nendsolid a\nfacet", "ASCII STL line 3: expected `solid` or end of file, found `facet`"},
+      // Lines end at LF, CRLF or a lone CR; every number is a whole finite decimal one.
+      {"solid a\rfacet normal 0 0 1\r\nouter loop\rvertex nan 0 0\r", "ASCII STL line 4: expected a number, found `nan`"},
+      {"solid a\nfacet normal 0 0 1e309\n", "ASCII STL line 2: expected a number, found `1e309`"},
+      {"solid a\nfacet normal 0 0 1.5abc\n", "ASCII STL line 2: expected a number, found `1.5abc`"},
+      {"solid a\nfacet normal 0 0 1\xff\n", "ASCII STL line 2: expected a number, found `1\\xff`"},
+      {"solid a\nfacet normal 0 0 " + std::string(50, '9') + "\n",
+       "ASCII STL line 2: expected a number, found `" + std::string(40, '9') + "…` (50 bytes)"},
+      {"\xff\xfes\0o\0l\0i\0d\0", "STL: text encoded as UTF-16 (little-endian) is not read; save it as UTF-8"},
   };
   for (const Case& c : cases) {
     auto mesh = read_stl_buf(c.bytes);
     ASSERT_FALSE(mesh) << c.message;
     EXPECT_TRUE(std::holds_alternative<common_compiler::error::LoadError::Parse>(mesh.error().value));
     EXPECT_EQ(mesh.error().message(), c.message);
+  }
+}
+
+// A byte-order mark, the line ends and signed numbers change nothing; nor does a header
+// that begins with a byte-order mark in a binary file of the right size.
+TEST(Stl, AsciiTextReadsAlikeWhateverItsLineEndsAndMarks) {
+  const std::string lf = "solid a\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                         "endloop\nendfacet\nendsolid a\n";
+  auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string out;
+    for (std::size_t at = 0, next; at < lf.size(); at = next + from.size()) {
+      next = std::min(lf.find(from, at), lf.size());
+      out += lf.substr(at, next - at);
+      if (next < lf.size()) out += to;
+    }
+    return out;
+  };
+  std::string binary_with_mark = binary_stl({{0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0}});
+  binary_with_mark.replace(0, 3, "\xEF\xBB\xBF");
+  for (const std::string& bytes : {replaced("\n", "\r\n"), replaced("\n", "\r"), "\xEF\xBB\xBF" + lf,
+                                   replaced(" 1 ", " +1 "), replaced(" 0 ", " -0 "), binary_with_mark}) {
+    auto mesh = read_stl_buf(bytes);
+    ASSERT_TRUE(mesh) << mesh.error().message();
+    EXPECT_EQ(vertices(*mesh), (V3{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(triangles(*mesh), (U3{{0, 1, 2}}));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "phys_inertia/mass_properties.hpp"
+#include "tarven_utils/text.hpp"
 #include "tarvensim_hl/asset/mesh_placement.hpp"
 #include "tarvensim_hl/model/inertial/inertial.hpp"
 
@@ -183,11 +184,13 @@ std::expected<MeshVolume, std::string> compute_valid_mesh_source_volume(std::spa
   const Eigen::Vector3f s = effective_scale(scale).value_or(Eigen::Vector3f::Ones());
   double volume = 0.0;
   bool any_vertex = false;
+  std::string_view first_mesh;
   Eigen::Vector3f lo = Eigen::Vector3f::Constant(std::numeric_limits<float>::infinity());
   Eigen::Vector3f hi = -lo;
   for (std::uint64_t id : canonical_ids) {
     auto mesh = canonical_mesh(meshes, id);
     if (!mesh) return std::unexpected(std::move(mesh.error()));
+    if (first_mesh.empty()) first_mesh = (*mesh)->name;
     for (const Eigen::Vector3f& v : (*mesh)->vertices) {
       const Eigen::Vector3f p = v.cwiseProduct(s);
       lo = lo.cwiseMin(p);
@@ -209,7 +212,22 @@ std::expected<MeshVolume, std::string> compute_valid_mesh_source_volume(std::spa
   const bool valid = std::isfinite(total) && total > 0.0f && any_vertex && extent.allFinite() &&
                      std::isfinite(largest) && largest > 0.0f &&
                      volume > 1e-8 * static_cast<double>(largest) * largest * largest;
-  return MeshVolume{valid, total};
+  // A mesh whose size a 32-bit float cannot carry through its mass properties: scaled
+  // coordinates, volume V or second moments (of order V·M²) past the float range, or the
+  // volume or moments of a solid below the smallest normal float.
+  const double span = static_cast<double>(largest);
+  const double most = std::numeric_limits<float>::max();
+  const bool past_range = any_vertex && (!extent.allFinite() || !(volume <= most) || !(volume * span * span <= most));
+  // A solid by the test above taken in double, whose float volume may have become 0.
+  const bool solid = any_vertex && extent.allFinite() && span > 0.0 && volume > 1e-8 * span * span * span;
+  const double least = std::numeric_limits<float>::min();
+  if (past_range || (solid && (volume < least || volume * span * span < least))) {
+    return std::unexpected(fmt::format("mesh \"{}\" spans {} with a volume of {}, outside what the 32-bit mass "
+                                       "properties hold",
+                                       first_mesh, tarven_utils::text::debug(span),
+                                       tarven_utils::text::debug(volume)));
+  }
+  return MeshVolume{valid, total, span, std::string(first_mesh)};
 }
 
 std::expected<MeshVolume, std::string> compute_valid_mesh_model_volume(const asset::MeshModelSet& meshes,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <fmt/core.h>
@@ -81,7 +82,19 @@ std::expected<std::optional<float>, Error> geom_mass(const geom::Geometry& g, co
     auto volume = compute_valid_mesh_model_volume(meshes, *g.mesh, g.mesh_scale);
     if (!volume) return std::unexpected(invalid(std::move(volume.error())));
     // A mesh that bounds no solid (flat, open or degenerate) weighs one unit.
-    return volume->valid ? density * volume->volume : 1.0f;
+    if (!volume->valid) return 1.0f;
+    // Mass m = ρ·V and moments of order m·M² must be normal floats.
+    const double mass = static_cast<double>(density) * volume->volume;
+    const double most = std::numeric_limits<float>::max();
+    const double moment = mass * volume->extent * volume->extent;
+    const double least = std::numeric_limits<float>::min();
+    if (!(mass <= most && moment <= most) || mass < least || moment < least) {
+      return std::unexpected(invalid(fmt::format(
+          "mesh \"{}\" of density {} spans {} and weighs {}, outside what the 32-bit mass properties hold",
+          volume->name, tarven_utils::text::debug(density), tarven_utils::text::debug(volume->extent),
+          tarven_utils::text::debug(mass))));
+    }
+    return static_cast<float>(mass);
   }
   auto volume = ComplexShape(g, meshes).compute_volume();
   if (!volume) return std::unexpected(invalid(std::move(volume.error())));

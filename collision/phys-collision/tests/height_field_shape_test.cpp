@@ -19,7 +19,7 @@ HeightField flat_unit_cell() { return *HeightField::new_basic(2, 2, std::vector<
 
 TEST(HeightFieldBuild, SingleFlatCell) {
   const HeightField f = flat_unit_cell();
-  EXPECT_EQ(f.cell_bounds(), (std::vector<std::pair<float, float>>{{0.0f, 0.0f}}));
+  EXPECT_EQ(f.cell_bound(0, 0), (std::pair<float, float>{0.0f, 0.0f}));
   EXPECT_EQ(f.offset(), Vector3f(0.5f, 0, 0.5f));
   EXPECT_EQ(f.compute_aabb().min, Vector3f(-0.5f, 0, -0.5f));
   EXPECT_EQ(f.compute_aabb().max, Vector3f(0.5f, 0, 0.5f));
@@ -59,7 +59,8 @@ TEST(HeightFieldBuild, ExtremesAndCellBoundsIgnoreNan) {
   const auto f = *HeightField::new_basic(2, 3, std::vector<float>{0, 1, 2, 3, NaN, 5}, 2, 0.5f);
   EXPECT_EQ(f.min_height(), 0.0f);
   EXPECT_EQ(f.max_height(), 5.0f);
-  EXPECT_EQ(f.cell_bounds(), (std::vector<std::pair<float, float>>{{0.0f, 3.0f}, {1.0f, 5.0f}}));
+  EXPECT_EQ(f.cell_bound(0, 0), (std::pair<float, float>{0.0f, 3.0f}));
+  EXPECT_EQ(f.cell_bound(1, 0), (std::pair<float, float>{1.0f, 5.0f}));
   EXPECT_EQ(f.offset(), Vector3f(2, 0, 0.25f));
   EXPECT_EQ(f.compute_aabb().min, Vector3f(-2, 0, -0.25f));
   EXPECT_EQ(f.compute_aabb().max, Vector3f(2, 5, 0.25f));

@@ -4,12 +4,14 @@
 #include "collada_counts.hpp"
 #include "collada_import.hpp"
 #include "collada_instances.hpp"
+#include "collada_numbers.hpp"
 #include "collada_scene.hpp"
 
 #include "common_compiler/load.hpp"
 #include "common_compiler/mesh/unique_in_file_path.hpp"
 #include "mesh_parse_error.hpp"
 #include "tarven_utils/stack_sized_call.hpp"
+#include "text_lines.hpp"
 #include "xml_depth.hpp"
 
 #include <tarven_log/log.hpp>
@@ -128,12 +130,6 @@ std::expected<ColladaScene, std::string> import_collada_isolated(const std::stri
   return std::move(*scene);
 }
 
-/// The line of a byte offset of `text`, counted from 1.
-std::size_t line_at(std::string_view text, std::ptrdiff_t offset) {
-  const std::size_t end = offset < 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(offset));
-  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-}
-
 using detail::parse_error;
 
 }  // namespace
@@ -153,12 +149,14 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
     return failure(fmt::format("root element `{}` is not COLLADA", root));
   const auto depth = element_depth(document);
   if (!depth)
-    return failure(fmt::format("line {}: {}", line_at(*text, depth.error().offset_debug()),
+    return failure(fmt::format("line {}: {}", detail::line_at(*text, static_cast<std::size_t>(depth.error().offset_debug())),
                                tarven_utils::nesting_too_deep_message()));
   auto counts = check_collada_counts(document);
   if (!counts) return failure(counts.error());
   for (const std::string& warning : *counts) TARVEN_LOG_WARN("common_compiler::mesh", "{}: {}", quoted, warning);
   if (auto instances = check_node_instances(document); !instances) return failure(instances.error());
+  if (auto numbers = check_collada_numbers(document, *text); !numbers)
+    return failure(fmt::format("line {}: {}", numbers.error().line, numbers.error().message));
 
   auto scene = import_collada_isolated(*text, quoted, *depth);
   if (!scene) return parse_error(std::move(scene.error()));

@@ -4,8 +4,11 @@
 #include "glb_container.hpp"
 #include "gltf_nodes.hpp"
 #include "json_depth.hpp"
+#include "json_numbers.hpp"
+#include "text_lines.hpp"
 #include "mesh_compile_error.hpp"
 #include "mesh_parse_error.hpp"
+#include "quoted_input.hpp"
 #include "read_regular_file.hpp"
 #include "tarven_utils/stack_sized_call.hpp"
 
@@ -311,7 +314,7 @@ std::expected<InFileMeshSet, LoadError> read_gltf_document(std::string_view byte
   }
   if (!loaded) {
     const char* what = is_buffer_failure(err) ? "can't import buffer" : "invalid content";
-    return parse_error(fmt::format("{}: <{}> at file {}", what, trimmed(err), file_text));
+    return parse_error(fmt::format("{}: <{}> at file {}", what, detail::reader_message(trimmed(err)), file_text));
   }
   if (auto nodes = check_node_trees(model); !nodes)
     return parse_error(fmt::format("invalid content: <{}> at file {}", nodes.error(), file_text));
@@ -348,10 +351,21 @@ std::expected<InFileMeshSet, LoadError> read_gltf_set(std::string_view bytes, co
     auto chunks = split_glb(bytes);
     json = chunks ? chunks->json : std::string_view();
   }
+  // The reader counts lines by LF only; outside strings a CR is white space like a LF, and
+  // inside them both are refused.
+  std::string with_lf;
+  if (!bytes.starts_with("glTF")) {
+    const auto text = detail::utf8_text(json);
+    if (!text) return parse_error(fmt::format("invalid content: <{}> at file {}", text.error(), file_text));
+    if (bytes.find('\r') != std::string_view::npos) bytes = json = with_lf = detail::lone_cr_as_lf(bytes);
+  }
   const auto depth = json_depth(json);
   if (!depth)
     return parse_error(fmt::format("invalid content: <line {}: {}> at file {}", depth.error().line,
                                    tarven_utils::nesting_too_deep_message(), file_text));
+  if (auto numbers = check_gltf_numbers(json); !numbers)
+    return parse_error(fmt::format("invalid content: <line {}: {}> at file {}", numbers.error().line,
+                                   numbers.error().message, file_text));
   std::optional<std::expected<InFileMeshSet, LoadError>> set;
   auto ran = tarven_utils::run_with_stack(tarven_utils::stack_for_depth(*depth, kReaderStackPerLevel),
                             [&] { set = read_gltf_document(bytes, path, file_text); });

@@ -11,7 +11,7 @@ std::expected<std::size_t, JsonTooDeep> json_depth(std::string_view text) {
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\n') ++line;
+    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
     if (in_string) {
       if (c == '\\') ++i;  // the escaped character cannot end the string
       else if (c == '"') in_string = false;

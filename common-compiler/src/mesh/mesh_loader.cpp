@@ -34,13 +34,15 @@ std::optional<Format> format_of(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-/// The OBJ reader's messages name no file: " in OBJ file \"{}\"" is added.
+/// The OBJ and STL readers' messages name no file: " in {format} file \"{}\"" is added.
+LoadError in_file(const LoadError& error, std::string_view format, const std::string& file_text) {
+  return LoadError{
+      LoadError::Parse{fmt::format("{} in {} file {}", error.message(), format, tarven_utils::text::debug(file_text))}};
+}
+
 std::expected<InFileMeshSet, LoadError> read_obj_set(std::string_view bytes, const std::string& file_text) {
   auto models = read_obj_models(bytes);
-  if (!models) {
-    return std::unexpected(LoadError{LoadError::Parse{
-        fmt::format("{} in OBJ file {}", models.error().message(), tarven_utils::text::debug(file_text))}});
-  }
+  if (!models) return std::unexpected(in_file(models.error(), "OBJ", file_text));
   if (models->empty()) {
     // Bytes that are no text read as lines of unknown statements, and so as no faces.
     if (!tarven_utils::text::is_valid_utf8(bytes)) {
@@ -74,7 +76,7 @@ std::expected<InFileMeshSet, LoadError> TarvenMeshLoader::read_buf(std::string_v
   switch (*format) {
     case Format::Stl: {
       auto mesh = read_stl_buf(bytes);
-      if (!mesh) return std::unexpected(std::move(mesh.error()));
+      if (!mesh) return std::unexpected(in_file(std::move(mesh.error()), "STL", file_text));
       return InFileMeshSet::from_raw_mesh(std::move(*mesh));
     }
     case Format::Obj:

@@ -4,16 +4,15 @@
 
 #include <fmt/format.h>
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <tuple>
 
 #include "mesh_parse_error.hpp"
-
-#include <tarven_utils/utf8.hpp>
+#include "number_token.hpp"
+#include "quoted_input.hpp"
+#include "text_lines.hpp"
 
 namespace common_compiler::mesh {
 
@@ -106,28 +105,34 @@ void for_each_statement(std::string_view text, std::string_view keyword, Visit v
   });
 }
 
-// The reader keeps a face index modulo 2³², so `f 4294967300` would be vertex 4, and
-// turns a coordinate it cannot read (`nan`, `inf`, a word, a number past the float
-// range) into 0.
+// The reader keeps a face index modulo 2³², reads `1.5abc` as 1 and turns a coordinate
+// it cannot read (`nan`, `inf`, a word, a number past the float range) into 0: every
+// index and coordinate it takes is checked against the shared number grammar first.
 
-/// "OBJ line {n}: face index `{}` does not fit 32 bits" for an index whose magnitude is
-/// past 2³¹ − 1, the reader's signed index.
+/// "OBJ line {n}: face index `{}` is not a whole number" for an index of another form, and
+/// "OBJ line {n}: face index `{}` does not fit 32 bits" for one whose magnitude is past
+/// 2³¹ − 1, the reader's signed index; "OBJ line {n}: face index `0` names no vertex (they
+/// count from 1, or back from -1)" for a zero. Empty indices (`1//2`) are the reader's to judge.
 std::expected<void, LoadError> check_face_indices(std::string_view text) {
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
   std::expected<void, LoadError> result;
   for_each_statement(text, "f", [&](std::size_t number, const std::vector<std::string_view>& words) {
     for (const std::string_view word : words) {
       for (std::size_t at = 0; result && at <= word.size();) {
         const std::size_t end = std::min(word.find('/', at), word.size());
-        std::string_view index = word.substr(at, end - at);
-        if (index.starts_with('+') || index.starts_with('-')) index.remove_prefix(1);
-        const bool digits = !index.empty() && index.find_first_not_of("0123456789") == std::string_view::npos;
-        std::uint32_t magnitude = 0;
-        const std::errc ec = std::from_chars(index.data(), index.data() + index.size(), magnitude).ec;
-        if (digits && (ec != std::errc{} || magnitude > std::numeric_limits<std::int32_t>::max())) {
-          result = parse_error(
-              fmt::format("OBJ line {}: face index `{}` does not fit 32 bits", number, word.substr(at, end - at)));
-        }
+        const std::string_view index = word.substr(at, end - at);
         at = end + 1;
+        if (index.empty()) continue;
+        if (const auto value = detail::read_whole_number(index, -kLimit, kLimit)) {
+          if (*value != 0) continue;
+          result = parse_error(fmt::format("OBJ line {}: face index {} names no vertex (they count from 1, or back from -1)",
+                                           number, detail::quoted_token(index)));
+          continue;
+        }
+        const std::string_view magnitude = index.substr(index.starts_with('+') || index.starts_with('-') ? 1 : 0);
+        const bool whole = !magnitude.empty() && magnitude.find_first_not_of("0123456789") == std::string_view::npos;
+        result = parse_error(fmt::format("OBJ line {}: face index {} {}", number, detail::quoted_token(index),
+                                         whole ? "does not fit 32 bits" : "is not a whole number"));
       }
     }
   });
@@ -141,12 +146,9 @@ std::expected<void, LoadError> check_coordinates(std::string_view text) {
   for (const auto& [keyword, read] : {std::pair{"v", 3}, std::pair{"vn", 3}, std::pair{"vt", 2}}) {
     for_each_statement(text, keyword, [&](std::size_t number, const std::vector<std::string_view>& words) {
       for (std::size_t i = 0; result && i < std::min<std::size_t>(words.size(), read); ++i) {
-        std::string_view word = words[i];
-        if (word.starts_with('+')) word.remove_prefix(1);
-        float value = 0.0f;
-        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (ec == std::errc{} && end == word.data() + word.size() && std::isfinite(value)) continue;
-        result = parse_error(fmt::format("OBJ line {}: coordinate `{}` is not a finite 32-bit number", number, words[i]));
+        if (detail::read_decimal_f32(words[i])) continue;
+        result = parse_error(fmt::format("OBJ line {}: coordinate {} is not a finite 32-bit number", number,
+                                         detail::quoted_token(words[i])));
       }
     });
     if (!result) return result;
@@ -164,29 +166,6 @@ void comment_out_tags(std::string& text) {
   });
 }
 
-/// `name` with each byte that starts no well-formed UTF-8 sequence written as \xNN, so
-/// that a message naming it is text.
-std::string escaped_name(std::string_view name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size();) {
-    std::size_t length = 0;
-    for (std::size_t n = 1; n <= 4 && i + n <= name.size(); ++n) {
-      if (tarven_utils::text::is_valid_utf8(name.substr(i, n))) {
-        length = n;
-        break;
-      }
-    }
-    if (length == 0) {
-      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(name[i]));
-      ++i;
-    } else {
-      out += name.substr(i, length);
-      i += length;
-    }
-  }
-  return out;
-}
-
 std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& shape) {
   ObjModel model;
   model.name = shape.name.empty() ? "unnamed_object" : shape.name;
@@ -199,7 +178,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
   // The reader only warns about a corner referring past the lists; here it is an error.
   auto check = [&](int index, std::size_t count, std::string_view what) -> std::expected<void, LoadError> {
     if (index < 0 || static_cast<std::size_t>(index) >= count)
-      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", escaped_name(model.name), what,
+      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", detail::escaped_text(model.name), what,
                                      static_cast<long long>(index) + 1, count));
     return {};
   };
@@ -219,7 +198,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
                                                 static_cast<std::uint32_t>(vertex_of.size()));
     if (inserted) {
       if (vertex_of.size() > std::numeric_limits<std::uint32_t>::max())
-        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", escaped_name(model.name)));
+        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", detail::escaped_text(model.name)));
       const auto p = static_cast<std::size_t>(corner.vertex_index);
       model.positions.insert(model.positions.end(), attrib.vertices.begin() + 3 * p,
                              attrib.vertices.begin() + 3 * p + 3);
@@ -240,7 +219,10 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
 
 }  // namespace
 
-std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view bytes) {
+std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view file_bytes) {
+  const auto text_bytes = detail::utf8_text(file_bytes);
+  if (!text_bytes) return parse_error(text_bytes.error());
+  const std::string_view bytes = *text_bytes;
   if (const FaceCorners face = largest_face(bytes); face.corners > kMaxFaceCorners)
     return parse_error(fmt::format("OBJ face at line {} has {} corners; faces of at most {} corners are read",
                                    face.line, face.corners, kMaxFaceCorners));
@@ -253,9 +235,9 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
   std::string text(bytes);
   comment_out_tags(text);
   if (!reader.ParseFromString(text, std::string(), config)) {
-    std::string message = reader.Error();
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-    return parse_error(std::move(message));
+    std::string_view message = reader.Error();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
+    return parse_error(detail::reader_message(message));
   }
   std::vector<ObjModel> models;
   models.reserve(reader.GetShapes().size());

@@ -1,13 +1,15 @@
 #include "common_compiler/mesh/stl.hpp"
 
 #include "mesh_parse_error.hpp"
+#include "number_token.hpp"
+#include "quoted_input.hpp"
+#include "text_lines.hpp"
 #include "read_regular_file.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -59,14 +61,15 @@ std::vector<Facet> read_binary(std::string_view bytes, std::uint32_t count) {
   return facets;
 }
 
-// Whitespace-separated words with the line each starts on.
+// Whitespace-separated words with the line each starts on; LF, CRLF and a lone CR each
+// end a line.
 class Words {
 public:
   explicit Words(std::string_view text) : text_(text) {}
 
   std::optional<std::string_view> next() {
     while (pos_ < text_.size() && is_space(text_[pos_])) {
-      if (text_[pos_] == '\n') ++line_;
+      if (ends_line(pos_)) ++line_;
       ++pos_;
     }
     if (pos_ == text_.size()) return std::nullopt;
@@ -77,12 +80,16 @@ public:
 
   // The rest of the current line (a solid's name), without its line break.
   void skip_line() {
-    while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+    while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
   }
 
   std::size_t line() const { return line_; }
 
 private:
+  bool ends_line(std::size_t at) const {
+    return text_[at] == '\n' || (text_[at] == '\r' && (at + 1 == text_.size() || text_[at + 1] != '\n'));
+  }
+
   static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
   std::string_view text_;
@@ -95,7 +102,8 @@ std::expected<std::vector<Facet>, LoadError> read_ascii(std::string_view text) {
   std::vector<Facet> facets;
   auto unexpected_word = [&](std::string_view expected, std::optional<std::string_view> found) {
     if (!found) return parse_error(fmt::format("ASCII STL: expected {}, found end of file", expected));
-    return parse_error(fmt::format("ASCII STL line {}: expected {}, found `{}`", words.line(), expected, *found));
+    return parse_error(
+        fmt::format("ASCII STL line {}: expected {}, found {}", words.line(), expected, detail::quoted_token(*found)));
   };
   auto keyword = [&](std::string_view word) -> std::expected<void, LoadError> {
     auto found = words.next();
@@ -105,12 +113,10 @@ std::expected<std::vector<Facet>, LoadError> read_ascii(std::string_view text) {
   auto vec = [&]() -> std::expected<Eigen::Vector3f, LoadError> {
     Eigen::Vector3f v;
     for (int k = 0; k < 3; ++k) {
-      auto found = words.next();
-      float value = 0;
-      if (!found) return unexpected_word("a number", found);
-      auto [end, ec] = std::from_chars(found->data(), found->data() + found->size(), value);
-      if (ec != std::errc{} || end != found->data() + found->size()) return unexpected_word("a number", found);
-      v[k] = value;
+      const auto found = words.next();
+      const std::optional<float> value = found ? detail::read_decimal_f32(*found) : std::nullopt;
+      if (!value) return unexpected_word("a number", found);
+      v[k] = *value;
     }
     return v;
   };
@@ -155,20 +161,21 @@ bool starts_with_solid(std::string_view bytes) {
 }
 
 // Binary when the size matches the facet count exactly (a binary header may itself begin
-// with "solid"); otherwise ASCII when the text begins with "solid"; otherwise a binary file
-// that is too short or truncated.
+// with "solid", a byte-order mark or anything else); otherwise ASCII when the text after a
+// UTF-8 byte-order mark begins with "solid"; otherwise UTF-16 text, or a binary file that is
+// too short or truncated.
 std::expected<std::vector<Facet>, LoadError> read_facets(std::string_view bytes) {
+  std::optional<std::uint64_t> count;
   if (bytes.size() >= header_size) {
-    std::uint32_t count = le_u32(bytes.data() + 80);
-    std::uint64_t expected = header_size + std::uint64_t{count} * facet_size;
-    if (expected == bytes.size()) return read_binary(bytes, count);
-    if (!starts_with_solid(bytes))
-      return parse_error(fmt::format("binary STL with {} facets needs {} bytes, found {}", count, expected,
-                                     bytes.size()));
-  } else if (!starts_with_solid(bytes)) {
-    return parse_error(fmt::format("binary STL needs at least {} bytes, found {}", header_size, bytes.size()));
+    count = le_u32(bytes.data() + 80);
+    if (header_size + *count * facet_size == bytes.size()) return read_binary(bytes, static_cast<std::uint32_t>(*count));
   }
-  return read_ascii(bytes);
+  const auto text = detail::utf8_text(bytes);
+  if (!text) return parse_error(fmt::format("STL: {}", text.error()));
+  if (starts_with_solid(*text)) return read_ascii(*text);
+  if (!count) return parse_error(fmt::format("binary STL needs at least {} bytes, found {}", header_size, bytes.size()));
+  return parse_error(fmt::format("binary STL with {} facets needs {} bytes, found {}", *count,
+                                 header_size + *count * facet_size, bytes.size()));
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include <fmt/core.h>
-#include <stb/stb_image.h>
 
+#include "png_red_channel.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_core/model/hfield/grid.hpp"
 
@@ -64,31 +63,13 @@ std::expected<Grid, LoadError> decode_png(const std::string& bytes, const std::f
     return std::unexpected(compile_error(
         fmt::format("creating dynamic image failed: {}: {}", tarven_utils::text::debug(path.string()), cause)));
   };
-  // Only PNG is accepted: the decoder would take other image formats too.
+  // Only PNG is read: other images get a reason of their own.
   if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
     return failed("the file is not a PNG image");
   }
-  if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return failed("the file is larger than 2 GiB");
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  // 16 bits per channel keeps 16-bit images exact; 8-bit values v arrive as v · 257.
-  std::unique_ptr<stbi_us, void (*)(void*)> pixels(
-      stbi_load_16_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
-                               &height, &channels, 3),
-      &stbi_image_free);
-  if (!pixels || width <= 0 || height <= 0) {
-    const char* reason = stbi_failure_reason();
-    return failed(fmt::format("the PNG image could not be decoded ({})", reason != nullptr ? reason : "no pixels"));
-  }
-  const auto nrow = static_cast<std::uint64_t>(height);
-  const auto ncol = static_cast<std::uint64_t>(width);
-  Grid grid{std::vector<float>(nrow * ncol), nrow, ncol};
-  for (std::uint64_t r = 0; r < nrow; ++r) {
-    const stbi_us* row = pixels.get() + (nrow - 1 - r) * ncol * 3;  // row 0 is the image's bottom row
-    for (std::uint64_t c = 0; c < ncol; ++c) grid.samples[r * ncol + c] = static_cast<float>(row[c * 3]) / 65535.0f;
-  }
-  return grid;
+  auto channel = decode_png_red_channel(bytes);
+  if (!channel) return failed(fmt::format("the PNG image could not be decoded ({})", channel.error()));
+  return Grid{std::move(channel->samples), channel->nrow, channel->ncol};
 }
 
 enum class FileKind { Binary, Png };

@@ -121,8 +121,7 @@ std::optional<raycast::RayHit> HeightField::raycast(const raycast::Ray& ray, boo
     const float t_exit = fmin(walk_x.next, walk_z.next);
 
     // Cull the cell when the ray's height over [tc, t_exit] misses its height range.
-    const std::size_t cell = row * (column_count_ - 1) + column;
-    const auto [cell_min, cell_max] = tarven_utils::at_checked(cell_bounds_, cell);
+    const auto [cell_min, cell_max] = cell_bound(column, row);
     bool test = false;
     if (std::fabs(d.y()) > EPS) {
       const float inv = 1.0f / d.y();

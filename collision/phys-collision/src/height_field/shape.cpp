@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/index_check.hpp"
 
 namespace phys_collision::height_field::shape {
 
@@ -23,6 +24,14 @@ std::expected<HeightField, HeightFieldConstructError> HeightField::new_basic(std
                                                                              std::size_t column_count,
                                                                              std::span<const float> heights,
                                                                              float cell_size_x, float cell_size_z) {
+  return new_basic(row_count, column_count, std::vector<float>(heights.begin(), heights.end()), cell_size_x,
+                   cell_size_z);
+}
+
+std::expected<HeightField, HeightFieldConstructError> HeightField::new_basic(std::size_t row_count,
+                                                                             std::size_t column_count,
+                                                                             std::vector<float>&& heights,
+                                                                             float cell_size_x, float cell_size_z) {
   if (cell_size_x <= 0.0f || cell_size_z <= 0.0f) return std::unexpected(HeightFieldConstructError::InvalidCellSize);
   if (row_count < 2 || column_count < 2) return std::unexpected(HeightFieldConstructError::InvalidResolution);
   std::size_t point_count = 0;
@@ -37,17 +46,7 @@ std::expected<HeightField, HeightFieldConstructError> HeightField::new_basic(std
     field.min_height_ = fmin(field.min_height_, h);
     field.max_height_ = fmax(field.max_height_, h);
   }
-  field.cell_bounds_.reserve((row_count - 1) * (column_count - 1));
-  for (std::size_t r = 0; r + 1 < row_count; ++r) {
-    for (std::size_t c = 0; c + 1 < column_count; ++c) {
-      const float h00 = heights[r * column_count + c];
-      const float h10 = heights[r * column_count + c + 1];
-      const float h01 = heights[(r + 1) * column_count + c];
-      const float h11 = heights[(r + 1) * column_count + c + 1];
-      field.cell_bounds_.emplace_back(fmin(fmin(fmin(h00, h10), h01), h11), fmax(fmax(fmax(h00, h10), h01), h11));
-    }
-  }
-  field.heights_.assign(heights.begin(), heights.end());
+  field.heights_ = std::move(heights);
   field.column_count_ = column_count;
   field.row_count_ = row_count;
   field.cell_size_x_ = cell_size_x;
@@ -55,6 +54,15 @@ std::expected<HeightField, HeightFieldConstructError> HeightField::new_basic(std
   field.offset_ = Vector3f(cell_size_x * static_cast<float>(column_count - 1) * 0.5f, 0.0f,
                            cell_size_z * static_cast<float>(row_count - 1) * 0.5f);
   return field;
+}
+
+std::pair<float, float> HeightField::cell_bound(std::size_t column, std::size_t row) const {
+  const auto height = [&](std::size_t c, std::size_t r) { return tarven_utils::at_checked(heights_, r * column_count_ + c); };
+  const float h00 = height(column, row);
+  const float h10 = height(column + 1, row);
+  const float h01 = height(column, row + 1);
+  const float h11 = height(column + 1, row + 1);
+  return {fmin(fmin(fmin(h00, h10), h01), h11), fmax(fmax(fmax(h00, h10), h01), h11)};
 }
 
 Vector3f HeightField::point(std::size_t column, std::size_t row) const {

@@ -31,11 +31,13 @@ struct ObjModel {
 /// `mtllib` not followed, and each model given one index list (a corner that differs from
 /// another in any attribute is its own vertex). A model without an object or group name is
 /// named "unnamed_object". An attribute that only some corners of a model have is dropped
-/// for that model. A syntax error, a face of more than 64 corners, a face index past 32 bits
-/// ("OBJ line {n}: face index `{}` does not fit 32 bits"), a face corner referring past the
+/// for that model. UTF-16 text, a syntax error, a face of more than 64 corners, a face index
+/// that is no whole number ("OBJ line {n}: face index `{}` is not a whole number") or past 32
+/// bits ("OBJ line {n}: face index `{}` does not fit 32 bits"), a face corner referring past the
 /// file's positions, normals or texture coordinates, or then a coordinate that is not a
-/// finite 32-bit float ("OBJ line {n}: coordinate `nan` is not a finite 32-bit number") is a
-/// `Parse` error.
+/// finite 32-bit float written in decimal ("OBJ line {n}: coordinate `nan` is not a finite
+/// 32-bit number") is a `Parse` error. Quoted words are cut to 40 characters and escaped
+/// where they are not UTF-8. A UTF-8 byte-order mark is skipped.
 std::expected<std::vector<ObjModel>, error::LoadError> read_obj_models(std::string_view bytes);
 
 /// Positions, triangles, normals and texture coordinates with V flipped ((u, v) ↦ (u, 1 − v));

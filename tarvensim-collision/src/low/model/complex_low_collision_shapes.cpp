@@ -51,11 +51,10 @@ void ComplexLowCollisionShapes::add_height_fields(const tarvensim_core::model::s
     if (shape->index >= hfields.len()) tarven_utils::fault("invalid height field id");
     const HField& asset = hfields.at(shape->index);
     // A grid of the wrong length goes to the height field as it is, which refuses it.
-    const std::vector<float> heights =
-        asset.heights.size() == asset.nrow * asset.ncol ? reversed_rows(asset) : asset.heights;
+    std::vector<float> heights = asset.heights.size() == asset.nrow * asset.ncol ? reversed_rows(asset) : asset.heights;
     // The shape's x is the asset's x and its z the asset's −y (rows reversed above).
     const tarvensim_core::model::hfield::HFieldGrid grid = tarvensim_core::model::hfield::sample_grid(asset);
-    auto built = HeightField::new_basic(asset.nrow, asset.ncol, heights, grid.spacing_x, grid.spacing_y);
+    auto built = HeightField::new_basic(asset.nrow, asset.ncol, std::move(heights), grid.spacing_x, grid.spacing_y);
     if (!built) {
       fmt::print("Failed to create height field for Hfield {}, error = {}\n", tarven_utils::text::debug(asset.name),
                  phys_collision::height_field::shape::debug(built.error()));

@@ -47,11 +47,16 @@ public:
                                                                          std::size_t column_count,
                                                                          std::span<const float> heights,
                                                                          float cell_size_x, float cell_size_z);
+  /// As above, keeping `heights` itself (a large field is not copied).
+  static std::expected<HeightField, HeightFieldConstructError> new_basic(std::size_t row_count,
+                                                                         std::size_t column_count,
+                                                                         std::vector<float>&& heights,
+                                                                         float cell_size_x, float cell_size_z);
 
   const std::vector<float>& heights() const { return heights_; }
-  /// Per cell (row-major, index r·(columns − 1) + c) the minimum and maximum of its
-  /// four corner heights.
-  const std::vector<std::pair<float, float>>& cell_bounds() const { return cell_bounds_; }
+  /// The minimum and maximum of the four corner heights of cell (column, row), NaN
+  /// ignored; computed when asked, so that a field holds its heights only.
+  std::pair<float, float> cell_bound(std::size_t column, std::size_t row) const;
   std::size_t column_count() const { return column_count_; }
   std::size_t row_count() const { return row_count_; }
   float cell_size_x() const { return cell_size_x_; }
@@ -92,7 +97,6 @@ private:
   HeightField() = default;
 
   std::vector<float> heights_;
-  std::vector<std::pair<float, float>> cell_bounds_;
   std::size_t column_count_ = 0;
   std::size_t row_count_ = 0;
   float cell_size_x_ = 0.0f;

@@ -69,12 +69,19 @@ std::expected<void, Error> validate_resolved_inertia(const ResolvedInertia& iner
 struct MeshVolume {
   bool valid = false;
   float volume = 0.0f;
+  /// The largest extent M of the box of the scaled vertices.
+  double extent = 0.0;
+  /// The name of the first canonical mesh, which names the file.
+  std::string name;
 };
 
 /// Σ over the canonical meshes of |Σ over its triangles (a, b, c scaled) a · (b × c) / 6|;
 /// a scale within 1e-6 of 1 on every axis counts as none. Valid when the volume is
 /// finite and > 0, there is a vertex, the box of the scaled vertices has a finite
-/// largest extent M > 0, and the volume exceeds 1e-8 M³ (flat meshes are not valid).
+/// largest extent M > 0, and the volume exceeds 1e-8 M³ (flat meshes are not valid); the
+/// sums are taken in double. A valid solid whose M, volume V or V·M² is past the largest
+/// float, or whose V is below the smallest normal float, fails with "mesh \"{canonical
+/// name}\" spans {M} with a volume of {V}, outside what the 32-bit mass properties hold".
 /// Fails with "canonical mesh must have explicit triangles" for a mesh without
 /// triangles and "mesh asset not found" for an id outside the set.
 std::expected<MeshVolume, std::string> compute_valid_mesh_source_volume(

@@ -1,0 +1,72 @@
+#include "collada_numbers.hpp"
+
+#include "number_token.hpp"
+#include "quoted_input.hpp"
+#include "text_lines.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace common_compiler::mesh {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kRealLists = {"float_array", "matrix", "translate", "rotate", "scale",
+                                                        "lookat",      "skew",   "color",     "float"};
+
+bool is_real_list(std::string_view name) {
+  return std::find(kRealLists.begin(), kRealLists.end(), name) != kRealLists.end();
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/// The first token of `node`'s text that does not read, with its line.
+std::expected<void, BadColladaNumber> check_text(const pugi::xml_node& node, std::string_view document_text) {
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) continue;
+    const std::string_view value = child.value();
+    for (std::size_t at = 0; at < value.size();) {
+      if (is_blank(value[at])) {
+        ++at;
+        continue;
+      }
+      const std::size_t end = std::min(
+          static_cast<std::size_t>(std::find_if(value.begin() + static_cast<std::ptrdiff_t>(at), value.end(), is_blank) -
+                                   value.begin()),
+          value.size());
+      const std::string_view token = value.substr(at, end - at);
+      if (!detail::read_decimal_f32(token)) {
+        // The parser has made every line end of the text a LF.
+        const std::size_t start_line = detail::line_at(document_text, static_cast<std::size_t>(child.offset_debug()));
+        const auto line = start_line + static_cast<std::size_t>(std::count(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        const std::string id = node.attribute("id") ? fmt::format(" id=\"{}\"", detail::escaped_text(node.attribute("id").value())) : "";
+        return std::unexpected(BadColladaNumber{
+            line, fmt::format("<{}{}> value {} is not a finite decimal number", node.name(), id,
+                              detail::quoted_token(token))});
+      }
+      at = end;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, BadColladaNumber> check_collada_numbers(const pugi::xml_document& document, std::string_view text) {
+  // Depth first without recursion: nesting depth is the file's to choose.
+  std::vector<pugi::xml_node> pending{document.document_element()};
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (is_real_list(node.name()))
+      if (auto checked = check_text(node, text); !checked) return checked;
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+      if (child.type() == pugi::node_element) pending.push_back(child);
+  }
+  return {};
+}
+
+}  // namespace common_compiler::mesh
