@@ -19,8 +19,7 @@ PyObject* refuse_pickle(PyObject* self, PyObject*) {
 PyMethodDef reduce_method{"__reduce__", &refuse_pickle, METH_NOARGS, "Refuses: the object cannot be pickled."};
 PyMethodDef reduce_ex_method{"__reduce_ex__", &refuse_pickle, METH_O, "Refuses: the object cannot be pickled."};
 
-/// pybind11's own constructor of its common base, kept for the registered classes
-/// made after the base was changed (another module's).
+/// pybind11's constructor of its common base, which every registered class inherits.
 newfunc pybind11_new = nullptr;
 
 /// A class with no registered C++ type has no value to make.
@@ -60,12 +59,16 @@ void refuse_copy_protocol(py::module_& module) {
   const std::string prefix = std::string(py::str(module.attr("__name__"))) + ".";
   refuse_in(py::detail::get_internals().registered_types_cpp, prefix);
   refuse_in(py::detail::get_local_internals().registered_types_cpp, prefix);
-  // The classes made so far copied the base's constructor when they were made.
+  // Every class copied the base's constructor when it was made; Python calls the
+  // class's own only when it is the one of the nearest class whose `__new__` it
+  // names, so the registered classes are given the same.
   auto* base = reinterpret_cast<PyTypeObject*>(py::detail::get_internals().instance_base);
-  if (base->tp_new != &registered_only_new) {
-    pybind11_new = base->tp_new;
-    base->tp_new = &registered_only_new;
+  if (base->tp_new == &registered_only_new) return;
+  pybind11_new = base->tp_new;
+  for (auto& [type, infos] : py::detail::get_internals().registered_types_py) {
+    if (type->tp_new == pybind11_new) type->tp_new = &registered_only_new;
   }
+  base->tp_new = &registered_only_new;
 }
 
 }  // namespace tarvensim_python::binding_kit

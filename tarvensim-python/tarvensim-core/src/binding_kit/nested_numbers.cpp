@@ -45,6 +45,12 @@ constexpr std::size_t kItemsPerSignalCheck = std::size_t{1} << 16;
 
 bool is_sequence(py::handle item) { return PyList_Check(item.ptr()) || PyTuple_Check(item.ptr()); }
 
+/// A sequence that is not text: its items are numbers or sequences.
+bool other_sequence(py::handle item) {
+  PyObject* object = item.ptr();
+  return PySequence_Check(object) && !PyUnicode_Check(object) && !PyBytes_Check(object) && !PyByteArray_Check(object);
+}
+
 Py_ssize_t sequence_length(py::handle sequence) {
   return PyList_Check(sequence.ptr()) ? PyList_GET_SIZE(sequence.ptr()) : PyTuple_GET_SIZE(sequence.ptr());
 }
@@ -63,11 +69,7 @@ public:
   explicit Walk(std::string_view name) : name_(name) {}
 
   void run(py::handle value) {
-    if (is_sequence(value)) {
-      enter(value, 0);
-    } else {
-      take_item(value, 0);
-    }
+    take(value, 0);
     while (!path_.empty()) {
       Frame& top = path_.back();
       // A conversion may have shortened a list: its length is read at every step.
@@ -85,11 +87,7 @@ public:
       const auto item = py::reinterpret_borrow<py::object>(raw);
       const std::size_t depth = path_.size();
       if (++items_read_ % kItemsPerSignalCheck == 0 && PyErr_CheckSignals() != 0) throw py::error_already_set();
-      if (is_sequence(item)) {
-        enter(item, depth);
-      } else {
-        take_item(item, depth);
-      }
+      take(item, depth);
     }
   }
 
@@ -153,15 +151,22 @@ private:
     return same;
   }
 
-  void take_item(py::handle item, std::size_t depth) {
-    if (PyFloat_CheckExact(item.ptr())) {
+  void take(py::handle item, std::size_t depth) {
+    if (is_sequence(item)) {
+      enter(item, depth);
+    } else if (PyFloat_CheckExact(item.ptr())) {
       if (fits(depth, {})) values_.push_back(PyFloat_AS_DOUBLE(item.ptr()));
     } else if (py::isinstance<py::array>(item)) {
       take_array(py::reinterpret_borrow<py::array>(item), depth);
-    } else {
-      const std::optional<double> number = optional_real_number(item);
-      if (!number) refuse_item(name_, fmt::format("must be real number, not {}", Py_TYPE(item.ptr())->tp_name));
+    } else if (const std::optional<double> number = optional_real_number(item)) {
       if (fits(depth, {})) values_.push_back(*number);
+    } else if (other_sequence(item)) {
+      // A range or a sequence of the caller's own, its items read once into a tuple.
+      const auto items = py::reinterpret_steal<py::object>(PySequence_Tuple(item.ptr()));
+      if (!items) throw py::error_already_set();
+      enter(items, depth);
+    } else {
+      refuse_item(name_, fmt::format("must be real number, not {}", Py_TYPE(item.ptr())->tp_name));
     }
   }
 

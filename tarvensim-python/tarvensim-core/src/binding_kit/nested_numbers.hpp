@@ -7,8 +7,9 @@
 //   nested_numbers([[1, 2.5], (3, np.float32(4))], "dof_pos", float32)  # (2, 2)
 //
 // An item is a list or a tuple (walked, never on the call stack), a NumPy array of
-// numbers (its values and shape taken), or a real number for Python (a float, an
-// int, a bool, a NumPy scalar, an object with `__float__` or `__index__`). Refused,
+// numbers (its values and shape taken), a real number for Python (a float, an int, a
+// bool, a NumPy scalar, an object with `__float__` or `__index__`), or another
+// sequence that is not text (a range; its items read once, as a tuple). Refused,
 // naming the argument ({name} is left out where `name` is empty):
 //   - an item that is no number (text, bytes, None): TypeError "argument '{name}':
 //     must be real number, not str", or "argument '{name}': an array of dtype <U1 holds
