@@ -4,13 +4,10 @@ at once, an array read in place cannot be resized while the call reads it, and n
 class can be copied or pickled, every protocol refused in Python's words."""
 
 import os
-import pathlib
 import pickle
-import signal
 import subprocess
 import sys
 import textwrap
-import threading
 import time
 
 import numpy as np
@@ -20,23 +17,10 @@ import tarvensim
 from element_scene import ELEMENTS_XML, NUM_WORLDS
 from hang_limit import hang_limit
 from tarvensim import vsd
-from tarvensim.ik import DlsSolver, IkChain
+from tarvensim.ik import DlsSolver
+from test_user_mistakes import Env
 
-MJCF = pathlib.Path(__file__).resolve().parents[3] / "testdata" / "mjcf"
 STATES = ("dof_pos", "dof_vel", "actuator_ctrls")
-
-
-class Env:
-    """A batch of the element worlds, one world of them, and a seven-joint arm."""
-
-    def __init__(self):
-        self.scene = tarvensim.load_mjcf_str(ELEMENTS_XML)
-        self.data = tarvensim.SceneData(self.scene, [NUM_WORLDS])
-        self.one = tarvensim.SceneData(self.scene)
-        self.arm = tarvensim._load_model_from_mjcf_urdf_file(str(MJCF / "arm7.xml"))
-        self.chain = IkChain(self.arm, "hand")
-        self.kinematic = tarvensim.SceneData(self.arm)
-        tarvensim.forward_kinematic(self.arm, self.kinematic)
 
 
 @pytest.fixture(scope="module")
@@ -239,18 +223,20 @@ def test_an_array_read_in_place_cannot_be_resized_during_the_call(env, label, he
 
 
 def test_ctrl_c_interrupts_a_long_walk(env):
-    # 2**30 rows of the same list: nothing cyclic, only long to read.
-    value = [0.0] * 17
+    # 2**30 rows of one list after a row of another length: nothing cyclic, nothing
+    # kept once the rows differ, only long to read. The signal comes from another
+    # process: no Python thread runs while the walk holds the interpreter lock.
+    rows = [0.0] * 17
     for _ in range(30):
-        value = [value, value]
-    timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
+        rows = [rows, rows]
+    value = [[0.0] * 17, rows]
     start = time.perf_counter()
-    timer.start()
+    sender = subprocess.Popen(["/bin/sh", "-c", f"sleep 0.3; kill -INT {os.getpid()}"])
     try:
         with hang_limit(60), pytest.raises(KeyboardInterrupt):
             env.data.set_dof_vel(value)
     finally:
-        timer.cancel()
+        sender.wait()
     print(f"interrupted after {time.perf_counter() - start:.3f} s")
 
 
