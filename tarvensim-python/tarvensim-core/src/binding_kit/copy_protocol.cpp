@@ -59,9 +59,9 @@ void refuse_copy_protocol(py::module_& module) {
   const std::string prefix = std::string(py::str(module.attr("__name__"))) + ".";
   refuse_in(py::detail::get_internals().registered_types_cpp, prefix);
   refuse_in(py::detail::get_local_internals().registered_types_cpp, prefix);
-  // Every class copied the base's constructor when it was made; Python calls the
-  // class's own only when it is the one of the nearest class whose `__new__` it
-  // names, so the registered classes are given the same.
+  // Each class copied the base's constructor when it was made. `Class.__new__(Class)`
+  // runs the base's `__new__`, which Python refuses as unsafe where the class's
+  // constructor is another, so the registered classes are given the same one.
   auto* base = reinterpret_cast<PyTypeObject*>(py::detail::get_internals().instance_base);
   if (base->tp_new == &registered_only_new) return;
   pybind11_new = base->tp_new;
