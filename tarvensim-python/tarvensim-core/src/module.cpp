@@ -10,6 +10,7 @@
 #include "bake/bake_functions.hpp"
 #endif
 #include "binding_kit/arity_messages.hpp"
+#include "binding_kit/copy_protocol.hpp"
 #include "binding_kit/fault_translation.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/stub_records.hpp"
@@ -137,6 +138,7 @@ void module_body(pybind11::module_& module) {
   kit::add_member_stubs(module);
   kit::use_python_arity_messages(module);
   kit::refuse_unmade_values(module);
+  kit::refuse_copy_protocol(module);
 }
 
 PyModuleDef module_definition;

@@ -1,6 +1,7 @@
 #include "binding_kit/array_argument.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -8,7 +9,7 @@
 
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
-#include "binding_kit/real_number.hpp"
+#include "binding_kit/nested_numbers.hpp"
 
 namespace py = pybind11;
 
@@ -19,12 +20,7 @@ namespace {
 using npy = py::detail::npy_api;
 
 [[noreturn]] void refuse(std::string_view name, const std::string& reason) {
-  throw_type_error(fmt::format("argument '{}': {}", name, reason));
-}
-
-bool numeric_kind(const py::dtype& dtype) {
-  const char kind = dtype.kind();
-  return kind == 'b' || kind == 'i' || kind == 'u' || kind == 'f';
+  throw_type_error(name.empty() ? reason : fmt::format("argument '{}': {}", name, reason));
 }
 
 /// float32 and float64, int32 and int64, in either byte order.
@@ -32,9 +28,6 @@ bool common_dtype(const py::dtype& dtype) {
   const char kind = dtype.kind();
   return (kind == 'f' || kind == 'i') && (dtype.itemsize() == 4 || dtype.itemsize() == 8);
 }
-
-/// The dtype as NumPy prints it: "float16", "<U1".
-std::string dtype_text(const py::array& array) { return py::str(array.dtype()); }
 
 void require_dtype(const py::array& array, std::string_view name, Dtypes dtypes) {
   if (dtypes == Dtypes::Common && !common_dtype(array.dtype())) {
@@ -45,64 +38,56 @@ void require_dtype(const py::array& array, std::string_view name, Dtypes dtypes)
   }
 }
 
-/// Checks every element of a list or tuple (at any depth) before NumPy reads it, as
-/// NumPy would otherwise take None as NaN and parse text: a real number for Python
-/// (binding_kit::real_number) or an array of numbers. Nested lists are walked in order
-/// with an explicit stack of owned references, so the first bad element is named.
-void require_real_elements(py::handle value, std::string_view name) {
-  std::vector<py::object> pending{py::reinterpret_borrow<py::object>(value)};
-  while (!pending.empty()) {
-    const py::object item = std::move(pending.back());
-    pending.pop_back();
-    if (PyList_Check(item.ptr()) || PyTuple_Check(item.ptr())) {
-      const std::size_t first = pending.size();
-      for (py::handle inner : py::iter(item)) pending.push_back(py::reinterpret_borrow<py::object>(inner));
-      std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
-    } else if (py::isinstance<py::array>(item)) {
-      const auto array = py::reinterpret_borrow<py::array>(item);
-      if (!numeric_kind(array.dtype())) refuse(name, fmt::format("an array of dtype {} holds no numbers", dtype_text(array)));
-    } else {
-      real_number(item, name);
-    }
-  }
-}
-
-/// A list, a tuple or a number (checked element by element) through numpy.asarray.
-py::array converted_numbers(py::handle value, std::string_view name) {
-  require_real_elements(value, name);
-  try {
-    return py::module_::import("numpy").attr("asarray")(value, py::arg("dtype") = py::dtype::of<float>());
-  } catch (py::error_already_set& error) {
-    // NumPy says ValueError for a ragged sequence; to the caller it is a value of
-    // the wrong type.
-    if (!error.matches(PyExc_ValueError) && !error.matches(PyExc_TypeError)) throw;
-    refuse(name, py::str(error.value()));
-  }
-}
-
 /// Whether NumPy would read `value` as numbers without our element checks.
 bool plain_numbers(py::handle value) {
   return PyList_Check(value.ptr()) || PyTuple_Check(value.ptr()) || PyFloat_Check(value.ptr()) ||
          PyLong_Check(value.ptr());
 }
 
-/// `value` as an array of numbers (of its own dtype, or float32 when converted here).
-py::array numeric_array(py::handle value, std::string_view name, Dtypes dtypes) {
+/// `value` as an array of numbers: of its own dtype, or of `target` when its numbers
+/// are read here.
+py::array numeric_array(py::handle value, std::string_view name, Dtypes dtypes, const py::dtype& target) {
   if (py::isinstance<py::array>(value)) return py::reinterpret_borrow<py::array>(value);
-  if (plain_numbers(value)) return converted_numbers(value, name);
+  if (plain_numbers(value)) return nested_numbers(value, name, target);
   // A buffer, an object with __array__, a NumPy scalar or a sequence NumPy reads;
   // its own errors pass through.
   py::array given = py::module_::import("numpy").attr("asarray")(value);
   if (numeric_kind(given.dtype())) return given;
   // NumPy made no numbers of it (an object array around it, or text).
   if (dtypes == Dtypes::Common) throw_expected(value, "a numpy.ndarray of float32", name);
-  return converted_numbers(value, name);
+  return nested_numbers(value, name, target);
 }
 
 bool has_layout(const py::array& array, Layout layout) {
   const int flags = py::detail::array_proxy(array.ptr())->flags;
   if (!(flags & npy::NPY_ARRAY_ALIGNED_)) return false;
   return layout == Layout::AnyStrides || (flags & npy::NPY_ARRAY_C_CONTIGUOUS_);
+}
+
+/// The one copy: native-order `dtype` in C order.
+py::array c_order_copy(const py::array& numbers, const py::dtype& dtype) {
+  constexpr int flags = npy::NPY_ARRAY_ENSUREARRAY_ | npy::NPY_ARRAY_FORCECAST_ | npy::NPY_ARRAY_C_CONTIGUOUS_ |
+                        npy::NPY_ARRAY_ALIGNED_;
+  PyObject* converted = npy::get().PyArray_FromAny_(numbers.ptr(), py::dtype(dtype).release().ptr(), 0, 0, flags, nullptr);
+  if (converted == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::array>(converted);
+}
+
+/// A weak reference to the array that owns the memory of `array` (a view's base
+/// chain ends at it), or nothing where another object owns it: an exporter of a
+/// buffer keeps it in place itself while NumPy holds the export.
+py::object weak_reference_to_owner(const py::array& array) {
+  const auto& api = npy::get();
+  PyObject* owner = array.ptr();
+  while (true) {
+    PyObject* base = py::detail::array_proxy(owner)->base;
+    if (base == nullptr || !api.PyArray_Check_(base)) break;
+    owner = base;
+  }
+  if (!(py::detail::array_proxy(owner)->flags & npy::NPY_ARRAY_OWNDATA_)) return {};
+  PyObject* reference = PyWeakref_NewRef(owner, nullptr);
+  if (reference == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(reference);
 }
 
 }  // namespace
@@ -118,23 +103,30 @@ void throw_argument_value_error(std::string_view name, std::string_view reason) 
   throw py::error_already_set();
 }
 
-py::array_t<float> float32_array(py::handle value, std::string_view name, Layout layout, Dtypes dtypes) {
-  const py::array numbers = numeric_array(value, name, dtypes);
+HeldArray::HeldArray(py::array_t<float> array, bool borrowed)
+    : py::array_t<float>(std::move(array)), hold_(borrowed ? weak_reference_to_owner(*this) : py::object()) {}
+
+HeldArray float32_array(py::handle value, std::string_view name, Layout layout, Dtypes dtypes) {
+  const py::dtype float32 = py::dtype::of<float>();
+  const py::array numbers = numeric_array(value, name, dtypes, float32);
   require_dtype(numbers, name, dtypes);
-  if (numbers.dtype().equal(py::dtype::of<float>()) && has_layout(numbers, layout)) {
-    return py::reinterpret_borrow<py::array_t<float>>(numbers);
+  if (numbers.dtype().equal(float32) && has_layout(numbers, layout)) {
+    // Read in place: the caller's array, unless the numbers were read here.
+    const bool borrowed = !plain_numbers(value);
+    return {py::reinterpret_borrow<py::array_t<float>>(numbers), borrowed};
   }
-  // The one copy: native-order float32 in C order.
-  constexpr int flags = npy::NPY_ARRAY_ENSUREARRAY_ | npy::NPY_ARRAY_FORCECAST_ | npy::NPY_ARRAY_C_CONTIGUOUS_ |
-                        npy::NPY_ARRAY_ALIGNED_;
-  PyObject* converted =
-      npy::get().PyArray_FromAny_(numbers.ptr(), py::dtype::of<float>().release().ptr(), 0, 0, flags, nullptr);
-  if (converted == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::array_t<float>>(converted);
+  return {py::reinterpret_steal<py::array_t<float>>(c_order_copy(numbers, float32).release()), false};
 }
 
-py::array_t<float> float32_argument(py::handle value, std::string_view name) {
+HeldArray float32_argument(py::handle value, std::string_view name) {
   return float32_array(value, name, Layout::CContiguous, Dtypes::Common);
+}
+
+py::array real_array(py::handle value, std::string_view name, const py::dtype& dtype) {
+  const py::array numbers = numeric_array(value, name, Dtypes::AnyReal, dtype);
+  require_dtype(numbers, name, Dtypes::AnyReal);
+  if (numbers.dtype().equal(dtype) && has_layout(numbers, Layout::CContiguous)) return numbers;
+  return c_order_copy(numbers, dtype);
 }
 
 bool check_shape(const py::array& array, std::string_view name, std::span<const std::size_t> batch,
@@ -157,8 +149,8 @@ ArrayArgument array_argument(py::handle value, std::string_view name, std::span<
   return argument;
 }
 
-py::array_t<float> float32_of_shape(py::handle value, std::string_view name, std::span<const std::size_t> shape) {
-  py::array_t<float> array = float32_argument(value, name);
+HeldArray float32_of_shape(py::handle value, std::string_view name, std::span<const std::size_t> shape) {
+  HeldArray array = float32_argument(value, name);
   check_shape(array, name, {}, shape, Broadcast::PerWorldOnly);
   return array;
 }

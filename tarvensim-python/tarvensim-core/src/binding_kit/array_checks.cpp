@@ -30,6 +30,13 @@ void require_c_contiguous(const py::array& array) {
 
 std::string shape_text(std::span<const std::size_t> shape) { return fmt::format("[{}]", fmt::join(shape, ", ")); }
 
+bool numeric_kind(const py::dtype& dtype) {
+  const char kind = dtype.kind();
+  return kind == 'b' || kind == 'i' || kind == 'u' || kind == 'f';
+}
+
+std::string dtype_text(const py::array& array) { return py::str(array.dtype()); }
+
 std::vector<std::size_t> shape_of(const py::array& array) {
   std::vector<std::size_t> shape(static_cast<std::size_t>(array.ndim()));
   for (std::size_t d = 0; d < shape.size(); ++d) shape[d] = static_cast<std::size_t>(array.shape(static_cast<py::ssize_t>(d)));

@@ -17,6 +17,12 @@ namespace tarvensim_python::binding_kit {
 /// A shape as a bracketed, comma-separated list: "[2, 7]", "[]".
 std::string shape_text(std::span<const std::size_t> shape);
 
+/// Whether a dtype holds numbers: a boolean, integer or floating kind.
+bool numeric_kind(const pybind11::dtype& dtype);
+
+/// The dtype of `array` as NumPy prints it: "float16", "<U1".
+std::string dtype_text(const pybind11::array& array);
+
 /// The dimensions of `array`.
 std::vector<std::size_t> shape_of(const pybind11::array& array);
 

@@ -112,7 +112,7 @@ py::object get_coordinates(const PyJoint& joint, py::handle data, bool positions
 void set_coordinates(const PyJoint& joint, py::handle data, py::handle value, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const char* name = positions ? "position" : "velocity";
-  const py::array_t<float> values = binding_kit::float32_argument(value, name);
+  const binding_kit::HeldArray values = binding_kit::float32_argument(value, name);
   const auto& record = record_of(joint);
   const std::size_t n = positions ? num_pos(record) : num_vel(record);
   const std::vector<std::size_t> batch = scene_data.shape();

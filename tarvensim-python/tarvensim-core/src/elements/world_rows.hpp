@@ -10,6 +10,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/array_argument.hpp"
 #include "data/scene_data.hpp"
 #include "internal/strided_rows.hpp"
 
@@ -17,7 +18,7 @@ namespace tarvensim_python::elements {
 
 struct WorldRows {
   /// The values; kept here so that they outlive the loop that reads them.
-  pybind11::array_t<float> array;
+  binding_kit::HeldArray array;
   /// True: row i belongs to the i-th selected world; false: the one row to all.
   bool per_world = false;
 

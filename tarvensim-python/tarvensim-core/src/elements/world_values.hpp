@@ -9,6 +9,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/array_argument.hpp"
 #include "data/scene_data.hpp"
 #include "internal/strided_rows.hpp"
 
@@ -16,7 +17,7 @@ namespace tarvensim_python::elements {
 
 struct WorldValues {
   /// The values; kept here so that they outlive the loop that reads them.
-  pybind11::array_t<float> array;
+  binding_kit::HeldArray array;
   /// True: value i belongs to the i-th selected world; false: the one value to all.
   bool per_world = false;
 

@@ -144,7 +144,7 @@ void write_row_major(std::span<float> out, const Matrix& m) {
 
 Eigen::Vector3f end_point_argument(py::handle value) {
   const std::size_t shape[] = {3};
-  const py::array_t<float> values = binding_kit::float32_of_shape(value, "end_point", shape);
+  const binding_kit::HeldArray values = binding_kit::float32_of_shape(value, "end_point", shape);
   if (!std::all_of(values.data(), values.data() + 3, [](float x) { return std::isfinite(x); })) {
     raise(PyExc_ValueError, "end_point: expected finite x, y, z");
   }

@@ -76,7 +76,7 @@ PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py:
   if (!kp.is_none()) {
     // One gain for all six axes (shape ()) or one per axis (shape (6,)).
     const std::size_t axes[] = {6};
-    const py::array_t<float> gains = binding_kit::float32_argument(kp, "kp");
+    const binding_kit::HeldArray gains = binding_kit::float32_argument(kp, "kp");
     const bool per_axis = binding_kit::check_shape(gains, "kp", axes, {}, binding_kit::Broadcast::OneForAll);
     const float* values = gains.data();
     for (py::ssize_t i = 0; i < gains.size(); ++i) checked_gain(values[i], "kp");

@@ -26,7 +26,7 @@ PyJointGoal make_joint_goal(py::handle dof_pos) {
 }
 
 PyPointPositionGoal make_point_position_goal(py::handle target, py::handle tolerance) {
-  const py::array_t<float> values = binding_kit::float32_argument(target, "target");
+  const binding_kit::HeldArray values = binding_kit::float32_argument(target, "target");
   const float tol = extract_f32(tolerance, "tolerance");
   if (!finite_positive(tol)) raise(PyExc_ValueError, "position tolerance must be finite and positive");
   const std::size_t shape[] = {3};

@@ -166,7 +166,7 @@ PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle r
 bool is_collision_free(const PyMotionPlanner& self, py::handle data_arg, py::handle dof_pos_arg) {
   const auto& data = binding_kit::extract_instance<data::PySceneData>(data_arg, "data");
   const std::size_t shape[] = {static_cast<std::size_t>(self.planner.dims())};
-  const py::array_t<float> dof_pos = binding_kit::float32_of_shape(dof_pos_arg, "dof_pos", shape);
+  const binding_kit::HeldArray dof_pos = binding_kit::float32_of_shape(dof_pos_arg, "dof_pos", shape);
   const std::span<const float> positions(dof_pos.data(), shape[0]);
   return in_one_world(self, data, [&](const PlanContext& context, PlanState& state, const SceneTreeViewer&) {
     const auto free = self.planner.is_collision_free(context, state, positions);
@@ -179,7 +179,7 @@ bool is_collision_free(const PyMotionPlanner& self, py::handle data_arg, py::han
 /// rotation is refused).
 Pose grasp_pose(py::handle value) {
   const std::size_t shape[] = {7};
-  const py::array_t<float> offset = binding_kit::float32_of_shape(value, "grasp_offset", shape);
+  const binding_kit::HeldArray offset = binding_kit::float32_of_shape(value, "grasp_offset", shape);
   const float* v = offset.data();
   return {normalized_quaternion(v[3], v[4], v[5], v[6]), Eigen::Vector3f(v[0], v[1], v[2])};
 }

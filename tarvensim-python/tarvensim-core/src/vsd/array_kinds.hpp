@@ -35,51 +35,17 @@ namespace tarvensim_python::vsd {
 /// element count matters, as for a vector given as [[1, 2, 3]]).
 enum class Dimensions { One, Any };
 
-/// An array-like of numbers as a C-contiguous 1-D array of `Scalar` (or of any shape):
-/// such an array as it is, a sequence (not a str) of numbers copied, anything else
-/// (an array in another layout or of another dtype among them) through numpy.asarray.
+/// An array-like of numbers as a C-contiguous 1-D array of `Scalar` (or of any shape),
+/// converted as every array argument of the module is (binding_kit::real_array): such
+/// an array as it is, lists read once with text, bytes and None refused.
 template <class Scalar>
 pybind11::array_t<Scalar> one_dimensional(pybind11::handle value, Dimensions dimensions = Dimensions::One) {
-  using Array = pybind11::array_t<Scalar>;
-  if (pybind11::array_t<Scalar, pybind11::array::c_style>::check_(value) &&
-      (dimensions == Dimensions::Any || pybind11::reinterpret_borrow<pybind11::array>(value).ndim() == 1)) {
-    return pybind11::reinterpret_borrow<Array>(value);
-  }
-  if (PySequence_Check(value.ptr()) && !PyUnicode_Check(value.ptr()) && !pybind11::isinstance<pybind11::array>(value)) {
-    const Py_ssize_t length = PySequence_Size(value.ptr());
-    if (length >= 0) {
-      std::vector<Scalar> numbers;
-      bool all_numbers = true;
-      for (Py_ssize_t i = 0; i < length && all_numbers; ++i) {
-        auto item = pybind11::reinterpret_steal<pybind11::object>(PySequence_GetItem(value.ptr(), i));
-        if (!item) throw pybind11::error_already_set();
-        try {
-          numbers.push_back(Kind<Scalar>::extract(item));
-        } catch (pybind11::error_already_set& error) {
-          // Not a number (a nested list, say): NumPy reads the whole value below.
-          if (binding_kit::passes_through(error)) throw;
-          all_numbers = false;
-        }
-      }
-      if (all_numbers) {
-        Array out(static_cast<pybind11::ssize_t>(numbers.size()));
-        if (!numbers.empty()) std::memcpy(out.mutable_data(), numbers.data(), numbers.size() * sizeof(Scalar));
-        return out;
-      }
-    } else {
-      // No length (only __getitem__): NumPy reads it below. An interruption passes.
-      pybind11::error_already_set error;
-      if (binding_kit::passes_through(error)) throw error;
-    }
-  }
-  pybind11::object converted = pybind11::module_::import("numpy").attr("asarray")(
-      value, pybind11::dtype::of<Scalar>(), pybind11::arg("order") = "C");
-  if (dimensions == Dimensions::One && pybind11::reinterpret_borrow<pybind11::array>(converted).ndim() != 1) {
-    const auto shape = binding_kit::shape_of(pybind11::reinterpret_borrow<pybind11::array>(converted));
+  const pybind11::array converted = binding_kit::real_array(value, "", pybind11::dtype::of<Scalar>());
+  if (dimensions == Dimensions::One && converted.ndim() != 1) {
     binding_kit::throw_expected_given("a one-dimensional array",
-                                      "an array of shape " + binding_kit::python_shape_text(shape));
+                                      "an array of shape " + binding_kit::python_shape_text(binding_kit::shape_of(converted)));
   }
-  return pybind11::reinterpret_borrow<Array>(converted);
+  return pybind11::reinterpret_borrow<pybind11::array_t<Scalar>>(converted);
 }
 
 /// The numbers of an array in C order (one copy of an array in another layout).
@@ -230,8 +196,7 @@ struct Kind<std::vector<Eigen::Matrix<S, N, 1>>> : ObjectKind<Kind<std::vector<E
   static pybind11::object to_object(const std::vector<Vector>& values) { return into_storage(values); }
   static Storage from_py_set(pybind11::handle value, std::string_view path) {
     return binding_kit::at_path(path, [&] {
-      pybind11::object array = pybind11::module_::import("numpy").attr("asarray")(value, pybind11::dtype::of<S>());
-      return into_storage(rows(pybind11::reinterpret_borrow<pybind11::array>(array)));
+      return into_storage(rows(binding_kit::real_array(value, "", pybind11::dtype::of<S>())));
     });
   }
 };

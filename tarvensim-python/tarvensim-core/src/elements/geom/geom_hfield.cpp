@@ -43,7 +43,7 @@ py::array_t<float> sample_height(const PyGeomHField& geom, py::handle data, py::
   const HFieldGrid grid = grid_of(field);
   const std::span<const float> heights(field.heights);
 
-  const py::array_t<float> xy = binding_kit::float32_argument(xy_arg, "xy");
+  const binding_kit::HeldArray xy = binding_kit::float32_argument(xy_arg, "xy");
   const std::vector<std::size_t> xy_shape = binding_kit::shape_of(xy);
   if (xy_shape.empty() || xy_shape.back() != 2) raise(PyExc_ValueError, "xy must have shape (..., 2)");
   const std::span<const float> points(xy.data(), static_cast<std::size_t>(xy.size()));

@@ -43,7 +43,7 @@ PyTerrainScanner make_scanner(py::handle terrain_arg, py::handle frame_arg, py::
   if (output != "height" && output != "clearance") {
     raise(PyExc_ValueError, fmt::format("unsupported output: {}, expected \"height\" or \"clearance\"", debug(output)));
   }
-  const py::array_t<float> offsets = binding_kit::float32_argument(offsets_arg, "offsets");
+  const binding_kit::HeldArray offsets = binding_kit::float32_argument(offsets_arg, "offsets");
   const std::vector<std::size_t> shape = binding_kit::shape_of(offsets);
   if (shape.size() != 2 || shape[1] != 2) {
     raise(PyExc_ValueError, fmt::format("offsets must have shape (N, 2), got {}", binding_kit::shape_text(shape)));

@@ -1,0 +1,23 @@
+#pragma once
+
+// The copy protocol on the module's classes: their instances own C++ state that no
+// pickle can rebuild, so every pickle protocol, copy.copy and copy.deepcopy refuse
+// them as Python refuses an object it cannot pickle.
+//
+// For protocols 0 and 1 Python's default `__reduce_ex__` (copyreg._reduce_ex) would
+// call the nearest base class with a `__new__` of its own on the instance:
+// pybind11's common base, whose constructor throws a C++ exception out of Python
+// (an abort) for a class that is not registered. Each class answers `__reduce__` and
+// `__reduce_ex__` itself, and the common base refuses construction in Python's words.
+
+#include <pybind11/pybind11.h>
+
+namespace tarvensim_python::binding_kit {
+
+/// Makes every pybind11 class of `module` and its submodules, as they are when called,
+/// raise TypeError "cannot pickle 'tarvensim.SceneData' object" from `__reduce__` and
+/// `__reduce_ex__`, and pybind11's common base (and any class that is not registered)
+/// raise TypeError "cannot create 'pybind11_object' instances" when called.
+void refuse_copy_protocol(pybind11::module_& module);
+
+}  // namespace tarvensim_python::binding_kit
