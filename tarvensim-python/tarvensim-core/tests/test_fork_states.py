@@ -15,7 +15,7 @@ import pytest
 
 import tarvensim
 import render_support
-from conftest import PENDULUM_AND_STONE, needs_rendering
+from conftest import EXAMPLE_HUMANOID, PENDULUM_AND_STONE, needs_rendering
 from sanitizers import sanitizer_runtime
 from test_coacd_decompose import CUBE_OBJ
 
@@ -60,7 +60,8 @@ def step_a_batch():
 
 
 def child_report(read_end: int, pid: int) -> object:
-    """The pickled report a child writes to its pipe, or "timed out" after CHILD_LIMIT."""
+    """The pickled report a child writes to its pipe; "timed out" after CHILD_LIMIT, or
+    "ended by signal N" for a child that a signal ended before it wrote one."""
     received = b""
     deadline = time.monotonic() + CHILD_LIMIT
     while (left := deadline - time.monotonic()) > 0 and select.select([read_end], [], [], left)[0]:
@@ -70,9 +71,14 @@ def child_report(read_end: int, pid: int) -> object:
         received += chunk
     else:
         os.kill(pid, signal.SIGKILL)
+        os.close(read_end)
+        os.waitpid(pid, 0)
+        return "timed out"
     os.close(read_end)
-    os.waitpid(pid, 0)
-    return pickle.loads(received) if received else "timed out"
+    _, status = os.waitpid(pid, 0)
+    if received:
+        return pickle.loads(received)
+    return f"ended by signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status) else "ended without a report"
 
 
 def forked_report(action) -> object:
@@ -95,40 +101,144 @@ def forked_report(action) -> object:
     return child_report(read_end, pid)
 
 
-def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_options(pendulum):
-    skip_beside_allocating_threads()
-    model = pendulum
+TORN = ("scene data was being stepped by another thread when this process was forked; "
+        "reset it or write its state")
+# Forks per case, each at a random moment of the other thread's loop; the benchmark
+# bench/fork_during_batch_calls.py runs the full tables.
+FORKS = 12
+
+
+def humanoid_batch_positions():
+    """The example humanoid, 64 worlds at rest, and two sets of positions (the worlds'
+    own initial ones and, per world, those of a thrown humanoid a few steps on) with the
+    link poses forward kinematics gives each."""
+    model = tarvensim._load_model_from_mjcf_urdf_file(str(EXAMPLE_HUMANOID))
     data = tarvensim.SceneData(model, [64])
+    thrown = tarvensim.SceneData(model, [64])
+    thrown.set_dof_vel(np.random.default_rng(5).uniform(-2, 2, (64, model.num_dof_vel)).astype(np.float32))
+    model.step_n(thrown, 10)
+    positions = [data.dof_pos, thrown.dof_pos]
+    poses = []
+    for pos in positions:
+        posed = tarvensim.SceneData(model, [64])
+        posed.set_dof_pos(pos, model)
+        tarvensim.forward_kinematic(model, posed)
+        poses.append(model.get_link_poses(posed))
+    return model, data, positions, poses
+
+
+def loop_of(call, model, data, positions):
+    """One round of the other thread's loop."""
+    if call == "step_n":
+        return lambda: model.step_n(data, 50)
+    if call == "step_n, reset":
+        return lambda: (model.step_n(data, 50), data.reset(model))
+
+    def pose_both():
+        for pos in positions:
+            data.set_dof_pos(pos, model)
+            tarvensim.forward_kinematic(model, data)
+    return pose_both
+
+
+def child_reads_steps_and_sets_options(call, model, data, poses):
+    """What a child finds: ("torn", ...) when its first read raised the torn error (then
+    reset), else ("whole", ...); whether the read worlds were consistent (every world at
+    one step count, or the link poses of one set of positions); whether its own steps
+    then leave every world alike and finite."""
+    def read():
+        if call == "forward_kinematic":
+            found = model.get_link_poses(data)
+            return any(np.array_equal(found, expected) for expected in poses)
+        found = data.dof_pos
+        return bool((found == found[0]).all())
+
+    try:
+        consistent = read()
+        found = "whole"
+    except RuntimeError as error:
+        if str(error) != TORN:
+            raise
+        found = "torn"
+        data.reset(model)
+        consistent = read() if call != "forward_kinematic" else True
+    model.step_n(data, 20)
+    model.options.timestep = model.options.timestep
+    after = data.dof_pos
+    return (found, consistent, bool((after == after[0]).all() and np.isfinite(after).all()))
+
+
+@pytest.mark.parametrize("call", ["step_n", "step_n, reset", "forward_kinematic"])
+def test_children_forked_during_another_threads_batch_call_see_whole_worlds_or_refuse_them(call):
+    skip_beside_allocating_threads()
+    model, data, positions, poses = humanoid_batch_positions()
+    loop = loop_of(call, model, data, positions)
+    stop = threading.Event()
+
+    def keep_calling():
+        while not stop.is_set():
+            loop()
+
+    other = threading.Thread(target=keep_calling)
+    other.start()
+    rng = np.random.default_rng(11)
+    reports = []
+    try:
+        for _ in range(FORKS):
+            time.sleep(rng.uniform(0.0, 0.05))
+            reports.append(forked_report(lambda: child_reads_steps_and_sets_options(call, model, data, poses)))
+    finally:
+        stop.set()
+        other.join()
+    print(call, "children that found the worlds torn:", sum(r[0] == "torn" for r in reports if len(r) == 3),
+          "of", FORKS)
+    assert all(report[1:] == (True, True) and report[0] in ("torn", "whole") for report in reports), reports
+    # The parent's marks are its own: its data and model are free again.
+    model.options.timestep = model.options.timestep
+    model.step_n(data, 1)
+
+
+def test_a_child_forked_during_a_step_of_a_view_keeps_the_whole_batch_refused_until_a_full_reset(pendulum):
+    skip_beside_allocating_threads()
+    data = tarvensim.SceneData(pendulum, [64])
+    view = data[[True] * 32 + [False] * 32]
     stop = threading.Event()
 
     def keep_stepping():
         while not stop.is_set():
-            model.step_n(data, 2000)
+            pendulum.step_n(view, 2000)
 
-    def read_step_and_set_options():
-        read = np.isfinite(data.dof_pos).all()
-        model.step_n(data, 10)
-        model.options.timestep = model.options.timestep
-        return ("ok", bool(read), bool(np.isfinite(data.dof_pos).all()))
+    def refusals_until_a_full_reset():
+        # Each step: what it ended with (the error's text, or "ok").
+        def outcome(call):
+            try:
+                call()
+                return "ok"
+            except RuntimeError as error:
+                return str(error)
+        return [
+            outcome(lambda: data[40].dof_pos),
+            outcome(lambda: view.reset(pendulum)),
+            outcome(lambda: pendulum.step(data)),
+            outcome(lambda: data.reset(pendulum, forward_kinematic=True)),
+            outcome(lambda: (pendulum.step_n(view, 3), data.dof_pos)),
+        ]
 
     stepper = threading.Thread(target=keep_stepping)
     stepper.start()
-    reports = []
     try:
-        while len(reports) < 10:
+        while True:
             try:
                 data.dof_pos
-                continue  # between two calls: fork while a step holds the data
+                continue  # between two calls: fork while the step holds the worlds
             except RuntimeError as error:
                 assert str(error) == "scene data is in use by a step on another thread"
-            reports.append(forked_report(read_step_and_set_options))
+            report = forked_report(refusals_until_a_full_reset)
+            break
     finally:
         stop.set()
         stepper.join()
-    assert reports == [("ok", True, True)] * 10
-    # The parent's marks are its own: its data and model are free again.
-    model.options.timestep = model.options.timestep
-    model.step(data)
+    assert report == [TORN, TORN, TORN, "ok", "ok"]
 
 
 def test_a_child_of_a_parent_that_only_ran_a_decomposition_steps_a_batch(run_python, tmp_path):
