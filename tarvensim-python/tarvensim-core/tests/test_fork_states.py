@@ -15,6 +15,7 @@ import pytest
 
 import tarvensim
 import render_support
+from arm7_reference import ARM7
 from conftest import EXAMPLE_HUMANOID, PENDULUM_AND_STONE, needs_rendering
 from sanitizers import sanitizer_runtime
 from test_coacd_decompose import CUBE_OBJ
@@ -332,3 +333,92 @@ def test_a_child_forked_during_another_threads_plan_changes_the_planner():
         stop.set()
         planning.join()
     assert reports == [("ok", "success")] * 5
+
+
+
+# A fork made by a signal handler during a batch inverse-kinematics solve: the parent's
+# handler then stops its solve; the child returns into a solve whose work ran on a thread
+# it does not have, which raises, and the child goes on solving and stepping.
+FORK_IN_AN_IK_HANDLER = WAIT_FOR_CHILD + f"""
+import signal, threading
+import numpy as np
+import tarvensim
+from tarvensim.ik import DlsSolver, IkChain
+model = tarvensim._load_model_from_mjcf_urdf_file({str(ARM7)!r})
+chain = IkChain(model, "hand")
+data = tarvensim.SceneData(model, [8])
+tarvensim.forward_kinematic(model, data)
+UNREACHABLE = np.array([5, 0, 1, 0, 0, 0, 1], np.float32)
+child = None
+def fork_in_handler(signum, frame):
+    global child
+    child = os.fork()
+    if child != 0:
+        raise KeyboardInterrupt
+signal.signal(signal.SIGINT, fork_in_handler)
+threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT)).start()
+try:
+    DlsSolver(max_iter=10**9, adaptive_damping=False).solve(chain, data, UNREACHABLE)
+    outcome = "returned"
+except (KeyboardInterrupt, RuntimeError) as error:
+    outcome = type(error).__name__ + ": " + str(error)
+shape = list(np.shape(DlsSolver(max_iter=5).solve(chain, data, UNREACHABLE)))
+tarvensim.step(model, data)
+if child == 0:
+    print("child:", outcome, shape, flush=True)
+    os._exit(0)
+print(wait_for_child(child))
+print("parent:", outcome, shape)
+"""
+
+
+def test_a_child_forked_by_a_signal_handler_during_a_batch_ik_solve_goes_on(run_python):
+    skip_beside_allocating_threads()
+    process = run_python(FORK_IN_AN_IK_HANDLER)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.splitlines() == [
+        "child: RuntimeError: this process was forked by a signal handler while the call ran on another thread, "
+        "which the child does not have; the call ended without a result [8, 9]",
+        "child exit code 0",
+        "parent: KeyboardInterrupt:  [8, 9]",
+    ], process.stderr
+
+
+# A child forked by another thread while the main thread's long step_n has pointed the
+# signal wake-up descriptor at a pipe of its own: the child's interpreter has its own
+# descriptor back. The parent's step then ends on Ctrl-C as ever.
+WAKEUP_IN_A_CHILD = WAIT_FOR_CHILD + f"""
+import signal, threading
+import tarvensim
+model = tarvensim._load_model_from_mjcf_urdf_file({str(EXAMPLE_HUMANOID)!r})
+data = tarvensim.SceneData(model, [64])
+own_read, own_write = os.pipe()
+os.set_blocking(own_write, False)
+signal.set_wakeup_fd(own_write)
+def fork_then_interrupt():
+    time.sleep(0.3)
+    pid = os.fork()
+    if pid == 0:
+        print("child wake-up descriptor is its own:", signal.set_wakeup_fd(-1) == own_write, flush=True)
+        os._exit(0)
+    print(wait_for_child(pid), flush=True)
+    signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+forker = threading.Thread(target=fork_then_interrupt)
+forker.start()
+try:
+    model.step_n(data, 2**31)
+except KeyboardInterrupt as interrupt:
+    print(str(interrupt).split(" after ")[0])
+forker.join()
+print("parent wake-up descriptor is its own:", signal.set_wakeup_fd(-1) == own_write)
+"""
+
+
+def test_a_child_forked_during_a_long_step_n_has_its_signal_wakeup_descriptor_back(run_python):
+    skip_beside_allocating_threads()
+    process = run_python(WAKEUP_IN_A_CHILD)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.splitlines() == [
+        "child wake-up descriptor is its own: True", "child exit code 0", "interrupted",
+        "parent wake-up descriptor is its own: True",
+    ], process.stderr
