@@ -11,6 +11,7 @@ positions; 0 expected) and how many a signal ended (0 expected):
 """
 
 import os
+import pathlib
 import pickle
 import sys
 import threading
@@ -18,44 +19,17 @@ import time
 
 import numpy as np
 
-import tarvensim
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TORN = "scene data was being stepped by another thread when this process was forked"
-
-
-def batch():
-    model = tarvensim._load_model_from_mjcf_urdf_file(os.path.join(ROOT, "examples", "humanoid.xml"))
-    data = tarvensim.SceneData(model, [64])
-    thrown = tarvensim.SceneData(model, [64])
-    thrown.set_dof_vel(np.random.default_rng(5).uniform(-2, 2, (64, model.num_dof_vel)).astype(np.float32))
-    model.step_n(thrown, 10)
-    positions = [data.dof_pos, thrown.dof_pos]
-    poses = []
-    for pos in positions:
-        posed = tarvensim.SceneData(model, [64])
-        posed.set_dof_pos(pos, model)
-        tarvensim.forward_kinematic(model, posed)
-        poses.append(model.get_link_poses(posed))
-    return model, data, positions, poses
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tarvensim-python" / "tarvensim-core" / "tests"))
+from batch_call_forks import child_reads_steps_and_sets_options, humanoid_batch_positions, loop_of  # noqa: E402
 
 
 def child(table, model, data, poses):
-    try:
-        if table == "forward_kinematic":
-            found = model.get_link_poses(data)
-            consistent = any(np.array_equal(found, expected) for expected in poses)
-        else:
-            found = data.dof_pos
-            consistent = bool((found == found[0]).all())
-    except RuntimeError as error:
-        if not str(error).startswith(TORN):
-            raise
-        data.reset(model)
-        model.step_n(data, 20)
-        return "torn"
-    model.step_n(data, 20)
-    return "whole" if consistent else "mixed"
+    """"torn" (refused, then reset and stepped), "whole" or "mixed" (read without an
+    error), or "stepped badly" when the child's own steps left its worlds unlike."""
+    found, consistent, stepped_alike = child_reads_steps_and_sets_options(table, model, data, poses)
+    if not stepped_alike:
+        return "stepped badly"
+    return found if consistent else "mixed"
 
 
 def fork_once(table, model, data, poses):
@@ -82,19 +56,13 @@ def fork_once(table, model, data, poses):
 
 
 def run_table(table, forks):
-    model, data, positions, poses = batch()
+    model, data, positions, poses = humanoid_batch_positions()
+    call = loop_of(table, model, data, positions)
     stop = threading.Event()
 
     def loop():
         while not stop.is_set():
-            if table == "forward_kinematic":
-                for pos in positions:
-                    data.set_dof_pos(pos, model)
-                    tarvensim.forward_kinematic(model, data)
-            else:
-                model.step_n(data, 50)
-                if table == "step_n, reset":
-                    data.reset(model)
+            call()
 
     other = threading.Thread(target=loop)
     other.start()
