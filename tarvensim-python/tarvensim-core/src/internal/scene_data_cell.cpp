@@ -83,13 +83,20 @@ void SceneDataCell::refuse_if_torn() const {
   if (torn_) throw CellTorn();
 }
 
+SceneDataCell::~SceneDataCell() {
+  if (torn_) abandon_torn_worlds({});
+}
+
+void SceneDataCell::abandon_torn_worlds(std::vector<tarvensim_core::data::InstanceState> replacement) {
+  // The torn vector is left undestroyed, with every world it owns.
+  new (&worlds_) std::vector<tarvensim_core::data::InstanceState>(std::move(replacement));
+  torn_ = false;
+}
+
 SceneDataCell& SceneDataCell::made_whole(const tarvensim_core::data::InstanceState& fresh) {
   if (!torn_) return *this;
-  std::vector<tarvensim_core::data::InstanceState> whole(worlds_.size(), fresh);
-  // The torn vector is left undestroyed, with every world it owns.
-  new (&worlds_) std::vector<tarvensim_core::data::InstanceState>(std::move(whole));
+  abandon_torn_worlds(std::vector<tarvensim_core::data::InstanceState>(worlds_.size(), fresh));
   step_pace_ = StepPace{};
-  torn_ = false;
   return *this;
 }
 

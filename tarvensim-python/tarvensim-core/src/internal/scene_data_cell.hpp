@@ -70,6 +70,8 @@ public:
 class SceneDataCell final : public binding_kit::ForkClearedMarks {
 public:
   explicit SceneDataCell(std::vector<tarvensim_core::data::InstanceState> worlds) : worlds_(std::move(worlds)) {}
+  /// Torn worlds are left undestroyed (see `made_whole`).
+  ~SceneDataCell() override;
 
   /// Frees the marks of the parent's threads, marking the worlds torn when one of them
   /// was writing them without the lock.
@@ -101,6 +103,9 @@ private:
   /// changes when the copies cannot be made); returns the cell. Under the lock: a torn
   /// cell admits no guard that runs without it.
   SceneDataCell& made_whole(const tarvensim_core::data::InstanceState& fresh);
+  /// Puts `replacement` in the torn worlds' place without destroying them, as their
+  /// records may hold pointers that the parent's step had half written.
+  void abandon_torn_worlds(std::vector<tarvensim_core::data::InstanceState> replacement);
 
   std::atomic<std::size_t> borrow_count_{0};
   /// Readers that run without the lock, counted before they join `borrow_count_` and
