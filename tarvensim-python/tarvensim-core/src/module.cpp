@@ -13,6 +13,7 @@
 #include "binding_kit/copy_protocol.hpp"
 #include "binding_kit/fault_translation.hpp"
 #include "binding_kit/fix_import.hpp"
+#include "binding_kit/signal_wakeup.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "binding_kit/unmade_values.hpp"
 #include "coacd/decompose.hpp"
@@ -76,6 +77,7 @@ namespace el = tarvensim_python::elements;
 void module_body(pybind11::module_& module) {
   tarvensim_python::start_process_logging();
   kit::register_fault(module);
+  kit::restore_signal_wakeup_in_children();
   tarvensim_python::add_model_functions(module);
   tarvensim_python::add_thread_pool_functions(module);
 #ifdef TARVENSIM_WITH_RENDER

@@ -1,6 +1,7 @@
 #include "thread_pool_functions.hpp"
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "tarven_utils/thread_pool.hpp"
 
@@ -48,7 +49,7 @@ void init_thread_pool(py::handle num_threads, py::handle core_ids) {
       .core_ids = binding_kit::extract_optional_usize_list(core_ids, "core_ids"),
   };
   auto result = [&] {
-    py::gil_scoped_release released;
+    binding_kit::ReleasedLock released;
     return tarven_utils::thread_pool::init(std::move(options));
   }();
   if (!result) throw std::runtime_error(result.error().message());

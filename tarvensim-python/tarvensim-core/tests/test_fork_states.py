@@ -15,7 +15,9 @@ import pytest
 
 import tarvensim
 import render_support
-from conftest import PENDULUM_AND_STONE, needs_rendering
+from arm7_reference import ARM7
+from batch_call_forks import TORN, child_reads_steps_and_sets_options, humanoid_batch_positions, loop_of
+from conftest import EXAMPLE_HUMANOID, PENDULUM_AND_STONE, needs_rendering
 from sanitizers import sanitizer_runtime
 from test_coacd_decompose import CUBE_OBJ
 
@@ -60,7 +62,8 @@ def step_a_batch():
 
 
 def child_report(read_end: int, pid: int) -> object:
-    """The pickled report a child writes to its pipe, or "timed out" after CHILD_LIMIT."""
+    """The pickled report a child writes to its pipe; "timed out" after CHILD_LIMIT, or
+    "ended by signal N" for a child that a signal ended before it wrote one."""
     received = b""
     deadline = time.monotonic() + CHILD_LIMIT
     while (left := deadline - time.monotonic()) > 0 and select.select([read_end], [], [], left)[0]:
@@ -70,9 +73,14 @@ def child_report(read_end: int, pid: int) -> object:
         received += chunk
     else:
         os.kill(pid, signal.SIGKILL)
+        os.close(read_end)
+        os.waitpid(pid, 0)
+        return "timed out"
     os.close(read_end)
-    os.waitpid(pid, 0)
-    return pickle.loads(received) if received else "timed out"
+    _, status = os.waitpid(pid, 0)
+    if received:
+        return pickle.loads(received)
+    return f"ended by signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status) else "ended without a report"
 
 
 def forked_report(action) -> object:
@@ -95,40 +103,82 @@ def forked_report(action) -> object:
     return child_report(read_end, pid)
 
 
-def test_a_child_forked_during_another_threads_step_n_reads_steps_and_sets_options(pendulum):
+# Forks per case, each at a random moment of the other thread's loop; the benchmark
+# bench/fork_during_batch_calls.py runs the full tables.
+FORKS = 12
+
+
+@pytest.mark.parametrize("call", ["step_n", "step_n, reset", "forward_kinematic"])
+def test_children_forked_during_another_threads_batch_call_see_whole_worlds_or_refuse_them(call):
     skip_beside_allocating_threads()
-    model = pendulum
-    data = tarvensim.SceneData(model, [64])
+    model, data, positions, poses = humanoid_batch_positions()
+    loop = loop_of(call, model, data, positions)
+    stop = threading.Event()
+
+    def keep_calling():
+        while not stop.is_set():
+            loop()
+
+    other = threading.Thread(target=keep_calling)
+    other.start()
+    rng = np.random.default_rng(11)
+    reports = []
+    try:
+        for _ in range(FORKS):
+            time.sleep(rng.uniform(0.0, 0.05))
+            reports.append(forked_report(lambda: child_reads_steps_and_sets_options(call, model, data, poses)))
+    finally:
+        stop.set()
+        other.join()
+    print(call, "children that found the worlds torn:", sum(r[0] == "torn" for r in reports if len(r) == 3),
+          "of", FORKS)
+    assert all(report[1:] == (True, True) and report[0] in ("torn", "whole") for report in reports), reports
+    # The parent's marks are its own: its data and model are free again.
+    model.options.timestep = model.options.timestep
+    model.step_n(data, 1)
+
+
+def test_a_child_forked_during_a_step_of_a_view_keeps_the_whole_batch_refused_until_a_full_reset(pendulum):
+    skip_beside_allocating_threads()
+    data = tarvensim.SceneData(pendulum, [64])
+    view = data[[True] * 32 + [False] * 32]
     stop = threading.Event()
 
     def keep_stepping():
         while not stop.is_set():
-            model.step_n(data, 2000)
+            pendulum.step_n(view, 2000)
 
-    def read_step_and_set_options():
-        read = np.isfinite(data.dof_pos).all()
-        model.step_n(data, 10)
-        model.options.timestep = model.options.timestep
-        return ("ok", bool(read), bool(np.isfinite(data.dof_pos).all()))
+    def refusals_until_a_full_reset():
+        # Each step: what it ended with (the error's text, or "ok").
+        def outcome(call):
+            try:
+                call()
+                return "ok"
+            except RuntimeError as error:
+                return str(error)
+        return [
+            outcome(lambda: data[40].dof_pos),
+            outcome(lambda: view.reset(pendulum)),
+            outcome(lambda: pendulum.step(data)),
+            outcome(lambda: data.reset(pendulum, forward_kinematic=True)),
+            outcome(lambda: (pendulum.step_n(view, 3), data.dof_pos)),
+        ]
 
     stepper = threading.Thread(target=keep_stepping)
     stepper.start()
-    reports = []
     try:
-        while len(reports) < 10:
+        while True:
             try:
                 data.dof_pos
-                continue  # between two calls: fork while a step holds the data
+                continue  # between two calls: fork while the step holds the worlds
             except RuntimeError as error:
                 assert str(error) == "scene data is in use by a step on another thread"
-            reports.append(forked_report(read_step_and_set_options))
+            report = forked_report(refusals_until_a_full_reset)
+            break
     finally:
         stop.set()
         stepper.join()
-    assert reports == [("ok", True, True)] * 10
-    # The parent's marks are its own: its data and model are free again.
-    model.options.timestep = model.options.timestep
-    model.step(data)
+    assert report == [TORN, TORN, TORN, "ok", "ok"]
 
 
 def test_a_child_of_a_parent_that_only_ran_a_decomposition_steps_a_batch(run_python, tmp_path):
@@ -222,3 +272,92 @@ def test_a_child_forked_during_another_threads_plan_changes_the_planner():
         stop.set()
         planning.join()
     assert reports == [("ok", "success")] * 5
+
+
+
+# A fork made by a signal handler during a batch inverse-kinematics solve: the parent's
+# handler then stops its solve; the child returns into a solve whose work ran on a thread
+# it does not have, which raises, and the child goes on solving and stepping.
+FORK_IN_AN_IK_HANDLER = WAIT_FOR_CHILD + f"""
+import signal, threading
+import numpy as np
+import tarvensim
+from tarvensim.ik import DlsSolver, IkChain
+model = tarvensim._load_model_from_mjcf_urdf_file({str(ARM7)!r})
+chain = IkChain(model, "hand")
+data = tarvensim.SceneData(model, [8])
+tarvensim.forward_kinematic(model, data)
+UNREACHABLE = np.array([5, 0, 1, 0, 0, 0, 1], np.float32)
+child = None
+def fork_in_handler(signum, frame):
+    global child
+    child = os.fork()
+    if child != 0:
+        raise KeyboardInterrupt
+signal.signal(signal.SIGINT, fork_in_handler)
+threading.Timer(0.3, lambda: os.kill(os.getpid(), signal.SIGINT)).start()
+try:
+    DlsSolver(max_iter=10**9, adaptive_damping=False).solve(chain, data, UNREACHABLE)
+    outcome = "returned"
+except (KeyboardInterrupt, RuntimeError) as error:
+    outcome = type(error).__name__ + ": " + str(error)
+shape = list(np.shape(DlsSolver(max_iter=5).solve(chain, data, UNREACHABLE)))
+tarvensim.step(model, data)
+if child == 0:
+    print("child:", outcome, shape, flush=True)
+    os._exit(0)
+print(wait_for_child(child))
+print("parent:", outcome, shape)
+"""
+
+
+def test_a_child_forked_by_a_signal_handler_during_a_batch_ik_solve_goes_on(run_python):
+    skip_beside_allocating_threads()
+    process = run_python(FORK_IN_AN_IK_HANDLER)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.splitlines() == [
+        "child: RuntimeError: this process was forked by a signal handler while the call ran on another thread, "
+        "which the child does not have; the call ended without a result [8, 9]",
+        "child exit code 0",
+        "parent: KeyboardInterrupt:  [8, 9]",
+    ], process.stderr
+
+
+# A child forked by another thread while the main thread's long step_n has pointed the
+# signal wake-up descriptor at a pipe of its own: the child's interpreter has its own
+# descriptor back. The parent's step then ends on Ctrl-C as ever.
+WAKEUP_IN_A_CHILD = WAIT_FOR_CHILD + f"""
+import signal, threading
+import tarvensim
+model = tarvensim._load_model_from_mjcf_urdf_file({str(EXAMPLE_HUMANOID)!r})
+data = tarvensim.SceneData(model, [64])
+own_read, own_write = os.pipe()
+os.set_blocking(own_write, False)
+signal.set_wakeup_fd(own_write)
+def fork_then_interrupt():
+    time.sleep(0.3)
+    pid = os.fork()
+    if pid == 0:
+        print("child wake-up descriptor is its own:", signal.set_wakeup_fd(-1) == own_write, flush=True)
+        os._exit(0)
+    print(wait_for_child(pid), flush=True)
+    signal.pthread_kill(threading.main_thread().ident, signal.SIGINT)
+forker = threading.Thread(target=fork_then_interrupt)
+forker.start()
+try:
+    model.step_n(data, 2**31)
+except KeyboardInterrupt as interrupt:
+    print(str(interrupt).split(" after ")[0])
+forker.join()
+print("parent wake-up descriptor is its own:", signal.set_wakeup_fd(-1) == own_write)
+"""
+
+
+def test_a_child_forked_during_a_long_step_n_has_its_signal_wakeup_descriptor_back(run_python):
+    skip_beside_allocating_threads()
+    process = run_python(WAKEUP_IN_A_CHILD)
+    assert process.returncode == 0, process.stderr
+    assert process.stdout.splitlines() == [
+        "child wake-up descriptor is its own: True", "child exit code 0", "interrupted",
+        "parent wake-up descriptor is its own: True",
+    ], process.stderr

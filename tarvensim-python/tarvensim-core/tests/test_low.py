@@ -115,6 +115,33 @@ def test_unreferenced_scene_data_is_freed(pendulum, cls):
     assert alive() is None
 
 
+# Ways of using a batch before letting it go: each leaves no reference cycle behind.
+USES = {
+    "made": lambda model, data: None,
+    "low read": lambda model, data: data.low,
+    "view's low": lambda model, data: data[[True, False, True]][1].low.get_debug_constraints,
+    "stepped": lambda model, data: model.step_n(data, 2),
+    "reset from a view": lambda model, data: data[0].reset(model),
+}
+
+
+@pytest.mark.parametrize("use", USES)
+def test_a_dropped_batch_and_its_low_data_are_freed_without_the_collector(pendulum, use):
+    gc.collect()
+    gc.disable()
+    try:
+        refs = []
+        for _ in range(20):
+            data = SceneData(pendulum, batch=[3])
+            refs += [weakref.ref(data), weakref.ref(data[1]), weakref.ref(data.low)]
+            USES[use](pendulum, data)
+            del data
+        alive = sum(ref() is not None for ref in refs)
+    finally:
+        gc.enable()
+    assert alive == 0
+
+
 def test_collider_shape_and_integration_type():
     from tarvensim.low import ColliderShape, IntegrationType
 

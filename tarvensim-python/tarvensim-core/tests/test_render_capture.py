@@ -153,3 +153,13 @@ def test_captured_picture_saves_to_disk(app, data, tmp_path):
         image.save_to_disk(3)
     with pytest.raises(ValueError, match="^embedded null byte$"):
         image.save_to_disk(str(tmp_path / "front\0.png"))
+
+
+def test_the_system_camera_of_a_headless_app_is_refused_at_once(app, data):
+    # A headless app draws no view of its system camera: no reply would ever come.
+    with pytest.raises(render.OtherRenderError) as refused:
+        app.system_camera.capture()
+    assert str(refused.value) == (
+        "a headless render app draws no system camera view to capture; capture a scene camera instead")
+    app.sync(data, wait=True)
+    assert capture_front(app, data).pixels.shape == (SIDE, SIDE, 4)

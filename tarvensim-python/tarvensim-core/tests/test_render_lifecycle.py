@@ -27,7 +27,9 @@ def test_lifecycle_of_an_app_never_launched(render_environment):
     app = render.RenderApp(log_level="+4", headless=True)
     image = app.create_image(np.full((2, 2, 4), 7, np.uint8))
     system_camera = app.system_camera
-    task = system_camera.capture()
+    # A headless app draws no system camera view: its capture is refused at once.
+    with pytest.raises(render.OtherRenderError, match="^a headless render app draws no system camera view"):
+        system_camera.capture()
     with pytest.raises(render.OtherRenderError, match="^" + NOT_LAUNCHED.replace("`", ".") + "$"):
         app.sync(None)
     assert app.get_camera(0) is None
@@ -50,9 +52,6 @@ def test_lifecycle_of_an_app_never_launched(render_environment):
     assert np.array_equal(system_camera.pose, np.zeros(7, np.float32))
     assert system_camera.active is False
     assert system_camera.set_pose([1, 2, 3]) is None and system_camera.set_view([0, 0, 0], 1, 0, 0) is None
-    assert task.state == "closed"
-    with pytest.raises(RuntimeError, match="^The render app has been closed$"):
-        task.take_image()
     with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
         system_camera.capture()
     with pytest.raises(render.RenderClosedError, match="^Render app is closed$"):
@@ -114,4 +113,9 @@ def test_an_app_dropped_with_pending_captures_closes(render_environment):
     task = fresh.get_camera(0).capture()
     fresh.sync(None, wait=True)
     assert task.take_image().pixels.shape == (8, 8, 4)
+    # A task still pending when its app closes is closed with it.
+    pending = fresh.get_camera(0).capture()
     fresh.close()
+    assert pending.state == "closed"
+    with pytest.raises(RuntimeError, match="^The render app has been closed$"):
+        pending.take_image()

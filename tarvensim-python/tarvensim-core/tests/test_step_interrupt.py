@@ -93,11 +93,11 @@ def test_a_signal_stops_a_long_step_n_with_every_world_at_the_same_step(model, h
           f"{ticker.between(began, answered)} times in {answered - began:.2f} s")
     assert ticker.between(halfway, sent[0]) > 0
 
-    if raised is KeyboardInterrupt:
-        k = int(re.search(r"\d+", str(caught.value)).group())
-    else:
-        # The handler's own exception names no count: find it from a reference run.
-        k = reference_steps(model, state_of(data))
+    # Ctrl-C's KeyboardInterrupt says the count; the handler's own exception keeps its
+    # words and says it in a note.
+    said = str(caught.value) if raised is KeyboardInterrupt else caught.value.__notes__[0]
+    assert re.fullmatch(r"interrupted after \d+ of 2147483648 steps", said), said
+    k = int(re.search(r"\d+", said).group())
     assert k > 0
     reference = started_batch(model)
     model.step_n(reference, k)
@@ -108,12 +108,3 @@ def test_a_signal_stops_a_long_step_n_with_every_world_at_the_same_step(model, h
     model.step_n(uninterrupted, k + 10)
     assert state_of(data) == state_of(uninterrupted)
 
-
-def reference_steps(model, state, limit=1_000_000):
-    """The step count at which a fresh batch reaches `state`."""
-    reference = started_batch(model)
-    for k in range(1, limit):
-        model.step(reference)
-        if state_of(reference) == state:
-            return k
-    raise AssertionError("no step count gives the interrupted state")

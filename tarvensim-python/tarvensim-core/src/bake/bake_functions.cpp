@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/interpreter_lock.hpp"
 #include "tarven_ibl_baker/bake_map_strict.hpp"
 #include "tarvenapp/gs_ibl_baker/run_from_args.hpp"
 
@@ -37,7 +38,7 @@ py::str utf8_text(const std::string& bytes) {
 void run_gs_ibl_baker(py::handle args) {
   const std::vector<std::string> arguments = binding_kit::extract_str_list(args, "args");
   auto ran = [&] {
-    py::gil_scoped_release released;
+    binding_kit::ReleasedLock released;
     return tarvenapp::gs_ibl_baker::imp::run_from_args(arguments);
   }();
   if (!ran) raise_runtime_error(ran.error());
@@ -49,7 +50,7 @@ py::tuple bake_ibl_map(py::handle input_path, py::handle output_path, py::handle
   const std::filesystem::path output = binding_kit::extract_path(output_path, "output_path");
   const std::uint32_t samples = binding_kit::extract_u32(sample_count, "sample_count");
   auto baked = [&] {
-    py::gil_scoped_release released;
+    binding_kit::ReleasedLock released;
     return tarven_ibl_baker::bake_map_strict(input, output, samples);
   }();
   if (!baked) raise_runtime_error(baked.error());

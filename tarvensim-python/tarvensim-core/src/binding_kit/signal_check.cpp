@@ -2,12 +2,14 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/interpreter_lock.hpp"
+
 namespace py = pybind11;
 
 namespace tarvensim_python::binding_kit {
 
 bool signal_raised() {
-  const py::gil_scoped_acquire locked;
+  const TakenLock locked;
   return PyErr_CheckSignals() != 0;
 }
 
@@ -24,6 +26,12 @@ void throw_signal_exception(const std::string& message) {
       py::len(value.attr("args")) == 0) {
     PyErr_SetString(PyExc_KeyboardInterrupt, message.c_str());
     throw py::error_already_set();
+  }
+  // Any other exception keeps its type and words; a note tells how far the call got.
+  try {
+    value.attr("add_note")(message);
+  } catch (const py::error_already_set&) {
+    // An exception that refuses notes goes on as it was raised.
   }
   throw raised;
 }

@@ -21,7 +21,8 @@ void throw_signal_exception();
 
 /// Throws the exception a signal handler left, which must be set; a bare
 /// KeyboardInterrupt (Ctrl-C's, no arguments) is given `message`, any other
-/// exception is thrown as the handler raised it. Called with the interpreter lock held.
+/// exception is thrown as the handler raised it with `message` added as a note
+/// (`add_note`). Called with the interpreter lock held.
 [[noreturn]] void throw_signal_exception(const std::string& message);
 
 }  // namespace tarvensim_python::binding_kit

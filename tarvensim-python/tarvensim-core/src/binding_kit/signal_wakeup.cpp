@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 
 #include <pybind11/pybind11.h>
 
@@ -50,6 +51,11 @@ int set_wakeup_fd(int fd) {
   return previous;
 }
 
+constexpr int kNothingToRestore = -2;
+
+/// The wake-up descriptor the interpreter of this child of a fork is to be given back.
+std::atomic<int> restore_in_child{kNothingToRestore};
+
 }  // namespace
 
 SignalWakeup::SignalWakeup() {
@@ -78,6 +84,17 @@ SignalWakeup::~SignalWakeup() {
   close(write_end_);
 }
 
+void SignalWakeup::clear_in_child() {
+  // A handler that forked on this object's own thread returns to the loop that polls it.
+  if (read_end_ < 0 || owner_ == std::this_thread::get_id()) return;
+  // No Python runs inside fork(): the interpreter's own after-fork step sets it.
+  restore_in_child.store(previous_, std::memory_order_relaxed);
+  close(read_end_);
+  close(write_end_);
+  read_end_ = -1;
+  write_end_ = -1;
+}
+
 bool SignalWakeup::pending() {
   if (read_end_ < 0) return true;
   bool came = false;
@@ -88,6 +105,14 @@ bool SignalWakeup::pending() {
     came = true;
   }
   return came;
+}
+
+void restore_signal_wakeup_in_children() {
+  const pybind11::cpp_function restore([] {
+    const int previous = restore_in_child.exchange(kNothingToRestore, std::memory_order_relaxed);
+    if (previous != kNothingToRestore) set_wakeup_fd(previous);
+  });
+  pybind11::module_::import("os").attr("register_at_fork")(pybind11::arg("after_in_child") = restore);
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -13,10 +13,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -24,6 +26,9 @@
 #include <variant>
 
 #include <pybind11/pybind11.h>
+
+#include "binding_kit/fork_marks.hpp"
+#include "binding_kit/interpreter_lock.hpp"
 
 namespace tarvensim_python::binding_kit {
 
@@ -61,19 +66,26 @@ private:
 /// here with the lock held again.
 template <class Work>
 std::invoke_result_t<Work&> run_released(Work&& work) {
-  const pybind11::gil_scoped_release released;
+  const ReleasedLock released;
   return work();
 }
+
+/// What `run_released_aside` raises in a child forked by a signal handler during it.
+inline constexpr const char* kForkedAwayFromWork =
+    "this process was forked by a signal handler while the call ran on another thread, which the child does "
+    "not have; the call ended without a result";
 
 /// As `run_released`, for work that blocks its thread where no check runs (a loop
 /// handed to the worker pool, which the caller only waits for): the work runs on a
 /// thread of its own while the calling thread polls `watch` every `kSignalPoll`, and
 /// the call returns once the work has ended. When no thread can be started the work
-/// runs on the calling thread.
+/// runs on the calling thread. In the child of a fork made by a signal handler meanwhile,
+/// the work's thread is the parent's alone: the call there raises RuntimeError
+/// (`kForkedAwayFromWork`) at once.
 template <class Work>
 std::invoke_result_t<Work&> run_released_aside(SignalWatch& watch, Work&& work) {
   using Result = std::invoke_result_t<Work&>;
-  const pybind11::gil_scoped_release released;
+  const ReleasedLock released;
   std::mutex mutex;
   std::condition_variable ended;
   bool finished = false;
@@ -101,10 +113,16 @@ std::invoke_result_t<Work&> run_released_aside(SignalWatch& watch, Work&& work) 
     body();
   }
   {
+    const std::uint64_t generation = fork_generation();
     std::unique_lock lock(mutex);
     while (!ended.wait_for(lock, kSignalPoll, [&] { return finished; })) {
       lock.unlock();
       watch.poll();
+      if (fork_generation() != generation) {
+        // Neither the worker nor the lock it may have held came with the fork.
+        if (worker.joinable()) worker.detach();
+        throw std::runtime_error(kForkedAwayFromWork);
+      }
       lock.lock();
     }
   }
@@ -120,13 +138,13 @@ template <class Work>
 std::invoke_result_t<Work&> run_released_then_check(Work&& work) {
   if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
     {
-      const pybind11::gil_scoped_release released;
+      const ReleasedLock released;
       work();
     }
     if (PyErr_CheckSignals() != 0) throw pybind11::error_already_set();
   } else {
     auto result = [&] {
-      const pybind11::gil_scoped_release released;
+      const ReleasedLock released;
       return work();
     }();
     if (PyErr_CheckSignals() != 0) throw pybind11::error_already_set();

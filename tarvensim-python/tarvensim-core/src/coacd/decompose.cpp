@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/interpreter_lock.hpp"
 #include "coacd/reports.hpp"
 #include "tarvensim_coacd/bake/runner.hpp"
 
@@ -42,7 +43,7 @@ py::object decompose(py::handle path, double threshold, std::int32_t max_convex_
       .dry_run = binding_kit::extract_bool(dry_run, "dry_run"),
   };
   auto result = [&] {
-    py::gil_scoped_release released;
+    binding_kit::ReleasedLock released;
     return tarvensim_coacd::bake::decompose_path(source, options);
   }();
   if (!result) throw py::value_error(result.error().message());

@@ -100,6 +100,7 @@ PySceneData PySceneData::make(const model::PySceneModel& model, std::span<const 
   data.indices = batch.empty() ? DataIndices{DataIndices::Kind::One, 0, nullptr}
                                : DataIndices{DataIndices::Kind::All, 0, nullptr};
   data.changed = std::make_shared<std::atomic<bool>>(false);
+  data.low = std::make_shared<py::object>();
   data.num_dof_pos = scene.num_dof_pos;
   data.num_dof_vel = scene.num_dof_vel;
   data.num_actuators = actuators.actuators.size();
@@ -151,6 +152,13 @@ PySceneData PySceneData::with_worlds(std::vector<std::size_t> worlds) const {
   view.indices = DataIndices{DataIndices::Kind::Listed, 0,
                              std::make_shared<const std::vector<std::size_t>>(std::move(worlds))};
   return view;
+}
+
+internal::CellWriter PySceneData::reset_writer(const InstanceState& fresh) const {
+  const bool every_world = indices.kind == DataIndices::Kind::All ||
+                           (indices.kind == DataIndices::Kind::One && cell->num_worlds() == 1);
+  if (every_world) return internal::CellWriter(*cell, fresh);
+  return internal::CellWriter(*cell);
 }
 
 std::vector<std::size_t> PySceneData::result_shape(const std::vector<std::size_t>& item) const {

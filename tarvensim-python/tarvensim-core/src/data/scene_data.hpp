@@ -37,8 +37,13 @@ struct PySceneData {
   std::uint64_t model_uid = 0;
   /// The model's joints, in position order (shared by every view).
   std::shared_ptr<const std::vector<JointBlock>> joints;
-  /// The LowData object made with the outermost view (shared by every sub-view).
-  pybind11::object low;
+  /// On a sub-view, the outermost SceneData object (None on the outermost itself),
+  /// whose LowData every view hands out.
+  pybind11::object root;
+  /// A weak reference to that LowData once one was made, shared by every view: the
+  /// LowData holds the outermost data, which holds it only weakly, so that dropping
+  /// them frees both at once, without the cycle collector.
+  std::shared_ptr<pybind11::object> low;
 
   /// `batch` empty: one world; [n]: n worlds. The worlds are copies of the model's
   /// initial data (forward kinematics not run). A failed allocation raises
@@ -63,6 +68,10 @@ struct PySceneData {
   /// As `build_array`, into the caller's `out` (checked first), returned.
   template <class Body>
   pybind11::array_t<float> fill_array(pybind11::handle out, std::vector<std::size_t> item, const Body& body) const;
+
+  /// The writer flag for a reset of the selected worlds to `fresh`: a reset of every
+  /// world of the cell also takes worlds that a fork tore (see `SceneDataCell`).
+  internal::CellWriter reset_writer(const tarvensim_core::data::InstanceState& fresh) const;
 
   /// `body(InstanceState& world)` for every selected world, under the writer flag.
   template <class Body>

@@ -114,16 +114,19 @@ void reset(const PySceneData& data, py::handle model, py::handle dof_pos, py::ha
   const InstanceState initial = tarvensim_hl::model::make_data(compiled);
   if (dof_pos.is_none() != dof_vel.is_none()) throw_value_error("dof_pos and dof_vel must be provided together");
   if (dof_pos.is_none()) {
-    data.for_each_world_mut([&](InstanceState& world) {
-      world = initial;
-      if (run_fk) tarvensim::simulator::forward_kinematic(compiled, world);
-    });
+    const internal::CellWriter writer = data.reset_writer(initial);
+    internal::for_each_position(
+        [&](InstanceState& world) {
+          world = initial;
+          if (run_fk) tarvensim::simulator::forward_kinematic(compiled, world);
+        },
+        internal::WriteView(std::span(writer.worlds()), data.indices));
   } else {
     const ArrayArgument pos = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
     const ArrayArgument vel = rows_input(data, dof_vel, data.num_dof_vel, "dof_vel");
     binding_kit::require_finite_values(vel.array, "dof_vel");
     if (auto invalid = invalid_dof_pos(scene_model, data, pos)) throw_value_error(*invalid);
-    internal::CellWriter writer(*data.cell);
+    const internal::CellWriter writer = data.reset_writer(initial);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
     const auto body = [&](InstanceState& world, std::span<const float> p, std::span<const float> v) {
       reset_world(world, compiled, initial, p, v, run_fk);
@@ -161,7 +164,7 @@ Args:
 }  // namespace
 
 void add_scene_data(py::module_& module) {
-  py::class_<PySceneData> cls(module, "SceneData", kClassDoc, binding_kit::gc_members<&PySceneData::low>());
+  py::class_<PySceneData> cls(module, "SceneData", kClassDoc, binding_kit::gc_members<&PySceneData::root>());
   // Without `batch` the data holds one world; None is not a batch.
   cls.def(py::init(&make_scene_data), py::arg("model"), py::arg("batch") = py::tuple());
   low::add_scene_data_low(cls);
@@ -169,7 +172,11 @@ void add_scene_data(py::module_& module) {
   cls.def_property_readonly(
       "ndim", [](const PySceneData& data) { return data.batched() ? 1 : 0; },
       "int: 0 for one world, 1 for a batch.");
-  const auto get = [](const PySceneData& data, py::handle index) { return data.get(index); };
+  const auto get = [](py::handle self, py::handle index) {
+    PySceneData view = self.cast<const PySceneData&>().get(index);
+    if (!view.root) view.root = py::reinterpret_borrow<py::object>(self);
+    return view;
+  };
   cls.def("get", get, py::arg("index"),
           "get($self, index)\nThe view of the worlds that an int or a bool mask selects.");
   cls.def("__getitem__", get);
@@ -211,7 +218,9 @@ void add_scene_data(py::module_& module) {
           py::arg("forward_kinematic") = false,
           "reset($self, model, dof_pos=None, dof_vel=None, forward_kinematic=False)\n"
           "Restores the initial state of every selected world, optionally with given DoF positions and\n"
-          "velocities (both or neither), then runs forward kinematics when forward_kinematic is True.\n\n"
+          "velocities (both or neither), then runs forward kinematics when forward_kinematic is True.\n"
+          "In a process forked while another thread stepped these worlds, a reset of every world of the\n"
+          "batch makes them usable again.\n\n"
           "Args:\n    model (SceneModel): the model the data was made from.\n"
           "    dof_pos (ArrayLike, optional): the DoF positions, shaped as for set_dof_pos.\n"
           "    dof_vel (ArrayLike, optional): the DoF velocities, shaped as for set_dof_vel.\n"

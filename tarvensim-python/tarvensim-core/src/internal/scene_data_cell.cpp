@@ -1,5 +1,7 @@
 #include "internal/scene_data_cell.hpp"
 
+#include <new>
+
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_python::internal {
@@ -22,7 +24,14 @@ std::uintptr_t selection_tag(const DataIndices& indices) {
 
 }  // namespace
 
+CellTorn::CellTorn()
+    : std::runtime_error(
+          "scene data was being stepped by another thread when this process was forked; reset it or write its state") {}
+
 void SceneDataCell::clear_in_child() {
+  const std::size_t count = borrow_count_.load(std::memory_order_relaxed);
+  // A step that this thread runs is between two rounds (a handler forked): its worlds rest.
+  if ((count & kForwardKinematic) != 0 || ((count & kStep) != 0 && !stepped_by_this_thread(count))) torn_ = true;
   borrow_count_.store(0, std::memory_order_relaxed);
   unlocked_readers_.store(0, std::memory_order_relaxed);
   step_thread_.store(std::thread::id{}, std::memory_order_relaxed);
@@ -70,8 +79,30 @@ void SceneDataCell::refuse_if_unlocked_readers() const {
   tarven_utils::fault("an unlocked reader without its use");
 }
 
+void SceneDataCell::refuse_if_torn() const {
+  if (torn_) throw CellTorn();
+}
+
+SceneDataCell::~SceneDataCell() {
+  if (torn_) abandon_torn_worlds({});
+}
+
+void SceneDataCell::abandon_torn_worlds(std::vector<tarvensim_core::data::InstanceState> replacement) {
+  // The torn vector is left undestroyed, with every world it owns.
+  new (&worlds_) std::vector<tarvensim_core::data::InstanceState>(std::move(replacement));
+  torn_ = false;
+}
+
+SceneDataCell& SceneDataCell::made_whole(const tarvensim_core::data::InstanceState& fresh) {
+  if (!torn_) return *this;
+  abandon_torn_worlds(std::vector<tarvensim_core::data::InstanceState>(worlds_.size(), fresh));
+  step_pace_ = StepPace{};
+  return *this;
+}
+
 CellReader::CellReader(SceneDataCell& cell, ReaderUse use)
     : cell_(cell), unlocked_(use != ReaderUse::Locked), generation_(binding_kit::fork_generation()) {
+  cell_.refuse_if_torn();
   if (unlocked_) {
     cell_.unlocked_use_.store(use);
     cell_.unlocked_readers_.fetch_add(1);
@@ -93,8 +124,12 @@ CellReader::~CellReader() {
   if (unlocked_) cell_.unlocked_readers_.fetch_sub(1);
 }
 
+CellWriter::CellWriter(SceneDataCell& cell, const tarvensim_core::data::InstanceState& fresh)
+    : CellWriter(cell.made_whole(fresh)) {}
+
 CellWriter::CellWriter(SceneDataCell& cell, WriterUse use, const DataIndices* selection)
     : cell_(cell), step_(use == WriterUse::Step), generation_(binding_kit::fork_generation()) {
+  cell_.refuse_if_torn();
   std::size_t expected = 0;
   if (!cell_.borrow_count_.compare_exchange_strong(expected, SceneDataCell::writer_bits(use),
                                                    std::memory_order_acquire)) {

@@ -13,6 +13,12 @@
 // A step records the thread that runs it. Code that runs on that thread while the
 // step holds the cell can only be a signal handler run between two of its rounds: it
 // may read the worlds (they rest meanwhile) but not write or step them.
+//
+// The child of a fork made while another thread stepped the worlds (or ran their
+// forward kinematics) without the lock has them as that thread left them at the
+// instant of the fork: some worlds a step further than others, a world's records half
+// inserted. The child marks such a cell torn: every guard refuses it (CellTorn) until
+// a reset of every world replaces them.
 
 #include <atomic>
 #include <cstddef>
@@ -53,10 +59,22 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+/// A guard refused on worlds that a fork tore (see above); reaches Python as
+/// RuntimeError "scene data was being stepped by another thread when this process was
+/// forked; reset it or write its state".
+class CellTorn : public std::runtime_error {
+public:
+  CellTorn();
+};
+
 class SceneDataCell final : public binding_kit::ForkClearedMarks {
 public:
   explicit SceneDataCell(std::vector<tarvensim_core::data::InstanceState> worlds) : worlds_(std::move(worlds)) {}
+  /// Torn worlds are left undestroyed (see `made_whole`).
+  ~SceneDataCell() override;
 
+  /// Frees the marks of the parent's threads, marking the worlds torn when one of them
+  /// was writing them without the lock.
   void clear_in_child() override;
 
   std::size_t num_worlds() const { return worlds_.size(); }
@@ -79,6 +97,15 @@ private:
   bool stepped_by_this_thread(std::size_t count) const;
   /// Throws CellInUse when a reader without the lock holds the cell.
   void refuse_if_unlocked_readers() const;
+  /// Throws CellTorn when a fork tore the worlds.
+  void refuse_if_torn() const;
+  /// Replaces torn worlds by copies of `fresh`, the cell then whole again (nothing
+  /// changes when the copies cannot be made); returns the cell. Under the lock: a torn
+  /// cell admits no guard that runs without it.
+  SceneDataCell& made_whole(const tarvensim_core::data::InstanceState& fresh);
+  /// Puts `replacement` in the torn worlds' place without destroying them, as their
+  /// records may hold pointers that the parent's step had half written.
+  void abandon_torn_worlds(std::vector<tarvensim_core::data::InstanceState> replacement);
 
   std::atomic<std::size_t> borrow_count_{0};
   /// Readers that run without the lock, counted before they join `borrow_count_` and
@@ -92,13 +119,15 @@ private:
   std::atomic<std::thread::id> step_thread_{};
   /// `selection_tag` of the worlds the holding step selects.
   std::atomic<std::uintptr_t> step_selection_{0};
+  /// Set in the child of a fork that tore the worlds; cleared by `made_whole`.
+  bool torn_ = false;
   std::vector<tarvensim_core::data::InstanceState> worlds_;
   StepPace step_pace_;
 };
 
 /// One reader count of a cell, held until destruction. Faults with "already
 /// mutably borrowed" while a writer under the interpreter lock holds the cell;
-/// throws CellInUse while a call without it does.
+/// throws CellInUse while a call without it does, CellTorn on worlds a fork tore.
 class CellReader {
 public:
   explicit CellReader(SceneDataCell& cell, ReaderUse use = ReaderUse::Locked);
@@ -117,11 +146,16 @@ private:
 /// The writer flag of a cell for `use`, held until destruction. Throws CellInUse
 /// while a call without the interpreter lock holds the cell (a writer, or a reader
 /// of `ReaderUse` other than Locked); otherwise faults with "already immutably
-/// borrowed" (readers hold it) or "already mutably borrowed" (a writer). A step
+/// borrowed" (readers hold it) or "already mutably borrowed" (a writer); throws
+/// CellTorn on worlds that a fork tore. A step
 /// names the worlds it selects (`selection`), which a refused step compares with its own.
 class CellWriter {
 public:
   explicit CellWriter(SceneDataCell& cell, WriterUse use = WriterUse::Locked, const DataIndices* selection = nullptr);
+  /// The writer flag under the lock for a reset of every world to `fresh`: on worlds
+  /// that a fork tore it replaces them first (their memory is left as it is: freeing
+  /// them could follow a pointer the parent's step had half written).
+  CellWriter(SceneDataCell& cell, const tarvensim_core::data::InstanceState& fresh);
   ~CellWriter();
   CellWriter(const CellWriter&) = delete;
   CellWriter& operator=(const CellWriter&) = delete;

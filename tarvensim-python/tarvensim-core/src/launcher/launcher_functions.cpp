@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "launcher/run_script.hpp"
 #include "tarven_render/main_thread/main_thread.hpp"
@@ -36,7 +37,7 @@ creating one.
 void run_with_render_main_thread(py::handle script_path, py::handle args) {
   std::string path = binding_kit::extract_path(script_path, "script_path").string();
   std::vector<std::string> argv = binding_kit::extract_str_list(args, "args");
-  py::gil_scoped_release released;
+  binding_kit::ReleasedLock released;
   tarven_render::main_thread::run_with_main_thread(
       [path = std::move(path), argv = std::move(argv)] { run_script(path, argv); });
 }

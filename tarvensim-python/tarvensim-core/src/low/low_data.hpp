@@ -1,8 +1,9 @@
 #pragma once
 
 // The Python class `LowData` of `tarvensim.low`: the low-level view of the worlds
-// of a SceneData. One is made by the SceneData constructor; every sub-view of that
-// data hands out the same object, which refers to the outermost SceneData.
+// of a SceneData. Made on first use; every sub-view of that data hands out the same
+// object while it lives, which refers to the outermost SceneData (and keeps it alive,
+// not the other way round).
 
 #include <pybind11/pybind11.h>
 
@@ -11,7 +12,7 @@
 namespace tarvensim_python::low {
 
 struct PyLowData {
-  /// The SceneData object the constructor made this for (kept alive by it).
+  /// The outermost SceneData object of the views this was made for (kept alive by it).
   pybind11::object data;
 };
 
@@ -22,8 +23,7 @@ void add_low_data(pybind11::module_& module);
 /// contacts and constraint counts.
 void add_low_data_members(pybind11::class_<PyLowData>& cls);
 
-/// Gives `SceneData` its `low` property and makes its constructor attach a new
-/// `LowData` to each constructed object. Call right after the constructor is defined.
+/// Gives `SceneData` its `low` property.
 void add_scene_data_low(pybind11::class_<data::PySceneData>& cls);
 
 }  // namespace tarvensim_python::low

@@ -15,6 +15,7 @@
 #include "velkora_parallel/parallel_for.hpp"
 #include "velkora_parallel/slice.hpp"
 
+#include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/signal_check.hpp"
 #include "binding_kit/signal_wakeup.hpp"
 #include "internal/per_world.hpp"
@@ -226,7 +227,7 @@ std::optional<std::size_t> step_in_runs_of_tasks(const Run& run, const internal:
   binding_kit::SignalWakeup wakeup;
   std::size_t done = 0;
   bool raised = false;
-  const py::gil_scoped_release unlocked;
+  const binding_kit::ReleasedLock unlocked;
   while (done < n && !raised) {
     // With no pace known, one round of one step measures it.
     const std::size_t k = std::min(known.count() > 0.0 ? RoundPacer(known).next() : 1, n - done);
@@ -266,7 +267,7 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
   const Run run{model, stopped, unstable};
   if (as_tasks && in_rounds) return step_in_runs_of_tasks(run, view, n, known, pace);
   if (as_tasks) {
-    const py::gil_scoped_release unlocked;
+    const binding_kit::ReleasedLock unlocked;
     const auto began = Clock::now();
     run_as_tasks(run, view, 1, n, nullptr);
     pace = internal::StepPace{Seconds{Clock::now() - began}.count() / static_cast<double>(n), view.len()};
@@ -278,7 +279,7 @@ std::optional<std::size_t> step_unlocked(const tarvensim_core::model::Model& mod
   std::size_t done = 0;
   bool raised = false;
   {
-    const py::gil_scoped_release unlocked;
+    const binding_kit::ReleasedLock unlocked;
     while (done < n && !raised) {
       const std::size_t k = in_rounds ? std::min(pacer.next(), n - done) : n;
       const auto began = Clock::now();
@@ -338,7 +339,7 @@ void forward_kinematic(const PySceneModel& model, const data::PySceneData& data)
     return;
   }
   const UnlockedModelUse in_use(model);
-  const py::gil_scoped_release unlocked;
+  const binding_kit::ReleasedLock unlocked;
   internal::for_each_position(pose, view);
 }
 

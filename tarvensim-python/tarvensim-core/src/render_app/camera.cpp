@@ -63,6 +63,9 @@ float float_of(py::handle value, const char* name) {
   });
 }
 
+constexpr const char* kHeadlessSystemCapture =
+    "a headless render app draws no system camera view to capture; capture a scene camera instead";
+
 /// A batch-export app fills export buffer `camera`; any other captures the scene camera.
 py::object request_camera_capture(const PyRenderCamera& camera) {
   namespace capture = tarven_render::capture;
@@ -76,10 +79,16 @@ py::object request_camera_capture(const PyRenderCamera& camera) {
   return new_capture_task(client.states().require_mut<capture::Captures>().req_capture(target), camera.app);
 }
 
+/// A headless app draws no system camera: a capture of it would never be answered, and
+/// is refused at once.
 py::object request_system_capture(const PySystemCamera& camera) {
   PyRenderApp& app = record_of(camera.app);
   const binding_kit::ExclusiveBorrow borrow(app.borrow);
-  return new_capture_task(app.client().capture_system_camera(), camera.app);
+  auto& client = app.client();
+  if (client.states().require<tarven_render::command::Tracked<tarven_render::options::AppOptions>>().value().headless) {
+    raise(other_render_error(), kHeadlessSystemCapture);
+  }
+  return new_capture_task(client.capture_system_camera(), camera.app);
 }
 
 void set_active(PyRenderCamera& camera, py::handle value) {
@@ -188,7 +197,10 @@ void add_cameras(py::module_& module) {
 
   py::class_<PySystemCamera> system_camera(module, "SystemCamera", "", binding_kit::gc_members<&PySystemCamera::app>());
   elements::refuse_construction(system_camera, "SystemCamera");
-  system_camera.def("capture", &request_system_capture, "capture($self)\nRequest a capture from the system camera.");
+  system_camera.def("capture", &request_system_capture,
+                    "capture($self)\nRequest a capture from the system camera.\n\n"
+                    "The capture is asynchronous: query its result through the returned CaptureTask.\n"
+                    "A headless app has no system camera view: there it raises OtherRenderError.");
   def_property(system_camera, "pose", py::cpp_function(&system_pose), py::none(),
                             "NDArray[float32]: The global pose of the system camera as a 7 element array in the "
                             "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].\n"

@@ -8,6 +8,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/memory_budget.hpp"
 #include "binding_kit/real_number.hpp"
 #include "model/scene_model.hpp"
@@ -97,7 +98,7 @@ void launch(PyRenderApp& app, py::handle model, py::handle batch, py::handle ren
   // Python object.
   std::expected<void, tarven_render::client::RenderError> launched;
   {
-    const py::gil_scoped_release released;
+    const binding_kit::ReleasedLock released;
     launched = client.launch(std::move(request));
     if (launched) launched = client.load_export_buffers();
   }

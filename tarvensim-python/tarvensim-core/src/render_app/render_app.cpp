@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/signal_check.hpp"
 #include "render_app/errors.hpp"
 #include "render_app/input.hpp"
@@ -94,7 +95,7 @@ std::unique_ptr<tarven_render::client::RenderApp> take_client(std::optional<PyRe
 bool close_released(std::unique_ptr<tarven_render::client::RenderApp>& app) {
   std::expected<void, RenderError> closed;
   try {
-    const py::gil_scoped_release released;
+    const binding_kit::ReleasedLock released;
     closed = app->close();
   } catch (...) {
     if (!app->runner().is_finished()) abandon(std::move(app));
@@ -116,7 +117,7 @@ bool close_released(std::unique_ptr<tarven_render::client::RenderApp>& app) {
 /// The interrupt check of a drop: a handler's exception is reported, not raised.
 bool signal_raised_in_drop() {
   if (!binding_kit::signal_raised()) return false;
-  const py::gil_scoped_acquire locked;
+  const binding_kit::TakenLock locked;
   PyErr_WriteUnraisable(py::type::of<PyRenderApp>().ptr());
   return true;
 }

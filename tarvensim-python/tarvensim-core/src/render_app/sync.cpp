@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/interpreter_lock.hpp"
 #include "data/scene_data.hpp"
 #include "internal/batch_view.hpp"
 #include "internal/scene_data_cell.hpp"
@@ -28,7 +29,7 @@ constexpr const char* kDataKindMessage =
 /// interpreter lock is released meanwhile: the client touches no Python object.
 std::expected<void, tarven_render::client::RenderError> send_released(tarven_render::client::RenderApp& client,
                                                                       transform::FrameData frame, bool wait) {
-  const py::gil_scoped_release released;
+  const binding_kit::ReleasedLock released;
   return client.sync_inner(std::move(frame), wait);
 }
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/signal_check.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "data/scene_data.hpp"
@@ -93,7 +94,7 @@ void launch(py::handle model, py::handle data, py::handle /*callback*/, py::hand
   args.interrupted = binding_kit::signal_raised;
   std::expected<void, tarven_viewer::viewer::ViewerLaunchFailure> launched;
   {
-    const py::gil_scoped_release released;
+    const binding_kit::ReleasedLock released;
     launched = tarven_viewer::viewer::launch(std::move(args));
   }
   binding_kit::throw_signal_exception();
