@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -41,6 +42,16 @@ template <std::size_t N>
 CheckResult require_finite(std::string_view element, std::string_view attribute, const std::array<float, N>& values,
                            std::string_view info) {
   return require_finite(element, attribute, std::span<const float>(values), info);
+}
+
+inline CheckResult require_finite(std::string_view element, std::string_view attribute,
+                                  const std::optional<std::vector<float>>& values, std::string_view info) {
+  return values ? require_finite(element, attribute, std::span<const float>(*values), info) : CheckResult();
+}
+
+inline CheckResult require_finite(std::string_view element, std::string_view attribute,
+                                  const std::optional<float>& value, std::string_view info) {
+  return value ? require_finite(element, attribute, std::span<const float>(&*value, 1), info) : CheckResult();
 }
 
 /// The first failure of `checks`, in order.

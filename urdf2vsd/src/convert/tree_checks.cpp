@@ -84,7 +84,7 @@ std::set<std::string> freed_links(const urdf::Robot& robot) {
     if (joint.child == "world") return {};
   }
   for (const auto& joint : robot.joints) {
-    if (joint.type == urdf::JointType::Floating && joint.parent == "world") freed.insert(joint.child);
+    if (joint.type == urdf::JointType::Floating) freed.insert(joint.child);
   }
   return freed;
 }

@@ -18,8 +18,10 @@ namespace urdf2vsd::convert::world {
 /// " at line: {line}".
 std::expected<void, std::string> check_joint_links(const urdf::Robot& robot);
 
-/// The links that a `floating` joint hangs from the root link "world": each floats
-/// freely, as a body of its own whose free joint is that joint.
+/// The links that a `floating` joint carries: each floats freely, as a body of its own
+/// whose free joint is that joint, placed where the tree holds it at rest (as a free
+/// joint below another body moves in the world frame, not its parent's). None when a
+/// joint makes `world` a child.
 std::set<std::string> freed_links(const urdf::Robot& robot);
 
 /// A root link other than "world", and a link freed from it, floats; it and the links welded to it (by fixed,
