@@ -39,10 +39,13 @@ std::string extension_of(const std::filesystem::path& path) {
   return name.substr(dot + 1);
 }
 
-/// A reader's syntax or content error with the file it was reading named after it.
+/// A reader's syntax or content error led by the file it was reading, as the scene's
+/// value checks name it: "{path}: {message}".
 std::expected<VsdX, LoadError> in_file(std::expected<VsdX, LoadError> read, const std::filesystem::path& path) {
   if (!read) {
-    if (auto* parse = std::get_if<LoadError::Parse>(&read.error().value)) parse->message += " in: " + path_text(path);
+    if (auto* parse = std::get_if<LoadError::Parse>(&read.error().value)) {
+      parse->message = path_text(path) + ": " + parse->message;
+    }
   }
   return read;
 }

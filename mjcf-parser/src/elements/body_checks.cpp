@@ -28,6 +28,7 @@ constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 using detail::fail;
 using detail::first_failure;
 using detail::require_finite;
+using detail::require_finite_attributes;
 using detail::require_finite_pose;
 
 template <std::size_t N>
@@ -36,26 +37,6 @@ std::string debug_vector(const std::array<float, N>& values) {
 }
 
 bool positive(float x) { return x > 0; }  // NaN is not positive
-
-/// The joint's stiffness, damping, friction, limits and solver settings, each finite
-/// when given: a NaN or an infinity there would load and blow up the first step.
-CheckResult require_finite_dynamics(const Joint& joint) {
-  const std::string_view info = joint.info;
-  return first_failure({require_finite("joint", "ref", joint.ref_, info),
-                        require_finite("joint", "margin", joint.margin, info),
-                        require_finite("joint", "range", joint.range, info),
-                        require_finite("joint", "actuatorfrcrange", joint.actuatorfrcrange, info),
-                        require_finite("joint", "springdamper", joint.springdamper, info),
-                        require_finite("joint", "solreflimit", joint.solreflimit, info),
-                        require_finite("joint", "solimplimit", joint.solimplimit, info),
-                        require_finite("joint", "stiffness", joint.stiffness, info),
-                        require_finite("joint", "springref", joint.springref, info),
-                        require_finite("joint", "armature", joint.armature, info),
-                        require_finite("joint", "damping", joint.damping, info),
-                        require_finite("joint", "frictionloss", joint.frictionloss, info),
-                        require_finite("joint", "solreffriction", joint.solreffriction, info),
-                        require_finite("joint", "solimpfriction", joint.solimpfriction, info)});
-}
 
 CheckResult validate_camera(const Camera& camera);
 CheckResult validate_attach(const Attach& attach);
@@ -215,12 +196,7 @@ CheckResult validate(const TreeNode& node) { return validate_tree(std::span<cons
 
 CheckResult validate(const Inertia& inertia) {
   if (auto pose = require_finite_pose("inertial", inertia); !pose) return pose;
-  if (auto weighed = first_failure({require_finite("inertial", "mass", std::array{inertia.mass}, inertia.info),
-                                    require_finite("inertial", "diaginertia", inertia.diag_inertia, inertia.info),
-                                    require_finite("inertial", "fullinertia", inertia.full_inertia, inertia.info)});
-      !weighed) {
-    return weighed;
-  }
+  if (auto weighed = require_finite_attributes("inertial", inertia); !weighed) return weighed;
   if (inertia.diag_inertia) {
     const auto& d = *inertia.diag_inertia;
     if (d[0] < 0 || d[1] < 0 || d[2] < 0) {
@@ -241,7 +217,7 @@ CheckResult validate(const Joint& joint) {
       !placed) {
     return placed;
   }
-  if (auto dynamics = require_finite_dynamics(joint); !dynamics) return dynamics;
+  if (auto dynamics = require_finite_attributes("joint", joint); !dynamics) return dynamics;
   const std::string name = detail::name_text(joint.name);
   if (joint.range) {
     const auto& r = *joint.range;
@@ -382,15 +358,6 @@ CheckResult validate(const Geom& geom) {
       return fail(fmt::format("fromto points should not be identical {}", geom.info));
     }
   }
-  if (auto contact = first_failure({require_finite("geom", "friction", geom.friction, geom.info),
-                                    require_finite("geom", "margin", geom.margin, geom.info),
-                                    require_finite("geom", "gap", geom.gap, geom.info),
-                                    require_finite("geom", "solmix", geom.solmix, geom.info),
-                                    require_finite("geom", "solref", geom.solref, geom.info),
-                                    require_finite("geom", "solimp", geom.solimp, geom.info)});
-      !contact) {
-    return contact;
-  }
   // NaN is no mass at all, not a negative one: said apart, with the geom's name.
   for (const auto& [what, value] : {std::pair{"mass", geom.mass}, std::pair{"density", geom.density}}) {
     if (value && std::isnan(*value)) {
@@ -399,11 +366,7 @@ CheckResult validate(const Geom& geom) {
                               geom.info));
     }
   }
-  if (auto weighed = first_failure({require_finite("geom", "mass", geom.mass, geom.info),
-                                    require_finite("geom", "density", geom.density, geom.info)});
-      !weighed) {
-    return weighed;
-  }
+  if (auto physics = require_finite_attributes("geom", geom); !physics) return physics;
   if (geom.mass && !(*geom.mass >= 0)) return fail(fmt::format("mass should not be negative {}", geom.info));
   if (geom.density && !(*geom.density >= 0)) return fail(fmt::format("density should not be negative {}", geom.info));
   if (geom.mesh) return {};

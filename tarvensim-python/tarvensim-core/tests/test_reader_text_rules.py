@@ -95,26 +95,58 @@ def test_utf16_is_refused_naming_the_encoding(tmp_path, extension, codec, name):
     assert f"text encoded as {name} is not read; save it as UTF-8" in refusal(path)
 
 
-# Physics attributes that a NaN or an infinity would silently break.
+# Physics attributes that a NaN or an infinity would silently break, with the line
+# named (JSON numbers past the float range are infinities, checked once read, unplaced).
+BODY_JSON = ('{"name": "s", "hierarchy": {"bodies": [{"link": {"name": "a", "joints": [{"name": "j", "axis": [1, 0, 0]'
+             ', "friction_loss": {j}}], "geoms": [{"name": "g", "shape": "Sphere", "size": [0.1, 0, 0], '
+             '"physics_material": {"friction": [{g}, 0, 0]}}]}}]}}')
 NON_FINITE = [
     ("xml", '<mujoco><worldbody><body><freejoint/>\n<geom size="0.1" friction="{v} 0.005 0.0001"/></body></worldbody>'
-            '</mujoco>', "geom friction should be finite"),
+            '</mujoco>', "geom friction should be finite", 2),
     ("xml", '<mujoco><worldbody><body><joint type="hinge"\ndamping="{v}"/><geom size="0.1"/></body></worldbody>'
-            '</mujoco>', "joint damping should be finite"),
+            '</mujoco>', "joint damping should be finite", 2),
     ("xml", '<mujoco><worldbody><body><freejoint/>\n<inertial pos="0 0 0" mass="1" diaginertia="{v} 1 1"/>'
-            '</body></worldbody></mujoco>', "inertial diaginertia should be finite"),
+            '</body></worldbody></mujoco>', "inertial diaginertia should be finite", 2),
+    ("xml", '<mujoco><option\nimpratio="{v}"/><worldbody/></mujoco>', "option impratio should be finite", 2),
     ("urdf", '<robot name="r"><link name="a"><inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1"/></inertial>'
              '</link><link name="b"><inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1"/></inertial></link>'
              '<joint name="j" type="revolute"><parent link="a"/><child link="b"/>\n<dynamics damping="{v}"/></joint>'
-             '</robot>', "non-finite value in attribute `damping`"),
+             '</robot>', "non-finite value in attribute `damping`", 2),
+    ("json", BODY_JSON.replace("{j}", "0").replace("{g}", "{v}"), 'geom friction should be finite', None),
+    ("json", BODY_JSON.replace("{j}", "{v}").replace("{g}", "1"), 'joint friction_loss should be finite', None),
 ]
+# JSON has no NaN; its numbers past the float range read as infinities.
+VALUES = {"xml": ["nan", "inf", "-inf"], "urdf": ["nan", "inf", "-inf"], "json": ["1e39", "-1e39"]}
+NON_FINITE_CASES = [(*case, value) for case in NON_FINITE for value in VALUES[case[0]]]
 
 
-@pytest.mark.parametrize("extension, text, says", NON_FINITE, ids=[c[2] for c in NON_FINITE])
-@pytest.mark.parametrize("value", ["nan", "inf", "-inf"])
-def test_non_finite_physics_attributes_are_refused_at_their_line(tmp_path, extension, text, says, value):
+@pytest.mark.parametrize("extension, text, says, line, value", NON_FINITE_CASES,
+                         ids=[f"{c[2]}-{c[4]}" for c in NON_FINITE_CASES])
+def test_non_finite_physics_attributes_are_refused_at_their_line(tmp_path, extension, text, says, line, value):
     path = tmp_path / f"model.{extension}"
     path.write_text(text.replace("{v}", value))
     message = refusal(path)
     assert says in message
-    assert line_of(message) == 2
+    if line is not None:
+        assert line_of(message) == line
+
+
+# A scene-descriptor file that does not read is named, and so is the place it stops.
+BROKEN_SCENES = [
+    ("b.json", b'{"name": "b",\n"hierarchy": }', r"{b}: expected value at line 2 column 14$"),
+    ("b.vsdb", b"\x81\xa4name\x03", r"{b}: invalid type: integer `3`, expected a string at byte 6$"),
+]
+
+
+@pytest.mark.parametrize("name, content, says", BROKEN_SCENES, ids=[c[0] for c in BROKEN_SCENES])
+@pytest.mark.parametrize("included", [False, True], ids=["alone", "included"])
+def test_a_broken_scene_file_is_named_with_the_place_it_stops(tmp_path, name, content, says, included):
+    broken = tmp_path / name
+    broken.write_bytes(content)
+    path = broken
+    if included:
+        path = tmp_path / "top.json"
+        path.write_text('{"includes": [{"path": "%s"}], "vsd": {"name": "top"}}' % name)
+    with pytest.raises(RuntimeError) as error:
+        load(path)
+    assert re.search(says.format(b=re.escape(str(broken))), str(error.value)), str(error.value)
