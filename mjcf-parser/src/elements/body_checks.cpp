@@ -39,6 +39,8 @@ std::string debug_vector(const std::array<float, N>& values) {
 bool positive(float x) { return x > 0; }  // NaN is not positive
 
 CheckResult validate_camera(const Camera& camera);
+/// The size a primitive geom's shape needs (a mesh geom takes its size from the mesh).
+CheckResult validate_size(const Geom& geom);
 CheckResult validate_attach(const Attach& attach);
 
 /// The checks of `nodes` and of everything nested in them, in document order, then
@@ -366,10 +368,17 @@ CheckResult validate(const Geom& geom) {
                               geom.info));
     }
   }
-  if (auto physics = require_finite_attributes("geom", geom); !physics) return physics;
   if (geom.mass && !(*geom.mass >= 0)) return fail(fmt::format("mass should not be negative {}", geom.info));
   if (geom.density && !(*geom.density >= 0)) return fail(fmt::format("density should not be negative {}", geom.info));
+  if (auto sized = validate_size(geom); !sized) return sized;
+  return require_finite_attributes("geom", geom);
+}
+
+namespace {
+
+CheckResult validate_size(const Geom& geom) {
   if (geom.mesh) return {};
+  const std::optional<GeomType> type = geom.type_;
   const auto s = size(geom);
   const bool from_to = geom.fromto.has_value();
   switch (type.value_or(GeomType::sphere)) {
@@ -405,5 +414,7 @@ CheckResult validate(const Geom& geom) {
   }
   return {};
 }
+
+}  // namespace
 
 }  // namespace mjcf_parser::model

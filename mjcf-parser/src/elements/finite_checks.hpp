@@ -62,7 +62,7 @@ inline CheckResult require_finite(std::string_view element, std::string_view att
 template <class M>
 constexpr bool holds_floats =
     std::is_same_v<M, float> || std::is_same_v<M, std::optional<float>> || std::is_same_v<M, std::vector<float>> ||
-    std::is_same_v<M, std::optional<std::vector<float>>>;
+    std::is_same_v<M, std::optional<std::vector<float>>> || std::is_same_v<M, std::optional<double>>;
 template <class T, std::size_t N>
 constexpr bool holds_floats<std::array<T, N>> = std::is_same_v<T, float>;
 template <class T, std::size_t N>
@@ -71,6 +71,12 @@ constexpr bool holds_floats<std::optional<std::array<T, N>>> = std::is_same_v<T,
 inline CheckResult require_finite(std::string_view element, std::string_view attribute, float value,
                                   std::string_view info) {
   return require_finite(element, attribute, std::span<const float>(&value, 1), info);
+}
+
+inline CheckResult require_finite(std::string_view element, std::string_view attribute,
+                                  const std::optional<double>& value, std::string_view info) {
+  if (!value || std::isfinite(*value)) return {};
+  return fail(fmt::format("{} {} should be finite: {} {}", element, attribute, tarven_utils::text::debug(*value), info));
 }
 
 inline CheckResult require_finite(std::string_view element, std::string_view attribute,

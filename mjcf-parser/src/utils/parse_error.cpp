@@ -1,6 +1,5 @@
 #include "mjcf_parser/utils/parse_error.hpp"
 
-#include <tarven_utils/text.hpp>
 #include <tarven_utils/utf8.hpp>
 
 #include <fmt/format.h>
@@ -27,8 +26,7 @@ std::string ParseError::message() const {
           [](const MultipleOrientation&) { return std::string("multiple orientation definition"); },
           [](const Validation& e) { return e.message; },
           [](const InvalidAttributeValue& e) {
-            return fmt::format("Invalid attribute value: `{}`.`{}` = {}", e.element, e.attribute,
-                               tarven_utils::text::quoted_excerpt(e.value));
+            return fmt::format("Invalid attribute value: `{}`.`{}` = `{}`", e.element, e.attribute, e.value);
           },
           [](const ReadFailed& e) { return e.message; },
           [](const InvalidPath& e) {

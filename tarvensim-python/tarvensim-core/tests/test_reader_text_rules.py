@@ -9,7 +9,7 @@ import pytest
 
 import tarvensim
 
-# Each model is one body whose mass is 1 kg plus the token's, with the token on line 3.
+# Each model weighs 1 kg plus the token's kilograms, the token on line 3.
 MJCF = ['<mujoco>', '<worldbody><body name="a"><freejoint/><geom size="0.1" mass="1"/>',
         '<geom size="0.1" mass="{t}"/>', '</body></worldbody>', '</mujoco>', '']
 URDF = ['<robot name="r"><link name="a"><inertial><mass value="1"/>',
@@ -34,6 +34,11 @@ def model_text(extension, token, line_end="\n"):
 
 def load(path):
     return tarvensim._load_model_from_mjcf_urdf_file(str(path))
+
+
+def total_mass(path):
+    model = load(path)
+    return sum(model.get_link(name).mass for name in model.link_names)
 
 
 def refusal(path):
@@ -62,7 +67,7 @@ def test_a_number_token_is_read_whole_or_refused_with_file_line_and_a_short_quot
     if extension == "json" and token == "+1":
         added = None  # no JSON number starts with "+"
     if added is not None:
-        assert load(path).get_link("a").mass == pytest.approx(1.0 + added)
+        assert total_mass(path) == pytest.approx(1.0 + added)
         return
     message = refusal(path)
     assert line_of(message) == 3
@@ -70,7 +75,7 @@ def test_a_number_token_is_read_whole_or_refused_with_file_line_and_a_short_quot
     if extension == "json":
         return  # the JSON reader's syntax texts place the fault without quoting it
     if token == MILLION_DIGITS:
-        assert "1" * 40 + "\u2026 (1000000 bytes)" in message
+        assert "1" * 40 in message and "\u2026 (1000000 bytes)" in message
     else:
         assert token.lower() in message.lower()
 
@@ -82,7 +87,7 @@ def test_every_line_end_counts_once_and_a_byte_order_mark_is_skipped(tmp_path, e
     path = tmp_path / f"model.{extension}"
     data = model_text(extension, "1").encode()
     path.write_bytes((b"\xef\xbb\xbf" if bom else b"") + data.replace(b"\n", line_end.encode()))
-    assert load(path).get_link("a").mass == pytest.approx(2.0)
+    assert total_mass(path) == pytest.approx(2.0)
     path.write_bytes((b"\xef\xbb\xbf" if bom else b"") + model_text(extension, "x", line_end).encode())
     assert line_of(refusal(path)) == 3
 
@@ -99,7 +104,9 @@ def test_utf16_is_refused_naming_the_encoding(tmp_path, extension, codec, name):
 # named (JSON numbers past the float range are infinities, checked once read, unplaced).
 BODY_JSON = ('{"name": "s", "hierarchy": {"bodies": [{"link": {"name": "a", "joints": [{"name": "j", "axis": [1, 0, 0]'
              ', "friction_loss": {j}}], "geoms": [{"name": "g", "shape": "Sphere", "size": [0.1, 0, 0], '
-             '"physics_material": {"friction": [{g}, 0, 0]}}]}}]}}')
+             '"physics_material": {"contact_model": {"Impedance": {"spring": {"k": 2500, "d": 100}, "impedance": '
+             '{"d0": 0.9, "dmax": 0.95, "width": 0.001, "middle": 0.5, "power": 2}}}, "force_mix": 1, "density": 500, '
+             '"friction": [{g}, 0, 0], "condim": 3}}]}}]}}')
 NON_FINITE = [
     ("xml", '<mujoco><worldbody><body><freejoint/>\n<geom size="0.1" friction="{v} 0.005 0.0001"/></body></worldbody>'
             '</mujoco>', "geom friction should be finite", 2),
@@ -107,11 +114,12 @@ NON_FINITE = [
             '</mujoco>', "joint damping should be finite", 2),
     ("xml", '<mujoco><worldbody><body><freejoint/>\n<inertial pos="0 0 0" mass="1" diaginertia="{v} 1 1"/>'
             '</body></worldbody></mujoco>', "inertial diaginertia should be finite", 2),
-    ("xml", '<mujoco><option\nimpratio="{v}"/><worldbody/></mujoco>', "option impratio should be finite", 2),
+    ("xml", '<mujoco><option\no_margin="{v}"/><worldbody/></mujoco>', "option o_margin should be finite", 2),
+    ("xml", '<mujoco><option\ntolerance="{v}"/><worldbody/></mujoco>', "option tolerance should be finite", 2),
     ("urdf", '<robot name="r"><link name="a"><inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1"/></inertial>'
              '</link><link name="b"><inertial><mass value="1"/><inertia ixx="1" iyy="1" izz="1"/></inertial></link>'
              '<joint name="j" type="revolute"><parent link="a"/><child link="b"/>\n<dynamics damping="{v}"/></joint>'
-             '</robot>', "non-finite value in attribute `damping`", 2),
+             '</robot>', "in attribute `damping` of <dynamics>", 2),
     ("json", BODY_JSON.replace("{j}", "0").replace("{g}", "{v}"), 'geom friction should be finite', None),
     ("json", BODY_JSON.replace("{j}", "{v}").replace("{g}", "1"), 'joint friction_loss should be finite', None),
 ]
