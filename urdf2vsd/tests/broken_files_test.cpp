@@ -103,6 +103,20 @@ INSTANTIATE_TEST_SUITE_P(
                    robot(kBase + "<link name=\"arm\">\n<visual><geometry>"
                                  "<box size=\"1 -1 1\"/></geometry></visual></link>"),
                    kParse + "<visual> 0 of link `arm` has non-positive size `1 -1 1` of <box> at line: 4"},
+        // Lines end at LF, CR LF or a lone CR alike; a UTF-8 byte order mark is skipped.
+        BrokenFile{"lone CR line ends", "<robot name=\"r\">\r<link name=\"base\">\r<inertial><mass value=\"x\"/>"
+                                        "</inertial></link></robot>",
+                   kParse + "invalid number `x` in attribute `value` of <mass> at line: 3"},
+        BrokenFile{"byte order mark and CR LF", "\xEF\xBB\xBF<robot name=\"r\">\r\n<link name=\"base\">\r\n<inertial>"
+                                                "<mass value=\"x\"/></inertial></link></robot>",
+                   kParse + "invalid number `x` in attribute `value` of <mass> at line: 3"},
+        BrokenFile{"UTF-16", std::string("\xFE\xFF\0<\0r", 6),
+                   kParse + "text encoded as UTF-16 (big-endian) is not read; save it as UTF-8"},
+        BrokenFile{"infinite damping",
+                   robot(kBase + "<link name=\"arm\">" + kMass + "</link>\n"
+                         "<joint name=\"j\" type=\"revolute\"><parent link=\"base\"/><child link=\"arm\"/>\n"
+                         "<dynamics damping=\"inf\"/></joint>"),
+                   kParse + "non-finite value in attribute `damping` of <dynamics> at line: 5"},
         BrokenFile{"infinite angle",
                    robot(kBase + "<link name=\"arm\">\n<visual><origin rpy=\"0 inf 0\"/>"
                          "<geometry><sphere radius=\"1\"/></geometry></visual></link>"),

@@ -57,17 +57,6 @@ inline CheckResult require_finite(std::string_view element, std::string_view att
   return value ? require_finite(element, attribute, std::span<const float>(&*value, 1), info) : CheckResult();
 }
 
-/// Whether M holds numbers that require_finite reads: a float, an array or list of
-/// them, optional or not.
-template <class M>
-constexpr bool holds_floats =
-    std::is_same_v<M, float> || std::is_same_v<M, std::optional<float>> || std::is_same_v<M, std::vector<float>> ||
-    std::is_same_v<M, std::optional<std::vector<float>>> || std::is_same_v<M, std::optional<double>>;
-template <class T, std::size_t N>
-constexpr bool holds_floats<std::array<T, N>> = std::is_same_v<T, float>;
-template <class T, std::size_t N>
-constexpr bool holds_floats<std::optional<std::array<T, N>>> = std::is_same_v<T, float>;
-
 inline CheckResult require_finite(std::string_view element, std::string_view attribute, float value,
                                   std::string_view info) {
   return require_finite(element, attribute, std::span<const float>(&value, 1), info);
@@ -83,6 +72,17 @@ inline CheckResult require_finite(std::string_view element, std::string_view att
                                   const std::vector<float>& values, std::string_view info) {
   return require_finite(element, attribute, std::span<const float>(values), info);
 }
+
+/// Whether M holds numbers that require_finite reads: a float, an array or list of
+/// floats, or a double, optional or not (a plain double has no overload).
+template <class M>
+constexpr bool holds_floats =
+    std::is_same_v<M, float> || std::is_same_v<M, std::optional<float>> || std::is_same_v<M, std::vector<float>> ||
+    std::is_same_v<M, std::optional<std::vector<float>>> || std::is_same_v<M, std::optional<double>>;
+template <class T, std::size_t N>
+constexpr bool holds_floats<std::array<T, N>> = std::is_same_v<T, float>;
+template <class T, std::size_t N>
+constexpr bool holds_floats<std::optional<std::array<T, N>>> = std::is_same_v<T, float>;
 
 /// Every number attribute of the declared record `r` finite, in declaration order:
 /// physics values (masses, frictions, gains, solver parameters) that hold a NaN or an
