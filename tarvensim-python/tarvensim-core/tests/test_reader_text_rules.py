@@ -158,3 +158,17 @@ def test_a_broken_scene_file_is_named_with_the_place_it_stops(tmp_path, name, co
     with pytest.raises(RuntimeError) as error:
         load(path)
     assert re.search(says.format(b=re.escape(str(broken))), str(error.value)), str(error.value)
+
+
+@pytest.mark.parametrize("extension", READERS)
+def test_a_path_that_is_not_utf8_is_shown_replaced(tmp_path, extension):
+    folder = tmp_path / b"r\xff".decode("utf-8", "surrogateescape")
+    folder.mkdir()
+    path = folder / f"model.{extension}"
+    path.write_text(model_text(extension, "x"))
+    with pytest.raises(RuntimeError) as error:
+        load(path)
+    message = str(error.value)
+    message.encode("utf-8", "strict")
+    assert str(tmp_path / "r\ufffd" / f"model.{extension}") in message
+    assert line_of(message) == 3
