@@ -65,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                               "base to the ground with a fixed joint from a link named `world` (<link name=\"world\"/> "
                               "and <joint type=\"fixed\"> with <parent link=\"world\"/> and <child link=\"base\"/>), or "
                               "give `base` an <inertial> with a positive <mass>"},
+        // A link a floating joint frees weighs on its own, not on the root above it.
+        BrokenFile{"massless root above a freed link",
+                   robot("<link name=\"base\"/>\n<link name=\"ball\">" + kMass + "</link>\n"
+                         "<joint name=\"f\" type=\"floating\"><parent link=\"base\"/><child link=\"ball\"/></joint>"),
+                   kCompile + "root link `base` has no mass at line: 2: a URDF root link floats freely here; fix the "
+                              "base to the ground with a fixed joint from a link named `world` (<link name=\"world\"/> "
+                              "and <joint type=\"fixed\"> with <parent link=\"world\"/> and <child link=\"base\"/>), or "
+                              "give `base` an <inertial> with a positive <mass>"},
         BrokenFile{"NaN position",
                    robot(kBase + "<link name=\"arm\">" + kMass + "</link>\n"
                          "<joint name=\"j\" type=\"fixed\"><parent link=\"base\"/><child link=\"arm\"/>\n"

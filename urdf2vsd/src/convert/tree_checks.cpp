@@ -108,7 +108,8 @@ std::expected<void, std::string> check_root_masses(const urdf::Robot& robot) {
       welded.pop_back();
       massive = has_mass(*link);
       for (const urdf::Joint* joint : joints_below[link->name]) {
-        if (const auto child = links.find(joint->child); welds(*joint) && child != links.end()) {
+        const auto child = links.find(joint->child);
+        if (welds(*joint) && !freed.contains(joint->child) && child != links.end()) {
           welded.push_back(child->second);
         }
       }
