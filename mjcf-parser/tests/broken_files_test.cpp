@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "text encoded as UTF-16 (little-endian) is not read; save it as UTF-8 in: {file}"},
         BrokenFile{"a million digits", body("<geom size='" + std::string(1'000'000, '7') + "'/>"),
                    "geom@size: invalid value: string \"" + std::string(40, '7') +
-                       "\"\u2026 (1000000 bytes), expected f32 within its range at line: 5 in: {file}"}));
+                       "\u2026\" (1000000 bytes), expected f32 within its range at line: 5 in: {file}"}));
 
 // A misspelt attribute is skipped, as every unknown one is, and a second warning
 // names the attribute it most likely means.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -173,14 +174,18 @@ std::size_t excerpt_end(std::string_view value) {
   return end;
 }
 
-std::string length_note(std::string_view value) { return fmt::format("… ({} bytes)", value.size()); }
+/// `quoted` with an ellipsis before its closing quote and the length of `value` after it.
+std::string cut_note(std::string quoted, std::string_view quote, std::string_view value) {
+  quoted.insert(quoted.size() - quote.size(), "…");
+  return quoted + fmt::format(" ({} bytes)", value.size());
+}
 
 }  // namespace
 
 std::string debug_excerpt(std::string_view value) {
   const std::size_t end = excerpt_end(value);
   if (end == value.size()) return debug(value);
-  return debug(value.substr(0, end)) + length_note(value);
+  return cut_note(debug(value.substr(0, end)), "\"", value);
 }
 
 std::string quoted_excerpt(std::string_view value, std::string_view quote) {
@@ -197,8 +202,7 @@ std::string quoted_excerpt(std::string_view value, std::string_view quote) {
     }
   }
   out += quote;
-  if (end < value.size()) out += length_note(value);
-  return out;
+  return end < value.size() ? cut_note(std::move(out), quote, value) : out;
 }
 
 }  // namespace tarven_utils::text

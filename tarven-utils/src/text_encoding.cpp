@@ -5,21 +5,19 @@
 namespace tarven_utils::text {
 namespace {
 
+bool is_ascii_text(char c) { return c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c <= '~'); }
+
 /// The name of a wide encoding `bytes` starts in, or none.
 std::optional<std::string_view> wide_encoding(std::string_view bytes) {
-  auto starts = [&](std::string_view prefix) { return bytes.starts_with(prefix); };
   using namespace std::string_view_literals;
-  if (starts("\x00\x00\xFE\xFF"sv)) return "UTF-32 (big-endian)";
-  if (starts("\xFF\xFE\x00\x00"sv)) return "UTF-32 (little-endian)";
-  if (starts("\xFE\xFF"sv)) return "UTF-16 (big-endian)";
-  if (starts("\xFF\xFE"sv)) return "UTF-16 (little-endian)";
+  if (bytes.starts_with("\x00\x00\xFE\xFF"sv)) return "UTF-32 (big-endian)";
+  if (bytes.starts_with("\xFF\xFE\x00\x00"sv)) return "UTF-32 (little-endian)";
+  if (bytes.starts_with("\xFE\xFF"sv)) return "UTF-16 (big-endian)";
+  if (bytes.starts_with("\xFF\xFE"sv)) return "UTF-16 (little-endian)";
+  // No mark: an ASCII first character leaves a zero byte beside it.
   if (bytes.size() < 2) return std::nullopt;
-  // No mark: a first character below U+0100 leaves a zero byte beside it.
-  if (bytes[0] == '\0' && bytes[1] != '\0') return "UTF-16 (big-endian)";
-  if (bytes[0] != '\0' && bytes[1] == '\0') return bytes.size() >= 4 && bytes[2] == '\0' && bytes[3] == '\0'
-                                                        ? "UTF-32 (little-endian)"
-                                                        : "UTF-16 (little-endian)";
-  if (starts("\x00\x00\x00"sv)) return "UTF-32 (big-endian)";
+  if (bytes[0] == '\0' && is_ascii_text(bytes[1])) return "UTF-16 (big-endian)";
+  if (is_ascii_text(bytes[0]) && bytes[1] == '\0') return "UTF-16 (little-endian)";
   return std::nullopt;
 }
 

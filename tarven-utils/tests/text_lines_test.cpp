@@ -45,8 +45,7 @@ TEST(TextEncoding, Utf8IsReadAndWideEncodingsAreNamed) {
       {"<\0a\0"sv, "UTF-16 (little-endian)", false},
       {"\0<\0a"sv, "UTF-16 (big-endian)", false},
       {"\xFF\xFE\0\0<\0\0\0"sv, "UTF-32 (little-endian)", false},
-      {"<\0\0\0"sv, "UTF-32 (little-endian)", false},
-      {"\0\0\0<"sv, "UTF-32 (big-endian)", false},
+      {"\0\0\xFE\xFF\0\0\0<"sv, "UTF-32 (big-endian)", false},
   };
   for (const Case& c : cases) {
     auto text = tarven_utils::text::utf8_text(c.bytes);

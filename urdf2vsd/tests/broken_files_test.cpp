@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                    robot(kBase + "<link name=\"arm\">" + kMass + "</link>\n"
                          "<joint name=\"j\" type=\"revolute\"><parent link=\"base\"/><child link=\"arm\"/>\n"
                          "<limit upper=\"" + std::string(400, '9') + "\"/></joint>"),
-                   kParse + "number `" + std::string(40, '9') + "`\u2026 (400 bytes) does not fit a double in attribute "
+                   kParse + "number `" + std::string(40, '9') + "\u2026` (400 bytes) does not fit a double in attribute "
                                                                  "`upper` of <limit> at line: 5"},
         BrokenFile{"mass below the double range", robot("<link name=\"base\"><inertial><mass value=\"1e-400\"/></inertial></link>"),
                    kParse + "number `1e-400` does not fit a double in attribute `value` of <mass> at line: 2"},

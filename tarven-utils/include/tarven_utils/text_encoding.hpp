@@ -1,9 +1,9 @@
 #pragma once
 
 // The encoding of a text file as readers of outside text take it: UTF-8, with or
-// without a byte order mark. UTF-16 and UTF-32 (told by their byte order marks, or,
-// without one, by the zero bytes an ASCII first character leaves) are refused with
-// one text that names the encoding, rather than read as broken UTF-8.
+// without a byte order mark. UTF-16 and UTF-32 (told by their byte order marks, or
+// UTF-16 without one by the zero byte beside an ASCII first character) are refused
+// with one text that names the encoding, rather than read as broken UTF-8.
 
 #include <expected>
 #include <string>

@@ -160,7 +160,7 @@ REFUSED = [
      "of <origin> at line: 2"),
     ("limit_of_400_digits.urdf", arm(f'<limit lower="-1" upper="{"9" * 400}"/>'), {},
      "Failed to parse URDF `{dir}/limit_of_400_digits.urdf`: number `" + "9" * 40
-     + "`\u2026 (400 bytes) does not fit a double in attribute `upper` of <limit> at line: 2"),
+     + "\u2026` (400 bytes) does not fit a double in attribute `upper` of <limit> at line: 2"),
     ("mass_past_double.urdf", robot('<link name="base"><inertial><mass value="1e309"/></inertial></link>'), {},
      "Failed to parse URDF `{dir}/mass_past_double.urdf`: number `1e309` does not fit a double in attribute `value` "
      "of <mass> at line: 2"),

@@ -75,7 +75,7 @@ def test_a_number_token_is_read_whole_or_refused_with_file_line_and_a_short_quot
     if extension == "json":
         return  # the JSON reader's syntax texts place the fault without quoting it
     if token == MILLION_DIGITS:
-        assert "1" * 40 in message and "\u2026 (1000000 bytes)" in message
+        assert re.search("[`\"]" + "1" * 40 + "\u2026[`\"] \\(1000000 bytes\\)", message), message
     else:
         assert token.lower() in message.lower()
 
