@@ -63,7 +63,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "key qpos should be finite: [NaN] at line: 3 in: {file}"},
         BrokenFile{"negative time step", "<mujoco>\n<option timestep='-0.005'/>\n</mujoco>",
                    "Invalid timestep -0.005: must be positive and finite at line: 2 in: {file}"},
-        BrokenFile{"NaN geom size", body("<geom size='nan'/>"), "Sphere size must be positive at line: 5 in: {file}"}));
+        BrokenFile{"NaN geom size", body("<geom size='nan'/>"), "Sphere size must be positive at line: 5 in: {file}"},
+        // Every number of the physics is finite: the file's line, the element and the attribute.
+        BrokenFile{"NaN friction", body("<geom size='1' friction='nan .005 .0001'/>"),
+                   "geom friction should be finite: [NaN, 0.005, 0.0001] at line: 5 in: {file}"},
+        BrokenFile{"infinite damping", body("<joint type='hinge' damping='inf'/>"),
+                   "joint damping should be finite: [inf] at line: 5 in: {file}"},
+        BrokenFile{"NaN mass of an inertial", body("<inertial pos='0 0 0' mass='nan' diaginertia='1 1 1'/>"),
+                   "inertial mass should be finite: [NaN] at line: 5 in: {file}"},
+        BrokenFile{"NaN solver tolerance", "<mujoco>\n<option tolerance='nan'/>\n</mujoco>",
+                   "option tolerance should be finite: NaN at line: 2 in: {file}"},
+        BrokenFile{"infinite actuator gain",
+                   "<mujoco>\n<worldbody><body><joint name='j'/><geom size='1'/></body></worldbody>\n<actuator>\n"
+                   "<position joint='j' kv='-inf'/>\n</actuator>\n</mujoco>",
+                   "actuator kv should be finite: [-inf] at line: 4 in: {file}"},
+        BrokenFile{"NaN equality solref",
+                   "<mujoco>\n<worldbody><body name='a'><freejoint/><geom size='1'/></body></worldbody>\n<equality>\n"
+                   "<weld body1='a' solref='nan 1'/>\n</equality>\n</mujoco>",
+                   "weld solref should be finite: [NaN, 1.0] at line: 4 in: {file}"},
+        BrokenFile{"NaN tendon stiffness",
+                   "<mujoco>\n<worldbody><body><joint name='j'/><geom size='1'/></body></worldbody>\n<tendon>\n"
+                   "<fixed stiffness='nan'><joint joint='j' coef='1'/></fixed>\n</tendon>\n</mujoco>",
+                   "fixed stiffness should be finite: [NaN] at line: 4 in: {file}"},
+        // Lines end at LF, CR LF or a lone CR alike; a UTF-8 byte order mark is skipped.
+        BrokenFile{"lone CR line ends", "<mujoco>\r<worldbody>\r<geom size='x'/>\r</worldbody>\r</mujoco>",
+                   "geom@size: invalid type: string \"x\", expected f32 at line: 3 in: {file}"},
+        BrokenFile{"byte order mark and CR LF", "\xEF\xBB\xBF<mujoco>\r\n<worldbody>\r\n<geom size='x'/>\r\n</worldbody>\r\n</mujoco>",
+                   "geom@size: invalid type: string \"x\", expected f32 at line: 3 in: {file}"},
+        BrokenFile{"UTF-16", std::string("<\0m\0u\0", 6),
+                   "text encoded as UTF-16 (little-endian) is not read; save it as UTF-8 in: {file}"},
+        BrokenFile{"a million digits", body("<geom size='" + std::string(1'000'000, '7') + "'/>"),
+                   "geom@size: invalid value: string \"" + std::string(40, '7') +
+                       "\u2026\" (1000000 bytes), expected f32 within its range at line: 5 in: {file}"}));
 
 // A misspelt attribute is skipped, as every unknown one is, and a second warning
 // names the attribute it most likely means.

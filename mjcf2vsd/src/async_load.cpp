@@ -4,6 +4,7 @@
 #include <mjcf_parser/elements/parse_extended_buf.hpp>
 #include <mjcf_parser/post_parse/resolve_file_path.hpp>
 #include <mjcf_parser/pre_parse/include.hpp>
+#include <tarven_utils/utf8.hpp>
 
 #include "mjcf2vsd/compile/mujoco.hpp"
 
@@ -17,7 +18,10 @@ using common::LoadError;
 using common::Result;
 using std::filesystem::path;
 
-LoadError parse_error(const mjcf_parser::ParseError& error) { return LoadError{LoadError::Parse{error.message()}}; }
+/// The reader's text, valid UTF-8 whatever bytes the file's path holds.
+LoadError parse_error(const mjcf_parser::ParseError& error) {
+  return LoadError{LoadError::Parse{tarven_utils::text::utf8_lossy(error.message())}};
+}
 
 struct AssetDirectories {
   std::optional<path> mesh;

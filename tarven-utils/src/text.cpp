@@ -1,8 +1,11 @@
 #include "tarven_utils/text.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -157,6 +160,49 @@ std::string debug(std::string_view value) {
   }
   out += '"';
   return out;
+}
+
+namespace {
+
+/// The length of the first kExcerptCharacters characters of `value`; a byte that
+/// starts no character counts as one.
+std::size_t excerpt_end(std::string_view value) {
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < value.size() && characters < kExcerptCharacters; ++characters) {
+    end += std::max<std::size_t>(1, utf8_sequence_length(value.substr(end)));
+  }
+  return end;
+}
+
+/// `quoted` with an ellipsis before its closing quote and the length of `value` after it.
+std::string cut_note(std::string quoted, std::string_view quote, std::string_view value) {
+  quoted.insert(quoted.size() - quote.size(), "…");
+  return quoted + fmt::format(" ({} bytes)", value.size());
+}
+
+}  // namespace
+
+std::string debug_excerpt(std::string_view value) {
+  const std::size_t end = excerpt_end(value);
+  if (end == value.size()) return debug(value);
+  return cut_note(debug(value.substr(0, end)), "\"", value);
+}
+
+std::string quoted_excerpt(std::string_view value, std::string_view quote) {
+  const std::size_t end = excerpt_end(value);
+  std::string out(quote);
+  for (std::size_t i = 0; i < end;) {
+    const std::size_t length = utf8_sequence_length(value.substr(i));
+    if (length == 0) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned>(static_cast<unsigned char>(value[i])));
+      ++i;
+    } else {
+      out += value.substr(i, length);
+      i += length;
+    }
+  }
+  out += quote;
+  return end < value.size() ? cut_note(std::move(out), quote, value) : out;
 }
 
 }  // namespace tarven_utils::text

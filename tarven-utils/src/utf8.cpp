@@ -55,14 +55,16 @@ std::size_t sequence_at(std::string_view bytes, std::size_t i, std::size_t* cons
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
+bool is_valid_utf8(std::string_view bytes) { return !first_invalid_utf8(bytes); }
+
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     std::size_t consumed = 0;
-    if (sequence_at(bytes, i, &consumed) == 0) return false;
+    if (sequence_at(bytes, i, &consumed) == 0) return i;
     i += consumed;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string utf8_lossy(std::string_view bytes) {

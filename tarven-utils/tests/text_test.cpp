@@ -67,6 +67,25 @@ TEST(Text, StringsAreQuotedAndEscaped) {
   EXPECT_EQ(debug("\xf0\x9f\x98\x80"), "\"\xf0\x9f\x98\x80\"");
 }
 
+TEST(Text, ExcerptsKeepFortyCharactersAndSayTheLength) {
+  using tarven_utils::text::debug_excerpt;
+  const std::string forty(40, '7');
+  EXPECT_EQ(debug_excerpt(forty), debug(forty));
+  EXPECT_EQ(debug_excerpt(std::string(1'000'000, '1')), "\"" + std::string(40, '1') + "…\" (1000000 bytes)");
+  // Cut after whole characters, never inside one; stray bytes are escaped.
+  std::string wide;
+  for (int i = 0; i < 41; ++i) wide += "ü";
+  EXPECT_EQ(debug_excerpt(wide), "\"" + wide.substr(0, 80) + "…\" (82 bytes)");
+  std::string escaped;
+  for (int i = 0; i < 40; ++i) escaped += "\\xff";
+  EXPECT_EQ(debug_excerpt(std::string(41, '\xff')), "\"" + escaped + "…\" (41 bytes)");
+  using tarven_utils::text::quoted_excerpt;
+  EXPECT_EQ(quoted_excerpt("1.5abc"), "`1.5abc`");
+  EXPECT_EQ(quoted_excerpt("a\xff\"b", "'"), "'a\\xff\"b'");
+  EXPECT_EQ(quoted_excerpt(std::string(50, 'x')), "`" + std::string(40, 'x') + "…` (50 bytes)");
+  EXPECT_EQ(quoted_excerpt(std::string(50, 'x'), ""), std::string(40, 'x') + "… (50 bytes)");
+}
+
 TEST(Text, OptionalsAndLists) {
   EXPECT_EQ(debug(std::optional<float>(2.0f)), "Some(2.0)");
   EXPECT_EQ(debug(std::optional<std::string>()), "None");

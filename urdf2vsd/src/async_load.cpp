@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 #include <tarven_log/log.hpp>
+#include <tarven_utils/text_encoding.hpp>
 #include <tarven_utils/utf8.hpp>
 #include <mjcf_parser/utils/utf8_line.hpp>
 
@@ -11,7 +12,10 @@
 
 namespace urdf2vsd::async_load {
 
-std::expected<urdf::Robot, std::string> parse_urdf(std::string_view bytes) {
+std::expected<urdf::Robot, std::string> parse_urdf(std::string_view file) {
+  const std::expected<std::string_view, std::string> text = tarven_utils::text::utf8_text(file);
+  if (!text) return std::unexpected(text.error());
+  const std::string_view bytes = *text;
   if (const std::optional<std::size_t> line = mjcf_parser::utils::first_invalid_utf8_line(bytes)) {
     return std::unexpected(fmt::format("URDF buffer is not valid UTF-8 at line: {}", *line));
   }

@@ -65,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                               "base to the ground with a fixed joint from a link named `world` (<link name=\"world\"/> "
                               "and <joint type=\"fixed\"> with <parent link=\"world\"/> and <child link=\"base\"/>), or "
                               "give `base` an <inertial> with a positive <mass>"},
+        // A link a floating joint frees weighs on its own, not on the root above it.
+        BrokenFile{"massless root above a freed link",
+                   robot("<link name=\"base\"/>\n<link name=\"ball\">" + kMass + "</link>\n"
+                         "<joint name=\"f\" type=\"floating\"><parent link=\"base\"/><child link=\"ball\"/></joint>"),
+                   kCompile + "root link `base` has no mass at line: 2: a URDF root link floats freely here; fix the "
+                              "base to the ground with a fixed joint from a link named `world` (<link name=\"world\"/> "
+                              "and <joint type=\"fixed\"> with <parent link=\"world\"/> and <child link=\"base\"/>), or "
+                              "give `base` an <inertial> with a positive <mass>"},
         BrokenFile{"NaN position",
                    robot(kBase + "<link name=\"arm\">" + kMass + "</link>\n"
                          "<joint name=\"j\" type=\"fixed\"><parent link=\"base\"/><child link=\"arm\"/>\n"
@@ -85,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                    robot(kBase + "<link name=\"arm\">" + kMass + "</link>\n"
                          "<joint name=\"j\" type=\"revolute\"><parent link=\"base\"/><child link=\"arm\"/>\n"
                          "<limit upper=\"" + std::string(400, '9') + "\"/></joint>"),
-                   kParse + "number `" + std::string(400, '9') + "` does not fit a double in attribute `upper` of "
-                                                                  "<limit> at line: 5"},
+                   kParse + "number `" + std::string(40, '9') + "\u2026` (400 bytes) does not fit a double in attribute "
+                                                                 "`upper` of <limit> at line: 5"},
         BrokenFile{"mass below the double range", robot("<link name=\"base\"><inertial><mass value=\"1e-400\"/></inertial></link>"),
                    kParse + "number `1e-400` does not fit a double in attribute `value` of <mass> at line: 2"},
         BrokenFile{"mass past the float range", robot("<link name=\"base\"><inertial><mass value=\"1e39\"/></inertial></link>"),
@@ -103,6 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
                    robot(kBase + "<link name=\"arm\">\n<visual><geometry>"
                                  "<box size=\"1 -1 1\"/></geometry></visual></link>"),
                    kParse + "<visual> 0 of link `arm` has non-positive size `1 -1 1` of <box> at line: 4"},
+        // Lines end at LF, CR LF or a lone CR alike; a UTF-8 byte order mark is skipped.
+        BrokenFile{"lone CR line ends", "<robot name=\"r\">\r<link name=\"base\">\r<inertial><mass value=\"x\"/>"
+                                        "</inertial></link></robot>",
+                   kParse + "invalid number `x` in attribute `value` of <mass> at line: 3"},
+        BrokenFile{"byte order mark and CR LF", "\xEF\xBB\xBF<robot name=\"r\">\r\n<link name=\"base\">\r\n<inertial>"
+                                                "<mass value=\"x\"/></inertial></link></robot>",
+                   kParse + "invalid number `x` in attribute `value` of <mass> at line: 3"},
+        BrokenFile{"UTF-16", std::string("\xFE\xFF\0<\0r", 6),
+                   kParse + "text encoded as UTF-16 (big-endian) is not read; save it as UTF-8"},
+        BrokenFile{"infinite damping",
+                   robot(kBase + "<link name=\"arm\">" + kMass + "</link>\n"
+                         "<joint name=\"j\" type=\"revolute\"><parent link=\"base\"/><child link=\"arm\"/>\n"
+                         "<dynamics damping=\"inf\"/></joint>"),
+                   kParse + "non-finite value in attribute `damping` of <dynamics> at line: 5"},
         BrokenFile{"infinite angle",
                    robot(kBase + "<link name=\"arm\">\n<visual><origin rpy=\"0 inf 0\"/>"
                          "<geometry><sphere radius=\"1\"/></geometry></visual></link>"),

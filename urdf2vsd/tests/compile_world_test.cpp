@@ -112,9 +112,8 @@ TEST(CompileWorld, RefusesInconsistentRobots) {
 
 TEST(CompileWorld, UnsupportedJointsWeldAndWarn) {
   const tarven_log_testing::LogCapture log;
-  const auto out = compile(robot(R"(<link name="a"/><link name="b"/><link name="c"/><link name="d"/>)" +
-                                 joint("p", "planar", "a", "b") + joint("f", "floating", "b", "c") +
-                                 joint("r", "revolute", "c", "d",
+  const auto out = compile(robot(R"(<link name="a"/><link name="b"/><link name="c"/>)" + joint("p", "planar", "a", "b") +
+                                 joint("r", "revolute", "b", "c",
                                        R"(<limit velocity="1"/><calibration rising="0"/><mimic joint="p"/>
                                           <safety_controller k_velocity="1"/>)")));
   EXPECT_TRUE(out.world.hierarchy.bodies.at(0).link.children.at(0).joints.empty());
@@ -124,9 +123,31 @@ TEST(CompileWorld, UnsupportedJointsWeldAndWarn) {
             "urdf2vsd::convert::joint|warning|joint calibration is not supported yet\n"
             "urdf2vsd::convert::joint|warning|joint mimic is not supported yet\n"
             "urdf2vsd::convert::joint|warning|joint safety controller is not supported yet\n"
-            "urdf2vsd::convert::joint|warning|floating joint `f` at line: 1 is welded: a link floats freely only "
-            "when its floating joint's parent is the root link `world`\n"
             "urdf2vsd::convert::joint|warning|Planar joint is not supported yet, will be ignored\n");
+}
+
+// A floating joint below the root frees its link, with what hangs from it, as a body
+// of its own that starts where the tree holds it: (0, 0, 1) + Rz(90°)·(1, 0, 0).
+TEST(CompileWorld, AnInnerFloatingJointFreesItsLinkWhereItRests) {
+  const tarven_log_testing::LogCapture log;
+  const auto out = compile(robot(
+      R"(<link name="a"/><link name="b"/><link name="c"/><link name="d"/>)" +
+      joint("j", "revolute", "a", "b", R"(<origin xyz="0 0 1" rpy="0 0 1.5707963267948966"/>)") +
+      joint("f", "floating", "b", "c", R"(<origin xyz="1 0 0" rpy="0.5 0 0"/>)") + joint("k", "revolute", "c", "d")));
+  const auto& bodies = out.world.hierarchy.bodies;
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_TRUE(bodies[0].link.children.at(0).children.empty());
+  const auto& freed = bodies[1];
+  ASSERT_TRUE(freed.free.has_value());
+  EXPECT_EQ(freed.free->name, "f");
+  EXPECT_EQ(freed.link.name, "c");
+  EXPECT_TRUE(freed.link.joints.empty());
+  EXPECT_EQ(freed.link.children.at(0).name, "d");
+  EXPECT_TRUE(freed.link.local_translation.isApprox(Eigen::Vector3f(0, 1, 1), 1e-6f)) << freed.link.local_translation;
+  const Eigen::Quaternionf expected(Eigen::AngleAxisf(1.5707963267948966f, Eigen::Vector3f::UnitZ()) *
+                                    Eigen::AngleAxisf(0.5f, Eigen::Vector3f::UnitX()));
+  EXPECT_LT(freed.link.local_rotation.angularDistance(expected), 1e-6f);
+  EXPECT_EQ(log.text(), "");
 }
 
 // Exporters write "no limit" as a negative effort or velocity (often -1).

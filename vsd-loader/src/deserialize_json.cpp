@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include <tarven_utils/text_encoding.hpp>
 #include <tarven_utils/utf8.hpp>
 #include <velkora_scene_descriptor/serde/json.hpp>
 #include <velkora_scene_descriptor/serde/json_reader.hpp>
@@ -66,9 +67,12 @@ std::expected<VsdX, LoadError> read_world(std::string_view bytes) {
 
 }  // namespace
 
-std::expected<VsdX, LoadError> deserialize_vsdx(std::string_view bytes, const std::filesystem::path& path) {
+std::expected<VsdX, LoadError> deserialize_vsdx(std::string_view file, const std::filesystem::path& path) {
   const std::optional<std::string> name = file_name(path);
   if (!name) return std::unexpected(LoadError{LoadError::InvalidPath{path, "path has no file stem"}});
+  const std::expected<std::string_view, std::string> text = tarven_utils::text::utf8_text(file);
+  if (!text) return std::unexpected(LoadError{LoadError::Parse{text.error()}});
+  const std::string_view bytes = *text;
   // robot.vsd.json has kind "vsd", scene.json kind "scene", vsd.json kind "vsd".
   const std::string stem = split_extension(*name).first;
   const std::optional<std::string> inner_extension = split_extension(stem).second;

@@ -1,6 +1,9 @@
 // Reading a MessagePack file as a composition or as a bare scene.
 
+#include <string>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include <velkora_scene_descriptor/serde/msgpack.hpp>
 
@@ -42,7 +45,12 @@ bool has_composition_key(std::span<const std::uint8_t> bytes) {
   return false;
 }
 
-LoadError parse_error(const serde::MsgpackReadError& error) { return LoadError{LoadError::Parse{error.message()}}; }
+/// The reader's message, placed at the byte where the read stopped unless it says so itself.
+LoadError parse_error(const serde::MsgpackReadError& error) {
+  std::string text = error.message();
+  if (error.offset && text.find(" at byte ") == std::string::npos) text += fmt::format(" at byte {}", *error.offset);
+  return LoadError{LoadError::Parse{std::move(text)}};
+}
 
 }  // namespace
 

@@ -39,6 +39,17 @@ std::string extension_of(const std::filesystem::path& path) {
   return name.substr(dot + 1);
 }
 
+/// A reader's syntax or content error led by the file it was reading, as the scene's
+/// value checks name it: "{path}: {message}".
+std::expected<VsdX, LoadError> in_file(std::expected<VsdX, LoadError> read, const std::filesystem::path& path) {
+  if (!read) {
+    if (auto* parse = std::get_if<LoadError::Parse>(&read.error().value)) {
+      parse->message = path_text(path) + ": " + parse->message;
+    }
+  }
+  return read;
+}
+
 std::expected<VsdX, LoadError> as_composition(std::expected<World, LoadError> world) {
   if (!world) return std::unexpected(std::move(world.error()));
   VsdX wrapped;
@@ -89,7 +100,7 @@ std::expected<OpenInclude, LoadError> load_one(const vsdx::Include& parent, cons
 std::expected<World, LoadError> from_buf_async(std::string_view bytes, const std::filesystem::path& source_path,
                                                const common_compiler::AsyncLoad2Buf& loader) {
   TARVEN_LOG_INFO("vsd_loader", "Loading VSD from buffer: {}", path_text(source_path));
-  auto composition = reader::deserialize_vsdx(bytes, source_path);
+  auto composition = in_file(reader::deserialize_vsdx(bytes, source_path), source_path);
   if (!composition) return std::unexpected(std::move(composition.error()));
   return reader::from_raw_async(std::move(*composition), source_path, loader);
 }
@@ -98,7 +109,7 @@ std::expected<World, LoadError> from_msgpack_buf_async(std::span<const std::uint
                                                        const std::filesystem::path& source_path,
                                                        const common_compiler::AsyncLoad2Buf& loader) {
   TARVEN_LOG_INFO("vsd_loader", "Loading VSD from msgpack buffer: {}", path_text(source_path));
-  auto composition = reader::deserialize_vsdx_msgpack(bytes);
+  auto composition = in_file(reader::deserialize_vsdx_msgpack(bytes), source_path);
   if (!composition) return std::unexpected(std::move(composition.error()));
   return reader::from_raw_async(std::move(*composition), source_path, loader);
 }
@@ -136,8 +147,8 @@ std::expected<VsdX, LoadError> load_into_vsdx_async(const std::filesystem::path&
     return as_composition(urdf2vsd::async_load::compile_from_buf_async(*bytes, path, loader));
   }
   if (ext == "usd" || ext == "usda" || ext == "usdc") return as_composition(usd_source::compile_usd_file(path));
-  if (ext == "json") return reader::deserialize_vsdx(*bytes, path);
-  if (ext == "vsdb") return reader::deserialize_vsdx_msgpack(as_bytes(*bytes));
+  if (ext == "json") return in_file(reader::deserialize_vsdx(*bytes, path), path);
+  if (ext == "vsdb") return in_file(reader::deserialize_vsdx_msgpack(as_bytes(*bytes)), path);
   return std::unexpected(LoadError{LoadError::Parse{"Unsupported file format: " + path_text(path)}});
 }
 

@@ -140,11 +140,12 @@ TEST(DeepRope, AMillionLevelsAreRefused) {
   run_on_small_stack([&] {
     auto from_json = vsd_loader::from_buf_async(text, "/w/rope.json", loader);
     ASSERT_FALSE(from_json.has_value());
-    EXPECT_TRUE(from_json.error().message().starts_with("nesting deeper than 100000 levels at line 1 column "))
+    EXPECT_TRUE(
+        from_json.error().message().starts_with("/w/rope.json: nesting deeper than 100000 levels at line 1 column "))
         << from_json.error().message();
     auto from_msgpack = vsd_loader::from_msgpack_buf_async(bytes, "/w/rope.vsdb", loader);
     ASSERT_FALSE(from_msgpack.has_value());
-    EXPECT_TRUE(from_msgpack.error().message().starts_with("nesting deeper than 100000 levels at byte "))
+    EXPECT_TRUE(from_msgpack.error().message().starts_with("/w/rope.vsdb: nesting deeper than 100000 levels at byte "))
         << from_msgpack.error().message();
   });
 }

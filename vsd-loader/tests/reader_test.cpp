@@ -191,13 +191,14 @@ TEST(DeserializeVsdxMsgpack, FailuresReportTheMeantRecord) {
     std::vector<std::uint8_t> bytes;
     std::string error;
   } cases[] = {
-      // A map with a composition key (string or binary) reports the composition's failure.
+      // A map with a composition key (string or binary) reports the composition's failure,
+      // at the marker where the read stopped.
       {pack([](Packer& p) {
          p.pack_map(1);
          bin(p, "vsd");
          p.pack_map(0);
        }),
-       "missing field `includes`"},
+       "missing field `includes` at byte 6"},
       {pack([](Packer& p) {
          p.pack_map(2);
          str(p, "includes");
@@ -205,15 +206,15 @@ TEST(DeserializeVsdxMsgpack, FailuresReportTheMeantRecord) {
          str(p, "vsd");
          p.pack_map(0);
        }),
-       "invalid type: integer `3`, expected a sequence"},
+       "invalid type: integer `3`, expected a sequence at byte 10"},
       // Otherwise the bare scene's failure.
       {pack([](Packer& p) {
          p.pack_map(1);
          str(p, "name");
          p.pack_uint8(3);
        }),
-       "invalid type: integer `3`, expected a string"},
-      {pack([](Packer& p) { p.pack_true(); }), "invalid type: boolean `true`, expected struct World"},
+       "invalid type: integer `3`, expected a string at byte 6"},
+      {pack([](Packer& p) { p.pack_true(); }), "invalid type: boolean `true`, expected struct World at byte 0"},
   };
   for (const auto& c : cases) {
     auto read = deserialize_vsdx_msgpack(c.bytes);

@@ -208,7 +208,7 @@ TEST(FromBuf, FailuresEndTheLoad) {
        "read_to_buf failed: /w/missing.json: No such file or directory"},
       {R"({"includes": [{"path": "arm.stl"}], "vsd": {}})", "read_to_buf failed: /w/arm.stl: No such file or directory"},
       {R"({"includes": [{"path": "broken.json"}], "vsd": {}})",
-       "invalid type: integer `7`, expected path string at line 1 column 25"},
+       "/w/broken.json: invalid type: integer `7`, expected path string at line 1 column 25"},
       {R"({"includes": [{"path": "motor.json"}, {"path": "motor.json"}], "vsd": {}})",
        "Failed to merge vsd: Duplicate actuator name found: `m//motor`, at indices 0 and 1"},
       {R"({"name": "s", "actuators": [)" + actuator + ", " + actuator + "]}", "Scene validation failed: Duplicate actuator name found: `m`, at indices 0 and 1"},

@@ -120,12 +120,12 @@ std::optional<std::uint64_t> parse_u64(std::string_view text) { return parse_int
 bool is_number_text(std::string_view text) { return float_text(trim_xml_space(text)).has_value(); }
 
 ReadError out_of_range_string(std::string_view text, std::string_view expected) {
-  return {fmt::format("invalid value: string {}, expected {} within its range", tarven_utils::text::debug(text),
+  return {fmt::format("invalid value: string {}, expected {} within its range", tarven_utils::text::debug_excerpt(text),
                       expected)};
 }
 
 ReadError invalid_type_string(std::string_view text, std::string_view expected) {
-  return invalid_type("string " + tarven_utils::text::debug(text), expected);
+  return invalid_type("string " + tarven_utils::text::debug_excerpt(text), expected);
 }
 
 ReadError invalid_type(std::string_view what, std::string_view expected) {
@@ -141,7 +141,8 @@ ReadError too_many_elements(std::size_t expected) {
 }
 
 ReadError unknown_variant(std::string_view text, std::span<const std::string_view> words) {
-  if (words.empty()) return {fmt::format("unknown variant `{}`, there are no variants", text)};
+  const std::string word = tarven_utils::text::quoted_excerpt(text);
+  if (words.empty()) return {fmt::format("unknown variant {}, there are no variants", word)};
   std::string expected;
   if (words.size() == 1) {
     expected = fmt::format("`{}`", words[0]);
@@ -154,7 +155,7 @@ ReadError unknown_variant(std::string_view text, std::span<const std::string_vie
       expected += fmt::format("`{}`", words[i]);
     }
   }
-  return {fmt::format("unknown variant `{}`, expected {}", text, expected)};
+  return {fmt::format("unknown variant {}, expected {}", word, expected)};
 }
 
 ReadError duplicate_field(std::string_view key) { return {fmt::format("duplicate field `{}`", key)}; }

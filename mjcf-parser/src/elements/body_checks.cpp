@@ -28,6 +28,7 @@ constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 using detail::fail;
 using detail::first_failure;
 using detail::require_finite;
+using detail::require_finite_attributes;
 using detail::require_finite_pose;
 
 template <std::size_t N>
@@ -38,6 +39,8 @@ std::string debug_vector(const std::array<float, N>& values) {
 bool positive(float x) { return x > 0; }  // NaN is not positive
 
 CheckResult validate_camera(const Camera& camera);
+/// The size a primitive geom's shape needs (a mesh geom takes its size from the mesh).
+CheckResult validate_size(const Geom& geom);
 CheckResult validate_attach(const Attach& attach);
 
 /// The checks of `nodes` and of everything nested in them, in document order, then
@@ -195,6 +198,7 @@ CheckResult validate(const TreeNode& node) { return validate_tree(std::span<cons
 
 CheckResult validate(const Inertia& inertia) {
   if (auto pose = require_finite_pose("inertial", inertia); !pose) return pose;
+  if (auto weighed = require_finite_attributes("inertial", inertia); !weighed) return weighed;
   if (inertia.diag_inertia) {
     const auto& d = *inertia.diag_inertia;
     if (d[0] < 0 || d[1] < 0 || d[2] < 0) {
@@ -215,6 +219,7 @@ CheckResult validate(const Joint& joint) {
       !placed) {
     return placed;
   }
+  if (auto dynamics = require_finite_attributes("joint", joint); !dynamics) return dynamics;
   const std::string name = detail::name_text(joint.name);
   if (joint.range) {
     const auto& r = *joint.range;
@@ -365,7 +370,15 @@ CheckResult validate(const Geom& geom) {
   }
   if (geom.mass && !(*geom.mass >= 0)) return fail(fmt::format("mass should not be negative {}", geom.info));
   if (geom.density && !(*geom.density >= 0)) return fail(fmt::format("density should not be negative {}", geom.info));
+  if (auto sized = validate_size(geom); !sized) return sized;
+  return require_finite_attributes("geom", geom);
+}
+
+namespace {
+
+CheckResult validate_size(const Geom& geom) {
   if (geom.mesh) return {};
+  const std::optional<GeomType> type = geom.type_;
   const auto s = size(geom);
   const bool from_to = geom.fromto.has_value();
   switch (type.value_or(GeomType::sphere)) {
@@ -401,5 +414,7 @@ CheckResult validate(const Geom& geom) {
   }
   return {};
 }
+
+}  // namespace
 
 }  // namespace mjcf_parser::model

@@ -6,6 +6,8 @@
 
 #include "check_failure.hpp"
 
+#include "mjcf_parser/de_wrap/declare.hpp"
+
 #include <tarven_utils/text.hpp>
 
 #include <array>
@@ -14,6 +16,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -41,6 +45,58 @@ template <std::size_t N>
 CheckResult require_finite(std::string_view element, std::string_view attribute, const std::array<float, N>& values,
                            std::string_view info) {
   return require_finite(element, attribute, std::span<const float>(values), info);
+}
+
+inline CheckResult require_finite(std::string_view element, std::string_view attribute,
+                                  const std::optional<std::vector<float>>& values, std::string_view info) {
+  return values ? require_finite(element, attribute, std::span<const float>(*values), info) : CheckResult();
+}
+
+inline CheckResult require_finite(std::string_view element, std::string_view attribute,
+                                  const std::optional<float>& value, std::string_view info) {
+  return value ? require_finite(element, attribute, std::span<const float>(&*value, 1), info) : CheckResult();
+}
+
+inline CheckResult require_finite(std::string_view element, std::string_view attribute, float value,
+                                  std::string_view info) {
+  return require_finite(element, attribute, std::span<const float>(&value, 1), info);
+}
+
+inline CheckResult require_finite(std::string_view element, std::string_view attribute,
+                                  const std::optional<double>& value, std::string_view info) {
+  if (!value || std::isfinite(*value)) return {};
+  return fail(fmt::format("{} {} should be finite: {} {}", element, attribute, tarven_utils::text::debug(*value), info));
+}
+
+inline CheckResult require_finite(std::string_view element, std::string_view attribute,
+                                  const std::vector<float>& values, std::string_view info) {
+  return require_finite(element, attribute, std::span<const float>(values), info);
+}
+
+/// Whether M holds numbers that require_finite reads: a float, an array or list of
+/// floats, or a double, optional or not (a plain double has no overload).
+template <class M>
+constexpr bool holds_floats =
+    std::is_same_v<M, float> || std::is_same_v<M, std::optional<float>> || std::is_same_v<M, std::vector<float>> ||
+    std::is_same_v<M, std::optional<std::vector<float>>> || std::is_same_v<M, std::optional<double>>;
+template <class T, std::size_t N>
+constexpr bool holds_floats<std::array<T, N>> = std::is_same_v<T, float>;
+template <class T, std::size_t N>
+constexpr bool holds_floats<std::optional<std::array<T, N>>> = std::is_same_v<T, float>;
+
+/// Every number attribute of the declared record `r` finite, in declaration order:
+/// physics values (masses, frictions, gains, solver parameters) that hold a NaN or an
+/// infinity would load and surface only as a blown-up step.
+template <decl::Element R>
+CheckResult require_finite_attributes(std::string_view element, const R& r) {
+  CheckResult result;
+  decl::for_each_key<R>([&](std::string_view key, auto member) {
+    using M = std::remove_cvref_t<decltype(r.*member)>;
+    if constexpr (holds_floats<M>) {
+      if (result && key.starts_with('@')) result = require_finite(element, key.substr(1), r.*member, r.info);
+    }
+  });
+  return result;
 }
 
 /// The first failure of `checks`, in order.

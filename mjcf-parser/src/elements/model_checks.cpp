@@ -80,6 +80,39 @@ CheckResult check_options(const Mujoco& m) {
   return {};
 }
 
+/// Every number attribute of options, actuators, equality constraints and tendons
+/// finite (bodies check their own elements).
+CheckResult check_finite_sections(const Mujoco& m) {
+  using detail::require_finite_attributes;
+  for (const MjcfOption& option : m.options) {
+    if (auto c = require_finite_attributes("option", option); !c) return c;
+  }
+  for (const Actuator& section : m.actuator) {
+    for (const ActuatorType& actuator : section.actuators) {
+      auto checked = std::visit([](const auto& a) { return require_finite_attributes("actuator", a); },
+                                static_cast<const ActuatorType::variant&>(actuator));
+      if (!checked) return checked;
+    }
+  }
+  const auto all_finite = [](std::string_view element, const auto& records) -> CheckResult {
+    for (const auto& record : records) {
+      if (auto c = require_finite_attributes(element, record); !c) return c;
+    }
+    return {};
+  };
+  for (const EqualitySet& section : m.equality) {
+    if (auto c = detail::first_failure({all_finite("connect", section.connect), all_finite("joint", section.joint),
+                                        all_finite("weld", section.weld)});
+        !c) {
+      return c;
+    }
+  }
+  for (const Tendon& section : m.tendon) {
+    if (auto c = all_finite("fixed", section.fixed); !c) return c;
+  }
+  return {};
+}
+
 CheckResult check_keyframe_values(const Mujoco& m) {
   // Texts that do not read are the keyframe compile's to refuse; a value that reads
   // as NaN or infinity is no state.
@@ -337,7 +370,7 @@ CheckResult validate(const Mujoco& m) {
   }
   if (auto c = validate_sections(m.sensor); !c) return c;
   using Check = CheckResult (*)(const Mujoco&);
-  for (Check check : {check_options, check_keyframe_values, check_keyframe_len, check_body_names, check_actuator_names, check_sensor_names,
+  for (Check check : {check_options, check_finite_sections, check_keyframe_values, check_keyframe_len, check_body_names, check_actuator_names, check_sensor_names,
                       check_equality_names, check_contact_names, check_tendon_names, check_asset_names,
                       check_gaussian_splat_assets, check_keyframe_names, check_custom_names, check_plugin_names}) {
     if (auto c = check(m); !c) return c;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <tarven_utils/text.hpp>
 
 namespace mjcf_parser::model {
 namespace {
@@ -18,7 +19,7 @@ std::expected<std::vector<T>, ParseError> split_and_read(std::string_view text, 
   for (std::string_view piece : utils::split_white_space(text)) {
     auto value = read(piece);
     if (!value) {
-      return std::unexpected(ParseError::validation(fmt::format("faild to parse vec from:{} {}", piece, value.error())));
+      return std::unexpected(ParseError::validation(fmt::format("faild to parse vec from:{} {}", tarven_utils::text::quoted_excerpt(piece, ""), value.error())));
     }
     values.push_back(*value);
   }

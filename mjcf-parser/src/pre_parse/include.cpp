@@ -7,6 +7,7 @@
 
 #include <tarven_utils/nesting_limit.hpp>
 #include <tarven_utils/path.hpp>
+#include <tarven_utils/text_encoding.hpp>
 #include <tarven_utils/utf8.hpp>
 
 #include <fmt/format.h>
@@ -81,10 +82,13 @@ private:
   };
 
   /// Parses one document; its syntax and encoding errors name its line and file.
-  static std::expected<std::unique_ptr<Source>, ParseError> open(std::string_view bytes,
+  static std::expected<std::unique_ptr<Source>, ParseError> open(std::string_view file,
                                                                  const std::optional<std::filesystem::path>& path,
                                                                  bool keep_root, std::size_t depth) {
     std::string suffix = location_suffix(path);
+    std::expected<std::string_view, std::string> text = tarven_utils::text::utf8_text(file);
+    if (!text) return std::unexpected(ParseError::read_failed(text.error() + suffix));
+    const std::string_view bytes = *text;
     if (std::optional<std::size_t> line = utils::first_invalid_utf8_line(bytes))
       return std::unexpected(ParseError::read_failed(fmt::format("Invalid UTF-8 {}", source_tag(*line, suffix))));
     std::expected<xml::Document, xml::XmlError> parsed = xml::parse_document(bytes, true);

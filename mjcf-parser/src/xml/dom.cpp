@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 #include <tarven_utils/nesting_limit.hpp>
+#include <tarven_utils/text_lines.hpp>
 
 #include <algorithm>
 #include <optional>
@@ -18,30 +19,6 @@ constexpr unsigned int kParseFlags = pugi::parse_cdata | pugi::parse_pi | pugi::
                                      pugi::parse_declaration | pugi::parse_doctype;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Line feeds counted from the start of the source, remembered between calls so that
-// a document is scanned once while its elements are visited in order.
-class LineCounter {
-public:
-  explicit LineCounter(std::string_view source) : source_(source) {}
-
-  std::size_t line_at(std::size_t offset) {
-    offset = std::min(offset, source_.size());
-    if (offset < position_) {
-      position_ = 0;
-      line_ = 1;
-    }
-    line_ += static_cast<std::size_t>(std::count(source_.begin() + static_cast<std::ptrdiff_t>(position_),
-                                                  source_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-    position_ = offset;
-    return line_;
-  }
-
-private:
-  std::string_view source_;
-  std::size_t position_ = 0;
-  std::size_t line_ = 1;
-};
 
 struct StartTag {
   std::vector<Attribute> attributes;
@@ -120,7 +97,7 @@ public:
     return std::nullopt;
   }
 
-  std::size_t line_at(std::size_t offset) { return LineCounter(source_).line_at(offset); }
+  std::size_t line_at(std::size_t offset) { return tarven_utils::text::line_at(source_, offset); }
 
 private:
   static std::size_t offset_of(const pugi::xml_node& node) {
@@ -175,7 +152,7 @@ private:
   }
 
   std::string_view source_;
-  LineCounter lines_;
+  tarven_utils::text::LineCounter lines_;
   bool keep_blank_;
 };
 

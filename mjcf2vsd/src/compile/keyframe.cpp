@@ -31,7 +31,7 @@ Result<std::optional<std::vector<float>>> numbers(const std::optional<std::strin
   std::vector<float> values;
   for (const auto item : mjcf_parser::utils::split_white_space(*text)) {
     const auto value = mjcf_parser::de_wrap::parse_f32(item);
-    if (!value) return std::unexpected(common::compile_error(fmt::format("faild to parse vec from:{} {}", *text, info)));
+    if (!value) return std::unexpected(common::compile_error(fmt::format("faild to parse vec from:{} {}", tarven_utils::text::quoted_excerpt(*text, ""), info)));
     values.push_back(*value);
   }
   return values;

@@ -29,6 +29,16 @@ std::string debug(std::string_view value);
 inline std::string debug(const std::string& value) { return debug(std::string_view(value)); }
 inline std::string debug(const char* value) { return debug(std::string_view(value)); }
 
+/// The debug form of a piece of input quoted in a message, at most
+/// kExcerptCharacters characters of it: a longer piece is cut and says its length,
+/// "11111…" (1000000 bytes).
+inline constexpr std::size_t kExcerptCharacters = 40;
+std::string debug_excerpt(std::string_view value);
+
+/// The same cut between `quote` marks, the text left as it is but for bytes that are
+/// not UTF-8 ("\xff"): `11111…` (1000000 bytes).
+std::string quoted_excerpt(std::string_view value, std::string_view quote = "`");
+
 inline std::string debug(bool value) { return value ? "true" : "false"; }
 
 template <std::integral I>

@@ -4,6 +4,8 @@
 // names), and the encoding of one code point. Well-formed means no overlong forms, no surrogates and no code point past
 // U+10FFFF.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,9 @@ namespace tarven_utils::text {
 
 /// Whether `bytes` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);
+
+/// The offset of the first byte of `bytes` that starts no well-formed sequence, or none.
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 
 /// `bytes` as UTF-8, each maximal invalid subsequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);

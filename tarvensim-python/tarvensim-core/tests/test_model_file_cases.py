@@ -89,6 +89,12 @@ SITE = {"name": "tip", "position": [0.0, 0.0, 0.0], "orientation": [0.0, 0.0, 0.
         "group": 0, "material": None, "rgba": [0.5, 0.5, 0.5, 1.0], "size": [0.01, 0.0, 0.0], "from_to": None}
 
 
+NAN_FRICTION = {"contact_model": {"Impedance": {"spring": {"k": 2500.0, "d": 100.0},
+                                                "impedance": {"d0": 0.9, "dmax": 0.95, "width": 0.001, "middle": 0.5,
+                                                              "power": 2.0}}},
+                "force_mix": 1.0, "density": 1000.0, "friction": [math.nan, 0.005, 0.0001], "condim": 3}
+
+
 def scene_tree(edit):
     """As `scene_with`, the tree itself (which may hold NaN, as MessagePack can)."""
     scene = json.loads((REPO_ROOT / "testdata/scenes/double_pendulum.json").read_text())
@@ -153,8 +159,8 @@ REFUSED = [
      "Failed to parse URDF `{dir}/origin_past_double.urdf`: number `1e309` does not fit a double in attribute `xyz` "
      "of <origin> at line: 2"),
     ("limit_of_400_digits.urdf", arm(f'<limit lower="-1" upper="{"9" * 400}"/>'), {},
-     "Failed to parse URDF `{dir}/limit_of_400_digits.urdf`: number `" + "9" * 400
-     + "` does not fit a double in attribute `upper` of <limit> at line: 2"),
+     "Failed to parse URDF `{dir}/limit_of_400_digits.urdf`: number `" + "9" * 40
+     + "\u2026` (400 bytes) does not fit a double in attribute `upper` of <limit> at line: 2"),
     ("mass_past_double.urdf", robot('<link name="base"><inertial><mass value="1e309"/></inertial></link>'), {},
      "Failed to parse URDF `{dir}/mass_past_double.urdf`: number `1e309` does not fit a double in attribute `value` "
      "of <mass> at line: 2"),
@@ -209,6 +215,13 @@ REFUSED = [
     ("translation.vsdb",
      msgpack(scene_tree(lambda s: upper(s).update(local_translation=[math.nan, 0.0, 0.0]))), {},
      '{dir}/translation.vsdb: link local_translation should be finite: [NaN, 0.0, 0.0] in link "upper"'),
+    ("friction.vsdb", msgpack(scene_tree(lambda s: upper(s)["geoms"][0].update(physics_material=NAN_FRICTION))), {},
+     '{dir}/friction.vsdb: geom friction should be finite: [NaN, 0.005, 0.0001] in geom "upper_rod"'),
+    ("spring.vsdb",
+     msgpack(scene_tree(lambda s: upper(s)["joints"][0]["spring_damper"]["coeff"]["StiffnessDamping"].update(d=math.nan))),
+     {}, '{dir}/spring.vsdb: joint spring_damper should be finite: [0.0, NaN] in joint "shoulder"'),
+    ("friction_loss.json", scene_with(lambda s: upper(s)["joints"][0].update(friction_loss=1e39)), {},
+     '{dir}/friction_loss.json: joint friction_loss should be finite: [inf] in joint "shoulder"'),
     ("keyframe.vsdb", msgpack(scene_tree(lambda s: s["keyframes"][0].update(dof_vel=[math.nan, 0.0]))), {}, '{dir}/keyframe.vsdb: keyframe dof_vel should be finite: [NaN, 0.0] in keyframe "bent"'),
     ("size.xml", mjcf('<body><freejoint/><geom size="1e39"/></body>'), {},
      'geom@size: invalid value: string "1e39", expected f32 within its range at line: 3 in: {dir}/size.xml'),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -30,6 +31,10 @@ bool finite(std::span<const float> values) {
   }
   return true;
 }
+
+/// The two coefficients of a spring–damper: k and d, or w and z.
+std::array<float, 2> coefficients(const vsd::force::CoeffStiffnessDamping& c) { return {c.value.k, c.value.d}; }
+std::array<float, 2> coefficients(const vsd::force::CoeffFrequencyDampingRatio& c) { return {c.value.w, c.value.z}; }
 
 /// "{kind} \"name\"", else "unnamed {kind} of link \"arm\"" (of no link: at the world).
 std::string element_label(std::string_view kind, const std::optional<std::string>& name,
@@ -89,8 +94,25 @@ Checked check_site(const vsd::multibody::site::Site& site, const vsd::multibody:
   return {};
 }
 
-Checked check_geom_margin(const vsd::multibody::geom::Geometry& geom, const vsd::multibody::link::Link* link) {
-  return require_non_negative("geom margin", geom.margin, element_label("geom", geom.name, link));
+/// A geometry's contact distances, material and authored mass, each finite (its margin not negative).
+Checked check_geom_physics(const vsd::multibody::geom::Geometry& geom, const vsd::multibody::link::Link* link) {
+  const std::string label = element_label("geom", geom.name, link);
+  const auto& material = geom.physics_material;
+  const auto& inertial = geom.inertial;
+  for (const Checked& c :
+       {require_non_negative("geom margin", geom.margin, label), require_finite("geom gap", std::array{geom.gap}, label),
+        require_finite("geom friction", material.friction, label),
+        require_finite("geom density", std::array{material.density}, label),
+        require_finite("geom force_mix", std::array{material.force_mix}, label),
+        require_finite("geom mass", inertial.mass ? std::span<const float>(&*inertial.mass, 1) : std::span<const float>(),
+                       label),
+        require_finite("geom diag_inertia",
+                       inertial.diag_inertia ? std::span<const float>(inertial.diag_inertia->data(), 3)
+                                             : std::span<const float>(),
+                       label)}) {
+    if (!c) return c;
+  }
+  return {};
 }
 
 /// The cameras, sites and geometry margins of a link or, without one, of the world.
@@ -103,7 +125,7 @@ Checked check_held(const Owner& owner, const vsd::multibody::link::Link* link) {
     if (auto c = check_site(site, link); !c) return c;
   }
   for (const auto& geom : owner.geoms) {
-    if (auto c = check_geom_margin(geom, link); !c) return c;
+    if (auto c = check_geom_physics(geom, link); !c) return c;
   }
   return {};
 }
@@ -128,7 +150,15 @@ Checked check_joint(const vsd::multibody::joint::Joint& joint, const vsd::multib
     return std::unexpected(
         fmt::format("armature should not be negative: {} in joint {}", debug(joint.armature), label));
   }
-  return require_non_negative("margin", joint.margin, joint.name ? "joint " + label : label);
+  const std::string named = joint.name ? "joint " + label : label;
+  if (auto c = require_non_negative("margin", joint.margin, named); !c) return c;
+  if (auto c = require_finite("joint friction_loss", std::array{joint.friction_loss}, named); !c) return c;
+  if (!joint.spring_damper) return {};
+  const std::array<float, 2> spring = std::visit([](const auto& coeff) { return coefficients(coeff); },
+                                                 static_cast<const vsd::force::SpringDampCoeff::variant&>(
+                                                     joint.spring_damper->coeff));
+  if (auto c = require_finite("joint spring_damper", spring, named); !c) return c;
+  return require_finite("joint spring_damper target_pos", std::array{joint.spring_damper->target_pos}, named);
 }
 
 Checked check_joints(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {

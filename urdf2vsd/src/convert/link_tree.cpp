@@ -64,8 +64,12 @@ std::expected<Link, std::string> finish_link(const urdf::Link& source, bool root
     const urdf::Joint& joint = **parent_joint;
     link.local_translation = joint.origin.xyz.cast<float>();
     link.local_rotation = geom::rotation_of(joint.origin.rpy);
-    // A root with a parent joint was freed from `world` by it: the joint is its body's
-    // free joint, not one of the link's.
+    // A root with a parent joint was freed by it: the joint is its body's free joint,
+    // not one of the link's, and the link starts where the tree held it.
+    if (const auto freed = tables.freed_placements.find(source.name); root && freed != tables.freed_placements.end()) {
+      link.local_translation = freed->second.translation;
+      link.local_rotation = freed->second.rotation;
+    }
     auto compiled = root ? std::expected<std::optional<vsd::multibody::joint::Joint>, std::string>()
                          : joint::compile_joint(joint);
     if (!compiled) return std::unexpected(compiled.error());

@@ -13,6 +13,7 @@
 #include <velkora_scene_descriptor/assets.hpp>
 #include <velkora_scene_descriptor/multibody/link.hpp>
 
+#include "convert/rest_placement.hpp"
 #include "urdf2vsd/robot.hpp"
 
 namespace urdf2vsd::convert::world {
@@ -44,6 +45,9 @@ struct LinkTables {
   /// Parent link name (none for the roots) to the links below it, in link order;
   /// taken out as the parent is compiled.
   std::map<std::optional<std::string>, std::vector<const urdf::Link*>> link_groups;
+  /// Where each link freed by a floating joint starts: its rest placement, since as a
+  /// root of its own it is placed in the world frame.
+  std::map<std::string, RestPlacement> freed_placements;
   GeomNames* geom_names = nullptr;
   /// Warnings of the links, said by the load once it succeeds.
   std::vector<std::string> warnings;

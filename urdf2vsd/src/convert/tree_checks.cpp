@@ -84,7 +84,7 @@ std::set<std::string> freed_links(const urdf::Robot& robot) {
     if (joint.child == "world") return {};
   }
   for (const auto& joint : robot.joints) {
-    if (joint.type == urdf::JointType::Floating && joint.parent == "world") freed.insert(joint.child);
+    if (joint.type == urdf::JointType::Floating) freed.insert(joint.child);
   }
   return freed;
 }
@@ -108,7 +108,8 @@ std::expected<void, std::string> check_root_masses(const urdf::Robot& robot) {
       welded.pop_back();
       massive = has_mass(*link);
       for (const urdf::Joint* joint : joints_below[link->name]) {
-        if (const auto child = links.find(joint->child); welds(*joint) && child != links.end()) {
+        const auto child = links.find(joint->child);
+        if (welds(*joint) && !freed.contains(joint->child) && child != links.end()) {
           welded.push_back(child->second);
         }
       }

@@ -18,12 +18,15 @@ namespace urdf2vsd::convert::world {
 /// " at line: {line}".
 std::expected<void, std::string> check_joint_links(const urdf::Robot& robot);
 
-/// The links that a `floating` joint hangs from the root link "world": each floats
-/// freely, as a body of its own whose free joint is that joint.
+/// The links that a `floating` joint carries: each floats freely, as a body of its own
+/// whose free joint is that joint, placed where the tree holds it at rest (as a free
+/// joint below another body moves in the world frame, not its parent's). None when a
+/// joint makes `world` a child.
 std::set<std::string> freed_links(const urdf::Robot& robot);
 
-/// A root link other than "world", and a link freed from it, floats; it and the links welded to it (by fixed,
-/// floating or planar joints) need a mass, from an inertial or from a geometry.
+/// A root link other than "world", and a link freed by a floating joint, floats; it and
+/// the links welded to it (by fixed, planar or, where nothing is freed, floating joints)
+/// need a mass, from an inertial or from a geometry; a freed link weighs on its own.
 /// Without one: "root link `{}` has no mass at line: {}: ..." with the two ways out.
 std::expected<void, std::string> check_root_masses(const urdf::Robot& robot);
 

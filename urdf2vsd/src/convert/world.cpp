@@ -33,7 +33,7 @@ std::expected<CompiledWorld, LoadError> compile_world(const urdf::Robot& robot) 
     if (!added) return compile_error(added.error());
   }
 
-  // A link freed from `world` is a root of its own; its joint still places it.
+  // A link freed by a floating joint is a root of its own; its joints still place it.
   const std::set<std::string> freed = freed_links(robot);
   std::map<std::string, std::string> child_to_parent;
   std::map<std::string, std::string> free_joint_names;
@@ -48,6 +48,7 @@ std::expected<CompiledWorld, LoadError> compile_world(const urdf::Robot& robot) 
   LinkTables tables;
   tables.geom_names = &geom_names;
   for (const auto& joint : robot.joints) tables.joints_by_child.emplace(joint.child, &joint);
+  for (const std::string& link : freed) tables.freed_placements.emplace(link, rest_placement(link, tables.joints_by_child));
   for (const auto& link : robot.links) {
     const auto parent = child_to_parent.find(link.name);
     tables.link_groups[parent == child_to_parent.end() ? std::nullopt : std::optional(parent->second)].push_back(&link);

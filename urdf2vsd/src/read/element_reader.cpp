@@ -5,10 +5,13 @@
 
 #include <fmt/core.h>
 #include <mjcf_parser/xml/escape.hpp>
+#include <tarven_utils/text.hpp>
 
 namespace urdf2vsd::urdf::read {
 
 namespace {
+
+using tarven_utils::text::quoted_excerpt;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -35,7 +38,7 @@ std::vector<std::string_view> split_space(std::string_view s) {
 Read<double> parse_number(std::string_view text) {
   const std::string_view written = text;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto invalid = [&] { return std::unexpected(fmt::format("invalid number `{}`", written)); };
+  const auto invalid = [&] { return std::unexpected(fmt::format("invalid number {}", quoted_excerpt(written))); };
   if (text.empty() || text.front() == '+') return invalid();
   double value = 0.0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -43,7 +46,7 @@ Read<double> parse_number(std::string_view text) {
   // A literal past the double range (either way) is left unchanged by the conversion:
   // taken as it stands, 1e309 would read as 0.
   if (ec == std::errc::result_out_of_range) {
-    return std::unexpected(fmt::format("number `{}` does not fit a double", written));
+    return std::unexpected(fmt::format("number {} does not fit a double", quoted_excerpt(written)));
   }
   if (ec != std::errc{}) return invalid();
   return value;
@@ -83,7 +86,7 @@ Read<std::vector<double>> ElementReader::numbers(std::string_view name, std::str
     if (!value) return std::unexpected(located(fmt::format("{} in attribute `{}`", value.error(), name)));
     // NaN orders nothing and makes every pose, limit and mass it touches meaningless.
     if (std::isnan(*value)) {
-      return std::unexpected(located(fmt::format("invalid number `{}` in attribute `{}`", item, name)));
+      return std::unexpected(located(fmt::format("invalid number {} in attribute `{}`", quoted_excerpt(item), name)));
     }
     values.push_back(*value);
   }
@@ -97,7 +100,8 @@ Read<std::optional<double>> ElementReader::optional_number(std::string_view name
   auto values = numbers(name, **value);
   if (!values) return std::unexpected(values.error());
   if (values->size() != 1) {
-    return std::unexpected(located(fmt::format("expected one number in attribute `{}`, got `{}`", name, **value)));
+    return std::unexpected(
+        located(fmt::format("expected one number in attribute `{}`, got {}", name, quoted_excerpt(**value))));
   }
   return std::optional<double>(values->front());
 }
@@ -124,7 +128,8 @@ Read<std::optional<Eigen::Matrix<double, N, 1>>> ElementReader::optional_vector(
   auto values = numbers(name, **value);
   if (!values) return std::unexpected(values.error());
   if (values->size() != N) {
-    return std::unexpected(located(fmt::format("expected {} numbers in attribute `{}`, got `{}`", N, name, **value)));
+    return std::unexpected(
+        located(fmt::format("expected {} numbers in attribute `{}`, got {}", N, name, quoted_excerpt(**value))));
   }
   Vector v;
   for (int i = 0; i < N; ++i) v[i] = (*values)[static_cast<std::size_t>(i)];

@@ -262,15 +262,15 @@ Read<Joint> read_joint(const ElementReader& element) {
     double* values[] = {&joint.limit.lower, &joint.limit.upper, &joint.limit.effort, &joint.limit.velocity};
     const char* names[] = {"lower", "upper", "effort", "velocity"};
     for (int i = 0; i < 4; ++i) {
-      auto value = limit->number_or(names[i], 0.0);
+      auto value = float_number(*limit, names[i], 0.0);
       if (!value) return std::unexpected(value.error());
       *values[i] = *value;
     }
   }
   if (const auto dynamics = element.child("dynamics")) {
-    auto damping = dynamics->number_or("damping", 0.0);
+    auto damping = float_number(*dynamics, "damping", 0.0);
     if (!damping) return std::unexpected(damping.error());
-    auto friction = dynamics->number_or("friction", 0.0);
+    auto friction = float_number(*dynamics, "friction", 0.0);
     if (!friction) return std::unexpected(friction.error());
     joint.dynamics = Dynamics{*damping, *friction};
   }
@@ -284,9 +284,9 @@ Read<Joint> read_joint(const ElementReader& element) {
   if (const auto mimic = element.child("mimic")) {
     auto target = mimic->required("joint");
     if (!target) return std::unexpected(target.error());
-    auto multiplier = mimic->number_or("multiplier", 1.0);
+    auto multiplier = float_number(*mimic, "multiplier", 1.0);
     if (!multiplier) return std::unexpected(multiplier.error());
-    auto offset = mimic->number_or("offset", 0.0);
+    auto offset = float_number(*mimic, "offset", 0.0);
     if (!offset) return std::unexpected(offset.error());
     joint.mimic = Mimic{std::move(*target), *multiplier, *offset};
   }

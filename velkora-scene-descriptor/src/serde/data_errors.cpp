@@ -17,7 +17,7 @@ std::string boolean(bool value) { return fmt::format("boolean `{}`", value); }
 std::string integer(std::uint64_t value) { return fmt::format("integer `{}`", value); }
 std::string integer(std::int64_t value) { return fmt::format("integer `{}`", value); }
 std::string floating(double value) { return fmt::format("floating point `{}`", shortest_float_text(value)); }
-std::string string(std::string_view value) { return "string " + tarven_utils::text::debug(value); }
+std::string string(std::string_view value) { return "string " + tarven_utils::text::debug_excerpt(value); }
 
 }  // namespace found
 
@@ -87,7 +87,7 @@ ReadError unknown_variant(std::string_view name, std::span<const std::string_vie
       list += fmt::format("`{}`", variants[i]);
     }
   }
-  return {fmt::format("unknown variant `{}`, expected {}", name, list)};
+  return {fmt::format("unknown variant {}, expected {}", tarven_utils::text::quoted_excerpt(name), list)};
 }
 
 std::string length_text(std::string_view expecting, std::size_t count) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include <tarven_utils/text_lines.hpp>
 #include <tarven_utils/utf8.hpp>
 
 #include "velkora_scene_descriptor/serde/data_errors.hpp"
@@ -131,8 +132,9 @@ std::string JsonNumber::found() const {
 
 // ---- bytes ---------------------------------------------------------------------
 
-void JsonReader::count(std::uint8_t byte) {
-  if (byte == '\n') {
+void JsonReader::count_taken() {
+  // A LF, a CR LF pair (at its LF) or a lone CR ends the line.
+  if (tarven_utils::text::ends_line(input_, index_ - 1)) {
     ++line_;
     column_ = 0;
   } else {
@@ -143,7 +145,7 @@ void JsonReader::count(std::uint8_t byte) {
 std::optional<std::uint8_t> JsonReader::peek() {
   if (!lookahead_ && index_ < input_.size()) {
     lookahead_ = static_cast<std::uint8_t>(input_[index_++]);
-    count(*lookahead_);
+    count_taken();
   }
   return lookahead_;
 }

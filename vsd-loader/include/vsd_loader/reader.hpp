@@ -24,11 +24,13 @@ using common_compiler::error::LoadError;
 /// name is tried as a composition, then as a bare scene. A document whose top level is
 /// an object with a key "includes" or "vsd" is meant as a composition, so its failure
 /// as one is reported rather than retried as a bare scene. Fails with `InvalidPath`
-/// "path has no file stem", or `Parse` with the reader's message.
+/// "path has no file stem", or `Parse` with the reader's message. A UTF-8 byte order
+/// mark is skipped; UTF-16 and UTF-32 text is refused, naming the encoding.
 std::expected<vsdx::VsdX, LoadError> deserialize_vsdx(std::string_view bytes, const std::filesystem::path& path);
 
 /// A MessagePack file as a composition, else as a bare scene; the same rule for maps
-/// with a text key "includes" or "vsd". Fails with `Parse`.
+/// with a text key "includes" or "vsd". Fails with `Parse`, the reader's message
+/// followed by " at byte {offset}" of the marker where the read stopped.
 std::expected<vsdx::VsdX, LoadError> deserialize_vsdx_msgpack(std::span<const std::uint8_t> bytes);
 
 /// `base` made absolute: the empty directory (of a bare file name) is the working

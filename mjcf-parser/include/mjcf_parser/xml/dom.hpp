@@ -3,8 +3,9 @@
 // A small XML tree over pugixml that keeps what the MJCF reader needs and pugixml
 // does not: the raw (still escaped) text of every attribute and text node, with
 // tabs and line breaks untouched, and the line of every element's start tag. The
-// line of an element is 1 plus the number of line feeds before the ">" that closes
-// its start tag, so a start tag spread over lines 3 to 5 sits on line 5.
+// line of an element is 1 plus the number of line ends (LF, CR LF or a lone CR)
+// before the ">" that closes its start tag, so a start tag spread over lines 3 to 5
+// sits on line 5.
 //
 // Elements nest at most tarven_utils::kMaxNestingDepth deep. The tree is built and
 // destroyed with explicit stacks, so its depth costs heap, never call stack.

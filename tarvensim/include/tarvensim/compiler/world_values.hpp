@@ -20,10 +20,13 @@ namespace tarvensim::compiler {
 /// 0.5, 0.0] in geom \"g\" of link \"a\" (a Cylinder needs size[0] > 0 and size[1] > 0)"),
 /// a joint axis that is not finite ("joint axis should be
 /// finite: [NaN, 0.0, 1.0] in joint \"j\"") or too short ("axis too small in joint:
-/// \"j\""), a negative armature or margin; per link a gravcomp that is not finite, then
-/// its cameras (a placement that is not finite, a fovy outside (0, 180) degrees, a
-/// negative or non-finite znear or zfar), sites (a size that is negative or not finite)
-/// and geometry margins, then those of the world; a position servo's kp that is
+/// \"j\""), a negative armature or margin, a friction loss or spring-damper value that
+/// is not finite ("joint friction_loss should be finite: [NaN] in joint \"j\""); per link
+/// a gravcomp that is not finite, then its cameras (a placement that is not finite, a
+/// fovy outside (0, 180) degrees, a negative or non-finite znear or zfar), sites (a size
+/// that is negative or not finite) and geometries (a negative margin; a gap, friction,
+/// density, force mix, mass or diagonal inertia that is not finite), then those of the
+/// world; a position servo's kp that is
 /// negative or not finite; a keyframe whose time or values are not finite or whose
 /// controls are not one per actuator ("Keyframe \"k\" has 3 ctrl values but the scene
 /// has 4 actuators"); gravity that is not finite, a solver tolerance that is not

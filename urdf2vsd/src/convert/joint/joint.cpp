@@ -52,10 +52,10 @@ std::expected<std::optional<Joint>, std::string> compile_joint(const urdf::Joint
   switch (joint.type) {
     case urdf::JointType::Fixed: return std::optional<Joint>();
     case urdf::JointType::Floating:
-      // Only a body's base link floats: a free joint hangs from the world alone.
+      // A floating joint frees its child (`freed_links`) unless `world` is some joint's child.
       TARVEN_LOG_WARN(kTarget,
-                      "floating joint `{}` at line: {} is welded: a link floats freely only when its floating "
-                      "joint's parent is the root link `world`",
+                      "floating joint `{}` at line: {} is welded: a link floats freely only when no joint has "
+                      "the link `world` as its child",
                       joint.name, joint.line);
       return std::optional<Joint>();
     case urdf::JointType::Planar:

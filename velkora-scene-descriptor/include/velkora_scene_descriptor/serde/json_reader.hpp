@@ -4,8 +4,8 @@
 //
 // One forward pass with one byte of look-ahead. The position is that of the last
 // byte taken from the input, whether it was consumed or only looked at: line from
-// 1, column = bytes taken on the line (0 right after a line feed). Syntax errors
-// carry that position at once; content errors start without one and receive it
+// 1, column = bytes taken on the line (0 right after a line end: LF, CR LF or a
+// lone CR). Syntax errors carry that position at once; content errors start without one and receive it
 // where a value reader gives up (`fix_position`).
 //
 // Nesting: every array or object that a value reader enters takes one level; the
@@ -120,7 +120,8 @@ public:
   ReadResult<void> end();
 
 private:
-  void count(std::uint8_t byte);
+  /// Moves the position past the byte just taken, input_[index_ - 1].
+  void count_taken();
   ReadResult<std::uint16_t> decode_hex_escape();
   ReadResult<void> parse_escape(std::string& out);
   ReadResult<void> parse_unicode_escape(std::string& out);

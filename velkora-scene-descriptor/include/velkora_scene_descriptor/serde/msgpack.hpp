@@ -65,12 +65,14 @@ ReadResult<T> read_msgpack_byte(std::uint8_t byte);
 template <class T>
 std::expected<T, MsgpackReadError> from_msgpack(std::span<const std::uint8_t> bytes) {
   std::optional<ReadResult<T>> value;
+  std::size_t stopped_at = 0;
   auto ran = run_with_stack(msgpack_nesting(bytes), [&] {
     MsgpackReader rd(bytes);
     value = read_msgpack<T>(rd);
+    stopped_at = rd.marker_offset();
   });
-  if (!ran) return std::unexpected(MsgpackReadError{std::move(ran.error())});
-  if (!*value) return std::unexpected(MsgpackReadError{std::move(value->error().text)});
+  if (!ran) return std::unexpected(MsgpackReadError{std::move(ran.error()), std::nullopt});
+  if (!*value) return std::unexpected(MsgpackReadError{std::move(value->error().text), stopped_at});
   return std::move(**value);
 }
 

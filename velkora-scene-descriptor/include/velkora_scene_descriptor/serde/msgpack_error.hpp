@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace velkora_scene_descriptor::serde {
@@ -8,6 +10,8 @@ namespace velkora_scene_descriptor::serde {
 /// never place at a line and column.
 struct MsgpackReadError {
   std::string text;
+  /// Where the marker last taken starts, when the read stopped inside the value.
+  std::optional<std::size_t> offset;
 
   const std::string& message() const { return text; }
 };

@@ -105,6 +105,9 @@ public:
   /// an unsigned integer (the index), or a str or bin holding a name.
   ReadResult<std::size_t> read_variant_tag(std::span<const std::string_view> names);
 
+  /// Where the marker last taken from the input starts.
+  std::size_t marker_offset() const { return marker_offset_; }
+
 private:
   /// `width` big-endian bytes ("IO error while reading data: failed to fill whole buffer").
   ReadResult<std::uint64_t> read_big_endian(std::size_t width);
