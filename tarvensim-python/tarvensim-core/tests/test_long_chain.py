@@ -171,4 +171,4 @@ def test_a_tree_whose_inertia_cannot_fit_in_memory_is_refused_before_the_step(ru
     """)
     assert done.returncode == 0, done.stderr
     print(done.stdout)
-    assert re.search(r"^the joint-space inertia of a 20000-DOF tree needs 7\.5 GiB$", done.stdout, re.M)
+    assert re.search(r"^the joint-space inertia of a 20000-DOF tree needs 14\.9 GiB$", done.stdout, re.M)

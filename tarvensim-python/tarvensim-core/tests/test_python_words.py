@@ -81,7 +81,7 @@ def test_a_camera_index_outside_the_list_is_refused(model, key):
 
 def calls_that_do_not_fit():
     goal = planner.FreeOrientationGoal
-    return {
+    calls = {
         "method without parameters, one argument": (
             lambda m, d: m.compute_init_dof_pos(1),
             "SceneModel.compute_init_dof_pos() takes 1 positional argument but 2 were given"),
@@ -95,7 +95,17 @@ def calls_that_do_not_fit():
         "missing": (lambda m, d: m.step(), "SceneModel.step() missing 1 required positional argument: 'data'"),
         "keyword-only function": (lambda m, d: tarvensim.coacd.decompose(),
                                   "decompose() missing 1 required positional argument: 'path'"),
+        "keyword-only argument given by position": (
+            lambda m, d: tarvensim.coacd.decompose("a.obj", 0.1),
+            "decompose() takes 1 positional argument but 2 were given"),
     }
+    if hasattr(tarvensim, "render"):
+        tensor = tarvensim.render._exper.Tensor
+        calls["Tensor method on another object"] = (
+            lambda m, d: tensor.dim(1), "descriptor 'dim' for 'Tensor' objects doesn't apply to a 'int' object")
+        calls["Tensor method without self"] = (
+            lambda m, d: tensor.numel(), "Tensor.numel() missing 1 required positional argument: 'self'")
+    return calls
 
 
 CALLS = calls_that_do_not_fit()
@@ -163,3 +173,17 @@ def test_decompose_settings_are_refused_naming_them(tmp_path, arguments, error, 
         tarvensim.coacd.decompose(str(tmp_path / "none.obj"), **arguments)
     assert type(caught.value) is error and str(caught.value) == text
     assert list(tmp_path.iterdir()) == []
+
+
+@pytest.mark.parametrize(
+    "call, error, text",
+    [
+        (lambda: tarvensim.osc.OscSolver(kp="x"), TypeError, "argument 'kp': must be real number, not str"),
+        (lambda: tarvensim.osc.OscSolver(kp=[1.0, None, 1.0, 1.0, 1.0, 1.0]), TypeError,
+         "argument 'kp': must be real number, not NoneType"),
+    ],
+)
+def test_a_gain_that_is_no_number_is_refused_as_float_refuses_it(call, error, text):
+    with pytest.raises(error) as caught:
+        call()
+    assert str(caught.value) == text

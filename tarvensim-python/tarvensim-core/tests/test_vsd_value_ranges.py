@@ -71,8 +71,8 @@ CASES = [
     for value, text in [([1.0, math.nan, 0.0], "[1.0, NaN, 0.0]"), ([-1.0, 0.0, 0.0], "[-1.0, 0.0, 0.0]")]
 ] + [
     (keyframe, "time", value, TIME.format(text))
-    for value, text in [(-1.0, "-1.0"), (1e30, "1e30"), (math.nan, "NaN"), (5e7, "50000000.0")]
-]
+    for value, text in [(-1.0, "-1.0"), (1e30, "1e30"), (5e7, "50000000.0")]
+] + [(keyframe, "time", math.inf, 'keyframe time should be finite: [inf] in keyframe "k"')]
 
 
 @pytest.mark.parametrize("record, field, value, text", CASES,

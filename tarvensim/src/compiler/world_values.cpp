@@ -302,13 +302,13 @@ std::string keyframe_label(const vsd::keyframe::Keyframe& keyframe, std::size_t 
   return keyframe.name ? debug(*keyframe.name) : fmt::format("#{}", index);
 }
 
-/// A keyframe sets the frame counter to time / timestep (in single precision): its time
-/// gives a count the 32-bit counter holds, below 2^32. (A timestep the options refuse
+/// A keyframe sets the frame counter to time / timestep (in single precision): its (finite)
+/// time gives a count the 32-bit counter holds, below 2^32. (A timestep the options refuse
 /// bounds nothing here.)
 Checked require_time(float time, float timestep, const std::string& label) {
   constexpr float kCounterEnd = 4294967296.0f;
   const bool counted = !(timestep > 0.0f) || time / timestep < kCounterEnd;
-  if (time >= 0.0f && std::isfinite(time) && counted) return {};
+  if (time >= 0.0f && counted) return {};
   return std::unexpected(fmt::format(
       "keyframe time should be in [0, (2^32 - 1) * timestep] (the frame counter's range; timestep {}): {} in {}",
       tarven_utils::text::display(timestep), debug(time), label));
@@ -321,6 +321,7 @@ Checked check_keyframe_values(const vsd::World& world) {
     const vsd::keyframe::Keyframe& k = world.keyframes[i];
     const std::string label = fmt::format("keyframe {}", keyframe_label(k, i));
     if (k.time) {
+      if (auto c = require_finite("keyframe time", std::array{*k.time}, label); !c) return c;
       if (auto c = require_time(*k.time, world.simulate_option.timestep, label); !c) return c;
     }
     if (auto c = require_finite("keyframe dof_pos", k.dof_pos, label); !c) return c;
