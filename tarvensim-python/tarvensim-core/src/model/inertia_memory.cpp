@@ -27,8 +27,10 @@ void InertiaMemory::require(std::size_t worlds) const {
   const double per_thread = blocks * kBlockBytes + 2.0 * largest * sizeof(double);
   // Worlds under this many bytes need no count of the threads that step them.
   if (binding_kit::fits_in_memory(static_cast<double>(worlds) * (per_world + per_thread))) return;
-  const std::size_t workers = tarven_utils::thread_pool::native::thread_pool().num_threads();
-  const std::size_t threads = std::max<std::size_t>(std::min(worlds, workers), 1);
+  // One world steps on the calling thread; more spread over the pool (started here, as
+  // their step would start it).
+  const std::size_t threads =
+      worlds <= 1 ? 1 : std::min(worlds, tarven_utils::thread_pool::native::thread_pool().num_threads());
   const double bytes = static_cast<double>(worlds) * per_world + static_cast<double>(threads) * per_thread;
   // The message is made only for a refusal: a step's call formats nothing.
   if (binding_kit::fits_in_memory(bytes)) return;
