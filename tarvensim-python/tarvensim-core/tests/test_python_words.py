@@ -28,6 +28,11 @@ SCENE = """
 """
 
 LONE_SURROGATE = "\udcff"
+HELD = [0, 0, 0, 0, 0, 0, 1]
+
+
+def arm_planner(model):
+    return planner.MotionPlanner(tarvensim.ik.IkChain(model, "arm"))
 
 
 @pytest.fixture(scope="module")
@@ -55,6 +60,10 @@ LOOKUPS = {
     "cameras.get_index": lambda m, d, key: m.cameras.get_index(key),
     "get_sensor_value": lambda m, d, key: m.get_sensor_value(key, d),
     "get_sensor_values": lambda m, d, key: m.get_sensor_values(["angle", key], d),
+    "IkChain end_link": lambda m, d, key: tarvensim.ik.IkChain(m, key),
+    "IkChain start_link": lambda m, d, key: tarvensim.ik.IkChain(m, "arm", start_link=key),
+    "attach_body body_name": lambda m, d, key: arm_planner(m).attach_body(m, key, "arm", [], HELD),
+    "attach_body mount_link_name": lambda m, d, key: arm_planner(m).attach_body(m, "arm", key, [], HELD),
 }
 
 
