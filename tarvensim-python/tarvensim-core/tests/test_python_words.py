@@ -4,6 +4,7 @@ __repr__ runs; a str that cannot be a name raises KeyError naming it; the camera
 indexed as a list is."""
 
 import time
+import types
 
 import numpy as np
 import pytest
@@ -108,6 +109,12 @@ def calls_that_do_not_fit():
             lambda m, d: tarvensim.coacd.decompose("a.obj", 0.1),
             "decompose() takes 1 positional argument but 2 were given"),
     }
+    calls["overloaded method without arguments"] = (
+        lambda m, d: tarvensim.Shape.__eq__(),
+        "Shape.__eq__() missing 2 required positional arguments: 'self' and 'arg0'")
+    calls["overloaded method, one argument too many"] = (
+        lambda m, d: tarvensim.vsd.JointType.__eq__(1, 2, 3),
+        "JointType.__eq__() takes 2 positional arguments but 3 were given")
     if hasattr(tarvensim, "render"):
         tensor = tarvensim.render._exper.Tensor
         calls["Tensor method on another object"] = (
@@ -126,6 +133,41 @@ def test_a_call_that_does_not_fit_is_refused_in_python_words(model, call, text):
     with pytest.raises(TypeError) as caught:
         call(model, data)
     assert str(caught.value) == text
+
+
+def public_callables():
+    """Every function of the module and its submodules, and every class with its own
+    functions and methods (an exception class takes any arguments, and is left out)."""
+    modules, seen, found = [tarvensim], set(), []
+    while modules:
+        module = modules.pop()
+        for name in dir(module):
+            value = getattr(module, name)
+            if isinstance(value, types.ModuleType):
+                if value.__name__.startswith("tarvensim.") and value.__name__ not in seen:
+                    seen.add(value.__name__)
+                    modules.append(value)
+            elif isinstance(value, type):
+                if issubclass(value, BaseException) or value in found:
+                    continue
+                found.append(value)
+                found += [member for member in (getattr(value, key) for key in vars(value))
+                          if type(member).__name__ in ("builtin_function_or_method", "instancemethod")]
+            elif type(value).__name__ == "builtin_function_or_method":
+                found.append(value)
+    return found
+
+
+def test_every_public_callable_refuses_too_many_arguments_in_python_words():
+    refused = 0
+    for callable_ in public_callables():
+        with pytest.raises(TypeError) as caught:
+            callable_(*[object()] * 12)
+        text = str(caught.value)
+        assert "incompatible" not in text and "Invoked with" not in text, (callable_, text)
+        refused += 1
+    print(f"{refused} callables refused twelve arguments")
+    assert refused > 500
 
 
 class CountedRepr:

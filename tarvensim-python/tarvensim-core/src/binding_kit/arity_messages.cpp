@@ -1,7 +1,6 @@
 #include "binding_kit/arity_messages.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,16 +42,19 @@ std::string listed(const std::vector<std::string>& names) {
 }
 
 /// Whether the parameters of `record` are known by name: every parameter has its
-/// record, or the function is a method whose only parameter is `self` (pybind11 keeps
-/// no record for a method defined without `py::arg`). A function taking *args or
-/// **kwargs is left to pybind11.
+/// record, or none has (pybind11 keeps none for a function defined without `py::arg`,
+/// and names its parameters `self`, `arg0`, `arg1`, ... in its signatures). A function
+/// taking *args or **kwargs is left to pybind11.
 bool names_known(const py::detail::function_record& record) {
   if (record.has_args || record.has_kwargs) return false;
-  return record.args.size() == record.nargs || (record.args.empty() && record.nargs == (record.is_method ? 1u : 0u));
+  return record.args.size() == record.nargs || record.args.empty();
 }
 
-const char* parameter_name(const py::detail::function_record& record, std::size_t i) {
-  return i < record.args.size() ? record.args[i].name : "self";
+/// The name of parameter `i`, as pybind11's signature shows an unnamed one.
+std::string parameter_name(const py::detail::function_record& record, std::size_t i) {
+  if (i < record.args.size()) return record.args[i].name;
+  if (record.is_method && i == 0) return "self";
+  return fmt::format("arg{}", i - (record.is_method ? 1 : 0));
 }
 
 bool has_default(const py::detail::function_record& record, std::size_t i) {
@@ -86,7 +88,7 @@ std::string arity_message(const py::detail::function_record& record, PyObject* a
         return {};
       }
       std::size_t i = record.nargs_pos_only;
-      while (i < record.nargs && std::strcmp(parameter_name(record, i), text) != 0) ++i;
+      while (i < record.nargs && parameter_name(record, i) != text) ++i;
       if (i == record.nargs) return fmt::format("{}() got an unexpected keyword argument '{}'", name(), text);
       if (filled[i]) return fmt::format("{}() got multiple values for argument '{}'", name(), text);
       filled[i] = true;
@@ -157,15 +159,25 @@ void reword_refusal(PyObject* capsule, PyObject* args, PyObject* kwargs) {
   PyErr_SetString(PyExc_TypeError, reworded.c_str());
 }
 
+/// The refusal of a call that no overload of `first` takes by its arguments' count and
+/// names (the first overload's words), or whose `self` is of another class; empty when
+/// some overload may take it.
+std::string refusal_before_dispatch(const py::detail::function_record& first, PyObject* args, PyObject* kwargs) {
+  std::string refusal = arity_message(first, args, kwargs);
+  for (const py::detail::function_record* other = first.next; other != nullptr && !refusal.empty();
+       other = other->next) {
+    if (arity_message(*other, args, kwargs).empty()) refusal.clear();
+  }
+  if (refusal.empty()) refusal = self_message(first, args);
+  return refusal;
+}
+
 /// A call whose arguments do not fit, or whose `self` is of another class, is refused
 /// before pybind11 sees it: pybind11's refusal lists every argument's repr, which a
 /// large or hostile argument makes slow, and which would then be thrown away.
 PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* kwargs) {
-  const py::detail::function_record* record = record_of(capsule);
-  if (record != nullptr && record->next == nullptr) {
-    std::string refusal = arity_message(*record, args, kwargs);
-    if (refusal.empty()) refusal = self_message(*record, args);
-    if (!refusal.empty()) {
+  if (const py::detail::function_record* record = record_of(capsule)) {
+    if (const std::string refusal = refusal_before_dispatch(*record, args, kwargs); !refusal.empty()) {
       PyErr_SetString(PyExc_TypeError, refusal.c_str());
       return nullptr;
     }
