@@ -65,7 +65,8 @@ def test_velocity_writer_takes_one_row_per_world(free_and_hinge, value):
 
 REFUSED = [
     (list(range(21)), ValueError, r"^dof_velocities: expected shape \(3, 7\), got \(21,\)$"),
-    (np.arange(21, dtype=np.float32).reshape(7, 3), ValueError, r"^dof_velocities: expected shape \(3, 7\), got \(7, 3\)$"),
+    (np.arange(21, dtype=np.float32).reshape(7, 3), ValueError,
+     r"^dof_velocities: expected shape \(3, 7\), got \(7, 3\)$"),
     (np.zeros((3, 7, 1), np.float32), ValueError, r"^dof_velocities: expected shape \(3, 7\), got \(3, 7, 1\)$"),
     (list(range(7)), ValueError, r"^dof_velocities: expected shape \(3, 7\), got \(7,\)$"),
     (np.zeros((3, 7), bool), TypeError, "^dof_velocities: expected a float32 array, got bool$"),
