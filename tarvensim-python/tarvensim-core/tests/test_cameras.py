@@ -65,7 +65,7 @@ def test_lookups_hand_out_the_same_objects(model):
     "key, error, message",
     [
         (2, IndexError, "Camera index 2 out of range (length: 2)"),
-        (-1, IndexError, "Camera index -1 out of range (length: 2)"),
+        (-3, IndexError, "Camera index -3 out of range (length: 2)"),
         ("Chase", IndexError, "Camera 'Chase' not found"),
         (1.0, TypeError, "index must be int, str, or slice"),
     ],

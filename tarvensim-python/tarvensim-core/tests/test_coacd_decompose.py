@@ -142,13 +142,19 @@ def test_decompose_errors(cube, output, on_folder, message):
         lambda path: tarvensim.coacd.decompose(path, output=3),
         lambda path: tarvensim.coacd.decompose(path, dry_run=1),
         lambda path: tarvensim.coacd.decompose(path, threshold="small"),
-        lambda path: tarvensim.coacd.decompose(path, max_convex_hull=2**40),
         lambda path: tarvensim.coacd.decompose(None),
     ],
 )
 def test_argument_errors(cube, call):
     with pytest.raises(TypeError):
         call(str(cube))
+    assert sorted(p.name for p in cube.parent.iterdir()) == ["cube.obj"]
+
+
+def test_a_hull_count_past_32_bits_is_an_overflow(cube):
+    message = r"^max_convex_hull must be in \[-2147483648, 2147483647\], got 1099511627776$"
+    with pytest.raises(OverflowError, match=message):
+        tarvensim.coacd.decompose(str(cube), max_convex_hull=2**40)
     assert sorted(p.name for p in cube.parent.iterdir()) == ["cube.obj"]
 
 

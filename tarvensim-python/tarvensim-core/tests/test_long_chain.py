@@ -171,4 +171,43 @@ def test_a_tree_whose_inertia_cannot_fit_in_memory_is_refused_before_the_step(ru
     """)
     assert done.returncode == 0, done.stderr
     print(done.stdout)
-    assert re.search(r"^the joint-space inertia of a 20000-DOF tree needs 7\.5 GiB$", done.stdout, re.M)
+    assert re.search(r"^the joint-space inertia of a 20000-DOF tree needs 14\.9 GiB$", done.stdout, re.M)
+
+
+@pytest.mark.parametrize("share, steps", [(1.05, True), (0.95, False)])
+def test_a_step_the_memory_check_lets_through_has_the_memory_it_needs(run_python, tmp_path, share, steps):
+    """A 2000-link chain's first step needs 40 N² bytes (153 MiB) beyond what the process
+    holds: with 5 % more address space left it steps, with 5 % less it is refused before
+    it starts and the world is as it was."""
+    if runtime := sanitizer_runtime():
+        pytest.skip(f"{runtime} reserves its shadow memory past any address-space limit")
+    path = tmp_path / "rope.xml"
+    path.write_text(rope_mjcf(2000, 0.3, False))
+    done = run_python(f"""
+        import resource
+        import numpy as np
+        import tarvensim
+        model = tarvensim._load_model_from_mjcf_urdf_file({str(path)!r})
+        data = tarvensim.SceneData(model)
+        before = data.dof_pos.copy()
+        held = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
+        hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+        wanted = held + int({share} * 40 * 2000**2)
+        if hard != resource.RLIM_INFINITY and hard < wanted:
+            print("skip: the inherited address-space limit is lower")
+            raise SystemExit
+        resource.setrlimit(resource.RLIMIT_AS, (wanted, hard))
+        try:
+            model.step(data)
+            print("stepped", bool(np.isfinite(data.dof_pos).all()))
+        except MemoryError as error:
+            print("refused", bool(np.array_equal(data.dof_pos, before)), error)
+    """)
+    assert done.returncode == 0, done.stderr
+    print(done.stdout)
+    if done.stdout.startswith("skip"):
+        pytest.skip(done.stdout.strip())
+    if steps:
+        assert done.stdout.startswith("stepped True")
+    else:
+        assert re.match(r"^refused True the joint-space inertia of a 2000-DOF tree needs 0\.1 GiB$", done.stdout)

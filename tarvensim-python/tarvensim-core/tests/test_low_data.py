@@ -64,12 +64,13 @@ def test_velocity_writer_takes_one_row_per_world(free_and_hinge, value):
 
 
 REFUSED = [
-    (list(range(21)), ValueError, r"^vels: expected shape \(3, 7\), got \(21,\)$"),
-    (np.arange(21, dtype=np.float32).reshape(7, 3), ValueError, r"^vels: expected shape \(3, 7\), got \(7, 3\)$"),
-    (np.zeros((3, 7, 1), np.float32), ValueError, r"^vels: expected shape \(3, 7\), got \(3, 7, 1\)$"),
-    (list(range(7)), ValueError, r"^vels: expected shape \(3, 7\), got \(7,\)$"),
-    (np.zeros((3, 7), bool), TypeError, "^vels: expected a float32 array, got bool$"),
-    ("1234567", TypeError, "^vels: expected a numpy.ndarray of float32, got str$"),
+    (list(range(21)), ValueError, r"^dof_velocities: expected shape \(3, 7\), got \(21,\)$"),
+    (np.arange(21, dtype=np.float32).reshape(7, 3), ValueError,
+     r"^dof_velocities: expected shape \(3, 7\), got \(7, 3\)$"),
+    (np.zeros((3, 7, 1), np.float32), ValueError, r"^dof_velocities: expected shape \(3, 7\), got \(3, 7, 1\)$"),
+    (list(range(7)), ValueError, r"^dof_velocities: expected shape \(3, 7\), got \(7,\)$"),
+    (np.zeros((3, 7), bool), TypeError, "^dof_velocities: expected a float32 array, got bool$"),
+    ("1234567", TypeError, "^dof_velocities: expected a numpy.ndarray of float32, got str$"),
 ]
 
 
@@ -119,7 +120,7 @@ def test_writers_take_the_empty_rows_of_a_model_without_dofs():
     data = SceneData(model)
     data.low.dof_velocities = []
     data.low.set_dof_positions_unchecked([])
-    with pytest.raises(ValueError, match=r"^vels: expected shape \(0,\), got \(1,\)$"):
+    with pytest.raises(ValueError, match=r"^dof_velocities: expected shape \(0,\), got \(1,\)$"):
         data.low.dof_velocities = [1.0]
     model.step(data)
 

@@ -221,7 +221,7 @@ REFUSED = [
      msgpack(scene_tree(lambda s: upper(s)["joints"][0]["spring_damper"]["coeff"]["StiffnessDamping"].update(d=math.nan))),
      {}, '{dir}/spring.vsdb: joint spring_damper should be finite: [0.0, NaN] in joint "shoulder"'),
     ("friction_loss.json", scene_with(lambda s: upper(s)["joints"][0].update(friction_loss=1e39)), {},
-     '{dir}/friction_loss.json: joint friction_loss should be finite: [inf] in joint "shoulder"'),
+     '{dir}/friction_loss.json: friction_loss should be finite and not negative: inf in joint "shoulder"'),
     ("keyframe.vsdb", msgpack(scene_tree(lambda s: s["keyframes"][0].update(dof_vel=[math.nan, 0.0]))), {}, '{dir}/keyframe.vsdb: keyframe dof_vel should be finite: [NaN, 0.0] in keyframe "bent"'),
     ("size.xml", mjcf('<body><freejoint/><geom size="1e39"/></body>'), {},
      'geom@size: invalid value: string "1e39", expected f32 within its range at line: 3 in: {dir}/size.xml'),

@@ -121,7 +121,7 @@ NON_FINITE = [
              '<joint name="j" type="revolute"><parent link="a"/><child link="b"/>\n<dynamics damping="{v}"/></joint>'
              '</robot>', "in attribute `damping` of <dynamics>", 2),
     ("json", BODY_JSON.replace("{j}", "0").replace("{g}", "{v}"), 'geom friction should be finite', None),
-    ("json", BODY_JSON.replace("{j}", "{v}").replace("{g}", "1"), 'joint friction_loss should be finite', None),
+    ("json", BODY_JSON.replace("{j}", "{v}").replace("{g}", "1"), 'friction_loss should be finite and not negative', None),
 ]
 # JSON has no NaN; its numbers past the float range read as infinities.
 VALUES = {"xml": ["nan", "inf", "-inf"], "urdf": ["nan", "inf", "-inf"], "json": ["1e39", "-1e39"]}

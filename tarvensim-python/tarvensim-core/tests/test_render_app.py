@@ -134,6 +134,9 @@ def test_refused_launch_keeps_the_model(app, model, kwargs, message):
         ({"batch": -1}, OverflowError, "^batch must be >= 0, got -1$"),
         ({"render_offset": "0 0 0"}, TypeError, "render_offset"),
         ({"render_offset": [[0, 0]]}, TypeError, "render_offset"),
+        ({"render_offset": [[0, float("nan"), 0]]}, ValueError, r"^render_offset\[0\]\[1\] must be finite, got NaN$"),
+        ({"batch": 2, "render_offset": [[0, 0, 0], [float("-inf"), 0, 0]]}, ValueError,
+         r"^render_offset\[1\]\[0\] must be finite, got -inf$"),
         ({"render_settings": True}, TypeError, "render_settings"),
     ],
 )

@@ -24,8 +24,8 @@ def after_failed_init(cls):
 
 MAKERS = {"bare": bare, "failed __init__": after_failed_init}
 
-NOT_DATA = "argument 'data': 'SceneData' object cannot be converted to 'SceneData'"
-NOT_MODEL = "argument 'model': 'SceneModel' object cannot be converted to 'SceneModel'"
+NOT_DATA = "argument 'data': 'SceneData' object is not initialized (no constructor made it)"
+NOT_MODEL = "argument 'model': 'SceneModel' object is not initialized (no constructor made it)"
 
 # (class made unmade, call on the model, a made SceneData and the unmade instance, exact text or None
 # where pybind11's own refusal of an argument's type words it).
@@ -34,7 +34,7 @@ CASES = {
     "step keyword": (tarvensim.SceneData, lambda m, d, u: m.step(data=u), NOT_DATA),
     "step_n": (tarvensim.SceneData, lambda m, d, u: m.step_n(u, 2), NOT_DATA),
     "module step": (tarvensim.SceneData, lambda m, d, u: tarvensim.step(m, u), NOT_DATA),
-    "subclass step": (SubData, lambda m, d, u: m.step(u), "argument 'data': 'SubData' object cannot be converted to 'SceneData'"),
+    "subclass step": (SubData, lambda m, d, u: m.step(u), "argument 'data': 'SubData' object is not initialized (no constructor made it)"),
     "dof_pos": (tarvensim.SceneData, lambda m, d, u: u.dof_pos, None),
     "low": (tarvensim.SceneData, lambda m, d, u: u.low, None),
     "set_dof_vel": (tarvensim.SceneData, lambda m, d, u: u.set_dof_vel(np.zeros(m.num_dof_vel, np.float32)), None),

@@ -184,7 +184,7 @@ ROWS = [
     ("gravity option of four floats", lambda e: setattr(e.scene.options, "gravity", np.arange(4, dtype=np.float32)),
      TypeError, r"^Gravity must be a numpy array of shape \(3,\) or a list of three floats\.$"),
     ("LowData velocities transposed", lambda e: setattr(e.data.low, "dof_velocities", f32(17, 4)),
-     ValueError, r"^vels: expected shape \(4, 17\), got \(17, 4\)$"),
+     ValueError, r"^dof_velocities: expected shape \(4, 17\), got \(17, 4\)$"),
     ("LowData positions flat", lambda e: e.data.low.set_dof_positions_unchecked(f32(80)),
      ValueError, r"^pos: expected shape \(4, 20\), got \(80,\)$"),
     # Quaternions and values that no step can use, named by their joint and world.
@@ -246,7 +246,7 @@ ROWS = [
     ("IkChain ending on a mocap link", lambda e: IkChain(e.scene, "target"),
      ValueError, r"^Link 'target' belongs to a mocap body"),
     ("LowData velocities of too few worlds", lambda e: setattr(e.data.low, "dof_velocities", np.zeros(17 * 3)),
-     ValueError, r"^vels: expected shape \(4, 17\), got \(51,\)$"),
+     ValueError, r"^dof_velocities: expected shape \(4, 17\), got \(51,\)$"),
     # Calls on data that does not hold what they read yet.
     ("Jacobian of fresh data", lambda e: e.chain.get_end_effector_jac(e.fresh),
      RuntimeError, r"call forward_kinematic\(model, data\) or step first$"),

@@ -151,8 +151,9 @@ Checked check_joint(const vsd::multibody::joint::Joint& joint, const vsd::multib
         fmt::format("armature should not be negative: {} in joint {}", debug(joint.armature), label));
   }
   const std::string named = joint.name ? "joint " + label : label;
+  // A friction loss is the magnitude of a friction force: the step bounds its impulse by it.
+  if (auto c = require_non_negative("friction_loss", joint.friction_loss, named); !c) return c;
   if (auto c = require_non_negative("margin", joint.margin, named); !c) return c;
-  if (auto c = require_finite("joint friction_loss", std::array{joint.friction_loss}, named); !c) return c;
   if (!joint.spring_damper) return {};
   const std::array<float, 2> spring = std::visit([](const auto& coeff) { return coefficients(coeff); },
                                                  static_cast<const vsd::force::SpringDampCoeff::variant&>(
@@ -163,11 +164,13 @@ Checked check_joint(const vsd::multibody::joint::Joint& joint, const vsd::multib
 
 Checked check_joints(const vsd::multibody::hierarchy::Hierarchy& hierarchy) {
   for (const auto& body : hierarchy.bodies) {
-    if (body.free && !(body.free->armature >= 0.0f)) {
-      const std::string label = body.free->name ? debug(*body.free->name) : std::string("unnamed free joint");
+    if (!body.free) continue;
+    const std::string label = body.free->name ? debug(*body.free->name) : std::string("unnamed free joint");
+    if (!(body.free->armature >= 0.0f)) {
       return std::unexpected(
           fmt::format("armature should not be negative: {} in joint {}", debug(body.free->armature), label));
     }
+    if (auto c = require_non_negative("friction_loss", body.free->friction_loss, "joint " + label); !c) return c;
   }
   auto links = hierarchy.iter_links();
   while (const vsd::multibody::link::Link* link = links.next()) {
@@ -306,11 +309,37 @@ Checked check_options(const vsd::physics::SimulateOption& option) {
   if (option.constraint_solver_iterations == 0) {
     return std::unexpected(std::string("Max iterations must be greater than zero."));
   }
+  // A margin is a distance and a friction coefficient a ratio of forces: neither is
+  // negative, and a non-finite one turns every contact's row non-finite.
+  if (option.override_contact_margin && !(*option.override_contact_margin >= 0.0f &&
+                                          std::isfinite(*option.override_contact_margin))) {
+    return std::unexpected(fmt::format("option override_contact_margin should be finite and not negative: {}",
+                                       debug(*option.override_contact_margin)));
+  }
+  if (option.override_friction) {
+    for (const float f : *option.override_friction) {
+      if (f >= 0.0f && std::isfinite(f)) continue;
+      return std::unexpected(fmt::format("option override_friction should be finite and not negative: {}",
+                                         debug(std::span<const float>(*option.override_friction))));
+    }
+  }
   return {};
 }
 
 std::string keyframe_label(const vsd::keyframe::Keyframe& keyframe, std::size_t index) {
   return keyframe.name ? debug(*keyframe.name) : fmt::format("#{}", index);
+}
+
+/// A keyframe sets the frame counter to time / timestep (in single precision): its (finite)
+/// time gives a count the 32-bit counter holds, below 2^32. (A timestep the options refuse
+/// bounds nothing here.)
+Checked require_time(float time, float timestep, const std::string& label) {
+  constexpr float kCounterEnd = 4294967296.0f;
+  const bool counted = !(timestep > 0.0f) || time / timestep < kCounterEnd;
+  if (time >= 0.0f && counted) return {};
+  return std::unexpected(fmt::format(
+      "keyframe time should be in [0, (2^32 - 1) * timestep] (the frame counter's range; timestep {}): {} in {}",
+      tarven_utils::text::display(timestep), debug(time), label));
 }
 
 /// The lists of a keyframe are numbers a state can hold, and its controls are one per
@@ -321,6 +350,7 @@ Checked check_keyframe_values(const vsd::World& world) {
     const std::string label = fmt::format("keyframe {}", keyframe_label(k, i));
     if (k.time) {
       if (auto c = require_finite("keyframe time", std::array{*k.time}, label); !c) return c;
+      if (auto c = require_time(*k.time, world.simulate_option.timestep, label); !c) return c;
     }
     if (auto c = require_finite("keyframe dof_pos", k.dof_pos, label); !c) return c;
     if (auto c = require_finite("keyframe dof_vel", k.dof_vel, label); !c) return c;

@@ -108,6 +108,24 @@ std::uint32_t extract_u32(py::handle value, std::string_view name) {
   return static_cast<std::uint32_t>(n);
 }
 
+std::int32_t extract_i32(py::handle value, std::string_view name) {
+  return with_argument_name(name, [&] {
+    if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) throw_expected(value, "int");
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index) throw py::error_already_set();
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
+    constexpr auto kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kHighest = std::numeric_limits<std::int32_t>::max();
+    if (overflow != 0 || n < kLowest || n > kHighest) {
+      raise_overflow(fmt::format("{} must be in [{}, {}], got {}", name, kLowest, kHighest,
+                                 py::str(index).cast<std::string>()));
+    }
+    return static_cast<std::int32_t>(n);
+  });
+}
+
 bool extract_bool(py::handle value, std::string_view name) {
   if (!PyBool_Check(value.ptr())) throw_expected(value, "bool", name);
   return value.ptr() == Py_True;

@@ -46,6 +46,10 @@ std::optional<std::vector<std::size_t>> extract_optional_usize_list(pybind11::ha
 /// or negative one raises OverflowError.
 std::uint32_t extract_u32(pybind11::handle value, std::string_view name);
 
+/// A signed 32-bit integer (anything with __index__ but a bool); one outside
+/// [-2**31, 2**31) raises OverflowError "{name} must be in [-2147483648, 2147483647], got {value}".
+std::int32_t extract_i32(pybind11::handle value, std::string_view name);
+
 /// Strictly a Python bool: an int or any other truthy object is refused.
 bool extract_bool(pybind11::handle value, std::string_view name);
 
@@ -79,7 +83,8 @@ template <class T>
 T* instance_or_null(pybind11::handle value);
 
 /// `value` as an instance of the bound class T; another object is refused with the
-/// argument's name and T's Python class name.
+/// argument's name and T's Python class name, an instance of T whose value was never
+/// made with `throw_uninitialized`.
 template <class T>
 T& extract_instance(pybind11::handle value, std::string_view name);
 
@@ -111,9 +116,12 @@ T* instance_or_null(pybind11::handle value) {
 template <class T>
 T& extract_instance(pybind11::handle value, std::string_view name) {
   if (T* instance = instance_or_null<T>(value)) return *instance;
-  return *with_argument_name(name, [&]() -> T* {
-    throw_cannot_convert(value, std::string(pybind11::str(pybind11::type::of<T>().attr("__name__"))));
-  });
+  const pybind11::handle type = pybind11::type::of<T>();
+  const std::string type_name = pybind11::str(type.attr("__name__"));
+  if (PyObject_TypeCheck(value.ptr(), reinterpret_cast<PyTypeObject*>(type.ptr()))) {
+    throw_uninitialized(value, name);
+  }
+  return *with_argument_name(name, [&]() -> T* { throw_cannot_convert(value, type_name); });
 }
 
 }  // namespace tarvensim_python::binding_kit

@@ -1,7 +1,6 @@
 #include "binding_kit/arity_messages.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,16 +41,43 @@ std::string listed(const std::vector<std::string>& names) {
   return fmt::format("{}, and {}", fmt::join(quoted, ", "), last);
 }
 
+/// Whether the parameters of `record` are known by name: every parameter has its
+/// record, or none has (pybind11 keeps none for a function defined without `py::arg`,
+/// and names its parameters `self`, `arg0`, `arg1`, ... in its signatures). A function
+/// taking *args or **kwargs is left to pybind11.
+bool names_known(const py::detail::function_record& record) {
+  if (record.has_args || record.has_kwargs) return false;
+  return record.args.size() == record.nargs || record.args.empty();
+}
+
+/// The name of parameter `i`, as pybind11's signature shows an unnamed one.
+std::string parameter_name(const py::detail::function_record& record, std::size_t i) {
+  if (i < record.args.size()) return record.args[i].name;
+  if (record.is_method && i == 0) return "self";
+  return fmt::format("arg{}", i - (record.is_method ? 1 : 0));
+}
+
+bool has_default(const py::detail::function_record& record, std::size_t i) {
+  return i < record.args.size() && record.args[i].value;
+}
+
 /// CPython's words for a call of `record` whose arguments do not fit its parameters,
-/// or empty when they fit (the refusal was of a type) or the record lacks the names.
+/// or empty when they fit or the record lacks the names. A call without keywords
+/// whose count fits is told apart before any text is made: this runs before every call.
 std::string arity_message(const py::detail::function_record& record, PyObject* args, PyObject* kwargs) {
-  if (record.has_args || record.has_kwargs || record.args.size() != record.nargs) return {};
-  const std::string name = qualified_name(record);
+  if (!names_known(record)) return {};
   const std::size_t given = static_cast<std::size_t>(PyTuple_GET_SIZE(args));
   const std::size_t positional = record.nargs_pos;
+  const bool keywords = kwargs != nullptr && PyDict_GET_SIZE(kwargs) != 0;
+  if (!keywords && given <= positional) {
+    std::size_t i = given;
+    while (i < record.nargs && has_default(record, i)) ++i;
+    if (i == record.nargs) return {};
+  }
+  const auto name = [&] { return qualified_name(record); };
   std::vector<bool> filled(record.nargs, false);
   for (std::size_t i = 0; i < given && i < positional; ++i) filled[i] = true;
-  if (kwargs != nullptr) {
+  if (keywords) {
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     Py_ssize_t position = 0;
@@ -62,33 +88,33 @@ std::string arity_message(const py::detail::function_record& record, PyObject* a
         return {};
       }
       std::size_t i = record.nargs_pos_only;
-      while (i < record.nargs && std::strcmp(record.args[i].name, text) != 0) ++i;
-      if (i == record.nargs) return fmt::format("{}() got an unexpected keyword argument '{}'", name, text);
-      if (filled[i]) return fmt::format("{}() got multiple values for argument '{}'", name, text);
+      while (i < record.nargs && parameter_name(record, i) != text) ++i;
+      if (i == record.nargs) return fmt::format("{}() got an unexpected keyword argument '{}'", name(), text);
+      if (filled[i]) return fmt::format("{}() got multiple values for argument '{}'", name(), text);
       filled[i] = true;
     }
   }
   if (given > positional) {
     std::size_t required = 0;
-    while (required < positional && !record.args[required].value) ++required;
+    while (required < positional && !has_default(record, required)) ++required;
     const std::string takes = required == positional ? fmt::format("{}", positional)
                                                      : fmt::format("from {} to {}", required, positional);
-    return fmt::format("{}() takes {} positional argument{} but {} {} given", name, takes,
+    return fmt::format("{}() takes {} positional argument{} but {} {} given", name(), takes,
                        positional == 1 && required == positional ? "" : "s", given, given == 1 ? "was" : "were");
   }
   std::vector<std::string> missing;
   for (std::size_t i = 0; i < positional; ++i) {
-    if (!filled[i] && !record.args[i].value) missing.emplace_back(record.args[i].name);
+    if (!filled[i] && !has_default(record, i)) missing.emplace_back(parameter_name(record, i));
   }
   if (!missing.empty()) {
-    return fmt::format("{}() missing {} required positional argument{}: {}", name, missing.size(),
+    return fmt::format("{}() missing {} required positional argument{}: {}", name(), missing.size(),
                        missing.size() == 1 ? "" : "s", listed(missing));
   }
   for (std::size_t i = positional; i < record.nargs; ++i) {
-    if (!filled[i] && !record.args[i].value) missing.emplace_back(record.args[i].name);
+    if (!filled[i] && !has_default(record, i)) missing.emplace_back(parameter_name(record, i));
   }
   if (!missing.empty()) {
-    return fmt::format("{}() missing {} required keyword-only argument{}: {}", name, missing.size(),
+    return fmt::format("{}() missing {} required keyword-only argument{}: {}", name(), missing.size(),
                        missing.size() == 1 ? "" : "s", listed(missing));
   }
   return {};
@@ -133,7 +159,29 @@ void reword_refusal(PyObject* capsule, PyObject* args, PyObject* kwargs) {
   PyErr_SetString(PyExc_TypeError, reworded.c_str());
 }
 
+/// The refusal of a call that no overload of `first` takes by its arguments' count and
+/// names (the first overload's words), or whose `self` is of another class; empty when
+/// some overload may take it.
+std::string refusal_before_dispatch(const py::detail::function_record& first, PyObject* args, PyObject* kwargs) {
+  std::string refusal = arity_message(first, args, kwargs);
+  for (const py::detail::function_record* other = first.next; other != nullptr && !refusal.empty();
+       other = other->next) {
+    if (arity_message(*other, args, kwargs).empty()) refusal.clear();
+  }
+  if (refusal.empty()) refusal = self_message(first, args);
+  return refusal;
+}
+
+/// A call whose arguments do not fit, or whose `self` is of another class, is refused
+/// before pybind11 sees it: pybind11's refusal lists every argument's repr, which a
+/// large or hostile argument makes slow, and which would then be thrown away.
 PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* kwargs) {
+  if (const py::detail::function_record* record = record_of(capsule)) {
+    if (const std::string refusal = refusal_before_dispatch(*record, args, kwargs); !refusal.empty()) {
+      PyErr_SetString(PyExc_TypeError, refusal.c_str());
+      return nullptr;
+    }
+  }
   PyObject* result = pybind11_dispatch(capsule, args, kwargs);
   if (result == nullptr && PyErr_ExceptionMatches(PyExc_TypeError)) reword_refusal(capsule, args, kwargs);
   return result;

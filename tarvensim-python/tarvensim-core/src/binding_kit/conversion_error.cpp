@@ -17,6 +17,12 @@ void throw_cannot_convert(py::handle value, std::string_view target) {
   throw_type_error(fmt::format("'{}' object cannot be converted to '{}'", type_name, target));
 }
 
+void throw_uninitialized(py::handle value, std::string_view argument) {
+  const std::string type_name = py::str(py::type::handle_of(value).attr("__name__"));
+  throw_type_error(fmt::format("argument '{}': '{}' object is not initialized (no constructor made it)", argument,
+                               type_name));
+}
+
 std::string type_text(py::handle value) {
   if (py::isinstance<py::array>(value)) {
     const std::string dtype = py::str(py::reinterpret_borrow<py::array>(value).dtype());

@@ -15,6 +15,11 @@ namespace tarvensim_python::binding_kit {
 /// the refusal of an object that is not an instance of the class `target`.
 [[noreturn]] void throw_cannot_convert(pybind11::handle value, std::string_view target);
 
+/// Raises TypeError "argument '{argument}': '{type}' object is not initialized (no
+/// constructor made it)": an instance of the right class made by `Class.__new__` alone,
+/// or whose `__init__` failed.
+[[noreturn]] void throw_uninitialized(pybind11::handle value, std::string_view argument);
+
 /// The type of `value` as Python names it (`type(value).__name__`); a NumPy array
 /// reads "numpy.ndarray of <dtype>", a NumPy scalar "numpy.<name>".
 std::string type_text(pybind11::handle value);

@@ -12,8 +12,25 @@ namespace py = pybind11;
 
 namespace tarvensim_python::binding_kit {
 
+std::string name_text(py::handle key) {
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(key.ptr(), &size);
+  if (text == nullptr) {
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+    PyErr_Clear();
+    PyErr_SetObject(PyExc_KeyError, key.ptr());
+    throw py::error_already_set();
+  }
+  return std::string(text, static_cast<std::size_t>(size));
+}
+
+std::string extract_name(py::handle value, std::string_view argument) {
+  if (!PyUnicode_Check(value.ptr())) throw_expected(value, "str", argument);
+  return name_text(value);
+}
+
 ElementKey element_key(py::handle key, std::string_view name) {
-  if (PyUnicode_Check(key.ptr())) return key.cast<std::string>();
+  if (PyUnicode_Check(key.ptr())) return name_text(key);
   // A bool is an int to Python, but get_actuator(True) names no element.
   if (PyBool_Check(key.ptr()) || !PyIndex_Check(key.ptr())) throw_expected(key, "str or int", name);
   if (const auto index = unsigned_index(key)) return *index;

@@ -14,7 +14,16 @@ namespace tarvensim_python::binding_kit {
 
 using ElementKey = std::variant<std::string, std::size_t>;
 
-/// A str is a name; anything with __index__ is an index (one past every machine-size
+/// The UTF-8 text of the str `key`, a name to look up. A str with no UTF-8 form (one
+/// holding a lone surrogate, as '\udcff') names no element: it raises KeyError with
+/// the str itself, which Python shows as its repr.
+std::string name_text(pybind11::handle key);
+
+/// Strictly a str (TypeError "{argument}: expected str, got int" otherwise), as
+/// `name_text` reads it.
+std::string extract_name(pybind11::handle value, std::string_view argument);
+
+/// A str is a name (`name_text`); anything with __index__ is an index (one past every machine-size
 /// index reads as the largest, naming nothing). A negative index raises IndexError
 /// "{name} must be >= 0, got -1"; anything else (a bool, a float, None, bytes) raises TypeError
 /// "{name}: expected str or int, got float", `name` being the argument's.

@@ -7,8 +7,9 @@
 
 namespace tarvensim_python::binding_kit {
 
-/// The bytes this process can hold at most: the machine's physical memory, or the
-/// soft address-space or data limit (setrlimit) where one is lower.
+/// The bytes this process can still take: the machine's physical memory, or what is
+/// left under the soft address-space or data limit (setrlimit, less what the process
+/// holds of it now) where that is less.
 double memory_limit_bytes();
 
 /// Whether `bytes` fit in `memory_limit_bytes()`. A request under 64 MiB fits any

@@ -19,4 +19,16 @@ std::optional<py::list> get_slice_item(std::span<const py::object> items, py::ha
   return out;
 }
 
+std::optional<std::size_t> list_position(py::handle key, std::size_t length) {
+  const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(key.ptr()));
+  if (!index) throw py::error_already_set();
+  int overflow = 0;
+  long long position = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+  if (position == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow != 0) return std::nullopt;
+  if (position < 0) position += static_cast<long long>(length);
+  if (position < 0 || static_cast<unsigned long long>(position) >= length) return std::nullopt;
+  return static_cast<std::size_t>(position);
+}
+
 }  // namespace tarvensim_python::binding_kit

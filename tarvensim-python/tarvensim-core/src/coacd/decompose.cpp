@@ -8,6 +8,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
+#include "binding_kit/real_number.hpp"
 #include "coacd/reports.hpp"
 #include "tarvensim_coacd/bake/runner.hpp"
 
@@ -33,13 +34,13 @@ Returns:
     output file; if a source OBJ contains multiple `o`/`g` meshes, they are decomposed
     separately and written into that same output file.)";
 
-py::object decompose(py::handle path, double threshold, std::int32_t max_convex_hull, py::handle output,
+py::object decompose(py::handle path, py::handle threshold, py::handle max_convex_hull, py::handle output,
                      py::handle dry_run) {
   const std::filesystem::path source = binding_kit::extract_path(path, "path");
   const tarvensim_coacd::bake::DecomposeOptions options{
       .output = binding_kit::extract_path(output, "output").string(),
-      .threshold = threshold,
-      .max_convex_hull = max_convex_hull,
+      .threshold = binding_kit::real_number(threshold, "threshold"),
+      .max_convex_hull = binding_kit::extract_i32(max_convex_hull, "max_convex_hull"),
       .dry_run = binding_kit::extract_bool(dry_run, "dry_run"),
   };
   auto result = [&] {

@@ -11,6 +11,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/element_key.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
@@ -88,9 +89,9 @@ void require_link(const SceneTreeViewer& viewer, const std::string& name) {
 
 PyIkChain make_chain(py::handle model_arg, py::handle end_arg, py::handle start_arg, py::handle offset_arg) {
   const auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model_arg, "model");
-  const std::string end_link = binding_kit::extract_str(end_arg, "end_link");
+  const std::string end_link = binding_kit::extract_name(end_arg, "end_link");
   const std::optional<std::string> start_link =
-      start_arg.is_none() ? std::nullopt : std::optional(binding_kit::extract_str(start_arg, "start_link"));
+      start_arg.is_none() ? std::nullopt : std::optional(binding_kit::extract_name(start_arg, "start_link"));
   const std::optional<Pose> offset = offset_argument(offset_arg);
 
   const SceneTreeViewer viewer(scene_model.model());

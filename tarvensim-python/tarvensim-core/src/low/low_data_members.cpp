@@ -123,7 +123,7 @@ void add_low_data_members(py::class_<PyLowData>& cls) {
       }),
       py::cpp_function([](const PyLowData& self, py::handle vels) {
         const PySceneData& data = data_of(self);
-        write_rows(data, checked_rows(data, vels, "vels", data.num_dof_vel), data.num_dof_vel, data::write_dof_vel);
+        write_rows(data, checked_rows(data, vels, "dof_velocities", data.num_dof_vel), data.num_dof_vel, data::write_dof_vel);
       }),
       "ndarray[float]: The DoF velocities.\n\nGet the DoF velocities with low-level data.\n\n"
       "A new copy on every read: writing into it (low.dof_velocities[2] = 0) changes no world.\n"

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "binding_kit/memory_budget.hpp"
+#include "tarven_utils/thread_pool.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 
 namespace tarvensim_python::model {
@@ -19,9 +20,18 @@ InertiaMemory InertiaMemory::of(const tarvensim_core::model::Model& model) {
 }
 
 void InertiaMemory::require(std::size_t worlds) const {
-  const double square = static_cast<double>(largest_tree_dofs) * static_cast<double>(largest_tree_dofs);
-  const double bytes = static_cast<double>(worlds) * static_cast<double>(mass_matrix_floats) * sizeof(float) +
-                       2.0 * square * sizeof(double);
+  const double largest = static_cast<double>(largest_tree_dofs) * static_cast<double>(largest_tree_dofs);
+  const double blocks = static_cast<double>(mass_matrix_floats);
+  constexpr double kBlockBytes = sizeof(float) + sizeof(double);
+  const double per_world = blocks * kBlockBytes;
+  const double per_thread = blocks * kBlockBytes + 2.0 * largest * sizeof(double);
+  // Worlds under this many bytes need no count of the threads that step them.
+  if (binding_kit::fits_in_memory(static_cast<double>(worlds) * (per_world + per_thread))) return;
+  // One world steps on the calling thread; more spread over the pool (started here, as
+  // their step would start it).
+  const std::size_t threads =
+      worlds <= 1 ? 1 : std::min(worlds, tarven_utils::thread_pool::native::thread_pool().num_threads());
+  const double bytes = static_cast<double>(worlds) * per_world + static_cast<double>(threads) * per_thread;
   // The message is made only for a refusal: a step's call formats nothing.
   if (binding_kit::fits_in_memory(bytes)) return;
   binding_kit::raise_memory_error(bytes, fmt::format("the joint-space inertia of a {}-DOF tree", largest_tree_dofs),

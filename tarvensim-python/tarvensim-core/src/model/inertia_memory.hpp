@@ -19,11 +19,14 @@ struct InertiaMemory {
 
   static InertiaMemory of(const tarvensim_core::model::Model& model);
 
-  /// Raises MemoryError "the joint-space inertia of a 20000-DOF tree needs 7.5 GiB"
+  /// Raises MemoryError "the joint-space inertia of a 20000-DOF tree needs 14.9 GiB"
   /// (the largest articulation's DOF count) when stepping `worlds` worlds needs more
-  /// memory than the process can have: each world keeps its dense blocks (Σ n² floats)
-  /// and a step factorises the largest block in double precision, a factor and a copy
-  /// (2 n² doubles).
+  /// memory than the process can have. With Σ = Σ n² over the articulations and N the
+  /// largest n, each world keeps its dense blocks in single and in double precision
+  /// (12 Σ bytes), and each thread that steps a world holds the step's own copies of them
+  /// (12 Σ) and the largest block's double-precision factor and its copy (16 N²): as
+  /// measured, a 2000-link chain's first step grows a process by 40 N² bytes, and each
+  /// further world stepped on the same thread by 12 N².
   void require(std::size_t worlds) const;
 };
 

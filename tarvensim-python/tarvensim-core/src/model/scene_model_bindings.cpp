@@ -91,7 +91,7 @@ void def_index_lookup(py::class_<PySceneModel>& cls, const char* name, const cha
   cls.def(
       name,
       [map_of](const PySceneModel& model, py::handle key) {
-        return index_in(map_of(model), binding_kit::extract_str(key, "name"));
+        return index_in(map_of(model), binding_kit::extract_name(key, "name"));
       },
       py::arg("name"), doc);
 }
@@ -235,7 +235,7 @@ void add_scene_model(py::module_& module) {
   cls.def(
       "get_hfield_index",
       [](const PySceneModel& model, py::handle name) {
-        return hfields_of(model).index_of(binding_kit::extract_str(name, "name"));
+        return hfields_of(model).index_of(binding_kit::extract_name(name, "name"));
       },
       py::arg("name"), "get_hfield_index($self, name)\nThe index of the height field of that name, or None.");
   def_index_lookup(cls, "get_actuator_index",

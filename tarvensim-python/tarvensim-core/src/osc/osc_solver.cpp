@@ -74,9 +74,11 @@ PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py:
   settings.control_ori = binding_kit::extract_bool(control_ori, "control_ori");
   settings.uncouple_pos_ori = binding_kit::extract_bool(uncouple_pos_ori, "uncouple_pos_ori");
   if (!kp.is_none()) {
-    // One gain for all six axes (shape ()) or one per axis (shape (6,)).
+    // One gain for all six axes (shape ()) or one per axis (shape (6,)); a number is
+    // taken as float() takes one, and refused in its words.
     const std::size_t axes[] = {6};
-    const binding_kit::HeldArray gains = binding_kit::float32_argument(kp, "kp");
+    const binding_kit::HeldArray gains =
+        binding_kit::float32_array(kp, "kp", binding_kit::Layout::CContiguous, binding_kit::Dtypes::AnyReal);
     const bool per_axis = binding_kit::check_shape(gains, "kp", axes, {}, binding_kit::Broadcast::OneForAll);
     const float* values = gains.data();
     for (py::ssize_t i = 0; i < gains.size(); ++i) checked_gain(values[i], "kp");

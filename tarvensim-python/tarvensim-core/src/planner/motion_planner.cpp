@@ -13,6 +13,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/borrow_flag.hpp"
+#include "binding_kit/element_key.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/signal_watch.hpp"
 #include "data/scene_data.hpp"
@@ -187,8 +188,8 @@ Pose grasp_pose(py::handle value) {
 void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, py::handle mount_link_name,
                  py::handle ignored_names, py::handle grasp_offset) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
-  const std::string body = binding_kit::extract_str(body_name, "body_name");
-  const std::string mount = binding_kit::extract_str(mount_link_name, "mount_link_name");
+  const std::string body = binding_kit::extract_name(body_name, "body_name");
+  const std::string mount = binding_kit::extract_name(mount_link_name, "mount_link_name");
   const std::vector<std::string> ignored = binding_kit::extract_str_list(ignored_names, "ignored_gripper_link_names");
   const Pose grasp = grasp_pose(grasp_offset);
   const auto& compiled = own_model(self, model);

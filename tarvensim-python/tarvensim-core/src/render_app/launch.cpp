@@ -1,6 +1,7 @@
 #include "render_app/launch.hpp"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/scene_model.hpp"
 #include "render_app/basic.hpp"
 #include "render_app/errors.hpp"
+#include "tarven_utils/text.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 
 namespace py = pybind11;
@@ -53,6 +55,19 @@ std::optional<Offsets> offsets_of(py::handle value) {
   });
 }
 
+/// An offset moves a whole instance: a non-finite one would place it nowhere. (Their
+/// count is the service's to check.)
+void check_offsets_finite(const Offsets& offsets) {
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (!std::isfinite(offsets[i][k])) {
+        throw py::value_error(fmt::format("render_offset[{}][{}] must be finite, got {}", i, k,
+                                          tarven_utils::text::debug(offsets[i][k])));
+      }
+    }
+  }
+}
+
 /// The service's memory for one instance: a part of its own (its scene, transforms and
 /// draw records) and a part per render object (a link or a geometry). Measured from
 /// 1000 to 8000 instances, about 42 KiB and 2.9 KiB (51 KiB an instance of a box with two
@@ -84,6 +99,7 @@ void launch(PyRenderApp& app, py::handle model, py::handle batch, py::handle ren
   if (repeat == 0) throw py::value_error("batch must be >= 1, got 0");
   require_batch_memory(scene_model, repeat);
   std::optional<Offsets> offsets = offsets_of(render_offset);
+  if (offsets) check_offsets_finite(*offsets);
   const tarven_render::load_model::RenderSettings settings = settings_of(render_settings);
 
   tarven_render::client::RenderApp& client = app.client();

@@ -12,7 +12,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/slice_items.hpp"
-#include "binding_kit/unsigned_index.hpp"
+#include "binding_kit/element_key.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/camera/render_target.hpp"
 #include "elements/element_lists.hpp"
@@ -52,7 +52,7 @@ py::object manager_of(const py::object& scene_model) {
 py::list camera_list(const PyCameraMgr& manager) { return handle_list(camera_objects(manager.model)); }
 
 std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name_value) {
-  const std::string name = binding_kit::extract_str(name_value, "name");
+  const std::string name = binding_kit::extract_name(name_value, "name");
   const auto* module = tarvensim::plugins::camera::cameras(scene_model_of(manager.model).model());
   if (module == nullptr) return std::nullopt;
   const auto found = module->name_index.find(name);
@@ -67,18 +67,14 @@ std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name
 
 py::object get_item(const PyCameraMgr& manager, py::handle key) {
   const std::vector<py::object>& cameras = camera_objects(manager.model);
-  if (PyLong_Check(key.ptr()) && !PyBool_Check(key.ptr())) {
-    // A negative index is refused like one past the end: cameras are named by
-    // their position, not counted from the back.
-    const auto index = binding_kit::unsigned_index(key);
-    if (!index || *index >= cameras.size()) {
-      throw_index_error(fmt::format("Camera index {} out of range (length: {})", std::string(py::str(key)),
-                                    cameras.size()));
-    }
-    return cameras[*index];
+  if (PyIndex_Check(key.ptr()) && !PyBool_Check(key.ptr())) {
+    // As a list is indexed: any integer (a NumPy one too), negative ones counted from the end.
+    if (const auto index = binding_kit::list_position(key, cameras.size())) return cameras[*index];
+    throw_index_error(fmt::format("Camera index {} out of range (length: {})", std::string(py::str(key)),
+                                  cameras.size()));
   }
   if (PyUnicode_Check(key.ptr())) {
-    const std::string name = key.cast<std::string>();
+    const std::string name = binding_kit::name_text(key);
     const std::optional<std::size_t> index = get_index(manager, key);
     if (!index) throw_index_error(fmt::format("Camera '{}' not found", name));
     return cameras.at(*index);

@@ -12,6 +12,7 @@
 
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/element_key.hpp"
 #include "data/scene_data.hpp"
 #include "elements/typed_output.hpp"
 #include "elements/element_support.hpp"
@@ -126,7 +127,7 @@ std::size_t geom_argument(const PyContactQuery& query, py::handle geom) {
     return handle.index;
   }
   if (py::isinstance<py::str>(geom)) {
-    const std::string name = geom.cast<std::string>();
+    const std::string name = binding_kit::name_text(geom);
     const auto& names = apparent_of(query).geom_names;
     const auto found = names.find(name);
     if (found == names.end()) raise(PyExc_ValueError, fmt::format("unknown geom name: {}", name));

@@ -12,6 +12,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/element_key.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
@@ -73,7 +74,7 @@ std::vector<ApparentSensor> sensors_named(const py::object& scene_model, std::sp
 }
 
 py::array_t<float> get_sensor_value(const py::object& scene_model, py::handle id, py::handle data) {
-  const std::string name = binding_kit::extract_str(id, "id");
+  const std::string name = binding_kit::extract_name(id, "id");
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
   return read_sensors(scene_model, scene_data, sensors_named(scene_model, {&name, 1}));
 }
@@ -89,7 +90,7 @@ py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle n
   // object per item).
   std::vector<std::string> wanted;
   for (const py::handle name : py::iter(names)) {
-    wanted.push_back(binding_kit::extract_str(name, fmt::format("names[{}]", wanted.size())));
+    wanted.push_back(binding_kit::extract_name(name, fmt::format("names[{}]", wanted.size())));
   }
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
   return read_sensors(scene_model, scene_data, sensors_named(scene_model, wanted));
