@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
-#include "tarven_utils/text.hpp"
 #include "usd/path.hpp"
 #include "usd/usda_reader.hpp"
+#include "text_piece.hpp"
 #include "usda_parser.hpp"
 
 namespace usd {
@@ -80,7 +80,7 @@ Result<void> UsdaParser::prim_header(PathTable::Id parent, Spec& parent_spec, st
   if (peek().kind == TokenKind::Identifier) type_name = take().text;
   const Token& name = peek();
   if (name.kind != TokenKind::String) return fail(name, fmt::format("expected a prim name, found {}", describe(name)));
-  if (!is_identifier(name.text)) return fail(name, "invalid prim name " + tarven_utils::text::debug(name.text));
+  if (!is_identifier(name.text)) return fail(name, "invalid prim name \"" + text_piece(name.text) + "\"");
   auto placed = layer_.specs.try_emplace_child_prim(parent, take().text, Spec{SpecType::Prim, {}});
   if (!placed.inserted) return fail(name, fmt::format("duplicate prim {}", layer_.specs.path(placed.id)));
   add_child_name(parent_spec, "primChildren", name.text);

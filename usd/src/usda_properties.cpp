@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
-#include "tarven_utils/text.hpp"
 #include "usd/path.hpp"
+#include "text_piece.hpp"
 #include "usda_parser.hpp"
 
 namespace usd {
@@ -41,7 +41,7 @@ Result<void> UsdaParser::property(const Scope& owner) {
 
 Result<SpecMap::Placed> UsdaParser::property_spec(const Scope& owner, const Token& name, SpecType type) {
   if (!is_namespaced_identifier(name.text))
-    return fail(name, "invalid property name " + tarven_utils::text::debug(name.text));
+    return fail(name, "invalid property name \"" + text_piece(name.text) + "\"");
   auto placed = layer_.specs.try_emplace_child(owner.path, "." + name.text, Spec{type, {}});
   if (!placed.inserted && placed.spec->type != type)
     return fail(name, fmt::format("{} is declared twice as different property kinds", layer_.specs.path(placed.id)));
@@ -123,6 +123,7 @@ Result<void> UsdaParser::attribute(const Scope& owner, const std::string& keywor
       auto typed = typed_value(*node, type);
       if (!typed) return fail(in_attribute(typed.error(), layer_.specs.path(placed->id)));
       spec.fields["default"] = std::move(*typed);
+      spec.default_line = node->line;
     }
     if (!read) return read;
   } else if (!suffix.empty()) {

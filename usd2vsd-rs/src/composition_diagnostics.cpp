@@ -35,8 +35,9 @@ void emit_composition_diagnostics(const std::filesystem::path& source_file,
   const std::string file = source_file.string();
   TARVEN_LOG_WARN("usd2vsd_rs", "USD composition diagnostics reported for `{}`: total={}\n{}", file,
                   diagnostics.size(), kind_summary(diagnostics));
+  // Each one at the summary's level: a layer or prim left out is named where the count is seen.
   for (const velkora_usd_scene::UsdDiagnostic& diagnostic : diagnostics)
-    TARVEN_LOG_DEBUG("usd2vsd_rs", "{}", diagnostic_line(file, diagnostic));
+    TARVEN_LOG_WARN("usd2vsd_rs", "{}", diagnostic_line(file, diagnostic));
 }
 
 }  // namespace usd2vsd_rs

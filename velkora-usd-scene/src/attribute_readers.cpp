@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
+#include "tarven_utils/text.hpp"
 #include "velkora_usd_scene/usd_value.hpp"
 
 namespace velkora_usd_scene {
@@ -23,6 +26,29 @@ std::expected<std::int64_t, MessageError> signed_of(const UsdAttribute& attribut
     return std::unexpected(
         MessageError{fmt::format("integer attribute {} is out of i64 range: {}", attribute.path(), value)});
   return static_cast<std::int64_t>(value);
+}
+
+/// The first number of `values` that is NaN, or infinite unless `infinities` gives
+/// infinities a meaning, as the error naming where the attribute's value is written.
+template <class Range>
+std::expected<void, MessageError> finite(const UsdAttribute& attribute, const Range& values,
+                                         Infinities infinities = Infinities::Refused) {
+  for (const auto value : values) {
+    const double number = static_cast<double>(value);
+    if (std::isnan(number) || (std::isinf(number) && infinities == Infinities::Refused))
+      return std::unexpected(MessageError{fmt::format("{}: attribute {} holds {}, not a finite number",
+                                                      attribute.value_origin(), attribute.path(),
+                                                      tarven_utils::text::debug(number))});
+  }
+  return {};
+}
+
+/// `value` when its numbers pass `finite`, else the error.
+template <class T, class Range>
+AttributeRead<T> checked(const UsdAttribute& attribute, T value, const Range& numbers,
+                         Infinities infinities = Infinities::Refused) {
+  if (auto valid = finite(attribute, numbers, infinities); !valid) return std::unexpected(valid.error());
+  return value;
 }
 
 /// The data of the value when it holds the variant `V`; none otherwise.
@@ -46,24 +72,26 @@ AttributeRead<bool> bool_attribute(const UsdAttribute& attribute) {
   return std::nullopt;
 }
 
-AttributeRead<double> numeric_attribute(const UsdAttribute& attribute) {
+AttributeRead<double> numeric_attribute(const UsdAttribute& attribute, Infinities infinities) {
   auto value = read_value(attribute);
   if (const auto* i = as<Int>(value)) return static_cast<double>(i->value);
   if (const auto* u = as<Uint>(value)) return static_cast<double>(u->value);
-  if (const auto* f = as<Float>(value)) return f->value;
-  if (const auto* d = as<Double>(value)) return d->value;
+  const double* number = nullptr;
+  if (const auto* f = as<Float>(value)) number = &f->value;
+  if (const auto* d = as<Double>(value)) number = &d->value;
+  if (!number) return std::nullopt;
+  return checked(attribute, *number, std::span(number, 1), infinities);
+}
+
+AttributeRead<std::array<double, 3>> vec3_attribute(const UsdAttribute& attribute, Infinities infinities) {
+  auto value = read_value(attribute);
+  if (const auto* v = as<Vec3>(value)) return checked(attribute, v->value, v->value, infinities);
   return std::nullopt;
 }
 
-AttributeRead<std::array<double, 3>> vec3_attribute(const UsdAttribute& attribute) {
+AttributeRead<std::array<double, 4>> quat_attribute(const UsdAttribute& attribute, Infinities infinities) {
   auto value = read_value(attribute);
-  if (const auto* v = as<Vec3>(value)) return v->value;
-  return std::nullopt;
-}
-
-AttributeRead<std::array<double, 4>> quat_attribute(const UsdAttribute& attribute) {
-  auto value = read_value(attribute);
-  if (const auto* q = as<Quat>(value)) return q->wxyz;
+  if (const auto* q = as<Quat>(value)) return checked(attribute, q->wxyz, q->wxyz, infinities);
   return std::nullopt;
 }
 
@@ -85,7 +113,10 @@ AttributeRead<std::vector<std::int64_t>> int_vec_attribute(const UsdAttribute& a
 
 AttributeRead<std::vector<std::array<float, 3>>> vec3f_vec_attribute(const UsdAttribute& attribute) {
   auto value = read_value(attribute);
-  if (const auto* v = as<Vec3fArray>(value)) return v->values;
+  if (const auto* v = as<Vec3fArray>(value)) {
+    if (v->values.empty()) return v->values;
+    return checked(attribute, v->values, std::span(v->values.front().data(), 3 * v->values.size()));
+  }
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,10 @@ struct Property {
   /// The strongest authored default value (a None value when blocked); none when no
   /// opinion authors one.
   std::optional<Value> default_value;
+  /// Where `default_value` is written: the file of its layer (kept by the stage) and its
+  /// line there, 0 when the layer has no lines; no file when there is no default value.
+  const std::string* default_file = nullptr;
+  std::size_t default_line = 0;
   /// Samples of the strongest opinion that has any; none when none has.
   std::optional<std::size_t> time_sample_count;
   /// Relationship targets or attribute connections in the stage's namespace.
@@ -132,6 +137,8 @@ class Stage {
   PathTable prim_paths_;
   std::vector<const Prim*> prims_by_entry_;
   std::vector<CompositionError> errors_;
+  /// The files of the layers whose default values the properties hold; their nodes never move.
+  std::set<std::string, std::less<>> value_files_;
 
   friend class StageComposer;
 };

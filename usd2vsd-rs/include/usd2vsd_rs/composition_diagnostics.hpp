@@ -8,8 +8,8 @@
 namespace usd2vsd_rs {
 
 /// Logs a stage's composition diagnostics for the target "usd2vsd_rs": one warning with
-/// the count per kind (kinds in byte-wise order), then one debug line per diagnostic in
-/// list order. An empty list logs nothing.
+/// the count per kind (kinds in byte-wise order), then one warning per diagnostic in list
+/// order. An empty list logs nothing.
 void emit_composition_diagnostics(const std::filesystem::path& source_file,
                                   const std::vector<velkora_usd_scene::UsdDiagnostic>& diagnostics);
 
