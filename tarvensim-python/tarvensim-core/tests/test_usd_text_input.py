@@ -206,3 +206,24 @@ def test_stage_wide_numbers_that_are_nan_are_refused(tmp_path, meters, gravity, 
 
 def test_standard_gravity_is_still_asked_for_with_minus_infinity(tmp_path):
     load(write(tmp_path, "scene.usda", SCENE.format(meters=1, gravity="-inf")))
+
+
+@pytest.mark.parametrize(
+    "name, cause",
+    [
+        ("Material_外壳_1", None),
+        ("caja_ñ", None),
+        ("_Ωmega2", None),
+        ("1abc", ':2:10: invalid prim name "1abc"'),
+        ("a-b", ':2:10: invalid prim name "a-b"'),
+        ("a\u00b7b", None),  # a middle dot continues a name
+        ("\u00b7b", ':2:10: invalid prim name "\u00b7b"'),  # but does not begin one
+    ],
+)
+def test_prim_names_take_the_unicode_letters_of_identifiers(tmp_path, name, cause):
+    text = f'#usda 1.0\ndef Cube "{name}" ( prepend apiSchemas = ["PhysicsRigidBodyAPI", "PhysicsCollisionAPI"] ) {{}}\n'
+    path = write(tmp_path, "names.usda", text)
+    if cause is None:
+        assert load(path).link_names == [f"/{name}"]
+    else:
+        assert compile_error(path).endswith(f"{path}{cause}")
