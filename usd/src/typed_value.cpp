@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "text_piece.hpp"
 #include "usd/value_type.hpp"
+#include "usd/message_text.hpp"
 
 namespace usd {
 namespace {

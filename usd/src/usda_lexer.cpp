@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "text_piece.hpp"
 #include "usda_token.hpp"
+#include "usd/message_text.hpp"
 
 namespace usd {
 namespace {

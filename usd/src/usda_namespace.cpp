@@ -2,8 +2,8 @@
 
 #include "usd/path.hpp"
 #include "usd/usda_reader.hpp"
-#include "text_piece.hpp"
 #include "usda_parser.hpp"
+#include "usd/message_text.hpp"
 
 namespace usd {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "tarven_utils/nesting_limit.hpp"
-#include "text_piece.hpp"
 #include "usd/usda_reader.hpp"
+#include "usd/message_text.hpp"
 
 namespace usd {
 

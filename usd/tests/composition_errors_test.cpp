@@ -172,6 +172,42 @@ TEST(CompositionArcs, LongChainsOfSublayersAndInheritsCompose) {
   EXPECT_EQ(*value, 7.0);
 }
 
+// Many sublayers that each add a child to one prim, and one that overrides a value of
+// another: every child in the weakest-first order of the layers, the strongest value, and
+// where it is written.
+TEST(CompositionArcs, ManySublayersAddChildrenToOnePrim) {
+  namespace fs = std::filesystem;
+  constexpr std::size_t kLayers = 200;
+  const fs::path folder = fs::temp_directory_path() / ("usd-many-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::string root = "#usda 1.0\n( subLayers = [";
+  for (std::size_t i = 0; i < kLayers; ++i) {
+    const std::string name = "x" + std::to_string(i);
+    root += (i > 0 ? ", @" : "@") + name + ".usda@";
+    // x3 also overrides a value of x9, whose layer is weaker.
+    std::ofstream(folder / (name + ".usda")) << "#usda 1.0\nover \"World\" {\n  def Xform \"" << name
+                                               << "\" {\n    double v = " << i << "\n  }\n"
+                                               << (i == 3 ? "  over \"x9\" {\n    double v = -2\n  }\n" : "")
+                                               << "}\n";
+  }
+  std::ofstream(folder / "root.usda") << root << "] )\ndef Xform \"World\" {\n  over \"x7\" {\n    double v = -1\n  }\n}\n";
+  auto stage = Stage::open(folder / "root.usda");
+  ASSERT_TRUE(stage) << stage.error().message();
+  const Prim* world = stage->prim("/World");
+  ASSERT_NE(world, nullptr);
+  std::vector<std::string> expected;
+  for (std::size_t i = kLayers; i-- > 0;) expected.push_back("x" + std::to_string(i));
+  EXPECT_EQ(world->children, expected);
+  const Property* overridden = stage->prim("/World/x7")->property("v");
+  EXPECT_EQ(*overridden->default_value, (Value{"double", -1.0}));
+  EXPECT_EQ(*overridden->default_file, fs::canonical(folder / "root.usda").string());
+  EXPECT_EQ(overridden->default_line, 5u);
+  EXPECT_EQ(*stage->prim("/World/x9")->property("v")->default_value, (Value{"double", -2.0}));
+  EXPECT_EQ(*stage->prim("/World/x150")->property("v")->default_value, (Value{"double", 150.0}));
+  fs::remove_all(folder);
+  EXPECT_TRUE(stage->errors().empty());
+}
+
 TEST(CompositionArcs, AFolderIsNotALayer) {
   auto stage = Stage::open(fixture("arcs/parts"));
   ASSERT_FALSE(stage);

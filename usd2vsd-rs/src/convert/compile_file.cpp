@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "usd/message_text.hpp"
 #include "usd2vsd_rs/convert/pending_schemas.hpp"
 #include "usd2vsd_rs/convert/physics_scene.hpp"
 #include "usd2vsd_rs/geometry/build_geoms.hpp"
@@ -101,7 +102,11 @@ std::expected<CompiledUsd, MessageError> compile_file(const std::filesystem::pat
   if (!stage) return std::unexpected(stage.error());
   std::vector<velkora_usd_scene::UsdDiagnostic> composition = stage->diagnostics();
   auto compiled = convert_stage(*stage, path);
-  if (!compiled) return std::unexpected(with_composition_errors(std::move(compiled.error()), composition));
+  if (!compiled) {
+    // Names and tokens quoted from the stage are shown as text whatever their bytes.
+    MessageError error = with_composition_errors(std::move(compiled.error()), composition);
+    return std::unexpected(MessageError{usd::escape_invalid_utf8(error.text)});
+  }
   compiled->diagnostics = std::move(composition);
   return compiled;
 }

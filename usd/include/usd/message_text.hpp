@@ -1,6 +1,7 @@
 #pragma once
 
-// How messages quote a piece of the input: never more than a short prefix, always text.
+// How messages show text from the input: always as UTF-8, and a quoted piece never more
+// than a short prefix.
 
 #include <cstddef>
 #include <string>
@@ -14,6 +15,9 @@ inline constexpr std::size_t kQuotedPieceLength = 40;
 /// `piece` as a message shows it: bytes that are not UTF-8 written as "\xff", and a piece
 /// longer than `kQuotedPieceLength` characters cut there, followed by "… (<n> characters)".
 std::string text_piece(std::string_view piece);
+
+/// `text` with each byte that is not part of well-formed UTF-8 written as "\xff".
+std::string escape_invalid_utf8(std::string_view text);
 
 /// `text_piece` between backquotes.
 std::string quoted_piece(std::string_view piece);
