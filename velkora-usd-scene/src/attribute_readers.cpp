@@ -127,6 +127,12 @@ AttributeRead<std::string> token_or_string_attribute(const UsdAttribute& attribu
   return std::nullopt;
 }
 
+std::expected<void, MessageError> finite_value(const UsdAttribute& attribute, const usd::Value& value) {
+  if (const double* number = value.get<double>()) return finite(attribute, std::span(number, 1));
+  if (const auto* tuple = value.get<usd::Tuple>()) return finite(attribute, tuple->components);
+  return {};
+}
+
 std::expected<bool, MessageError> attribute_is_authored(const UsdAttribute& attribute) {
   return attribute.value().has_value();
 }

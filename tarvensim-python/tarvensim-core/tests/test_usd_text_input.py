@@ -163,6 +163,8 @@ def test_each_number_token_gives_the_model_it_writes_or_a_short_refusal(tmp_path
          'float physics:lowerLimit = -10\n        float drive:angular:physics:stiffness = nan',
          "/R/hinge.drive:angular:physics:stiffness"),
         ("double size = 0.2", "double size = inf", "/R/base.size"),
+        ("double3 xformOp:translate = (0, 0, 0.3)", "double3 xformOp:translate = (0, nan, 0.3)",
+         "/R/arm.xformOp:translate"),
     ],
 )
 def test_a_value_that_is_not_a_finite_number_is_refused_naming_file_line_and_attribute(tmp_path, old, new, attribute):

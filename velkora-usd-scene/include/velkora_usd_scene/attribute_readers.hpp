@@ -49,6 +49,10 @@ AttributeRead<std::vector<std::array<float, 3>>> vec3f_vec_attribute(const UsdAt
 /// String and Token.
 AttributeRead<std::string> token_or_string_attribute(const UsdAttribute& attribute);
 
+/// The error of `numeric_attribute` for the first number of `value` (a scalar, vector,
+/// quaternion or matrix) that is NaN or infinite, read from `attribute`.
+std::expected<void, MessageError> finite_value(const UsdAttribute& attribute, const usd::Value& value);
+
 /// Whether the attribute has a value at the default time, whatever its kind.
 std::expected<bool, MessageError> attribute_is_authored(const UsdAttribute& attribute);
 
