@@ -55,6 +55,14 @@ std::string escape_invalid_utf8(std::string_view text) {
   return out;
 }
 
+std::string path_piece(std::string_view path) {
+  // Paths are names, which are text: characters are counted by their lead bytes.
+  if (path.size() <= kQuotedPathLength) return escape_invalid_utf8(path);
+  std::size_t start = path.size() - kQuotedPathLength;
+  while (start < path.size() && (static_cast<unsigned char>(path[start]) & 0xc0) == 0x80) ++start;
+  return fmt::format("…{} ({} characters)", escape_invalid_utf8(path.substr(start)), path.size());
+}
+
 std::string quoted_piece(std::string_view piece) { return "`" + text_piece(piece) + "`"; }
 
 }  // namespace usd

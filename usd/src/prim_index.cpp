@@ -88,7 +88,8 @@ Site child_site(SitePaths& site_paths, const Site& parent, std::string_view name
   Site site{parent.stack, site_paths.add_child_prim(parent.path, name), parent.map, {}, {}};
   if (parent.entries.size() > kDirectChildLookups) {
     if (!parent.child_entries) parent.child_entries = std::make_shared<const ChildEntries>(child_entries_of(parent));
-    if (auto found = parent.child_entries->find(name); found != parent.child_entries->end()) site.entries = found->second;
+    if (auto found = parent.child_entries->find(name); found != parent.child_entries->end())
+      site.entries = found->second;
     return site;
   }
   for (const LayerEntry& entry : parent.entries) {

@@ -190,7 +190,8 @@ TEST(CompositionArcs, ManySublayersAddChildrenToOnePrim) {
                                                << (i == 3 ? "  over \"x9\" {\n    double v = -2\n  }\n" : "")
                                                << "}\n";
   }
-  std::ofstream(folder / "root.usda") << root << "] )\ndef Xform \"World\" {\n  over \"x7\" {\n    double v = -1\n  }\n}\n";
+  std::ofstream(folder / "root.usda") << root
+                                      << "] )\ndef Xform \"World\" {\n  over \"x7\" {\n    double v = -1\n  }\n}\n";
   auto stage = Stage::open(folder / "root.usda");
   ASSERT_TRUE(stage) << stage.error().message();
   const Prim* world = stage->prim("/World");

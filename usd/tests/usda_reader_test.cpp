@@ -60,6 +60,11 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
       {"#usda 1.0\ndef \"A\" {\n  double x = \xef\xbc\x91\n}\n", "t.usda:3:14: unexpected character `１`"},
       {"#usda 1.0\ndef \"" + std::string(100, '\xff') + "\" {}\n",
        "t.usda:2:5: invalid prim name \"" + nested(40, "\\xff", "", "") + "… (100 characters)\""},
+      // A long name is named by its end.
+      {"#usda 1.0\ndef \"" + std::string(300, 'N') + "\" {\n  double x = 1e309\n}\n",
+       "t.usda:3:14: 1e309 is out of range for double in …" + std::string(198, 'N') + ".x (303 characters)"},
+      {"#usda 1.0\ndef \"A\" {\n  rel r = <" + std::string(100, '/') + ">\n}\n",
+       "t.usda:3:11: invalid path <" + std::string(40, '/') + "… (100 characters)>"},
       // UTF-16, with a byte order mark of either order or none.
       {std::string("\xff\xfe#\0u\0", 6), "t.usda:1:1: the layer is UTF-16 text; USD text layers are UTF-8"},
       {std::string("\xfe\xff\0#\0u", 6), "t.usda:1:1: the layer is UTF-16 text; USD text layers are UTF-8"},

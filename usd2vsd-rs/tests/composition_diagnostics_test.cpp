@@ -39,12 +39,14 @@ TEST(CompositionDiagnostics, SummaryCountsKindsInOrderThenOneWarningPerDiagnosti
             "usd2vsd_rs|warning|USD composition diagnostics reported for `" + file + "`: total=3\n" +
                 "  - MutedAssetPath=1\n" +
                 "  - UnresolvedLayer=2\n" +
-                prefix + "kind=UnresolvedLayer, message=could not open @parts/arm.usda@ for </Robot> (named in @" + file + "@): " + folder +
+                prefix + "kind=UnresolvedLayer, message=could not open @parts/arm.usda@ for </Robot> (named in @" +
+                file + "@): " + folder +
                 "/parts/arm.usda is not a regular file, detail=UnresolvedLayer { asset: \"parts/arm.usda\", layer: \"" +
                 file + "\", site: \"/Robot\" }\n" +
                 prefix + "kind=MutedAssetPath, message=muted layer @parts/hand.usda@ is not composed, " +
                 "detail=MutedAssetPath { asset: \"parts/hand.usda\" }\n" +
-                prefix + "kind=UnresolvedLayer, message=could not open @parts/gripper.usda@ for </Gripper> (named in @" + file + "@): " + folder +
+                prefix + "kind=UnresolvedLayer, message=could not open @parts/gripper.usda@ for </Gripper> " +
+                "(named in @" + file + "@): " + folder +
                 "/parts/gripper.usda is not a regular file, detail=UnresolvedLayer { asset: \"parts/gripper.usda\", " +
                 "layer: \"" + file + "\", site: \"/Gripper\" }\n");
 }
@@ -55,7 +57,8 @@ TEST(CompositionDiagnostics, ADiagnosticWithoutDetailHasNoDetailPart) {
   EXPECT_EQ(log.text(),
             "usd2vsd_rs|warning|USD composition diagnostics reported for `/data/robot.usda`: total=1\n"
             "  - ArcCycle=1\n"
-            "usd2vsd_rs|warning|USD composition diagnostic for `/data/robot.usda`: kind=ArcCycle, message=cycle at </A>\n");
+            "usd2vsd_rs|warning|USD composition diagnostic for `/data/robot.usda`: kind=ArcCycle, "
+            "message=cycle at </A>\n");
 }
 
 TEST(CompositionDiagnostics, AnEmptyListLogsNothing) {

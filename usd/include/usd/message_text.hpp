@@ -11,10 +11,17 @@ namespace usd {
 
 /// Pieces longer than this many characters are cut in messages.
 inline constexpr std::size_t kQuotedPieceLength = 40;
+/// Paths longer than this many characters are cut in messages.
+inline constexpr std::size_t kQuotedPathLength = 200;
 
 /// `piece` as a message shows it: bytes that are not UTF-8 written as "\xff", and a piece
 /// longer than `kQuotedPieceLength` characters cut there, followed by "… (<n> characters)".
 std::string text_piece(std::string_view piece);
+
+/// A scene path as a message shows it: whole up to `kQuotedPathLength` characters, else
+/// "…" and its last `kQuotedPathLength` characters, where its prim is named, followed by
+/// " (<n> characters)".
+std::string path_piece(std::string_view path);
 
 /// `text` with each byte that is not part of well-formed UTF-8 written as "\xff".
 std::string escape_invalid_utf8(std::string_view text);
