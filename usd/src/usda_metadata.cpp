@@ -36,6 +36,7 @@ Result<void> UsdaParser::metadata_entry(Spec& spec, PathTable::Id owner) {
                     field->form != MetadataForm::SubLayers;
   if (!keyword.empty() && !is_list_op)
     return fail(key_token, fmt::format("'{}' cannot edit {}", keyword, text_piece(*key)));
+  if (spec.type == SpecType::PseudoRoot) layer_.metadata_lines[field ? std::string(field->field) : *key] = key_token.line;
   if (!field) {
     auto node = value(1);
     if (!node) return std::unexpected(node.error());

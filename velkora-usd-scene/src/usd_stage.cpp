@@ -111,9 +111,12 @@ std::string UsdStage::up_axis() const { return up_axis_from(stage_->metadata("up
 
 std::expected<std::optional<double>, MessageError> UsdStage::meters_per_unit() const {
   auto meters = meters_per_unit_from(stage_->metadata("metersPerUnit"));
-  if (meters && *meters && !std::isfinite(**meters))
+  if (meters && *meters && !std::isfinite(**meters)) {
+    const std::size_t line = stage_->metadata_line("metersPerUnit");
+    const std::string where = line == 0 ? path_ : fmt::format("{}:{}", path_, line);
     return std::unexpected(MessageError{fmt::format("{}: metersPerUnit stage metadata holds {}, not a finite number",
-                                                    path_, tarven_utils::text::debug(**meters))});
+                                                    where, tarven_utils::text::debug(**meters))});
+  }
   return meters;
 }
 

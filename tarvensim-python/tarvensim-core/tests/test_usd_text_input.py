@@ -197,7 +197,7 @@ def Cube "box" ( prepend apiSchemas = ["PhysicsRigidBodyAPI", "PhysicsCollisionA
 @pytest.mark.parametrize(
     "meters, gravity, cause",
     [
-        ("nan", "9.81", ": metersPerUnit stage metadata holds NaN, not a finite number"),
+        ("nan", "9.81", ":3: metersPerUnit stage metadata holds NaN, not a finite number"),
         ("1", "nan", ":8: attribute /scene.physics:gravityMagnitude holds NaN, not a finite number"),
     ],
 )

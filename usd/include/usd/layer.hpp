@@ -82,6 +82,9 @@ struct Layer {
   std::string identifier;
   /// Paths such as "/", "/World", "/World.size", "/World{shape=}", "/World{shape=box}Cube".
   SpecMap specs;
+  /// The line each field of the layer's own metadata (the pseudo-root's) is written on, in
+  /// a text layer; none in a crate.
+  std::map<std::string, std::size_t, std::less<>> metadata_lines;
 
   const Spec* spec(std::string_view path) const;
 

@@ -95,6 +95,9 @@ class Stage {
   const Prim* prim(std::string_view path) const;
   /// A field of the root layer's pseudo-root ("defaultPrim", "upAxis", "metersPerUnit").
   const Value* metadata(const std::string& key) const;
+  /// The line a field of the root layer's metadata is written on; 0 for a crate or a field
+  /// not written.
+  std::size_t metadata_line(const std::string& key) const;
   const std::vector<CompositionError>& errors() const { return errors_; }
 
   /// Depth-first pre-order from the pseudo-root's children, children in composed order;
@@ -129,6 +132,7 @@ class Stage {
   const Layer* root_layer_ = nullptr;
   /// The fields of the root layer's pseudo-root.
   std::map<std::string, Value> root_fields_;
+  std::map<std::string, std::size_t, std::less<>> root_field_lines_;
   /// The prims' paths, the prims, which never move, and their index by path: a path table
   /// whose entries are made from their parents', so that indexing a deep prim does not
   /// read (or hash) its whole path.
