@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "usd/value_type.hpp"
 #include "usd/message_text.hpp"
+#include "usd/value_type.hpp"
 
 namespace usd {
 namespace {

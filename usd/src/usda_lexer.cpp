@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "usda_token.hpp"
 #include "usd/message_text.hpp"
+#include "usda_token.hpp"
 
 namespace usd {
 namespace {

@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
-#include "usda_parser.hpp"
 #include "usd/message_text.hpp"
+#include "usda_parser.hpp"
 
 namespace usd {
 

@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
+#include "usd/message_text.hpp"
 #include "usd/path.hpp"
 #include "usd/usda_reader.hpp"
 #include "usda_parser.hpp"
-#include "usd/message_text.hpp"
 
 namespace usd {
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "tarven_utils/nesting_limit.hpp"
-#include "usd/usda_reader.hpp"
 #include "usd/message_text.hpp"
+#include "usd/usda_reader.hpp"
 
 namespace usd {
 

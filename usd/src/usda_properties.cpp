@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
+#include "usd/message_text.hpp"
 #include "usd/path.hpp"
 #include "usda_parser.hpp"
-#include "usd/message_text.hpp"
 
 namespace usd {
 namespace {
