@@ -39,10 +39,11 @@ def compile_error(path):
     return str(error.value)
 
 
-@pytest.mark.parametrize("newline", ["\r\n", "\r"])
-def test_every_line_end_loads_the_stage_that_lf_gives(tmp_path, newline):
+@pytest.mark.parametrize("start", ["", "\ufeff"], ids=["no-bom", "bom"])
+@pytest.mark.parametrize("newline", ["\n", "\r\n", "\r"])
+def test_every_line_end_and_a_byte_order_mark_load_the_stage_that_lf_gives(tmp_path, newline, start):
     reference = load(write(tmp_path, "lf.usda", BODY.format(mass=2, z=0.3)))
-    model = load(write(tmp_path, "other.usda", BODY.format(mass=2, z=0.3), newline))
+    model = load(write(tmp_path, "other.usda", start + BODY.format(mass=2, z=0.3), newline))
     assert model.num_dof_pos == reference.num_dof_pos == 7
     data, twin = tarvensim.SceneData(model), tarvensim.SceneData(reference)
     assert np.array_equal(data.dof_pos, twin.dof_pos)
@@ -62,6 +63,13 @@ def test_every_line_end_loads_the_stage_that_lf_gives(tmp_path, newline):
 def test_a_value_that_cannot_be_used_is_refused_naming_the_prim(tmp_path, mass, z, cause):
     path = write(tmp_path, "body.usda", BODY.format(mass=mass, z=z))
     assert cause in compile_error(path)
+
+
+@pytest.mark.parametrize("encoding", ["utf-16", "utf-16-le", "utf-16-be"])
+def test_utf16_text_is_refused_naming_its_encoding(tmp_path, encoding):
+    path = tmp_path / "wide.usda"
+    path.write_bytes(BODY.format(mass=2, z=0.3).encode(encoding))
+    assert compile_error(path).endswith(f"{path}:1:1: the layer is UTF-16 text; USD text layers are UTF-8")
 
 
 def test_a_prim_name_with_a_byte_that_is_not_text_is_shown_escaped(tmp_path):
