@@ -25,12 +25,16 @@ std::pair<std::size_t, std::size_t> prefix_of(std::string_view text, std::size_t
   std::size_t count = 0, end = text.size();
   for (std::size_t i = 0; i < text.size(); ++count) {
     if (count == characters) end = i;
-    i += std::max<std::size_t>(1, character_length(text.substr(i)));
+    i += first_character(text.substr(i)).size();
   }
   return {end, count};
 }
 
 }  // namespace
+
+std::string_view first_character(std::string_view text) {
+  return text.substr(0, std::max<std::size_t>(1, character_length(text)));
+}
 
 std::string text_piece(std::string_view piece) {
   auto [cut, characters] = prefix_of(piece, kQuotedPieceLength);

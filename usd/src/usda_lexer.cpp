@@ -29,10 +29,7 @@ class Lexer {
   std::expected<std::vector<Token>, ParseError> run() {
     if (is_utf16(text_)) return fail("the layer is UTF-16 text; USD text layers are UTF-8");
     // A byte order mark is how some editors begin UTF-8 text; it is no part of the header.
-    if (text_.starts_with(kUtf8Bom)) {
-      text_.remove_prefix(kUtf8Bom.size());
-      line_start_ = 0;
-    }
+    if (text_.starts_with(kUtf8Bom)) text_.remove_prefix(kUtf8Bom.size());
     if (!text_.starts_with("#usda 1.0")) return fail("expected '#usda 1.0' on the first line");
     skip_line();
     std::vector<Token> tokens;
@@ -123,17 +120,7 @@ class Lexer {
       token.text = take();
       return {};
     }
-    return fail("unexpected character " + quoted_piece(text_.substr(pos_, character_length())));
-  }
-
-  /// The bytes of the character at the current position: its lead byte and the
-  /// continuation bytes that lead byte announces, one byte where it announces none.
-  std::size_t character_length() const {
-    const auto lead = static_cast<unsigned char>(peek());
-    const std::size_t announced = lead >= 0xf8 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-    std::size_t length = 1;
-    while (length < announced && (static_cast<unsigned char>(peek(length)) & 0xc0) == 0x80) ++length;
-    return length;
+    return fail("unexpected character " + quoted_piece(first_character(text_.substr(pos_))));
   }
 
   char take() {

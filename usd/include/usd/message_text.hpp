@@ -26,6 +26,10 @@ std::string path_piece(std::string_view path);
 /// `text` with each byte that is not part of well-formed UTF-8 written as "\xff".
 std::string escape_invalid_utf8(std::string_view text);
 
+/// The first character of `text`: its well-formed UTF-8 sequence, or its first byte where
+/// none starts there.
+std::string_view first_character(std::string_view text);
+
 /// `text_piece` between backquotes.
 std::string quoted_piece(std::string_view piece);
 
