@@ -2,7 +2,8 @@
 
 // Typed readers of one attribute's value at the default time. A missing value, and a
 // value of any kind other than the accepted ones, is absent (none), never an error; the
-// only conversion error is an unsigned integer beyond the signed 64-bit range.
+// conversion errors are an unsigned integer beyond the signed 64-bit range and a number
+// that is NaN, or infinite where the attribute gives infinity no meaning.
 
 #include <array>
 #include <cstdint>
