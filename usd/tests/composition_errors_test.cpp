@@ -193,7 +193,10 @@ TEST(CompositionArcs, ManySublayersAddChildrenToOnePrim) {
   std::ofstream(folder / "root.usda") << root
                                       << "] )\ndef Xform \"World\" {\n  over \"x7\" {\n    double v = -1\n  }\n}\n";
   auto stage = Stage::open(folder / "root.usda");
+  const std::string root_file = fs::canonical(folder / "root.usda").string();
+  fs::remove_all(folder);
   ASSERT_TRUE(stage) << stage.error().message();
+  EXPECT_TRUE(stage->errors().empty());
   const Prim* world = stage->prim("/World");
   ASSERT_NE(world, nullptr);
   std::vector<std::string> expected;
@@ -201,12 +204,10 @@ TEST(CompositionArcs, ManySublayersAddChildrenToOnePrim) {
   EXPECT_EQ(world->children, expected);
   const Property* overridden = stage->prim("/World/x7")->property("v");
   EXPECT_EQ(*overridden->default_value, (Value{"double", -1.0}));
-  EXPECT_EQ(*overridden->default_file, fs::canonical(folder / "root.usda").string());
+  EXPECT_EQ(*overridden->default_file, root_file);
   EXPECT_EQ(overridden->default_line, 5u);
   EXPECT_EQ(*stage->prim("/World/x9")->property("v")->default_value, (Value{"double", -2.0}));
   EXPECT_EQ(*stage->prim("/World/x150")->property("v")->default_value, (Value{"double", 150.0}));
-  fs::remove_all(folder);
-  EXPECT_TRUE(stage->errors().empty());
 }
 
 TEST(CompositionArcs, AFolderIsNotALayer) {
