@@ -61,6 +61,19 @@ TEST(CompositionDiagnostics, ADiagnosticWithoutDetailHasNoDetailPart) {
             "message=cycle at </A>\n");
 }
 
+TEST(CompositionDiagnostics, OnlyTheFirstDiagnosticsAreWarnings) {
+  std::vector<UsdDiagnostic> diagnostics;
+  for (std::size_t i = 0; i < kWarnedDiagnostics + 2; ++i)
+    diagnostics.push_back(UsdDiagnostic{"ArcCycle", "cycle " + std::to_string(i), std::nullopt});
+  LogCapture log;
+  emit_composition_diagnostics("/data/robot.usda", diagnostics);
+  const std::string text = log.text();
+  const std::string line = "USD composition diagnostic for `/data/robot.usda`: kind=ArcCycle, message=cycle ";
+  EXPECT_NE(text.find("usd2vsd_rs|warning|" + line + std::to_string(kWarnedDiagnostics - 1) + "\n"), std::string::npos);
+  EXPECT_NE(text.find("usd2vsd_rs|debug|" + line + std::to_string(kWarnedDiagnostics) + "\n"), std::string::npos);
+  EXPECT_NE(text.find("usd2vsd_rs|debug|" + line + std::to_string(kWarnedDiagnostics + 1) + "\n"), std::string::npos);
+}
+
 TEST(CompositionDiagnostics, AnEmptyListLogsNothing) {
   LogCapture log;
   emit_composition_diagnostics("/data/robot.usda", {});
