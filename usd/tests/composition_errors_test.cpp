@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "tarven_testing/small_stack.hpp"
 #include "fixture_path.hpp"
+#include "support/largest_allocation.hpp"
 #include "usd/stage.hpp"
 
 namespace usd {
@@ -208,6 +210,32 @@ TEST(CompositionArcs, ManySublayersAddChildrenToOnePrim) {
   EXPECT_EQ(overridden->default_line, 5u);
   EXPECT_EQ(*stage->prim("/World/x9")->property("v")->default_value, (Value{"double", -2.0}));
   EXPECT_EQ(*stage->prim("/World/x150")->property("v")->default_value, (Value{"double", 150.0}));
+}
+
+// The work of composing n sublayers that each add a child to one prim, counted by the bytes
+// it allocates: four times the layers, about four times the bytes (a square would be 16).
+TEST(CompositionArcs, SublayersOverOnePrimComposeInLinearWork) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("usd-linear-" + std::to_string(::getpid()));
+  auto bytes_of = [&](std::size_t layers) {
+    fs::create_directories(folder);
+    std::string root = "#usda 1.0\n( subLayers = [";
+    for (std::size_t i = 0; i < layers; ++i) {
+      root += (i > 0 ? ", @x" : "@x") + std::to_string(i) + ".usda@";
+      std::ofstream(folder / ("x" + std::to_string(i) + ".usda"))
+          << "#usda 1.0\nover \"World\" { def Xform \"x" << i << "\" {} }\n";
+    }
+    std::ofstream(folder / "root.usda") << root << "] )\ndef Xform \"World\" {}\n";
+    testing::start_allocation_probe();
+    auto stage = Stage::open(folder / "root.usda");
+    testing::stop_allocation_probe();
+    fs::remove_all(folder);
+    EXPECT_TRUE(stage && stage->prim("/World")->children.size() == layers);
+    return testing::probed_allocation_bytes();
+  };
+  const double small = static_cast<double>(bytes_of(500)), large = static_cast<double>(bytes_of(2000));
+  std::printf("500 sublayers: %.0f bytes allocated, 2000: %.0f (ratio %.2f)\n", small, large, large / small);
+  EXPECT_LT(large / small, 6.0);
 }
 
 TEST(CompositionArcs, AFolderIsNotALayer) {
