@@ -19,15 +19,17 @@ std::size_t character_length(std::string_view rest) {
   return 0;
 }
 
-/// The byte length of the first `characters` characters of `text`, and the number of
-/// characters it holds; a byte that starts no UTF-8 character counts as one.
-std::pair<std::size_t, std::size_t> prefix_of(std::string_view text, std::size_t characters) {
-  std::size_t count = 0, end = text.size();
-  for (std::size_t i = 0; i < text.size(); ++count) {
-    if (count == characters) end = i;
-    i += first_character(text.substr(i)).size();
-  }
-  return {end, count};
+/// The piece's first `kQuotedPieceLength` characters (a byte that starts no UTF-8 character
+/// counting as one), escaped as the debug form of strings escapes them, without its quotes;
+/// and " (<n> bytes)" when the piece is longer, else nothing.
+std::pair<std::string, std::string> cut_piece(std::string_view piece) {
+  std::size_t cut = 0;
+  for (std::size_t count = 0; cut < piece.size() && count < kQuotedPieceLength; ++count)
+    cut += first_character(piece.substr(cut)).size();
+  std::string shown = tarven_utils::text::debug(piece.substr(0, cut));
+  shown = shown.substr(1, shown.size() - 2);
+  if (cut == piece.size()) return {shown, ""};
+  return {shown + "…", fmt::format(" ({} bytes)", piece.size())};
 }
 
 }  // namespace
@@ -37,12 +39,13 @@ std::string_view first_character(std::string_view text) {
 }
 
 std::string text_piece(std::string_view piece) {
-  auto [cut, characters] = prefix_of(piece, kQuotedPieceLength);
-  // The debug form escapes bytes that are not text; its quotes are dropped.
-  std::string shown = tarven_utils::text::debug(piece.substr(0, cut));
-  shown = shown.substr(1, shown.size() - 2);
-  if (cut == piece.size()) return shown;
-  return fmt::format("{}… ({} characters)", shown, characters);
+  auto [shown, length] = cut_piece(piece);
+  return shown + length;
+}
+
+std::string quoted_piece(std::string_view piece) {
+  auto [shown, length] = cut_piece(piece);
+  return "`" + shown + "`" + length;
 }
 
 std::string escape_invalid_utf8(std::string_view text) {
@@ -60,13 +63,11 @@ std::string escape_invalid_utf8(std::string_view text) {
 }
 
 std::string path_piece(std::string_view path) {
-  // Paths are names, which are text: characters are counted by their lead bytes.
   if (path.size() <= kQuotedPathLength) return escape_invalid_utf8(path);
+  // The cut starts at a character's first byte.
   std::size_t start = path.size() - kQuotedPathLength;
   while (start < path.size() && (static_cast<unsigned char>(path[start]) & 0xc0) == 0x80) ++start;
-  return fmt::format("…{} ({} characters)", escape_invalid_utf8(path.substr(start)), path.size());
+  return fmt::format("…{} ({} bytes)", escape_invalid_utf8(path.substr(start)), path.size());
 }
-
-std::string quoted_piece(std::string_view piece) { return "`" + text_piece(piece) + "`"; }
 
 }  // namespace usd
