@@ -2,15 +2,17 @@
 to see that reading and composing grow linearly.
 
 For 1,000, 10,000 and 100,000 sibling prims under one root, for 1,000, 4,000 and 16,000
-prims each inside the one before, and for 2,000, 4,000, 8,000 and 16,000 rigid bodies each
-inside the one before and hinged to it: the time of loading the stage into a model, the time
+prims each inside the one before, for 2,000, 4,000, 8,000 and 16,000 rigid bodies each
+inside the one before and hinged to it, and for 3,200, 6,400 and 12,800 sublayers that each
+add one child to the same prim: the time of loading the stage into a model, the time
 per prim (wall clock, and the process's CPU time, which a loaded machine disturbs less), the
 peak resident memory the load added, and the time of making the model's
 `SceneData`, each in a fresh process (so one case's memory is not another's):
 
     PYTHONPATH=build/python /usr/bin/python3 bench/usd_read_scaling.py
 
-Other counts are given as `--siblings N ...`, `--levels N ...` and `--bodies N ...`; `--limit-mb M` lowers each
+Other counts are given as `--siblings N ...`, `--levels N ...`, `--bodies N ...` and
+`--sublayers N ...`; `--limit-mb M` lowers each
 child's soft address-space limit, so a case that would take more fails with MemoryError and the
 line says so instead of the machine running out.
 """
@@ -27,6 +29,7 @@ import time
 SIBLINGS = [1000, 10000, 100000]
 LEVELS = [1000, 4000, 16000]
 BODIES = [2000, 4000, 8000, 16000]
+SUBLAYERS = [3200, 6400, 12800]
 HEADER = '#usda 1.0\n(\n    defaultPrim = "World"\n    upAxis = "Z"\n)\n\ndef Xform "World"\n{\n'
 
 
@@ -48,6 +51,22 @@ def hinged_bodies_text(levels):
     )
     joint = 'def PhysicsRevoluteJoint "j" { rel physics:body0 = <../..>\nrel physics:body1 = <..> }\n'
     return HEADER + body + (body + joint) * (levels - 1) + "}\n" * levels + "}\n"
+
+
+def sublayers_files(count):
+    """A root layer with `count` sublayers, each adding one child to /World (and a body, so
+    the stage converts to a model)."""
+    names = [f"x{i}.usda" for i in range(count)]
+    root = (
+        '#usda 1.0\n(\n    defaultPrim = "World"\n    upAxis = "Z"\n    subLayers = [\n'
+        + ",\n".join(f"        @./{name}@" for name in names)
+        + "\n    ]\n)\n\n"
+        'def Xform "World" {\n'
+        '    def Cube "box" ( prepend apiSchemas = ["PhysicsRigidBodyAPI", "PhysicsCollisionAPI"] ) {}\n}\n'
+    )
+    files = {name: f'#usda 1.0\nover "World" {{ def Xform "x{i}" {{}} }}\n' for i, name in enumerate(names)}
+    files["stage.usda"] = root
+    return files
 
 
 def measure_in_this_process(path):
@@ -72,12 +91,17 @@ def limit_address_space(limit_mb):
     return lower_soft_limit
 
 
-def measure(text, limit_mb):
-    """(seconds, CPU seconds, peak MB, SceneData seconds) of one load in a fresh process, or the last line of its error."""
+def measure(files, limit_mb):
+    """(seconds, CPU seconds, peak MB, SceneData seconds) of one load in a fresh process, or the last line of its error.
+
+    `files` is the text of the stage, or the texts of its layers by name with the stage's as "stage.usda"."""
+    if isinstance(files, str):
+        files = {"stage.usda": files}
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "stage.usda")
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(text)
+        for name, text in files.items():
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+                out.write(text)
         result = subprocess.run(
             [sys.executable, __file__, "--child", path],
             capture_output=True,
@@ -99,6 +123,7 @@ def main():
     parser.add_argument("--siblings", type=int, nargs="*", default=SIBLINGS)
     parser.add_argument("--levels", type=int, nargs="*", default=LEVELS)
     parser.add_argument("--bodies", type=int, nargs="*", default=BODIES)
+    parser.add_argument("--sublayers", type=int, nargs="*", default=SUBLAYERS)
     parser.add_argument("--limit-mb", type=int, default=0)
     args = parser.parse_args()
     print(f"{'shape':>9} {'prims':>7} {'read s':>8} {'us/prim':>8} {'cpu us/prim':>12} {'peak MB':>8} {'data s':>8}")
@@ -106,6 +131,7 @@ def main():
         ("siblings", args.siblings, siblings_text),
         ("nested", args.levels, nested_text),
         ("bodies", args.bodies, hinged_bodies_text),
+        ("sublayers", args.sublayers, sublayers_files),
     )
     for shape, counts, make in shapes:
         for count in counts:

@@ -2,11 +2,22 @@
 
 #include <vector>
 
+#include "tarven_utils/utf8.hpp"
+#include "unicode_identifier.hpp"
+
 namespace usd {
 namespace {
 
-bool is_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_rest(char c) { return is_start(c) || (c >= '0' && c <= '9'); }
+/// The code point of the well-formed UTF-8 sequence at `at`, stepping `at` past it.
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+  char32_t code_point = length == 1 ? lead : lead & (0x7f >> length);
+  for (std::size_t i = 1; i < length; ++i) code_point = (code_point << 6) | (byte(at + i) & 0x3f);
+  at += length;
+  return code_point;
+}
 
 /// `head`, `separator` and `tail` in a string of exactly their length: appending to a copy of
 /// `head` would double its capacity, and a prim's path is kept for the stage's life.
@@ -20,9 +31,11 @@ std::string joined(std::string_view head, std::string_view separator, std::strin
 }  // namespace
 
 bool is_identifier(std::string_view name) {
-  if (name.empty() || !is_start(name[0])) return false;
-  for (char c : name) {
-    if (!is_rest(c)) return false;
+  if (name.empty() || !tarven_utils::text::is_valid_utf8(name)) return false;
+  std::size_t at = 0;
+  if (!is_identifier_start(next_code_point(name, at))) return false;
+  while (at < name.size()) {
+    if (!is_identifier_continue(next_code_point(name, at))) return false;
   }
   return true;
 }

@@ -57,17 +57,44 @@ std::vector<AuthoredArc> composed_arcs(const std::vector<Opinion>& here, const s
 }  // namespace
 
 Site site_at(SitePaths& paths, const LayerStack* stack, std::string_view path, PathMap map) {
-  Site site{stack, paths.add(path), std::move(map), {}};
-  for (const Layer* layer : stack->layers) site.entries.push_back(layer->specs.paths().find(path));
+  Site site{stack, paths.add(path), std::move(map), {}, {}};
+  for (std::size_t i = 0; i < stack->layers.size(); ++i) {
+    if (auto entry = stack->layers[i]->specs.paths().find(path))
+      site.entries.push_back({static_cast<std::uint32_t>(i), *entry});
+  }
   return site;
 }
 
+namespace {
+
+/// Sites held in more layers than this look their children up in a map of them.
+constexpr std::size_t kDirectChildLookups = 8;
+
+using ChildEntries = std::unordered_map<std::string_view, std::vector<LayerEntry>>;
+
+/// Every child prim of the site in every layer, by name, in the stack's order.
+ChildEntries child_entries_of(const Site& site) {
+  ChildEntries children;
+  for (const LayerEntry& entry : site.entries) {
+    site.stack->layers[entry.layer]->specs.paths().for_each_child_prim(
+        entry.id, [&](PathTable::Id child, std::string_view name) { children[name].push_back({entry.layer, child}); });
+  }
+  return children;
+}
+
+}  // namespace
+
 Site child_site(SitePaths& site_paths, const Site& parent, std::string_view name) {
-  Site site{parent.stack, site_paths.add_child_prim(parent.path, name), parent.map, {}};
-  for (std::size_t i = 0; i < parent.entries.size(); ++i) {
-    const PathTable& paths = parent.stack->layers[i]->specs.paths();
-    const std::optional<PathTable::Id>& entry = parent.entries[i];
-    site.entries.push_back(entry ? paths.find_child_prim(*entry, name) : std::nullopt);
+  Site site{parent.stack, site_paths.add_child_prim(parent.path, name), parent.map, {}, {}};
+  if (parent.entries.size() > kDirectChildLookups) {
+    if (!parent.child_entries) parent.child_entries = std::make_shared<const ChildEntries>(child_entries_of(parent));
+    if (auto found = parent.child_entries->find(name); found != parent.child_entries->end())
+      site.entries = found->second;
+    return site;
+  }
+  for (const LayerEntry& entry : parent.entries) {
+    if (auto child = parent.stack->layers[entry.layer]->specs.paths().find_child_prim(entry.id, name))
+      site.entries.push_back({entry.layer, *child});
   }
   return site;
 }
@@ -76,10 +103,9 @@ std::vector<Opinion> opinions(std::span<const Site> sites, std::string_view prop
   std::string property_text = property.empty() ? "" : "." + std::string(property);
   std::vector<Opinion> out;
   for (const Site& site : sites) {
-    for (std::size_t i = 0; i < site.entries.size(); ++i) {
-      if (!site.entries[i]) continue;
-      const Layer* layer = site.stack->layers[i];
-      std::optional<PathTable::Id> entry = site.entries[i];
+    for (const LayerEntry& layer_entry : site.entries) {
+      const Layer* layer = site.stack->layers[layer_entry.layer];
+      std::optional<PathTable::Id> entry = layer_entry.id;
       if (!property.empty()) entry = layer->specs.paths().find_child(*entry, property_text);
       if (const Spec* spec = entry ? layer->specs.at(*entry) : nullptr) out.push_back({layer, spec, &site});
     }
@@ -252,7 +278,9 @@ std::optional<Site> PrimIndexer::arc_site(const Site& site, const std::string& i
       auto kind =
           layer.error().unresolved ? CompositionErrorKind::UnresolvedLayer : CompositionErrorKind::MalformedLayer;
       errors_.push_back(
-          {kind, fmt::format("could not open @{}@ for <{}>: {}", arc.asset_path, instance, layer.error().what),
+          {kind,
+           fmt::format("could not open @{}@ for <{}> (named in @{}@): {}", arc.asset_path, instance,
+                       authored_in.identifier, layer.error().what),
            fmt::format("{} {{ asset: {}, layer: {}, site: {} }}", kind_name(kind), debug(arc.asset_path),
                        debug(authored_in.identifier), debug(instance))});
       return std::nullopt;
@@ -291,7 +319,8 @@ std::optional<Site> PrimIndexer::arc_site(const Site& site, const std::string& i
   for (const Layer* layer : stack->layers) has_spec = has_spec || layer->spec(target) != nullptr;
   if (!has_spec) {
     errors_.push_back({CompositionErrorKind::UnresolvedPrimPath,
-                       fmt::format("no prim <{}> in @{}@ for <{}>", target, stack->root, instance),
+                       fmt::format("no prim <{}> in @{}@ for <{}> (named in @{}@)", target, stack->root, instance,
+                                   authored_in.identifier),
                        fmt::format("UnresolvedPrimPath {{ layer: {}, target: {}, site: {} }}", debug(stack->root),
                                    debug(target), debug(instance))});
     return std::nullopt;

@@ -7,10 +7,13 @@
 // come after everything else. A prim's index starts from its parent's: every site of the
 // parent contributes the site of the same child name.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,12 @@
 
 namespace usd {
 
+/// A layer of a site's stack, by its place in the stack, and the site's path entry there.
+struct LayerEntry {
+  std::uint32_t layer;
+  PathTable::Id id;
+};
+
 struct Site {
   const LayerStack* stack = nullptr;
   /// The prim's path in the stack's namespace (may hold variant selections), as an entry of
@@ -29,10 +38,15 @@ struct Site {
   SitePaths::Id path = 0;
   /// From the stack's namespace into the stage's.
   PathMap map = PathMap::identity();
-  /// The entry of `path` in each layer's path table, in the stack's order; none where the
-  /// layer holds nothing at or under it. Specs are found by these entries, a child's from
-  /// its parent's, so that no look-up reads a path's text, whose length grows with the depth.
-  std::vector<std::optional<PathTable::Id>> entries;
+  /// The entry of `path` in the path table of each layer that holds something at or under
+  /// it, in the stack's order. Specs are found by these entries, a child's from its
+  /// parent's, so that no look-up reads a path's text, whose length grows with the depth;
+  /// and a site that few layers of a large stack hold costs those few.
+  std::vector<LayerEntry> entries;
+  /// The entries of the child prims by name, made on the first look-up in a site that many
+  /// layers hold: n layers that each add one child to a prim cost n, where looking up
+  /// each child in every layer would cost n².
+  mutable std::shared_ptr<const std::unordered_map<std::string_view, std::vector<LayerEntry>>> child_entries;
 };
 
 /// The site at `path`, entered in `paths`, its entries found from the path's text.

@@ -22,6 +22,7 @@ std::expected<Stage, ParseError> Stage::open(const std::filesystem::path& file) 
   stage.path_ = (*root)->identifier;
   StageComposer(stage).compose();
   if (const Spec* pseudo_root = stage.root_layer_->spec("/")) stage.root_fields_ = pseudo_root->fields;
+  stage.root_field_lines_ = stage.root_layer_->metadata_lines;
   stage.root_layer_ = nullptr;
   stage.cache_.reset();
   return stage;
@@ -35,6 +36,11 @@ const Prim* Stage::prim(std::string_view path) const {
 const Value* Stage::metadata(const std::string& key) const {
   auto found = root_fields_.find(key);
   return found == root_fields_.end() ? nullptr : &found->second;
+}
+
+std::size_t Stage::metadata_line(const std::string& key) const {
+  auto found = root_field_lines_.find(key);
+  return found == root_field_lines_.end() ? 0 : found->second;
 }
 
 const Property* Prim::property(const std::string& name) const {

@@ -156,6 +156,8 @@ Property StageComposer::compose_property(const std::string& name, const std::vec
         if (const auto* type = value.get<std::string>()) property.type_name = *type;
       } else if (field == "default" && !property.default_value) {
         property.default_value = value;
+        property.default_file = &*stage_.value_files_.insert(opinion.layer->identifier).first;
+        property.default_line = opinion.spec->default_line;
       } else if (field == "timeSamples" && !property.time_sample_count) {
         if (const auto* samples = value.get<TimeSamples>()) property.time_sample_count = samples->count;
       } else if (!is_property_value_field(field)) {

@@ -1,6 +1,9 @@
+#include <fmt/format.h>
+
 #include <cctype>
 #include <string_view>
 
+#include "usd/message_text.hpp"
 #include "usda_token.hpp"
 
 namespace usd {
@@ -10,11 +13,23 @@ bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) 
 bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+/// UTF-16 text: a byte order mark of either order, or a first character whose other byte
+/// is zero, as every ASCII character of UTF-16 is.
+bool is_utf16(std::string_view text) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
+  return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
+}
+
 class Lexer {
  public:
   Lexer(std::string_view text, const std::string& file) : text_(text), file_(file) {}
 
   std::expected<std::vector<Token>, ParseError> run() {
+    if (is_utf16(text_)) return fail("the layer is UTF-16 text; USD text layers are UTF-8");
+    // A byte order mark is how some editors begin UTF-8 text; it is no part of the header.
+    if (text_.starts_with(kUtf8Bom)) text_.remove_prefix(kUtf8Bom.size());
     if (!text_.starts_with("#usda 1.0")) return fail("expected '#usda 1.0' on the first line");
     skip_line();
     std::vector<Token> tokens;
@@ -105,7 +120,7 @@ class Lexer {
       token.text = take();
       return {};
     }
-    return fail("unexpected character");
+    return fail("unexpected character " + quoted_piece(first_character(text_.substr(pos_))));
   }
 
   char take() {
@@ -114,7 +129,17 @@ class Lexer {
     return c;
   }
 
+  /// A number cut short, at the first character no number has there; the error quotes
+  /// the whole word.
+  std::unexpected<ParseError> bad_number(std::size_t start, std::string_view what) {
+    const std::size_t line = line_, col = column();
+    while (!at_end() && (is_name_char(peek()) || std::string_view(".+-").find(peek()) != std::string_view::npos))
+      advance();
+    return fail_at(line, col, fmt::format("{} {}", what, quoted_piece(text_.substr(start, pos_ - start))));
+  }
+
   std::expected<void, ParseError> read_number(Token& token) {
+    const std::size_t start = pos_;
     token.kind = TokenKind::Number;
     if (peek() == '-' || peek() == '+') token.text += take();
     if (text_.substr(pos_).starts_with("inf")) {
@@ -129,10 +154,10 @@ class Lexer {
     if (peek() == 'e' || peek() == 'E') {
       token.text += take();
       if (peek() == '-' || peek() == '+') token.text += take();
-      if (!is_digit(peek())) return fail("bad number exponent");
+      if (!is_digit(peek())) return bad_number(start, "bad number exponent");
       while (is_digit(peek())) token.text += take();
     }
-    if (is_name_char(peek()) || peek() == '.') return fail("bad number");
+    if (is_name_char(peek()) || peek() == '.') return bad_number(start, "bad number");
     return {};
   }
 

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "usd/message_text.hpp"
 #include "usda_parser.hpp"
 
 namespace usd {
@@ -33,7 +34,9 @@ Result<void> UsdaParser::metadata_entry(Spec& spec, PathTable::Id owner) {
   auto field = find_metadata_field(*key);
   bool is_list_op = field && field->form != MetadataForm::Typed && field->form != MetadataForm::VariantSelection &&
                     field->form != MetadataForm::SubLayers;
-  if (!keyword.empty() && !is_list_op) return fail(key_token, fmt::format("'{}' cannot edit {}", keyword, *key));
+  if (!keyword.empty() && !is_list_op)
+    return fail(key_token, fmt::format("'{}' cannot edit {}", keyword, text_piece(*key)));
+  if (spec.type == SpecType::PseudoRoot) layer_.metadata_lines[field ? std::string(field->field) : *key] = key_token.line;
   if (!field) {
     auto node = value(1);
     if (!node) return std::unexpected(node.error());

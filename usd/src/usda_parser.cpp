@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tarven_utils/nesting_limit.hpp"
+#include "usd/message_text.hpp"
 #include "usd/usda_reader.hpp"
 
 namespace usd {
@@ -51,7 +52,7 @@ std::unexpected<ParseError> UsdaParser::fail(const ValueMismatch& mismatch) cons
 std::string UsdaParser::describe(const Token& token) {
   if (token.kind == TokenKind::End) return "end of file";
   if (token.kind == TokenKind::String) return "a string";
-  return "'" + token.text + "'";
+  return "'" + text_piece(token.text) + "'";
 }
 
 Result<void> UsdaParser::expect_punct(char c) {

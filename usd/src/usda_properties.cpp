@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "tarven_utils/text.hpp"
+#include "usd/message_text.hpp"
 #include "usd/path.hpp"
 #include "usda_parser.hpp"
 
@@ -9,7 +9,7 @@ namespace {
 
 /// A number too large for its type names the attribute it was written for.
 ValueMismatch in_attribute(ValueMismatch mismatch, const std::string& attribute_path) {
-  if (mismatch.out_of_range) mismatch.what += fmt::format(" in {}", attribute_path);
+  if (mismatch.out_of_range) mismatch.what += fmt::format(" in {}", path_piece(attribute_path));
   return mismatch;
 }
 
@@ -41,10 +41,11 @@ Result<void> UsdaParser::property(const Scope& owner) {
 
 Result<SpecMap::Placed> UsdaParser::property_spec(const Scope& owner, const Token& name, SpecType type) {
   if (!is_namespaced_identifier(name.text))
-    return fail(name, "invalid property name " + tarven_utils::text::debug(name.text));
+    return fail(name, "invalid property name \"" + text_piece(name.text) + "\"");
   auto placed = layer_.specs.try_emplace_child(owner.path, "." + name.text, Spec{type, {}});
   if (!placed.inserted && placed.spec->type != type)
-    return fail(name, fmt::format("{} is declared twice as different property kinds", layer_.specs.path(placed.id)));
+    return fail(name, fmt::format("{} is declared twice as different property kinds",
+                                  path_piece(layer_.specs.path(placed.id))));
   if (placed.inserted) add_child_name(*owner.spec, "properties", name.text);
   return placed;
 }
@@ -98,7 +99,7 @@ Result<void> UsdaParser::attribute(const Scope& owner, const std::string& keywor
     auto read = identifier("connect, timeSamples or spline");
     if (!read) return std::unexpected(read.error());
     if (*read != "connect" && *read != "timeSamples" && *read != "spline") {
-      return fail(what, fmt::format("unknown attribute suffix '.{}'", *read));
+      return fail(what, fmt::format("unknown attribute suffix '.{}'", text_piece(*read)));
     }
     suffix = *read;
   }
@@ -123,6 +124,7 @@ Result<void> UsdaParser::attribute(const Scope& owner, const std::string& keywor
       auto typed = typed_value(*node, type);
       if (!typed) return fail(in_attribute(typed.error(), layer_.specs.path(placed->id)));
       spec.fields["default"] = std::move(*typed);
+      spec.default_line = node->line;
     }
     if (!read) return read;
   } else if (!suffix.empty()) {

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "usd/message_text.hpp"
 #include "usd/path.hpp"
 #include "usda_parser.hpp"
 
@@ -77,7 +78,7 @@ Result<SyntaxNode> UsdaParser::dictionary(std::size_t depth) {
 
 Result<std::string> UsdaParser::absolute_path(const Token& token, const std::string& anchor) {
   auto path = make_absolute(token.text, anchor);
-  if (!path || token.text.empty()) return fail(token, fmt::format("invalid path <{}>", token.text));
+  if (!path || token.text.empty()) return fail(token, fmt::format("invalid path <{}>", text_piece(token.text)));
   return *path;
 }
 

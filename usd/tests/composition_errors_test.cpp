@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "tarven_testing/small_stack.hpp"
 #include "fixture_path.hpp"
+#include "support/largest_allocation.hpp"
 #include "usd/stage.hpp"
 
 namespace usd {
@@ -170,6 +172,70 @@ TEST(CompositionArcs, LongChainsOfSublayersAndInheritsCompose) {
   const double* value = depth->default_value->get<double>();
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(*value, 7.0);
+}
+
+// Many sublayers that each add a child to one prim, and one that overrides a value of
+// another: every child in the weakest-first order of the layers, the strongest value, and
+// where it is written.
+TEST(CompositionArcs, ManySublayersAddChildrenToOnePrim) {
+  namespace fs = std::filesystem;
+  constexpr std::size_t kLayers = 200;
+  const fs::path folder = fs::temp_directory_path() / ("usd-many-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::string root = "#usda 1.0\n( subLayers = [";
+  for (std::size_t i = 0; i < kLayers; ++i) {
+    const std::string name = "x" + std::to_string(i);
+    root += (i > 0 ? ", @" : "@") + name + ".usda@";
+    // x3 also overrides a value of x9, whose layer is weaker.
+    std::ofstream(folder / (name + ".usda")) << "#usda 1.0\nover \"World\" {\n  def Xform \"" << name
+                                               << "\" {\n    double v = " << i << "\n  }\n"
+                                               << (i == 3 ? "  over \"x9\" {\n    double v = -2\n  }\n" : "")
+                                               << "}\n";
+  }
+  std::ofstream(folder / "root.usda") << root
+                                      << "] )\ndef Xform \"World\" {\n  over \"x7\" {\n    double v = -1\n  }\n}\n";
+  auto stage = Stage::open(folder / "root.usda");
+  const std::string root_file = fs::canonical(folder / "root.usda").string();
+  fs::remove_all(folder);
+  ASSERT_TRUE(stage) << stage.error().message();
+  EXPECT_TRUE(stage->errors().empty());
+  const Prim* world = stage->prim("/World");
+  ASSERT_NE(world, nullptr);
+  std::vector<std::string> expected;
+  for (std::size_t i = kLayers; i-- > 0;) expected.push_back("x" + std::to_string(i));
+  EXPECT_EQ(world->children, expected);
+  const Property* overridden = stage->prim("/World/x7")->property("v");
+  EXPECT_EQ(*overridden->default_value, (Value{"double", -1.0}));
+  EXPECT_EQ(*overridden->default_file, root_file);
+  EXPECT_EQ(overridden->default_line, 5u);
+  EXPECT_EQ(*stage->prim("/World/x9")->property("v")->default_value, (Value{"double", -2.0}));
+  EXPECT_EQ(*stage->prim("/World/x150")->property("v")->default_value, (Value{"double", 150.0}));
+}
+
+// The work of composing n sublayers that each add a child to one prim, counted by the bytes
+// it allocates: four times the layers, about four times the bytes (a square would be 16).
+TEST(CompositionArcs, SublayersOverOnePrimComposeInLinearWork) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("usd-linear-" + std::to_string(::getpid()));
+  auto bytes_of = [&](std::size_t layers) {
+    fs::create_directories(folder);
+    std::string root = "#usda 1.0\n( subLayers = [";
+    for (std::size_t i = 0; i < layers; ++i) {
+      root += (i > 0 ? ", @x" : "@x") + std::to_string(i) + ".usda@";
+      std::ofstream(folder / ("x" + std::to_string(i) + ".usda"))
+          << "#usda 1.0\nover \"World\" { def Xform \"x" << i << "\" {} }\n";
+    }
+    std::ofstream(folder / "root.usda") << root << "] )\ndef Xform \"World\" {}\n";
+    testing::start_allocation_probe();
+    auto stage = Stage::open(folder / "root.usda");
+    testing::stop_allocation_probe();
+    fs::remove_all(folder);
+    EXPECT_TRUE(stage && stage->prim("/World")->children.size() == layers);
+    return testing::probed_allocation_bytes();
+  };
+  const double small = static_cast<double>(bytes_of(500)), large = static_cast<double>(bytes_of(2000));
+  std::printf("500 sublayers: %.0f bytes allocated, 2000: %.0f (ratio %.2f)\n", small, large, large / small);
+  EXPECT_LT(large / small, 6.0);
 }
 
 TEST(CompositionArcs, AFolderIsNotALayer) {

@@ -36,18 +36,39 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
       {"#usda 1.0\ndef \"A\" {\n  string s = \"open\n}\n", "t.usda:3:14: unterminated string"},
       {"#usda 1.0\ndef \"A\" {\n  double x 1\n}\n", "t.usda:3:12: expected a prim, property or variant set, found '1'"},
       {"#usda 1.0\ndef \"A\" (\n  kind \"x\"\n) {}\n", "t.usda:3:8: expected '=', found a string"},
-      {"#usda 1.0\ndef \"A\" {\n  double x = 1.2.3\n}\n", "t.usda:3:17: bad number"},
-      {"#usda 1.0\ndef \"A\" {\n  double x = 1e+\n}\n", "t.usda:3:17: bad number exponent"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1.2.3\n}\n", "t.usda:3:17: bad number `1.2.3`"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1e+\n}\n", "t.usda:3:17: bad number exponent `1e+`"},
       {"#usda 1.0\ndefine \"A\" {}\n", "t.usda:2:1: expected 'def', 'over' or 'class', found 'define'"},
       {"#usda 1.0\ndef \"A\" {\n  def \"B\" {\n}\n", "t.usda:5:1: expected '}', found end of file"},
       {"#usda 1.0\ndef \"A\" {}\n}\n", "t.usda:3:1: expected 'def', 'over' or 'class', found '}'"},
-      {"#usda 1.0\ndef \"A\" {\n  int x = 2147483648\n}\n", "t.usda:3:11: integer out of range for int"},
+      {"#usda 1.0\ndef \"A\" {\n  int x = 2147483648\n}\n", "t.usda:3:11: integer 2147483648 out of range for int"},
       {"#usda 1.0\ndef \"A\" {\n  double x = 1e309\n}\n", "t.usda:3:14: 1e309 is out of range for double in /A.x"},
       {"#usda 1.0\ndef \"A\" {\n  float3 x = (1, -1e39, 0)\n}\n", "t.usda:3:18: -1e39 is out of range for float in /A.x"},
       {"#usda 1.0\ndef \"A\" {\n  half x.timeSamples = { 0: 70000 }\n}\n",
        "t.usda:3:29: 70000 is out of range for half in /A.x"},
+      // A long literal is quoted cut short, with its length.
       {"#usda 1.0\ndef \"A\" {\n  double x = " + std::string(400, '9') + "\n}\n",
-       "t.usda:3:14: " + std::string(400, '9') + " is out of range for double in /A.x"},
+       "t.usda:3:14: " + std::string(40, '9') + "… (400 bytes) is out of range for double in /A.x"},
+      {"#usda 1.0\ndef \"A\" {\n  int x = " + std::string(1000000, '1') + "\n}\n",
+       "t.usda:3:11: integer " + std::string(40, '1') + "… (1000000 bytes) out of range for int"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 0x1p3\n}\n", "t.usda:3:15: bad number `0x1p3`"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1_000\n}\n", "t.usda:3:15: bad number `1_000`"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1.5abc\n}\n", "t.usda:3:17: bad number `1.5abc`"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1" + std::string(100, 'x') + "\n}\n",
+       "t.usda:3:15: bad number `1" + std::string(39, 'x') + "…` (101 bytes)"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = 1\xff\n}\n", "t.usda:3:15: unexpected character `\\xff`"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = \xef\xbc\x91\n}\n", "t.usda:3:14: unexpected character `１`"},
+      {"#usda 1.0\ndef \"" + std::string(100, '\xff') + "\" {}\n",
+       "t.usda:2:5: invalid prim name \"" + nested(40, "\\xff", "", "") + "… (100 bytes)\""},
+      // A long name is named by its end.
+      {"#usda 1.0\ndef \"" + std::string(300, 'N') + "\" {\n  double x = 1e309\n}\n",
+       "t.usda:3:14: 1e309 is out of range for double in …" + std::string(198, 'N') + ".x (303 bytes)"},
+      {"#usda 1.0\ndef \"A\" {\n  rel r = <" + std::string(100, '/') + ">\n}\n",
+       "t.usda:3:11: invalid path <" + std::string(40, '/') + "… (100 bytes)>"},
+      // UTF-16, with a byte order mark of either order or none.
+      {std::string("\xff\xfe#\0u\0", 6), "t.usda:1:1: the layer is UTF-16 text; USD text layers are UTF-8"},
+      {std::string("\xfe\xff\0#\0u", 6), "t.usda:1:1: the layer is UTF-16 text; USD text layers are UTF-8"},
+      {std::string("#\0u\0s\0", 6), "t.usda:1:1: the layer is UTF-16 text; USD text layers are UTF-8"},
       {"#usda 1.0\ndef \"A\" {\n  float3 x = (1, 2)\n}\n", "t.usda:3:14: expected 3 components"},
       {"#usda 1.0\ndef \"A\" {\n  token x = name\n}\n", "t.usda:3:13: expected a quoted string"},
       {"#usda 1.0\ndef \"1A\" {}\n", "t.usda:2:5: invalid prim name \"1A\""},
@@ -58,7 +79,7 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
       {"#usda 1.0\n/* never closed\n", "t.usda:2:1: unterminated comment"},
       {"#usda 1.0\ndef \"A\" {\n  double x.velocity = 1\n}\n", "t.usda:3:12: unknown attribute suffix '.velocity'"},
       {"#usda 1.0\ndef \"A\" {\n  rel r = <../../..>\n}\n", "t.usda:3:11: invalid path <../../..>"},
-      {"#usda 1.0\ndef \"A\" {\n  double x = $\n}\n", "t.usda:3:14: unexpected character"},
+      {"#usda 1.0\ndef \"A\" {\n  double x = $\n}\n", "t.usda:3:14: unexpected character `$`"},
       {"#usda 1.0\ndef \"A\" {\n  custom int[] x = " + nested(1001, "[", "", "]") + "\n}\n",
        "t.usda:3:1020: values nest deeper than 1000 levels"},
   };
@@ -69,8 +90,8 @@ TEST(UsdaReader, BrokenTextsGiveOneErrorWithFileLineAndColumn) {
   }
 }
 
-// A text file may end its lines with LF, CRLF or a lone CR: each reads to the same layer,
-// and an error counts its lines alike.
+// A text file may end its lines with LF, CRLF or a lone CR, and begin with a UTF-8 byte
+// order mark: each reads to the same layer, and an error counts its lines alike.
 TEST(UsdaReader, EveryLineEndReadsTheSameLayer) {
   const std::string lf =
       "#usda 1.0\n(\n  defaultPrim = \"A\"\n)\ndef Xform \"A\" # a comment\n{\n  double x = 1\n  def \"B\" {}\n}\n";
@@ -82,13 +103,18 @@ TEST(UsdaReader, EveryLineEndReadsTheSameLayer) {
   auto reference = parse_usda(lf, "t.usda");
   ASSERT_TRUE(reference) << reference.error().message();
   EXPECT_NE(reference->dump().find("/A/B Prim"), std::string::npos);
-  for (const std::string end : {"\r\n", "\r"}) {
-    auto layer = parse_usda(replaced(end), "t.usda");
-    ASSERT_TRUE(layer) << layer.error().message();
-    EXPECT_EQ(layer->dump(), reference->dump());
-    auto broken = parse_usda(replaced(end) + "def \"A\" {}" + end, "t.usda");
-    ASSERT_FALSE(broken);
-    EXPECT_EQ(broken.error().message(), "t.usda:10:5: duplicate prim /A");
+  for (const std::string start : {"", "\xef\xbb\xbf"}) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+      auto layer = parse_usda(start + replaced(end), "t.usda");
+      ASSERT_TRUE(layer) << layer.error().message();
+      EXPECT_EQ(layer->dump(), reference->dump());
+      auto broken = parse_usda(start + replaced(end) + "def \"A\" {}" + end, "t.usda");
+      ASSERT_FALSE(broken);
+      EXPECT_EQ(broken.error().message(), "t.usda:10:5: duplicate prim /A");
+    }
+    auto header = parse_usda(start + "#usda 1.0\n  $", "t.usda");
+    ASSERT_FALSE(header);
+    EXPECT_EQ(header.error().message(), "t.usda:2:3: unexpected character `$`");
   }
 }
 

@@ -35,8 +35,14 @@ void emit_composition_diagnostics(const std::filesystem::path& source_file,
   const std::string file = source_file.string();
   TARVEN_LOG_WARN("usd2vsd_rs", "USD composition diagnostics reported for `{}`: total={}\n{}", file,
                   diagnostics.size(), kind_summary(diagnostics));
-  for (const velkora_usd_scene::UsdDiagnostic& diagnostic : diagnostics)
-    TARVEN_LOG_DEBUG("usd2vsd_rs", "{}", diagnostic_line(file, diagnostic));
+  // The first ones at the summary's level, so that a layer or prim left out is named where
+  // the count is seen; the rest, which a broken stage can have by the thousand, at debug.
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    if (i < kWarnedDiagnostics)
+      TARVEN_LOG_WARN("usd2vsd_rs", "{}", diagnostic_line(file, diagnostics[i]));
+    else
+      TARVEN_LOG_DEBUG("usd2vsd_rs", "{}", diagnostic_line(file, diagnostics[i]));
+  }
 }
 
 }  // namespace usd2vsd_rs

@@ -99,8 +99,12 @@ TEST(CompileFile, AFailedConversionLogsNothing) {
   LogCapture log;
   auto compiled = compile_file(file);
   ASSERT_FALSE(compiled);
+  // The error names the layer that could not be read, and the layer that names it.
   EXPECT_EQ(compiled.error().message(),
-            file.string() + ": joint /j target /x is not a collected rigid body");
+            file.string() + ": joint /j target /x is not a collected rigid body; the stage did not compose as " +
+                "written (1 composition error, the first UnresolvedLayer: could not open @missing.usda@ for </Ref> " +
+                "(named in @" + file.string() + "@): " + (folder.path() / "missing.usda").string() +
+                " is not a regular file)");
   EXPECT_EQ(log.text(), "");
 }
 

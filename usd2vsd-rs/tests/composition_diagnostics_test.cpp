@@ -19,7 +19,7 @@ std::filesystem::path fixture(const std::string& name) {
   return std::filesystem::path(root ? root : "testdata") / "usd" / "scene" / name;
 }
 
-TEST(CompositionDiagnostics, SummaryCountsKindsInOrderThenOneDebugLinePerDiagnostic) {
+TEST(CompositionDiagnostics, SummaryCountsKindsInOrderThenOneWarningPerDiagnostic) {
   auto stage = UsdStage::open(fixture("unresolved.usda"));
   ASSERT_TRUE(stage) << stage.error().message();
   std::vector<UsdDiagnostic> diagnostics = stage->diagnostics();
@@ -34,17 +34,19 @@ TEST(CompositionDiagnostics, SummaryCountsKindsInOrderThenOneDebugLinePerDiagnos
   const std::string folder = std::filesystem::path(file).parent_path().string();
   LogCapture log;
   emit_composition_diagnostics(file, diagnostics);
-  const std::string prefix = "usd2vsd_rs|debug|USD composition diagnostic for `" + file + "`: ";
+  const std::string prefix = "usd2vsd_rs|warning|USD composition diagnostic for `" + file + "`: ";
   EXPECT_EQ(log.text(),
             "usd2vsd_rs|warning|USD composition diagnostics reported for `" + file + "`: total=3\n" +
                 "  - MutedAssetPath=1\n" +
                 "  - UnresolvedLayer=2\n" +
-                prefix + "kind=UnresolvedLayer, message=could not open @parts/arm.usda@ for </Robot>: " + folder +
+                prefix + "kind=UnresolvedLayer, message=could not open @parts/arm.usda@ for </Robot> (named in @" +
+                file + "@): " + folder +
                 "/parts/arm.usda is not a regular file, detail=UnresolvedLayer { asset: \"parts/arm.usda\", layer: \"" +
                 file + "\", site: \"/Robot\" }\n" +
                 prefix + "kind=MutedAssetPath, message=muted layer @parts/hand.usda@ is not composed, " +
                 "detail=MutedAssetPath { asset: \"parts/hand.usda\" }\n" +
-                prefix + "kind=UnresolvedLayer, message=could not open @parts/gripper.usda@ for </Gripper>: " + folder +
+                prefix + "kind=UnresolvedLayer, message=could not open @parts/gripper.usda@ for </Gripper> " +
+                "(named in @" + file + "@): " + folder +
                 "/parts/gripper.usda is not a regular file, detail=UnresolvedLayer { asset: \"parts/gripper.usda\", " +
                 "layer: \"" + file + "\", site: \"/Gripper\" }\n");
 }
@@ -55,7 +57,21 @@ TEST(CompositionDiagnostics, ADiagnosticWithoutDetailHasNoDetailPart) {
   EXPECT_EQ(log.text(),
             "usd2vsd_rs|warning|USD composition diagnostics reported for `/data/robot.usda`: total=1\n"
             "  - ArcCycle=1\n"
-            "usd2vsd_rs|debug|USD composition diagnostic for `/data/robot.usda`: kind=ArcCycle, message=cycle at </A>\n");
+            "usd2vsd_rs|warning|USD composition diagnostic for `/data/robot.usda`: kind=ArcCycle, "
+            "message=cycle at </A>\n");
+}
+
+TEST(CompositionDiagnostics, OnlyTheFirstDiagnosticsAreWarnings) {
+  std::vector<UsdDiagnostic> diagnostics;
+  for (std::size_t i = 0; i < kWarnedDiagnostics + 2; ++i)
+    diagnostics.push_back(UsdDiagnostic{"ArcCycle", "cycle " + std::to_string(i), std::nullopt});
+  LogCapture log;
+  emit_composition_diagnostics("/data/robot.usda", diagnostics);
+  const std::string text = log.text();
+  const std::string line = "USD composition diagnostic for `/data/robot.usda`: kind=ArcCycle, message=cycle ";
+  EXPECT_NE(text.find("usd2vsd_rs|warning|" + line + std::to_string(kWarnedDiagnostics - 1) + "\n"), std::string::npos);
+  EXPECT_NE(text.find("usd2vsd_rs|debug|" + line + std::to_string(kWarnedDiagnostics) + "\n"), std::string::npos);
+  EXPECT_NE(text.find("usd2vsd_rs|debug|" + line + std::to_string(kWarnedDiagnostics + 1) + "\n"), std::string::npos);
 }
 
 TEST(CompositionDiagnostics, AnEmptyListLogsNothing) {

@@ -1,5 +1,7 @@
 #include "velkora_usd_scene/usd_attribute.hpp"
 
+#include <fmt/format.h>
+
 #include <utility>
 
 #include "usd/path.hpp"
@@ -22,6 +24,12 @@ std::optional<std::string> UsdAttribute::type_name() const {
 std::optional<usd::Value> UsdAttribute::value() const {
   if (!property_ || !property_->default_value || property_->default_value->is_none()) return std::nullopt;
   return *property_->default_value;
+}
+
+std::string UsdAttribute::value_origin() const {
+  if (!property_ || !property_->default_file) return stage_->path();
+  if (property_->default_line == 0) return *property_->default_file;
+  return fmt::format("{}:{}", *property_->default_file, property_->default_line);
 }
 
 std::optional<std::size_t> UsdAttribute::time_sample_count() const {

@@ -1,5 +1,6 @@
 #include "velkora_usd_scene/usd_stage.hpp"
 
+#include <cmath>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -8,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "asset_identifier.hpp"
+#include "tarven_utils/text.hpp"
 #include "tarven_utils/utf8.hpp"
 #include "usd/path.hpp"
 #include "velkora_usd_scene/stage_metadata.hpp"
@@ -108,7 +110,14 @@ std::optional<std::string> UsdStage::default_prim_path() const {
 std::string UsdStage::up_axis() const { return up_axis_from(stage_->metadata("upAxis")); }
 
 std::expected<std::optional<double>, MessageError> UsdStage::meters_per_unit() const {
-  return meters_per_unit_from(stage_->metadata("metersPerUnit"));
+  auto meters = meters_per_unit_from(stage_->metadata("metersPerUnit"));
+  if (meters && *meters && !std::isfinite(**meters)) {
+    const std::size_t line = stage_->metadata_line("metersPerUnit");
+    const std::string where = line == 0 ? path_ : fmt::format("{}:{}", path_, line);
+    return std::unexpected(MessageError{fmt::format("{}: metersPerUnit stage metadata holds {}, not a finite number",
+                                                    where, tarven_utils::text::debug(**meters))});
+  }
+  return meters;
 }
 
 std::expected<UsdTransform, MessageError> UsdStage::local_transform(std::string_view prim_path) const {

@@ -3,6 +3,7 @@
 // A USD layer: its specs by path, each with its fields under their USD field names
 // (specifier, typeName, primChildren, default, targetPaths, ...).
 
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <optional>
@@ -23,6 +24,9 @@ std::string_view spec_type_name(SpecType type);
 struct Spec {
   SpecType type = SpecType::Prim;
   std::map<std::string, Value> fields;
+  /// The line an attribute's default value is written on, in a text layer; 0 where the
+  /// layer has no lines (crate files) or the spec authors no default.
+  std::size_t default_line = 0;
 
   const Value* field(const std::string& name) const;
 };
@@ -78,6 +82,9 @@ struct Layer {
   std::string identifier;
   /// Paths such as "/", "/World", "/World.size", "/World{shape=}", "/World{shape=box}Cube".
   SpecMap specs;
+  /// The line each field of the layer's own metadata (the pseudo-root's) is written on, in
+  /// a text layer; none in a crate.
+  std::map<std::string, std::size_t, std::less<>> metadata_lines;
 
   const Spec* spec(std::string_view path) const;
 

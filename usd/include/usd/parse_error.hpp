@@ -13,7 +13,8 @@ struct ParseError {
   std::size_t column = 1;
   std::string what;
 
-  /// "<file>:<line>:<column>: <what>", or "<file>: <what>" without a line.
+  /// "<file>:<line>:<column>: <what>", or "<file>: <what>" without a line; bytes that are
+  /// not UTF-8 written as "\xff".
   std::string message() const;
 };
 

@@ -8,8 +8,9 @@
 
 namespace usd {
 
-/// A prim or property name: a letter or '_' then letters, digits and '_'; property names
-/// may have namespaces joined by ':'.
+/// A prim or property name (UTF-8): a letter or '_' then letters, digits and '_', letters and
+/// digits as Unicode's identifier properties (XID_Start, XID_Continue) have them; property
+/// names may have namespaces joined by ':'.
 bool is_identifier(std::string_view name);
 bool is_namespaced_identifier(std::string_view name);
 

@@ -44,6 +44,18 @@ class PathTable {
   Id insert_child_prim(Id parent, std::string_view name);
   std::optional<Id> find_child_prim(Id parent, std::string_view name) const;
 
+  /// Calls `visit(child, name)` for each child prim of the prim or variant `parent`
+  /// (not its properties or variant selections), newest first.
+  template <class Visit>
+  void for_each_child_prim(Id parent, Visit visit) const {
+    const bool after_variant = is_variant(parent);
+    for (Id child = entries_[parent].last_child; child != kNoEntry; child = entries_[child].previous_sibling) {
+      std::string_view text = entries_[child].text;
+      if (after_variant ? !text.starts_with('.') && !text.starts_with('{') : text.starts_with('/'))
+        visit(child, after_variant ? text : text.substr(1));
+    }
+  }
+
   std::string text(Id id) const;
   Id parent(Id id) const { return entries_[id].parent; }
   /// Whether `id` is a variant selection ("{set=variant}"), whose child prims add no '/'.

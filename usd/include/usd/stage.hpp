@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,10 @@ struct Property {
   /// The strongest authored default value (a None value when blocked); none when no
   /// opinion authors one.
   std::optional<Value> default_value;
+  /// Where `default_value` is written: the file of its layer (kept by the stage) and its
+  /// line there, 0 when the layer has no lines; no file when there is no default value.
+  const std::string* default_file = nullptr;
+  std::size_t default_line = 0;
   /// Samples of the strongest opinion that has any; none when none has.
   std::optional<std::size_t> time_sample_count;
   /// Relationship targets or attribute connections in the stage's namespace.
@@ -90,6 +95,9 @@ class Stage {
   const Prim* prim(std::string_view path) const;
   /// A field of the root layer's pseudo-root ("defaultPrim", "upAxis", "metersPerUnit").
   const Value* metadata(const std::string& key) const;
+  /// The line a field of the root layer's metadata is written on; 0 for a crate or a field
+  /// not written.
+  std::size_t metadata_line(const std::string& key) const;
   const std::vector<CompositionError>& errors() const { return errors_; }
 
   /// Depth-first pre-order from the pseudo-root's children, children in composed order;
@@ -124,6 +132,7 @@ class Stage {
   const Layer* root_layer_ = nullptr;
   /// The fields of the root layer's pseudo-root.
   std::map<std::string, Value> root_fields_;
+  std::map<std::string, std::size_t, std::less<>> root_field_lines_;
   /// The prims' paths, the prims, which never move, and their index by path: a path table
   /// whose entries are made from their parents', so that indexing a deep prim does not
   /// read (or hash) its whole path.
@@ -132,6 +141,8 @@ class Stage {
   PathTable prim_paths_;
   std::vector<const Prim*> prims_by_entry_;
   std::vector<CompositionError> errors_;
+  /// The files of the layers whose default values the properties hold; their nodes never move.
+  std::set<std::string, std::less<>> value_files_;
 
   friend class StageComposer;
 };

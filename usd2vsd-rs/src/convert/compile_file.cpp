@@ -1,7 +1,10 @@
 #include "usd2vsd_rs/convert/compile_file.hpp"
 
+#include <fmt/format.h>
+
 #include <utility>
 
+#include "usd/message_text.hpp"
 #include "usd2vsd_rs/convert/pending_schemas.hpp"
 #include "usd2vsd_rs/convert/physics_scene.hpp"
 #include "usd2vsd_rs/geometry/build_geoms.hpp"
@@ -43,21 +46,18 @@ std::expected<void, MessageError> fill_scene_graph(const velkora_usd_scene::UsdS
   return {};
 }
 
-}  // namespace
-
-std::expected<CompiledUsd, MessageError> compile_file(const std::filesystem::path& path) {
-  auto stage = velkora_usd_scene::UsdStage::open(path);
-  if (!stage) return std::unexpected(stage.error());
+/// Steps 3 to 19: the stage converted, its composition diagnostics left to the caller.
+std::expected<CompiledUsd, MessageError> convert_stage(const velkora_usd_scene::UsdStage& stage,
+                                                       const std::filesystem::path& path) {
   CompiledUsd compiled;
-  compiled.diagnostics = stage->diagnostics();
   diagnostic::ConverterDiagnostics& diagnostics = compiled.converter_diagnostics;
   graph::SceneGraph graph;
   velkora_usd_scene::UsdSchemaReadContext context;
 
-  auto scene_data = velkora_usd_scene::UsdSceneData::read(*stage, context);
+  auto scene_data = velkora_usd_scene::UsdSceneData::read(stage, context);
   if (!scene_data) return std::unexpected(scene_data.error());
   diagnostics.record_schema_context(path, context);
-  if (auto filled = fill_scene_graph(*stage, path, *scene_data, graph, diagnostics); !filled)
+  if (auto filled = fill_scene_graph(stage, path, *scene_data, graph, diagnostics); !filled)
     return std::unexpected(filled.error());
 
   velkora_scene_descriptor::World& world = compiled.world;
@@ -71,7 +71,7 @@ std::expected<CompiledUsd, MessageError> compile_file(const std::filesystem::pat
     world.collision_ignores.link_pairs.push_back({std::string(pair[0]), std::string(pair[1])});
   world.equality_constraint_set.welds = std::move(graph.welds);
 
-  auto bodies = joint::build_root_bodies(*stage, graph);
+  auto bodies = joint::build_root_bodies(stage, graph);
   if (!bodies) return std::unexpected(bodies.error());
   world.hierarchy.bodies = std::move(*bodies);
   world.hierarchy.geoms = std::move(graph.world_geoms);
@@ -80,6 +80,34 @@ std::expected<CompiledUsd, MessageError> compile_file(const std::filesystem::pat
   if (auto valid = world.validate_gaussian_splat_references(); !valid)
     return std::unexpected(MessageError{valid.error()});
   diagnostics.emit_logs();
+  return compiled;
+}
+
+/// A conversion that fails on a stage that did not compose as written names the first
+/// composition error too: the failure is often its consequence (a joint whose body was
+/// in a layer that could not be read).
+MessageError with_composition_errors(MessageError error,
+                                     const std::vector<velkora_usd_scene::UsdDiagnostic>& composition) {
+  if (composition.empty()) return error;
+  error.text += fmt::format("; the stage did not compose as written ({} composition error{}, the first {}: {})",
+                            composition.size(), composition.size() == 1 ? "" : "s", composition.front().kind,
+                            composition.front().message);
+  return error;
+}
+
+}  // namespace
+
+std::expected<CompiledUsd, MessageError> compile_file(const std::filesystem::path& path) {
+  auto stage = velkora_usd_scene::UsdStage::open(path);
+  if (!stage) return std::unexpected(stage.error());
+  std::vector<velkora_usd_scene::UsdDiagnostic> composition = stage->diagnostics();
+  auto compiled = convert_stage(*stage, path);
+  if (!compiled) {
+    // Names and tokens quoted from the stage are shown as text whatever their bytes.
+    MessageError error = with_composition_errors(std::move(compiled.error()), composition);
+    return std::unexpected(MessageError{usd::escape_invalid_utf8(error.text)});
+  }
+  compiled->diagnostics = std::move(composition);
   return compiled;
 }
 

@@ -2,7 +2,8 @@
 
 // Typed readers of one attribute's value at the default time. A missing value, and a
 // value of any kind other than the accepted ones, is absent (none), never an error; the
-// only conversion error is an unsigned integer beyond the signed 64-bit range.
+// conversion errors are an unsigned integer beyond the signed 64-bit range and a number
+// that is NaN, or infinite where the attribute gives infinity no meaning.
 
 #include <array>
 #include <cstdint>
@@ -25,19 +26,33 @@ using AttributeRead = std::expected<std::optional<T>, MessageError>;
 AttributeRead<std::int64_t> int_attribute(const UsdAttribute& attribute);
 /// Bool only.
 AttributeRead<bool> bool_attribute(const UsdAttribute& attribute);
-/// Int, Uint, Float and Double, as a double.
-AttributeRead<double> numeric_attribute(const UsdAttribute& attribute);
-/// float3 and double3 values.
-AttributeRead<std::array<double, 3>> vec3_attribute(const UsdAttribute& attribute);
-/// Half, float and double quaternions, real part first (w, x, y, z).
-AttributeRead<std::array<double, 4>> quat_attribute(const UsdAttribute& attribute);
+/// Whether an infinity is a value of a number attribute: the schemas give it a meaning in
+/// some (an unlimited joint range or drive force, "not set" for gravityMagnitude and
+/// centerOfMass), which their readers apply. NaN has none anywhere.
+enum class Infinities { Refused, Kept };
+
+/// Int, Uint, Float and Double, as a double. A value that is NaN, or infinite where
+/// `infinities` refuses it, is the error "<file>:<line>: attribute <path> holds NaN, not a
+/// finite number" (its layer's file and the line of the value, the file alone for a crate).
+AttributeRead<double> numeric_attribute(const UsdAttribute& attribute, Infinities infinities = Infinities::Refused);
+/// float3 and double3 values; components are checked as in `numeric_attribute`.
+AttributeRead<std::array<double, 3>> vec3_attribute(const UsdAttribute& attribute,
+                                                    Infinities infinities = Infinities::Refused);
+/// Half, float and double quaternions, real part first (w, x, y, z); components are checked
+/// as in `numeric_attribute`.
+AttributeRead<std::array<double, 4>> quat_attribute(const UsdAttribute& attribute,
+                                                    Infinities infinities = Infinities::Refused);
 /// IntArray as is; UintArray element by element, the first element beyond the signed
 /// 64-bit range failing as `int_attribute` does.
 AttributeRead<std::vector<std::int64_t>> int_vec_attribute(const UsdAttribute& attribute);
-/// Vec3fArray only.
+/// Vec3fArray only; finite components only.
 AttributeRead<std::vector<std::array<float, 3>>> vec3f_vec_attribute(const UsdAttribute& attribute);
 /// String and Token.
 AttributeRead<std::string> token_or_string_attribute(const UsdAttribute& attribute);
+
+/// The error of `numeric_attribute` for the first number of `value` (a scalar, vector,
+/// quaternion or matrix) that is NaN or infinite, read from `attribute`.
+std::expected<void, MessageError> finite_value(const UsdAttribute& attribute, const usd::Value& value);
 
 /// Whether the attribute has a value at the default time, whatever its kind.
 std::expected<bool, MessageError> attribute_is_authored(const UsdAttribute& attribute);

@@ -23,6 +23,9 @@ class UsdAttribute {
   std::optional<std::string> type_name() const;
   /// The value at the default time; none when there is none or it is blocked.
   std::optional<usd::Value> value() const;
+  /// Where the value is written, for messages: "<file>:<line>", or "<file>" when its layer
+  /// has no lines; the stage's root file when there is no value.
+  std::string value_origin() const;
   /// The number of time samples; none when none are authored.
   std::optional<std::size_t> time_sample_count() const;
   /// The composed value of a metadata field of the attribute; none when not authored.

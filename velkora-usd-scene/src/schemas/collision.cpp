@@ -46,7 +46,8 @@ std::expected<std::optional<double>, MessageError> legacy_collider_attrs(const U
   if (*rest_offset)
     context.record_unsupported_authored_attr((*view)->prim_path(), "LegacyPhysxColliderAttrs",
                                              "physxCollider:restOffset");
-  return numeric_attribute((*view)->attribute("physxCollider:contactOffset"));
+  // -inf, the schema's fallback, leaves the offset to the engine.
+  return numeric_attribute((*view)->attribute("physxCollider:contactOffset"), Infinities::Kept);
 }
 
 SchemaRead<UsdPhysicsCollision> UsdPhysicsCollision::read(const UsdStage& stage, std::string_view prim_path,

@@ -29,7 +29,8 @@ enum class InstancesRead { First, Last };
 
 std::expected<void, MessageError> record_finite_break(const UsdSchemaView& view, const char* name,
                                                       UsdSchemaReadContext& context) {
-  auto value = numeric_attribute(view.attribute(name));
+  // An infinite break force or torque is the schema's "never breaks".
+  auto value = numeric_attribute(view.attribute(name), Infinities::Kept);
   if (!value) return std::unexpected(value.error());
   if (*value && std::isfinite(**value)) context.record_unsupported_authored_attr(view.prim_path(), "PhysicsJoint", name);
   return {};
@@ -81,10 +82,10 @@ std::expected<UsdPhysicsJoint, MessageError> read_joint(const UsdStage& stage, c
   set_if(joint.local_rot1, rotation);
 
   TRY_READ(joint.axis, axis_attribute(view.attribute("physics:axis")));
-  TRY_READ(joint.lower_limit, numeric_attribute(view.attribute("physics:lowerLimit")));
-  TRY_READ(joint.upper_limit, numeric_attribute(view.attribute("physics:upperLimit")));
-  TRY_READ(joint.cone_angle0_limit, numeric_attribute(view.attribute("physics:coneAngle0Limit")));
-  TRY_READ(joint.cone_angle1_limit, numeric_attribute(view.attribute("physics:coneAngle1Limit")));
+  TRY_READ(joint.lower_limit, numeric_attribute(view.attribute("physics:lowerLimit"), Infinities::Kept));
+  TRY_READ(joint.upper_limit, numeric_attribute(view.attribute("physics:upperLimit"), Infinities::Kept));
+  TRY_READ(joint.cone_angle0_limit, numeric_attribute(view.attribute("physics:coneAngle0Limit"), Infinities::Kept));
+  TRY_READ(joint.cone_angle1_limit, numeric_attribute(view.attribute("physics:coneAngle1Limit"), Infinities::Kept));
   TRY_READ(joint.articulation, UsdPhysicsArticulation::read(stage, view.prim_path(), context));
 
   if (instances == InstancesRead::Last) {

@@ -26,13 +26,21 @@ std::expected<std::vector<R>, MessageError> read_named_instances(const UsdStage&
   return records;
 }
 
+/// A number of a drive or limit instance: its name after the instance's prefix, its field,
+/// and whether an infinity means something there (no limit, no force bound).
+template <class R>
+struct InstanceNumber {
+  const char* suffix;
+  std::optional<double> R::*field;
+  Infinities infinities;
+};
+
 /// Reads each named number of `names` into the matching field, stopping at the first error.
 template <class R, std::size_t N>
 std::expected<void, MessageError> read_numbers(const UsdSchemaView& view, const std::string& prefix,
-                                               const std::array<std::pair<const char*, std::optional<double> R::*>, N>& fields,
-                                               R& record) {
-  for (const auto& [suffix, field] : fields) {
-    auto value = numeric_attribute(view.attribute(prefix + suffix));
+                                               const std::array<InstanceNumber<R>, N>& fields, R& record) {
+  for (const auto& [suffix, field, infinities] : fields) {
+    auto value = numeric_attribute(view.attribute(prefix + suffix), infinities);
     if (!value) return std::unexpected(value.error());
     record.*field = *value;
   }
@@ -68,12 +76,12 @@ std::expected<UsdPhysicsDriveApi, MessageError> UsdPhysicsDriveApi::read_api_sch
   auto type = token_or_string_attribute(view.attribute(prefix + "type"));
   if (!type) return std::unexpected(type.error());
   drive.drive_type = std::move(*type);
-  constexpr std::array<std::pair<const char*, std::optional<double> UsdPhysicsDriveApi::*>, 5> numbers{{
-      {"maxForce", &UsdPhysicsDriveApi::max_force},
-      {"targetPosition", &UsdPhysicsDriveApi::target_position},
-      {"targetVelocity", &UsdPhysicsDriveApi::target_velocity},
-      {"damping", &UsdPhysicsDriveApi::damping},
-      {"stiffness", &UsdPhysicsDriveApi::stiffness},
+  constexpr std::array<InstanceNumber<UsdPhysicsDriveApi>, 5> numbers{{
+      {"maxForce", &UsdPhysicsDriveApi::max_force, Infinities::Kept},
+      {"targetPosition", &UsdPhysicsDriveApi::target_position, Infinities::Refused},
+      {"targetVelocity", &UsdPhysicsDriveApi::target_velocity, Infinities::Refused},
+      {"damping", &UsdPhysicsDriveApi::damping, Infinities::Refused},
+      {"stiffness", &UsdPhysicsDriveApi::stiffness, Infinities::Refused},
   }};
   auto read = read_numbers(view, prefix, numbers, drive);
   if (!read) return std::unexpected(read.error());
@@ -82,9 +90,9 @@ std::expected<UsdPhysicsDriveApi, MessageError> UsdPhysicsDriveApi::read_api_sch
 
 std::expected<UsdPhysicsLimitApi, MessageError> UsdPhysicsLimitApi::read_api_schema_instance_view(const View& view) {
   UsdPhysicsLimitApi limit{.instance = view.instance_name};
-  constexpr std::array<std::pair<const char*, std::optional<double> UsdPhysicsLimitApi::*>, 2> numbers{{
-      {"low", &UsdPhysicsLimitApi::low},
-      {"high", &UsdPhysicsLimitApi::high},
+  constexpr std::array<InstanceNumber<UsdPhysicsLimitApi>, 2> numbers{{
+      {"low", &UsdPhysicsLimitApi::low, Infinities::Kept},
+      {"high", &UsdPhysicsLimitApi::high, Infinities::Kept},
   }};
   auto read = read_numbers(view, fmt::format("limit:{}:physics:", view.instance_name), numbers, limit);
   if (!read) return std::unexpected(read.error());

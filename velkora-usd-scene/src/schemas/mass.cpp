@@ -40,11 +40,13 @@ std::expected<UsdPhysicsMass, MessageError> UsdPhysicsMass::read_api_schema_view
   }
   auto density = numeric_attribute(view.attribute("physics:density"));
   if (!density) return std::unexpected(density.error());
-  auto center = vec3_attribute(view.attribute("physics:centerOfMass"));
+  // Infinities are the schema's "not set" for the centre (its default is three of them);
+  // an infinite inertia or axis is left absent where the body is built.
+  auto center = vec3_attribute(view.attribute("physics:centerOfMass"), Infinities::Kept);
   if (!center) return std::unexpected(center.error());
-  auto inertia = vec3_attribute(view.attribute("physics:diagonalInertia"));
+  auto inertia = vec3_attribute(view.attribute("physics:diagonalInertia"), Infinities::Kept);
   if (!inertia) return std::unexpected(inertia.error());
-  auto axes = quat_attribute(view.attribute("physics:principalAxes"));
+  auto axes = quat_attribute(view.attribute("physics:principalAxes"), Infinities::Kept);
   if (!axes) return std::unexpected(axes.error());
   return UsdPhysicsMass{kept_if(*mass, nonzero), kept_if(*density, nonzero), kept_if(*center, all_finite),
                         kept_if(*inertia, not_all_zero<3>), kept_if(*axes, not_all_zero<4>)};

@@ -36,7 +36,8 @@ std::expected<UsdPhysicsScene, MessageError> UsdPhysicsScene::read_typed_schema_
   auto direction = vec3_attribute(view.attribute("physics:gravityDirection"));
   if (!direction) return std::unexpected(direction.error());
   scene.gravity_direction = *direction;
-  auto magnitude = numeric_attribute(view.attribute("physics:gravityMagnitude"));
+  // -inf, the schema's fallback, asks for standard gravity.
+  auto magnitude = numeric_attribute(view.attribute("physics:gravityMagnitude"), Infinities::Kept);
   if (!magnitude) return std::unexpected(magnitude.error());
   scene.gravity_magnitude = *magnitude;
   return scene;

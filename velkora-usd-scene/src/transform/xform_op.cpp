@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "usd/value_type.hpp"
+#include "velkora_usd_scene/attribute_readers.hpp"
 #include "velkora_usd_scene/transform/any_xformable.hpp"
 #include "velkora_usd_scene/transform/xform_op_errors.hpp"
 
@@ -198,6 +199,8 @@ std::expected<LoadedXformOp, MessageError> load_default_xform_op(const AnyXforma
       return std::unexpected(time_sampled_xform_op(xformable.path(), attribute_name));
     return op;
   }
+  // A transform has no use for NaN or an infinity: refused where it is written.
+  if (auto finite = finite_value(attribute, *value); !finite) return std::unexpected(finite.error());
   op.value = shaped_value(*value, *shape);
   if (!op.value)
     return std::unexpected(invalid_xform_op_value(xformable.path(), entry, op.kind, expected_text(*shape),

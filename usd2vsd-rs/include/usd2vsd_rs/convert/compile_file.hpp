@@ -24,6 +24,7 @@ struct CompiledUsd {
 /// Opens the stage, collects its schemas, resolves bodies and joints, converts materials
 /// and geometry, builds one link tree per root body and validates the result. The world's
 /// `source_path` is `path` as given. The first error ends the call and nothing is logged;
+/// on a stage with composition errors the error's text ends with the count and the first;
 /// on success the unsupported features are logged once.
 std::expected<CompiledUsd, velkora_usd_scene::MessageError> compile_file(const std::filesystem::path& path);
 
