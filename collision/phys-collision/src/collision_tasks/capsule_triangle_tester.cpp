@@ -141,7 +141,9 @@ void capsule_triangle(const shapes::CapsuleWide& capsule, const Triangle& triang
     const EdgeAxis next = edge_axis(vertices[from], vertices[to] - vertices[from], q, d, h, vertices);
     take(edge, next.depth < edge.depth, next);
   }
-  const M32x4 on_edge = face_depth > edge.depth;
+  // A height field is one surface whose triangles' edges are inner edges: its
+  // contacts keep the face normal.
+  const M32x4 on_edge = HeightField ? M32x4{} : face_depth > edge.depth;
   const Vec3x4 nu = select(on_edge, edge.axis, m);
   const F32x4 depth = select(on_edge, edge.depth, face_depth);
   const F32x4 nu_m = dot(nu, m);

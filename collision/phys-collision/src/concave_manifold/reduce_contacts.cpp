@@ -43,13 +43,13 @@ std::optional<std::size_t> best_candidate(const Candidates& candidates) {
 /// How distinct q is from the contact chosen last, L (0 when it adds nothing):
 ///   distTerm   = (|L − q|² − maxDist²·1e-6) / maxDist²
 ///   normalTerm = (0.99999 − L.n·q.n) · 1.00001
-///   distinct   = min(max(distTerm, normalTerm), distTerm·normalTerm)
+///   distinct   = max(distTerm, normalTerm)   (apart, or facing another way)
 ///   weight     = 0 when distinct < 0, else (1 + (400 / maxDist)·q.depth) · distinct
 float distinction_weight(const ConcaveContact& last, const ConcaveContact& q, float max_dist_sq, float max_dist) {
   const Eigen::Vector3f d = last.offset - q.offset;
   const float dist_term = (dot(d, d) - max_dist_sq * 1e-6f) / max_dist_sq;
   const float normal_term = (0.99999f - dot(last.normal, q.normal)) * 1.00001f;
-  const float distinct = tarven_utils::fmin(tarven_utils::fmax(dist_term, normal_term), dist_term * normal_term);
+  const float distinct = tarven_utils::fmax(dist_term, normal_term);
   return distinct < 0.0f ? 0.0f : (1.0f + (400.0f / max_dist) * q.depth) * distinct;
 }
 
@@ -91,6 +91,12 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts) {
   result.contacts[0] = contacts[candidates[first].contact];
   candidates.erase(first);
   std::size_t count = 1;
+  // Further picks spread over the patch: a candidate's score is its weakest
+  // distinction from the contacts chosen so far, its depth counting through the
+  // weight. (Starting from the depth score, which is far below any weight, the picks
+  // went by depth: a box on flat ground kept four points around its deepest corner
+  // and tipped about them.)
+  for (Candidate& c : candidates) c.score = std::numeric_limits<float>::max();
 
   // All contacts on one point: the deepest stands for them all.
   if (max_dist >= 1e-6f) {
