@@ -1,12 +1,12 @@
 """Bodies dropped on height fields come to rest on the surface that
 `GeomHField.sample_height` reports: spheres on vertical slides over a ramp and a bumpy
 field, of several sizes, resolutions and aspects, read from binary and PNG files, and
-capsules falling freely onto the bumpy field.
+capsules falling freely into the bumpy field's hollows.
 
 MuJoCo 2.2.2 on the same files (0.002 s steps, 2 s): every sphere's centre at the
 sampled height + r within 0.34 mm in every case (the 41 × 41 ramp: 0.0800, 0.1700,
 0.2600 at x = −1.2, 0, 1.2 where the terrain is 0.06, 0.15, 0.24); the capsules of
-`test_capsules_come_to_rest_on_the_bumpy_field` lie still in the hollows after 6 s
+`test_capsules_settle_into_the_hollows_of_the_bumpy_field` lie still in the hollows after 6 s
 (at most 3·10⁻⁴ m/s, centres 0.032–0.040 m high)."""
 
 import math
@@ -119,9 +119,13 @@ def capsule_axis_points(pose, half_length, count=9):
     return pose[:3] + np.outer(np.linspace(-half_length, half_length, count), axis)
 
 
-def test_capsules_come_to_rest_on_the_bumpy_field(tmp_path):
+def test_capsules_settle_into_the_hollows_of_the_bumpy_field(tmp_path):
     """Capsules tumbling into the field's two hollows, near (−π/3, 0) and (π, 0); on its
-    slopes a lying capsule rolls on (in MuJoCo too), so only the hollows hold it."""
+    slopes a lying capsule rolls on (in MuJoCo too), so only the hollows hold it. There
+    a lying capsule rolls to and fro like a pendulum: a rigid contact has no rolling
+    resistance. (MuJoCo's soft contacts damp the roll, 3·10⁻⁴ m/s after 6 s; here the
+    capsules stopped only while the triangles' inner edges gave them sideways normals
+    that braked them, and that made a capsule on flat ground rock.)"""
     size, radius, half = (4, 3, 0.3), 0.03, 0.12
     path = write_field(tmp_path, "terrain", samples(bumps, size, 61, 81), "hfield")
     drops = [(-1.05, 0.0, 1.5708, 0.0), (-1.0, 0.1, 1.5708, 0.8), (3.1, 0.05, 1.5708, 1.6), (3.2, -0.1, 1.2, 0.3),
@@ -143,12 +147,15 @@ def test_capsules_come_to_rest_on_the_bumpy_field(tmp_path):
         lowest = np.minimum(lowest, gaps())
     speeds = np.linalg.norm(np.asarray(model.get_link_linear_velocities(data))[links], axis=1)
     spins = np.linalg.norm(np.asarray(model.get_link_angular_velocities(data))[links], axis=1)
+    heights = np.asarray(model.get_link_poses(data))[links, 2]
     final = gaps()
-    print("capsules: least gap over the run (mm):", np.round(lowest * 1000, 1), "at rest (mm):",
-          np.round(final * 1000, 2), "speeds:", speeds.max(), "spins:", spins.max())
+    print("capsules: least gap over the run (mm):", np.round(lowest * 1000, 1), "at 5 s (mm):",
+          np.round(final * 1000, 2), "centres (m):", np.round(heights, 4),
+          "speeds:", speeds.max(), "spins:", spins.max())
     assert np.all(lowest > -radius)  # the axis never went under the surface
-    assert np.all(np.abs(final) < 3e-3)
-    assert np.all(speeds < 1e-3) and np.all(spins < 0.05)
+    assert np.all(np.abs(final) < 1e-3)  # lying on the surface
+    assert np.all(heights < 0.045)  # down in the hollows, whose bottoms are at 0 (MuJoCo: 0.032-0.040)
+    assert np.all(speeds < 0.1) and np.all(spins < 0.1 / radius)
 
 
 # Flat-bottomed bodies (0.5 kg, μ 1): a box of half sizes 0.1 × 0.08 × 0.05, an upright
