@@ -129,20 +129,30 @@ TEST(ContactMaterial, ForceMixWeights) {
             tarvensim_core::model::constraint::ConstraintForceKind::Hard);
 }
 
-TEST(ActiveContacts, HardSeparatingContactIsDroppedImpedanceStays) {
-  for (const bool hard : {true, false}) {
+TEST(ActiveContacts, HardSeparatingContactIsDroppedUnlessItPenetratesImpedanceStays) {
+  // A separating hard contact that still penetrates keeps its row: dropped, it let
+  // gravity take a body deeper within the step, for good without position correction.
+  struct Case {
+    bool hard;
+    float depth;  // negative: penetrating
+    bool active;
+  };
+  const Case cases[] = {{true, 0.001f, false}, {true, 0.0f, false}, {true, -0.001f, true},
+                        {false, 0.001f, true}, {false, -0.001f, true}};
+  for (const Case& c : cases) {
     ContactFixture f;
-    if (hard) {
+    if (c.hard) {
       f.materials.materials[0].contact_model = ConstraintForceModel::hard(0.0f, 0.2f);
       f.materials.materials[1].contact_model = ConstraintForceModel::hard(0.0f, 0.2f);
     }
+    f.data.set.contacts[0].depth = c.depth;
     // Link 1 (A) moves down, away from B along the A→B normal +z... B is the
     // world: B − A velocity along +z is positive, so the bodies separate.
     f.kinematics.link_velocities[1] = tarvensim_core::data::kinematics::LinkKinematics::MotionVector::from_parts(
         Eigen::Vector3f::Zero(), Eigen::Vector3f(0.0f, 0.0f, -1.0f));
     f.run();
-    EXPECT_EQ(f.active(), !hard);
-    if (!hard) {
+    EXPECT_EQ(f.active(), c.active) << c.hard << " " << c.depth;
+    if (c.active) {
       EXPECT_FLOAT_EQ(f.pipeline.constraints.force_params[0].normal_velocity, 1.0f);
     }
   }

@@ -8,7 +8,9 @@
 
 #include "force_model.hpp"
 #include "low_geom_builder.hpp"
+#include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/text.hpp"
 #include "tarvensim_hl/compile/force_model_check.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_hl/compile/linktree/merge_kinematic_tree.hpp"
@@ -135,12 +137,28 @@ public:
     for (std::uint64_t b = 0; b < apparent_.bodies.size(); ++b) {
       if (auto built = build_body(b); !built) return built;
     }
+    warn_ignored_ball_springs();
     apparent_.low_link_maps = low_link_maps();
     apparent_.set_geom_low_maps(std::move(geoms_).take_low_maps(), builder_.scene.colliders.size());
     return {};
   }
 
 private:
+  /// A ball joint takes no spring and no damping: those written on one are dropped,
+  /// said once per model with the joints named.
+  void warn_ignored_ball_springs() const {
+    std::string names;
+    for (std::uint64_t j = 0; j < apparent_.joints.size(); ++j) {
+      const joint_ns::Joint& joint = apparent_.joints[j].joint;
+      if (joint.type_ != joint_ns::JointType::Ball || !joint.spring_damper) continue;
+      if (!names.empty()) names += ", ";
+      names += joint.name ? tarven_utils::text::debug(*joint.name) : fmt::format("#{}", j);
+    }
+    if (names.empty()) return;
+    TARVEN_LOG_WARN("tarvensim_hl::compile::linktree",
+                    "Ball joints have no stiffness or damping; the values written on {} are ignored", names);
+  }
+
   struct Pending {
     std::uint64_t link;
     std::optional<std::uint64_t> parent;

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tarven_log_testing/log_capture.hpp>
 
 #include "tarven_utils/asset.hpp"
 #include "tarvensim_core/model/collider/phys_materials.hpp"
@@ -152,6 +153,30 @@ TEST(LowTree, SpringsAndLimits) {
   EXPECT_FLOAT_EQ(scene.dof_constraints.dof_limits[0].lower, -0.9f);
   EXPECT_FLOAT_EQ(scene.dof_constraints.dof_limits[0].upper, 0.9f);
   EXPECT_EQ(scene.dof_constraints.dof_limits[0].dof_pos_index, 1u);
+}
+
+TEST(LowTree, BallJointsDropTheirSpringsWithOneWarningNamingThem) {
+  namespace force = velkora_scene_descriptor::force;
+  Joint damped = joint(JointType::Ball);
+  damped.name = "shoulder";
+  damped.spring_damper = force::SpringDamper{force::CoeffStiffnessDamping{{0.0f, 2.0f}}, 0.0f};
+  Joint stiff = joint(JointType::Ball);
+  stiff.spring_damper = force::SpringDamper{force::CoeffStiffnessDamping{{5.0f, 0.0f}}, 0.0f};
+  const Joint plain = joint(JointType::Ball);
+  tarven_log_testing::LogCapture log;
+  const auto model = compiled(world_of({body(link("a", {0, 0, 0}, {damped}, {unit_box()})),
+                                        body(link("b", {1, 0, 0}, {stiff}, {unit_box()})),
+                                        body(link("c", {2, 0, 0}, {plain}, {unit_box()}))}));
+  const std::string text = log.text();
+  const std::string warning = "warning|Ball joints have no stiffness or damping; the values written on \"shoulder\", #";
+  const std::size_t first = text.find(warning);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find(warning, first + 1), std::string::npos) << text;
+  EXPECT_THAT(text, testing::HasSubstr(" are ignored\n"));
+  const auto& scene = scene_of(model);
+  EXPECT_TRUE(scene.dof_springs.empty());
+  EXPECT_THAT(scene.joint_force_dampings, testing::Each(0.0f));
+  EXPECT_THAT(scene.dof_acc_dampings, testing::Each(0.0f));
 }
 
 TEST(LowTree, MocapBodies) {

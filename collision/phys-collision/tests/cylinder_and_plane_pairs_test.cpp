@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"CuboidOnPlane", InfinitePlane{}, Cuboid{Eigen::Vector3f(0.2f, 0.5f, 0.2f)}, 0.49f, true, 4},
                     Case{"PlaneUnderCuboid", InfinitePlane{}, Cuboid{Eigen::Vector3f(0.2f, 0.5f, 0.2f)}, 0.49f, false,
                          4},
-                    Case{"CylinderOnPlane", InfinitePlane{}, Cylinder{0.5f, 0.3f}, 0.49f, true, 1},
-                    Case{"PlaneUnderCylinder", InfinitePlane{}, Cylinder{0.5f, 0.3f}, 0.49f, false, 1}),
+                    Case{"CylinderOnPlane", InfinitePlane{}, Cylinder{0.5f, 0.3f}, 0.49f, true, 3},
+                    Case{"PlaneUnderCylinder", InfinitePlane{}, Cylinder{0.5f, 0.3f}, 0.49f, false, 3}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace

@@ -130,13 +130,23 @@ CylinderOnPlane cylinder_on_plane(float half_height, float radius, float height,
   return item;
 }
 
-TEST(CylinderInfinitePlaneTester, AnUprightCylinderStandsOnItsLowerCapCentre) {
+TEST(CylinderInfinitePlaneTester, AnUprightCylinderStandsOnThreeRimPointsOfItsLowerCap) {
+  // Upright, every rim point of the lower cap is equally deep: three a third of a
+  // turn apart, the first along the cylinder's x axis, hold it up as its face does.
   const ConvexContactManifold m =
-      run_one<CylinderRecord>(cylinder_on_plane(1.0f, 0.5f, 0.98f, Eigen::Quaternionf::Identity(), 0.1f), 2);
-  ASSERT_EQ(m.count, 1u);
-  EXPECT_EQ(m.contacts[0].feature_id, 1u);  // cap 2, at −h along the axis
-  EXPECT_NEAR(m.contacts[0].depth, 0.02f, 1e-5f);
-  EXPECT_TRUE(m.contacts[0].offset.isApprox(TURN * Eigen::Vector3f(0, -1, 0), 1e-5f));
+      run_one<CylinderRecord>(cylinder_on_plane(1.0f, 0.5f, 0.98f, Eigen::Quaternionf::Identity(), 0.1f), 4);
+  ASSERT_EQ(m.count, 3u);
+  Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(m.contacts[k].feature_id, k + 1);  // cap 2 (at −h along the axis), then its rim
+    EXPECT_NEAR(m.contacts[k].depth, 0.02f, 1e-5f);
+    const Eigen::Vector3f local = TURN.conjugate() * m.contacts[k].offset;
+    EXPECT_NEAR(local.y(), -1.0f, 1e-5f);
+    EXPECT_NEAR(std::hypot(local.x(), local.z()), 0.5f, 1e-5f);
+    sum += local;
+  }
+  EXPECT_TRUE(m.contacts[0].offset.isApprox(TURN * Eigen::Vector3f(0.5f, -1, 0), 1e-5f));
+  EXPECT_TRUE((sum / 3.0f).isApprox(Eigen::Vector3f(0, -1, 0), 1e-5f));
   EXPECT_TRUE(m.normal.isApprox(TURN * Eigen::Vector3f::UnitY(), 1e-6f));
 }
 
@@ -196,7 +206,7 @@ TEST(CuboidInfinitePlaneTester, RandomPosesPutCornersOnThePlaneSide) {
 }
 
 TEST(CylinderInfinitePlaneTester, RandomPosesPutRimPointsOnThePlaneSide) {
-  check_random_poses<CylinderRecord, CylinderOnPlane>(22, 2, [](RandomPoses& r, CylinderOnPlane& item) {
+  check_random_poses<CylinderRecord, CylinderOnPlane>(22, 4, [](RandomPoses& r, CylinderOnPlane& item) {
     item.shape_a = Cylinder{r.uniform(0.1f, 1.0f), r.uniform(0.1f, 1.0f)};
   });
 }

@@ -1,6 +1,7 @@
 // Reduction of a concave pair's contacts to at most four, and concave manifolds
 // built from contacts in a shape's frame.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,7 +44,8 @@ TEST(ReduceContacts, ContactsOnOnePointGiveTheDeepestOnly) {
 TEST(ReduceContacts, PicksTheDeepestThenTheMostDistinct) {
   // The deepest contact (1) comes first and its exact copy (2) never again; the
   // separated contact (5) adds nothing; of the rest, the one whose weakest
-  // distinction from the chosen ones is strongest comes next (3, then 4, then 0).
+  // distinction from the chosen ones is strongest comes next (4, the farthest, then
+  // 3, then 0).
   const std::vector<ConcaveContact> contacts{
       contact({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.05f, 0),
       contact({1.0f, 0.0f, 0.0f}, {0.6f, 0.8f, 0.0f}, 0.2f, 1),
@@ -52,7 +54,23 @@ TEST(ReduceContacts, PicksTheDeepestThenTheMostDistinct) {
       contact({-1.0f, 0.0f, 0.0f}, {-0.6f, 0.8f, 0.0f}, 0.1f, 4),
       contact({0.5f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, -0.01f, 5),
   };
-  EXPECT_EQ(feature_ids(reduce_contacts(contacts)), (std::vector<std::uint32_t>{1, 3, 4, 0}));
+  EXPECT_EQ(feature_ids(reduce_contacts(contacts)), (std::vector<std::uint32_t>{1, 4, 3, 0}));
+}
+
+TEST(ReduceContacts, ContactsOfOneFaceKeepTheCornersOfTheirPatch) {
+  // A box flat on coplanar triangles: its corners and the triangles' vertices under
+  // it, one normal, one depth. Every contact shares the normal, so only its place
+  // tells it apart: the four corners are kept, not the deepest contact alone.
+  std::vector<ConcaveContact> contacts;
+  std::uint32_t id = 0;
+  for (const float x : {-0.1f, -0.05f, 0.0f, 0.05f, 0.1f}) {
+    for (const float z : {-0.08f, -0.05f, 0.0f, 0.05f, 0.08f}) {
+      contacts.push_back(contact({x, -0.05f, z}, {0.0f, 1.0f, 0.0f}, 0.0005f, id++));
+    }
+  }
+  std::vector<std::uint32_t> ids = feature_ids(reduce_contacts(contacts));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 4, 20, 24}));
 }
 
 TEST(ReduceContacts, ACopyOfTheLastChosenContactIsDropped) {

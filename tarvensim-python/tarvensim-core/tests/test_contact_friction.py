@@ -20,12 +20,13 @@ MU = 0.5
 DT = 0.002
 
 
-def model_of(slope_degrees, solver="pgs", friction_model=2):
+def model_of(slope_degrees, solver="pgs", friction_model=2, body='type="box" size=".1 .1 .1"'):
+    """A body whose lowest face lies 0.1 below its centre, standing on a plane tilted about y."""
     text = f"""<mujoco><option timestep="{DT}"/><worldbody>
       <geom type="plane" size="20 20 .1" euler="0 {slope_degrees} 0" friction="{MU} 0.005 0.0001"/>
       <body pos="{0.1 * math.sin(math.radians(slope_degrees))} 0 {0.1 * math.cos(math.radians(slope_degrees))}"
             euler="0 {slope_degrees} 0">
-        <freejoint/><geom type="box" size=".1 .1 .1" friction="{MU} 0.005 0.0001"/>
+        <freejoint/><geom {body} friction="{MU} 0.005 0.0001"/>
       </body></worldbody></mujoco>"""
     world = vsd.from_str(text, "mjcf")
     world.simulate_option.friction_model = friction_model
@@ -103,6 +104,28 @@ def test_a_box_rests_on_a_slope_below_its_friction_angle(backend, solver, slope)
     model.step_n(data, 100)
     model.step_n(data, 500)  # one second
     assert np.linalg.norm(box_velocity(model, data)) < 1e-3
+
+
+@pytest.mark.parametrize("solver", SOLVERS)
+@pytest.mark.parametrize("slope", [0, 8.5, 20])
+@pytest.mark.parametrize("body", ['type="box" size=".1 .1 .1"', 'type="cylinder" size=".08 .1"'],
+                         ids=["box", "cylinder"])
+def test_a_flat_bottomed_body_comes_to_rest_on_a_slope(solver, slope, body):
+    # An upright cylinder stood on one rim point and rocked from rim to rim, never at
+    # rest on 8.5° (0.035 m/s, 0.71 rad/s); MuJoCo's creeps at 1e-3 m/s.
+    model = model_of(slope, solver, body=body)
+    data = tarvensim.SceneData(model)
+    model.step_n(data, round(5.0 / DT))
+    speeds, spins = [], []
+    for _ in range(round(5.0 / DT / 10)):
+        model.step_n(data, 10)
+        speeds.append(np.linalg.norm(box_velocity(model, data)))
+        spins.append(np.linalg.norm(np.asarray(model.get_link_angular_velocities(data))[-1]))
+    height = np.asarray(model.get_link_poses(data))[-1][:3] @ np.cross(downhill(slope), [0, 1, 0])
+    print(f"{body} on {slope}°: speed ≤ {max(speeds):.2e} m/s, spin ≤ {max(spins):.2e} rad/s,"
+          f" centre {height:.5f} m above the plane")
+    assert max(speeds) < 2e-3 and max(spins) < 2e-2
+    assert height == pytest.approx(0.1, abs=1e-3)
 
 
 @pytest.mark.parametrize("solver", SOLVERS)

@@ -16,9 +16,11 @@ DROP = 1.0
 ERP = 0.2
 
 
-def bounce(dt, bounciness, solver, seconds=3.0):
-    """Centre heights and vertical speeds of a 1 kg ball (r 0.1) dropped from DROP, after every step."""
-    surface = f'_hard="true" _bounciness="{bounciness}" _erp="{ERP}"'
+def bounce(dt, bounciness, solver, seconds=3.0, erp=ERP):
+    """Centre heights and vertical speeds of a 1 kg ball (r 0.1) dropped from DROP, after every step;
+    erp None leaves `_erp` unwritten (0)."""
+    written_erp = "" if erp is None else f' _erp="{erp}"'
+    surface = f'_hard="true" _bounciness="{bounciness}"{written_erp}'
     world = vsd.from_str(
         f"""<mujoco><option timestep="{dt}"/><worldbody>
           <geom type="plane" size="5 5 .1" {surface}/>
@@ -62,3 +64,20 @@ def test_a_bounce_never_ends_above_its_drop(backend, solver, dt):
     print(f"dt {dt}: bounciness 0.5 impact {impact:.5f} m/s, rebound {rebound:.5f} m/s")
     assert rebound == pytest.approx(0.5 * impact, rel=0.05)
     assert heights[first_rebound:].max() < DROP
+
+
+@pytest.mark.parametrize("solver", [vsd.SolverType.PGS, vsd.SolverType.Newton], ids=["pgs", "newton"])
+@pytest.mark.parametrize("dt", [0.001, 0.005, 0.01])
+@pytest.mark.parametrize("bounciness", [0.0, 0.5])
+def test_without_position_correction_a_contact_never_sinks_deeper(solver, dt, bounciness):
+    # With erp 0 nothing removes the depth a ball reaches in the step before its contact
+    # starts, but no later step may add to it: a separating contact that still
+    # penetrates keeps its row. (The ball of bounciness 0.5 sank 46 mm at dt 0.01 in
+    # 4 s, 0.65 mm every other step, its row dropped whenever it rose.)
+    heights, _ = bounce(dt, bounciness, solver, seconds=4.0, erp=None)
+    depths = 0.1 - heights
+    first = depths[np.argmax(depths > 0.0)]
+    print(f"dt {dt}, bounciness {bounciness}: first depth {first * 1e3:.3f} mm, deepest {depths.max() * 1e3:.3f} mm,"
+          f" last {depths[-1] * 1e3:.3f} mm")
+    assert first > 0.0
+    assert depths.max() <= first + 3e-5

@@ -141,7 +141,9 @@ void capsule_triangle(const shapes::CapsuleWide& capsule, const Triangle& triang
     const EdgeAxis next = edge_axis(vertices[from], vertices[to] - vertices[from], q, d, h, vertices);
     take(edge, next.depth < edge.depth, next);
   }
-  const M32x4 on_edge = face_depth > edge.depth;
+  // A height field is one surface whose triangles' edges are inner edges: its
+  // contacts keep the face normal.
+  const M32x4 on_edge = HeightField ? M32x4{} : face_depth > edge.depth;
   const Vec3x4 nu = select(on_edge, edge.axis, m);
   const F32x4 depth = select(on_edge, edge.depth, face_depth);
   const F32x4 nu_m = dot(nu, m);
@@ -171,7 +173,11 @@ void capsule_triangle(const shapes::CapsuleWide& capsule, const Triangle& triang
   const F32x4 t_lo = min(clip.lower, h);
   const Vec3x4 face_p0 = onto_plane(q + d * t_lo, m);
   const Vec3x4 face_p1 = onto_plane(q + d * t_hi, m);
-  const M32x4 face_lanes = ~on_edge & (s >= zero);
+  // On a height field only the part of the axis over the triangle counts: beyond it
+  // the neighbouring triangles hold the capsule, and this one's plane is not the
+  // ground there.
+  const M32x4 over_triangle = HeightField ? clip.upper >= clip.lower : M32x4::all_true();
+  const M32x4 face_lanes = ~on_edge & (s >= zero) & over_triangle;
   const M32x4 far_is_hi = abs(t_hi - edge.ta) > abs(t_lo - edge.ta);
   const F32x4 far_t = select(far_is_hi, t_hi, t_lo);
   const Vec3x4 far_end = q + d * far_t;

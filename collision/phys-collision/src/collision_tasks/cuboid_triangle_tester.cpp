@@ -220,19 +220,10 @@ void cuboid_triangle(const shapes::CuboidWide& cuboid, const Triangle& triangle,
   t.e2 = cross(t.e1, t.m);
   const M32x4 usable = triangle_lanes::usable_triangles(triangle.a, triangle.b, triangle.c);
 
-  // Axis choice: cross axis unless a face axis is shallower; the triangle axis only
-  // when strictly shallower than both.
-  const Axis face_axis = cuboid_face_normal_sat_test(h, t);
-  Axis chosen = cross_product_sat_test(h, t);
-  keep_shallower(chosen, face_axis);
   const F32x4 sigma = dot(t.m, t.g);
   const F32x4 extent = reach(h, t.m);
-  const F32x4 above = F32x4::splat(-triangle_lanes::SURFACE_TOLERANCE);
-  const M32x4 triangle_down = HeightField ? sigma >= above : sigma > zero;
-  keep_shallower(chosen, {extent - abs(sigma), select(triangle_down, -t.m, t.m)});
-
-  Vec3x4 nu = chosen.axis;
-  F32x4 depth = chosen.depth;
+  Vec3x4 nu;
+  F32x4 depth;
   M32x4 accepted = usable & common::lanes_below(pair_count);
   M32x4 sunk;
   if constexpr (HeightField) {
@@ -241,13 +232,24 @@ void cuboid_triangle(const shapes::CuboidWide& cuboid, const Triangle& triangle,
     // along the normals).
     const Vec3x4 up = relative.apply(Vec3x4{zero, F32x4::splat(1.0f), zero});
     const M32x4 inside = triangle_lanes::inside_prism(Vec3x4{}, t.vertices[0], t.vertices[1], t.vertices[2], up);
-    // Below the surface is solid ground: a sunk cuboid's depth is that of its lowest
-    // point, extent + σ (σ = m·g, minus the centre's height over the plane).
+    // The terrain is one surface: its contacts push along the face normal. A triangle's
+    // edge is an inner edge of that surface, so its axes are no separating axes (a box
+    // on flat ground took sideways normals where it overhung a triangle, and sank).
+    // Below the surface is solid ground: the depth is that of the lowest point,
+    // extent + σ (σ = m·g, minus the centre's height over the plane).
+    const F32x4 above = F32x4::splat(-triangle_lanes::SURFACE_TOLERANCE);
     sunk = usable & (sigma >= above) & inside;
-    nu = select(sunk, t.m, nu);
-    depth = select(sunk, extent + sigma, depth);
+    nu = t.m;
+    depth = extent + sigma;
     accepted = accepted & (sigma + extent > zero) & (inside | (sigma < above)) & (depth >= min_depth);
   } else {
+    // Axis choice: cross axis unless a face axis is shallower; the triangle axis only
+    // when strictly shallower than both.
+    Axis chosen = cross_product_sat_test(h, t);
+    keep_shallower(chosen, cuboid_face_normal_sat_test(h, t));
+    keep_shallower(chosen, {extent - abs(sigma), select(sigma > zero, -t.m, t.m)});
+    nu = chosen.axis;
+    depth = chosen.depth;
     accepted = accepted & (depth >= min_depth) & (dot(nu, t.m) >= F32x4::splat(-0.01f));
   }
   if (!(accepted | sunk).any()) {

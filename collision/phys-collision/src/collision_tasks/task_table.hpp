@@ -44,7 +44,7 @@ using Tasks = std::tuple<
     TaskTraits<BatchKind::CuboidCylinder, StandardPairWide<CuboidWide, CylinderWide>, 4>,
     TaskTraits<BatchKind::CapsuleInfinitePlane, StandardPairWide<CapsuleWide, InfinitePlaneWide>, 2>,
     TaskTraits<BatchKind::CuboidInfinitePlane, StandardPairWide<CuboidWide, InfinitePlaneWide>, 4>,
-    TaskTraits<BatchKind::CylinderInfinitePlane, StandardPairWide<CylinderWide, InfinitePlaneWide>, 2>,
+    TaskTraits<BatchKind::CylinderInfinitePlane, StandardPairWide<CylinderWide, InfinitePlaneWide>, 4>,
     TaskTraits<BatchKind::ConvexHullInfinitePlane, StandardPairWide<ConvexHullWide, InfinitePlaneWide>, 4, CLEARED>,
     TaskTraits<BatchKind::CylinderConvexHull, StandardPairWide<CylinderWide, ConvexHullWide>, 4, CLEARED>,
     TaskTraits<BatchKind::CuboidCuboid, FliplessPairWide<CuboidWide>, 4>,

@@ -167,7 +167,9 @@ void test_triangle_hull(const shapes::TriangleLanes& a, const shapes::ConvexHull
     const auto& hull = steps::find_hull(container, b.ids[lane], "hull must exist");
     state.face_support = hull.support_point_local_narrow(-t.m).second;
     state.face_depth = t.m.dot(t.centroid - state.face_support);
-    state.refine = !state.sunk && !t.inside_prism(state.face_support, t.m, tri::PRISM_TOLERANCE);
+    // A height field is one surface whose triangles' edges are inner edges: every
+    // lane takes the face normal there.
+    state.refine = !height_field && !t.inside_prism(state.face_support, t.m, tri::PRISM_TOLERANCE);
     refine.set(lane, state.refine);
     const float distance = t.centroid.norm();
     if (distance >= 1e-10f) initial_normal.set_lane(lane, t.centroid / distance);
@@ -182,8 +184,7 @@ void test_triangle_hull(const shapes::TriangleLanes& a, const shapes::ConvexHull
     LaneState& state = states[lane];
     if (!state.active || state.dropped) continue;
     const Vector3f m = triangles[lane].m;
-    const bool face_lane = !state.refine || (height_field && lanes.normal.lane(lane).dot(m) > -0.5f);
-    if (face_lane) {
+    if (!state.refine) {
       lanes.normal.set_lane(lane, -m);
       lanes.depth.set(lane, state.face_depth);
       lanes.witness_on_a.set_lane(lane, state.face_support);

@@ -239,12 +239,14 @@ void triangle_cylinder(const Triangle& triangle, const shapes::CylinderWide& cyl
     return;
   }
 
-  // The face: the cylinder's deepest point along −m, over the triangle.
+  // The face: the cylinder's deepest point along −m, over the triangle. A height
+  // field is one surface whose triangles' edges are inner edges: every lane takes
+  // the face there.
   const Vec3x4 down_h = plan(-t.m);
   const F32x4 down_len = common::length(down_h);
   const Vec3x4 rim = select(down_len < F32x4::splat(1e-8f), Vec3x4{}, down_h * (r / down_len));
   const Vec3x4 deepest{rim.x, select(-t.m.y >= zero, h, -h), rim.z};
-  const M32x4 shortcut = ~dropped & inside(t, deepest);
+  const M32x4 shortcut = HeightField ? ~dropped : ~dropped & inside(t, deepest);
   Vec3x4 nu = select(shortcut, -t.m, Vec3x4{});
   F32x4 depth = select(shortcut, dot(t.m, t.g - deepest), zero);
   Vec3x4 extreme = deepest;

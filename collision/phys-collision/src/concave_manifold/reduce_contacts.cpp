@@ -23,33 +23,38 @@ float extent(const Eigen::Vector3f& p) { return (p.x() * 0.8991f + p.y() * 0.410
 struct Candidate {
   std::size_t contact;
   float score;
+  /// How distinct it is from the first contact, its depth aside.
+  float spread = 0.0f;
 };
 
 using Candidates = SmallVector<Candidate, 16>;
 
-/// Index of the first candidate with the largest score above the lowest finite float.
-std::optional<std::size_t> best_candidate(const Candidates& candidates) {
+/// Index of the first candidate with the largest `key` above the lowest finite float.
+std::optional<std::size_t> best_candidate(const Candidates& candidates, float Candidate::*key = &Candidate::score) {
   std::optional<std::size_t> best;
   float best_score = LOWEST;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
-    if (candidates[k].score > best_score) {
-      best_score = candidates[k].score;
+    if (candidates[k].*key > best_score) {
+      best_score = candidates[k].*key;
       best = k;
     }
   }
   return best;
 }
 
-/// How distinct q is from the contact chosen last, L (0 when it adds nothing):
+/// How distinct q is from the contact chosen last, L, by place or by facing:
 ///   distTerm   = (|L − q|² − maxDist²·1e-6) / maxDist²
 ///   normalTerm = (0.99999 − L.n·q.n) · 1.00001
-///   distinct   = min(max(distTerm, normalTerm), distTerm·normalTerm)
-///   weight     = 0 when distinct < 0, else (1 + (400 / maxDist)·q.depth) · distinct
-float distinction_weight(const ConcaveContact& last, const ConcaveContact& q, float max_dist_sq, float max_dist) {
+///   distinct   = max(distTerm, normalTerm)
+float distinctness(const ConcaveContact& last, const ConcaveContact& q, float max_dist_sq) {
   const Eigen::Vector3f d = last.offset - q.offset;
   const float dist_term = (dot(d, d) - max_dist_sq * 1e-6f) / max_dist_sq;
   const float normal_term = (0.99999f - dot(last.normal, q.normal)) * 1.00001f;
-  const float distinct = tarven_utils::fmin(tarven_utils::fmax(dist_term, normal_term), dist_term * normal_term);
+  return tarven_utils::fmax(dist_term, normal_term);
+}
+
+/// weight = 0 when distinct < 0 (q adds nothing), else (1 + (400 / maxDist)·q.depth)·distinct.
+float distinction_weight(float distinct, const ConcaveContact& q, float max_dist) {
   return distinct < 0.0f ? 0.0f : (1.0f + (400.0f / max_dist) * q.depth) * distinct;
 }
 
@@ -91,21 +96,34 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts) {
   result.contacts[0] = contacts[candidates[first].contact];
   candidates.erase(first);
   std::size_t count = 1;
+  // Further picks spread over the patch: a candidate's score is its weakest
+  // distinction from the contacts chosen so far, its depth counting through the
+  // weight. (Starting from the depth score, which is far below any weight, the picks
+  // went by depth: a box on flat ground kept four points around its deepest corner
+  // and tipped about them.) The second contact is the one most distinct from the
+  // first whatever its depth, so that the two span the patch: weighed by depth, a
+  // box tilted a little kept the corners of its deep side and a point between the
+  // others, which changed from step to step as it settled.
+  for (Candidate& c : candidates) c.score = std::numeric_limits<float>::max();
 
   // All contacts on one point: the deepest stands for them all.
   if (max_dist >= 1e-6f) {
     while (count < ConcaveManifold::MAX_CONTACTS && !candidates.empty()) {
       const ConcaveContact& last = result.contacts[count - 1];
       for (std::size_t k = 0; k < candidates.size();) {
-        const float weight = distinction_weight(last, contacts[candidates[k].contact], max_dist_sq, max_dist);
+        const ConcaveContact& q = contacts[candidates[k].contact];
+        const float distinct = distinctness(last, q, max_dist_sq);
+        const float weight = distinction_weight(distinct, q, max_dist);
         if (weight <= 1e-6f) {
           candidates.erase(k);
           continue;
         }
         candidates[k].score = tarven_utils::fmin(candidates[k].score, weight);
+        candidates[k].spread = distinct;
         ++k;
       }
-      const std::optional<std::size_t> next = best_candidate(candidates);
+      const std::optional<std::size_t> next =
+          best_candidate(candidates, count == 1 ? &Candidate::spread : &Candidate::score);
       if (!next) break;
       result.contacts[count] = contacts[candidates[*next].contact];
       candidates.erase(*next);

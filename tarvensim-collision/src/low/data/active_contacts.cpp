@@ -139,7 +139,12 @@ void compute_active_contacts(ContactData& data, ContactPipelineData& pipeline, c
     const Eigen::Vector3f& p = contact.position;
     const Eigen::Vector3f v_rel = shared.velocity_b().at(p + n * contact.depth) - shared.velocity_a().at(p);
     const float normal_velocity = n.dot(v_rel);
-    if (material.model.kind == ConstraintForceKind::Hard && normal_velocity > 0.0f) continue;
+    // A separating hard contact needs no row, unless it penetrates (depth < 0): its
+    // row then keeps it from sinking further within the step, where gravity alone
+    // would take it deeper (without position correction, for good).
+    if (material.model.kind == ConstraintForceKind::Hard && normal_velocity > 0.0f && contact.depth >= 0.0f) {
+      continue;
+    }
 
     // Filled where it is kept: a record built aside went through the stack in
     // pieces that were copied on whole (stalled loads).

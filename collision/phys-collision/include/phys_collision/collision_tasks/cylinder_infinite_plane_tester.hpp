@@ -11,13 +11,16 @@ namespace phys_collision::collision_tasks::traits {
 ///   caps        C1 = centre + h·axis, C2 = centre − h·axis
 ///   w           = ŷ − axis·(axis·ŷ), the plane normal's part across the axis; the
 ///               cylinder is face-on when |w|² ≤ 1e-6
-///   lowest rim  C − r·w/|w| at height C.y − r·|w| (the rim offset is zero when
-///               1/|w| is not finite)
-///   contact k   from cap k: the cap centre when face-on and its height ≤ margin,
-///               else the lowest rim point when its height ≤ margin, else none
-///   depth_k     = −height; offset_k = R_B·(point − centre); feature ids 0 and 1;
-///               exists when depth_k ≥ −margin. Normal R_B·ŷ. Slots 2 and 3 are not
-///               written.
+///   down        = −w/|w|, or when face-on (or 1/|w| not finite) the cylinder's own
+///               x axis; across = axis × down
+///   slots 0, 1  the lowest rim point of each cap, C_k + r·down
+///   slots 2, 3  on the lower cap C (C2 on ties), the rim points a third of a turn
+///               either side: C − ½r·down ± (√3/2)·r·across
+///   depth_k     = −height; offset_k = R_B·(point − centre); feature id k; exists
+///               when depth_k ≥ −margin. Normal R_B·ŷ.
+///
+/// The three points of the lower cap hold a cylinder standing on it as its face
+/// does: one rim point alone let it rock from rim to rim.
 template <>
 struct PairWideTest<shapes::CylinderWide, shapes::InfinitePlaneWide> {
   static void test(const shapes::CylinderWide& a, const shapes::InfinitePlaneWide& b, const PairTestContext& context,

@@ -10,9 +10,13 @@ namespace phys_collision::concave_manifold {
 ///
 /// The first contact is the deepest, ties broken towards a fixed direction so that
 /// the choice is stable; each further contact is the candidate whose weakest
-/// distinction (distance and normal) from the contacts chosen so far is strongest.
-/// Candidates that add nothing new (same point and normal as a chosen contact) are
-/// dropped. No contact in, no contact out.
+/// distinction from the contacts chosen so far is strongest, a contact being
+/// distinct from another where it lies apart from it or faces another way:
+///   distinct = max(distTerm, normalTerm),  weight = (1 + (400/maxDist)·depth)·distinct
+/// (terms as in the source; the second contact, the farthest from the first, is
+/// chosen by `distinct` alone). Candidates that add nothing new (same point and normal
+/// as a chosen contact) are dropped. Contacts of one plane thus keep the corners of
+/// their patch. No contact in, no contact out.
 ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts);
 
 }  // namespace phys_collision::concave_manifold

@@ -35,7 +35,7 @@ struct ActiveContactInputs {
 ///   material by `contact_material`;
 ///   v_rel = v_B(p + n·d) − v_A(p), a body point x moving with v₀ + ω × x (zero
 ///     for mocap bodies); normal_velocity = n · v_rel; a `Hard` contact that
-///     separates (normal_velocity > 0) is inactive;
+///     separates (normal_velocity > 0) without penetrating (depth ≥ 0) is inactive;
 ///   pyramid friction (slide > 0, condim ≥ 3): `friction_count` axes t ⟂ n with
 ///     (t, slide, t · v_rel); torsion (spin > 0, condim > 3): (n, spin); rolling
 ///     (roll > 0, condim 6): `friction_count` axes ⟂ n with roll.

@@ -1,0 +1,205 @@
+// A shape on a height field gets the contacts it gets on a plane of the same slope:
+// the same deepest depth, and contact points that hold up its centre as the plane's
+// do (the field's points span a support polygon containing the centre, with as much
+// room around it). Boxes, upright cylinders, hexagonal prisms and lying capsules,
+// flat, tilted and on ramps, over fields of several resolutions.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+#include <gtest/gtest.h>
+
+#include "narrow_phase_fixtures.hpp"
+#include "phys_collision/collision_tasks/batches.hpp"
+#include "phys_collision/height_field/plugin.hpp"
+#include "polygon_hulls.hpp"
+
+namespace height_field_plane_agreement {
+
+using namespace phys_collision::shapes::shape;
+using Eigen::Quaternionf;
+using Eigen::Vector2f;
+using Eigen::Vector3f;
+using narrow_phase_fixtures::Pose;
+using narrow_phase_fixtures::RecordingCallback;
+using phys_collision::collision_tasks::batches::Batches;
+using phys_collision::height_field::plugin::HeightFieldPlugin;
+using FieldShape = phys_collision::height_field::shape::HeightField;
+
+constexpr float MARGIN = 0.01f;
+constexpr float SPAN = 2.0f;  // the field's side
+
+/// A contact in world axes: point (on the shape's surface for the plane convention of
+/// offsets from A), normal from the ground to the shape, depth.
+struct WorldContact {
+  Vector3f point;
+  Vector3f normal;
+  float depth;
+};
+
+std::vector<WorldContact> contacts_of(const RecordingCallback& reports, const Vector3f& shape_position) {
+  std::vector<WorldContact> out;
+  for (const auto& report : reports.reports) {
+    if (report.manifold.index() == 0) {
+      const auto& m = report.convex();
+      for (std::size_t k = 0; k < m.count; ++k) {
+        out.push_back({shape_position + m.contacts[k].offset, m.normal, m.contacts[k].depth});
+      }
+    } else {
+      const auto& m = report.concave();
+      for (std::size_t k = 0; k < m.count; ++k) {
+        out.push_back({shape_position + m.contacts[k].offset, m.contacts[k].normal, m.contacts[k].depth});
+      }
+    }
+  }
+  return out;
+}
+
+/// Signed distance from `p` to the boundary of the convex hull of `points` (all in
+/// the plane of the ground, coordinates along two unit tangents): positive inside.
+/// Fewer than three points, or points on one line, hold nothing: −∞.
+float room_inside(std::vector<Vector2f> points, const Vector2f& p) {
+  std::sort(points.begin(), points.end(), [](const Vector2f& a, const Vector2f& b) {
+    return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+  });
+  const auto turn = [](const Vector2f& o, const Vector2f& a, const Vector2f& b) {
+    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+  };
+  std::vector<Vector2f> hull;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::size_t start = hull.size();
+    for (const Vector2f& q : points) {
+      while (hull.size() >= start + 2 && turn(hull[hull.size() - 2], hull.back(), q) <= 1e-12f) hull.pop_back();
+      hull.push_back(q);
+    }
+    hull.pop_back();
+    std::reverse(points.begin(), points.end());
+  }
+  if (hull.size() < 3) return -INFINITY;
+  float room = INFINITY;
+  for (std::size_t i = 0; i < hull.size(); ++i) {
+    const Vector2f a = hull[i];
+    const Vector2f e = hull[(i + 1) % hull.size()] - a;
+    room = std::min(room, (e.x() * (p.y() - a.y()) - e.y() * (p.x() - a.x())) / e.norm());
+  }
+  return room;
+}
+
+struct Ground {
+  float slope;  // height rises by slope per unit of x
+  Vector3f normal() const { return Vector3f(-slope, 1.0f, 0.0f).normalized(); }
+  float height(float x) const { return slope * x; }
+};
+
+/// Field and plane for one ground, and the pushes of one shape onto each.
+struct Scene {
+  Scene(const Ground& ground, std::size_t samples) {
+    std::vector<float> heights;
+    const float cell = SPAN / static_cast<float>(samples - 1);
+    for (std::size_t r = 0; r < samples; ++r) {
+      for (std::size_t c = 0; c < samples; ++c) heights.push_back(ground.height(cell * c - SPAN / 2));
+    }
+    field = HeightField{HeightFieldPlugin::PLUGIN_ID,
+                        hulls.container.set_mut<FieldShape>().insert(
+                            *FieldShape::new_basic(samples, samples, heights, cell, cell))};
+    prism = ConvexHull{hulls.add(polygon_hulls::prism(6, 0.09f, 0.05f))};
+    batches.plugins.emplace(HeightFieldPlugin::PLUGIN_ID, std::make_unique<HeightFieldPlugin>());
+    plane_pose.orientation = Quaternionf::FromTwoVectors(Vector3f::UnitY(), ground.normal());
+  }
+
+  std::vector<WorldContact> on(const Shape& shape, const Pose& pose, bool on_field) {
+    batches.clear();
+    narrow_phase_fixtures::push(batches, 0, shape, pose, on_field ? field : InfinitePlane{},
+                                on_field ? Pose{} : plane_pose, MARGIN, &hulls.container);
+    RecordingCallback reports;
+    batches.execute(&hulls.container, reports);
+    return contacts_of(reports, pose.position);
+  }
+
+  polygon_hulls::Hulls hulls;
+  Shape field = HeightField{};
+  Shape prism = ConvexHull{};
+  Pose plane_pose;
+  Batches batches;
+};
+
+struct Figures {
+  float deepest = -INFINITY;
+  float room = -INFINITY;  // of the centre inside the penetrating points' polygon
+  float spread = 0.0f;     // the largest distance between two penetrating points
+};
+
+Figures figures(const std::vector<WorldContact>& contacts, const Vector3f& centre, const Vector3f& normal) {
+  const Vector3f t1 = normal.unitOrthogonal();
+  const Vector3f t2 = normal.cross(t1);
+  Figures f;
+  std::vector<Vector2f> points;
+  for (const WorldContact& c : contacts) {
+    f.deepest = std::max(f.deepest, c.depth);
+    if (c.depth >= 0.0f) points.emplace_back(t1.dot(c.point), t2.dot(c.point));
+  }
+  f.room = room_inside(points, Vector2f(t1.dot(centre), t2.dot(centre)));
+  for (const Vector2f& a : points) {
+    for (const Vector2f& b : points) f.spread = std::max(f.spread, (a - b).norm());
+  }
+  return f;
+}
+
+TEST(HeightFieldPlaneAgreement, FlatBottomedShapesGetThePlanesDepthAndSupport) {
+  struct ShapeCase {
+    std::string name;
+    Shape shape;
+    float half_height;  // of the lowest point under the centre, along the normal
+    Quaternionf turn;   // from the shape's frame to the ground's
+  };
+  struct PoseCase {
+    Ground ground;
+    Vector3f spot;  // x, z on the ground
+    float yaw;      // about the normal
+    float tilt;     // about the ground's first tangent
+  };
+  const Quaternionf lying(Eigen::AngleAxisf(static_cast<float>(M_PI / 2), Vector3f::UnitZ()));
+  const PoseCase poses[] = {
+      {{0.0f}, {0.013f, 0, -0.021f}, 0.0f, 0.0f},   {{0.0f}, {0.31f, 0, 0.27f}, 0.7f, 0.0f},
+      {{0.0f}, {-0.2f, 0, 0.05f}, 0.3f, 0.004f},    {{0.15f}, {0.013f, 0, -0.021f}, 0.0f, 0.0f},
+      {{0.15f}, {0.4f, 0, -0.3f}, 1.1f, -0.003f},   {{0.075f}, {-0.37f, 0, 0.12f}, 2.0f, 0.002f},
+  };
+  for (const std::size_t samples : {11u, 41u, 81u}) {
+    for (const PoseCase& p : poses) {
+      Scene scene(p.ground, samples);
+      const ShapeCase shapes[] = {
+          {"box", Cuboid{Vector3f(0.1f, 0.05f, 0.08f)}, 0.05f, Quaternionf::Identity()},
+          {"cylinder", Cylinder{0.05f, 0.08f}, 0.05f, Quaternionf::Identity()},
+          {"prism", scene.prism, 0.05f, Quaternionf::Identity()},
+          {"capsule", Capsule{0.12f, 0.03f}, 0.03f, lying},
+      };
+      const Vector3f n = p.ground.normal();
+      const Quaternionf to_ground = Quaternionf::FromTwoVectors(Vector3f::UnitY(), n);
+      const Quaternionf yaw(Eigen::AngleAxisf(p.yaw, n));
+      const Quaternionf tilt(Eigen::AngleAxisf(p.tilt, to_ground * Vector3f::UnitX()));
+      for (const ShapeCase& s : shapes) {
+        SCOPED_TRACE(s.name + " on " + std::to_string(samples) + " samples, slope " + std::to_string(p.ground.slope) +
+                     " at " + std::to_string(p.spot.x()) + ", " + std::to_string(p.spot.z()));
+        const Vector3f ground_point(p.spot.x(), p.ground.height(p.spot.x()), p.spot.z());
+        // Sunk 0.5 mm, as a body resting under its weight.
+        const Pose pose{ground_point + n * (s.half_height - 0.0005f), tilt * yaw * to_ground * s.turn};
+        const Figures plane = figures(scene.on(s.shape, pose, false), pose.position, n);
+        const Figures field = figures(scene.on(s.shape, pose, true), pose.position, n);
+        EXPECT_NEAR(field.deepest, plane.deepest, 2e-5f);
+        if (plane.room > 0.0f) {
+          EXPECT_GE(field.room, 0.5f * plane.room) << "plane " << plane.room;
+        } else {  // a line of contacts (the capsule): as long as the plane's
+          EXPECT_GE(field.spread, 0.9f * plane.spread);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace height_field_plane_agreement
