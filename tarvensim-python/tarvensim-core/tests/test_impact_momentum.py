@@ -4,7 +4,9 @@ about the origin, L = Σ m·x × v + R·I·Rᵀ·ω over both bodies, is kept th
 the second after it. A sliding row applied to the two bodies at their own surface points, a
 penetration depth apart, left them the moment depth·(n × t) per unit of its impulse: L changed
 by 1e-2 of itself. Where both bodies move, a sliding row now acts at one point on both. What
-remains is single-precision rounding, the size of the frictionless impact's."""
+remains (up to 9e-5 at 1 ms, no more than 1.4e-5 otherwise) is the rows' entry floor: a row
+keeps only coefficients above 1e-4 in magnitude, and a turning DOF's coefficient that falls
+below it (a lever arm along the friction direction's small part) takes its moment with it."""
 
 import numpy as np
 import pytest
