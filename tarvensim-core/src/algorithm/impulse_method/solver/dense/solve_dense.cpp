@@ -17,7 +17,7 @@
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
-#include "algorithm/impulse_method/solver/common/explicit_step.hpp"
+#include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"

@@ -12,7 +12,7 @@
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
-#include "algorithm/impulse_method/solver/common/explicit_step.hpp"
+#include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"

@@ -14,7 +14,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
-#include "algorithm/impulse_method/solver/common/explicit_step.hpp"
+#include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/restitution_reference.hpp"

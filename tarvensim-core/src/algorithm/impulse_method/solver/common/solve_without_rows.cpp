@@ -1,4 +1,4 @@
-#include "algorithm/impulse_method/solver/common/explicit_step.hpp"
+#include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 
 #include <chrono>
 #include <vector>
