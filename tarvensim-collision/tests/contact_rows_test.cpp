@@ -88,8 +88,10 @@ TEST(ContactRows, AChainDofBeyondTheWorldAxesFaults) {
 // Two boxes stacked on the ground, listed in either order: the box-box contacts lie
 // on two separate chains (DOFs 0 … 5 and 6 … 11). Every sliding row (normal and
 // friction) along u has as columns the two chains' DOFs ascending, each entry
-// axis · (its chain's side of the row), u · (ṗ_b(q) − ṗ_a(p)), bit for bit, and
-// those at or below 1e-4 dropped.
+// axis · (its chain's side of the row), u · (ṗ_b(y) − ṗ_a(x)), bit for bit, and
+// those at or below 1e-4 dropped: the normal row at x = p and y = q = p + n·depth, a
+// friction row between the boxes at their middle x = y = p + n·depth/2 (one point, so
+// that it leaves no moment), one against the ground at the box's own point.
 TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
   using tarvensim_core::pipeline::constraints::jacobian::axis_dot;
   using tarvensim_core::pipeline::constraints::jacobian::LinkPairLinearConstraintJacobi;
@@ -115,8 +117,11 @@ TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
         const auto& friction_axes = pipeline.constraints.friction_axes;
         const Eigen::Vector3f u =
             row.local_axis == 0 ? c.normal : friction_axes[active.friction->start + row.local_axis - 1].axis;
-        const auto side_a = LinkPairLinearConstraintJacobi::side_a(u, c.position);
-        const auto side_b = LinkPairLinearConstraintJacobi::side_b(u, c.position + c.normal * c.depth);
+        const Eigen::Vector3f q = c.position + c.normal * c.depth;
+        const Eigen::Vector3f middle = c.position + c.normal * (0.5f * c.depth);
+        const bool one_point = row.local_axis > 0 && c.link_a != 0 && c.link_b != 0;
+        const auto side_a = LinkPairLinearConstraintJacobi::side_a(u, one_point ? middle : c.position);
+        const auto side_b = LinkPairLinearConstraintJacobi::side_b(u, one_point ? middle : q);
         std::vector<std::pair<std::uint64_t, float>> expected;
         for (const std::uint64_t dof : chains.of(c.link_a)) expected.emplace_back(dof, axis_dot(axes, dof, side_a));
         for (const std::uint64_t dof : chains.of(c.link_b)) expected.emplace_back(dof, axis_dot(axes, dof, side_b));

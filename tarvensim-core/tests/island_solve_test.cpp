@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Eigen/LU>
@@ -383,7 +384,8 @@ TEST(IslandSolveTest, NewtonIslandsGoSparseAbove192RowsUnderAuto) {
   }
 }
 
-// Without rows: v ← v + dt·H⁻¹·(H·x + f − c), the acceleration H⁻¹·(H·x + f − c).
+// Without rows: v ← v + dt·H⁻¹·(H·x + f − c), the acceleration H⁻¹·(H·x + f − c), the same
+// bits under every solver and backend.
 TEST(IslandSolveTest, IslandWithoutRowsTakesTheUnconstrainedStep) {
   HandBuiltWorld world;
   world.add_island({spd(2)});
@@ -393,16 +395,20 @@ TEST(IslandSolveTest, IslandWithoutRowsTakesTheUnconstrainedStep) {
   world.c = {0.0f, 4.0f};
   const Eigen::Matrix2f H = spd(2);
   const Eigen::Vector2f a = H.inverse() * (H * Eigen::Vector2f(0.5f, 0.0f) + Eigen::Vector2f(2.0f, -3.0f));
-  for (SolverBackend backend : {SolverBackend::Dense, SolverBackend::Sparse}) {
-    const IslandedDynamicSystem system = solved(world, params_for(SolverType::PGS, backend));
+  const IslandedDynamicSystem first = solved(world, params_for(SolverType::PGS, SolverBackend::Dense));
+  for (const auto& [solver, backend] :
+       {std::pair{SolverType::PGS, SolverBackend::Dense}, std::pair{SolverType::PGS, SolverBackend::Sparse},
+        std::pair{SolverType::Newton, SolverBackend::Dense}, std::pair{SolverType::Newton, SolverBackend::Sparse}}) {
+    const IslandedDynamicSystem system = solved(world, params_for(solver, backend));
+    EXPECT_EQ(system.v, first.v);
+    EXPECT_EQ(system.acceleration, first.acceleration);
     EXPECT_NEAR(system.v[0], 1.0f + kDt * a[0], 1e-6f);
     EXPECT_NEAR(system.v[1], -1.0f + kDt * a[1], 1e-6f);
     EXPECT_NEAR(system.acceleration[0], a[0], 1e-3f);
     EXPECT_NEAR(system.acceleration[1], a[1], 1e-3f);
-    // Sparse: no rows count as converged after the first sweep; dense: nothing iterated.
-    const std::uint64_t iterations = backend == SolverBackend::Sparse ? 1 : 0;
-    EXPECT_EQ(system.results[0].unilateral_iter_result, (IterationResult{iterations, 0.0f, false}));
-    EXPECT_EQ(system.results[0].equality_iter_result, (IterationResult{iterations, 0.0f, false}));
+    // The same step on either backend: nothing iterated.
+    EXPECT_EQ(system.results[0].unilateral_iter_result, (IterationResult{0, 0.0f, false}));
+    EXPECT_EQ(system.results[0].equality_iter_result, (IterationResult{0, 0.0f, false}));
   }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -44,7 +45,9 @@ IslandedDynamicSystem solved(const HandBuiltWorld& world, const SolverParams& pa
   return system;
 }
 
-/// v_free = v + dt·x + dt·H⁻¹·(f − c) of every DOF of an undamped world.
+/// v_free = v + dt·x + dt·H⁻¹·(f − c) of every DOF of an undamped world: the step of the
+/// world without its rows, which forms it from the acceleration, where a solve with rows
+/// forms it from the momentum; the two agree to rounding.
 std::vector<float> free_velocity(const HandBuiltWorld& world) {
   HandBuiltWorld free = world;
   free.uni = {};
@@ -259,7 +262,9 @@ TEST(PrimalNewtonSolveTest, IterationLimitsToleranceAndEarlyConvergence) {
     } else {
       EXPECT_LE(uni.num_iter, c.max_iter);
     }
-    EXPECT_EQ(system.v != v_free, c.moves);
+    float change = 0.0f;
+    for (std::size_t k = 0; k < v_free.size(); ++k) change = std::max(change, std::fabs(system.v[k] - v_free[k]));
+    EXPECT_EQ(change > 1e-6f, c.moves) << change;
     EXPECT_EQ(system.results[0].equality_iter_result, c.equality ? uni : IterationResult{});
     EXPECT_EQ(system.results[0].num_equality, c.equality ? 1u : 0u);
     if (!c.moves && c.max_iterations > 0) {

@@ -128,6 +128,30 @@ INSTANTIATE_TEST_SUITE_P(
                             0, 0, -0.04f, 0.05f)),
     [](const auto& info) { return info.param.name; });
 
+class EqualCubesStacked : public testing::TestWithParam<float> {};
+
+TEST_P(EqualCubesStacked, TouchAtAllFourCornersWhenTurnedByRoundingAboutTheNormal) {
+  // Equal cubes (half 0.1) stacked 2e-5 deep, the upper one turned about the stacking
+  // axis by an angle of the size rounding leaves: their side faces lie on each other's
+  // planes, and the manifold still holds the four corners, each one once.
+  const float turn = GetParam();
+  const Pose upper{Eigen::Vector3f(0, 0.19998f, 0),
+                   Eigen::Quaternionf(Eigen::AngleAxisf(turn, Eigen::Vector3f::UnitY()))};
+  const std::optional<ConvexContactManifold> m = collide(cube(0.1f), upper, cube(0.1f), Pose{}, 0.0f);
+  ASSERT_TRUE(m);
+  expect_near(m->normal, Eigen::Vector3f(0, 1, 0));
+  ASSERT_EQ(m->count, 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_NEAR(m->contacts[k].depth, 2e-5f, 1e-6f);
+    EXPECT_NEAR(std::abs(m->contacts[k].offset.x()), 0.1f, 1e-5f);
+    EXPECT_NEAR(std::abs(m->contacts[k].offset.z()), 0.1f, 1e-5f);
+    for (std::size_t j = 0; j < k; ++j) EXPECT_GT((m->contacts[k].offset - m->contacts[j].offset).norm(), 0.19f);
+  }
+  EXPECT_TRUE(analytic_sdf::contacts_on_surfaces(cube(0.1f), upper, cube(0.1f), Pose{}, *m));
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, EqualCubesStacked, testing::Values(0.0f, 1e-7f, -1e-7f, 2e-7f, 1e-6f, -1e-5f, 1e-4f));
+
 TEST(CuboidCuboidTester, ApartByMoreThanTheMarginIsNotReported) {
   EXPECT_FALSE(collide(cube(0.5f), Pose{Eigen::Vector3f(0, 1.56f, 0), {}}, cube(1.0f), Pose{}, 0.05f));
 }

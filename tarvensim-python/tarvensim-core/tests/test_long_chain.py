@@ -6,15 +6,22 @@ solved in double precision. An explicit step holds a mode of frequency ω only w
 and a hanging rope's fastest mode is stiff (about 740 rad/s for 400 links), so the ropes step
 at 1 ms. A standing rope falls, and its tip whips: there the step gains energy in any explicit
 engine (MuJoCo too). A hanging rope keeps its energy within 0.1 % (the largest change
-measured is 0.070 %); a standing one gains no more than MuJoCo's figure plus 0.1 %."""
+measured is 0.070 %); a standing one gains no more than MuJoCo's figure plus 0.1 %.
+
+Shorter ropes without a geom, a limit or an equality have no constraint row at all: their step
+is the explicit one, the same under every solver and backend, and it follows MuJoCo 2.2.2 on
+the same file."""
 
 import re
+from types import SimpleNamespace
 
 import numpy as np
 import pytest
 
+import mujoco_stepper
 import tarvensim
 from sanitizers import sanitizer_runtime
+from tarvensim import vsd
 
 DT = 0.001
 MASS = 0.01  # 10 g a link
@@ -48,7 +55,7 @@ def rope_urdf(links: int, tilt: float, standing: bool) -> str:
     return "\n".join(parts)
 
 
-def rope_mjcf(links: int, tilt: float, standing: bool) -> str:
+def rope_mjcf(links: int, tilt: float, standing: bool, damping: float = DAMPING) -> str:
     """The same rope as nested bodies."""
     i = SPHERE_INERTIA
     inertial = f'<inertial pos="0 0 0" mass="{MASS}" diaginertia="{i} {i} {i}"/>'
@@ -56,7 +63,7 @@ def rope_mjcf(links: int, tilt: float, standing: bool) -> str:
     for k in range(links):
         frame = f'euler="0 {tilt} 0"' if k == 0 else f'pos="{joint_offset(standing)}"'
         parts.append(
-            f'<body name="l{k}" {frame}>{inertial}<joint name="j{k}" type="hinge" axis="0 1 0" damping="{DAMPING}"/>'
+            f'<body name="l{k}" {frame}>{inertial}<joint name="j{k}" type="hinge" axis="0 1 0" damping="{damping}"/>'
         )
     parts += ["</body>" * links, "</worldbody></mujoco>"]
     return "\n".join(parts)
@@ -145,6 +152,44 @@ def test_a_rope_keeps_its_energy(tmp_path, source, links, tilt, standing, steps,
     assert damping_work > 0.0
     positions = np.asarray(model.get_link_poses(data))[..., :3].reshape(-1, 3)
     assert np.linalg.norm(positions, axis=1).max() <= SPACING * links
+
+
+# (links, damping) of ropes hanging 0.3 rad off the vertical, 1,000 steps. Before the step
+# without rows was shared, Newton solved these from v = (H + dt·D)⁻¹·(H·v + ...) through the
+# single-precision inverse, which for 20 to 31 links is shifted to stay definite: it lost or
+# gained up to a fifth of the energy in a second and ended up to 0.23 rad off.
+FREE_ROPES = [(5, 0.0), (20, 0.0), (20, DAMPING), (30, 0.0), (31, DAMPING), (32, 0.0), (64, 0.0)]
+SOLVERS = [(solver, backend) for solver in ("PGS", "Newton") for backend in ("dense", "sparse")]
+
+
+@pytest.mark.skipif(mujoco_stepper.library() is None, reason="libmujoco is not installed")
+@pytest.mark.parametrize(("links", "damping"), FREE_ROPES)
+def test_a_rope_without_rows_steps_alike_under_every_solver_and_as_mujoco(monkeypatch, links, damping):
+    text = rope_mjcf(links, 0.3, False, damping)
+    steps = 1000
+    q_mujoco, v_mujoco = mujoco_stepper.stepped_state(text, steps)
+    releasable = MASS * G * SPACING * links * (links - 1) / 2
+    e0 = rope_energy(SimpleNamespace(dof_pos=np.zeros(links), dof_vel=np.zeros(links)), 0.3, False)
+    mujoco_change = rope_energy(SimpleNamespace(dof_pos=q_mujoco, dof_vel=v_mujoco), 0.3, False) - e0
+    states = []
+    for solver, backend in SOLVERS:
+        monkeypatch.setenv("TARVENSIM_SOLVER_BACKEND", backend)
+        world = vsd.from_str(text, "mjcf")
+        world.simulate_option.solver_type = getattr(vsd.SolverType, solver)
+        model = vsd.build(world)
+        data = tarvensim.SceneData(model)
+        model.step_n(data, steps)
+        states.append((data.dof_pos.copy(), data.dof_vel.copy()))
+    for q, v in states[1:]:
+        np.testing.assert_array_equal(q, states[0][0])
+        np.testing.assert_array_equal(v, states[0][1])
+    q, v = (np.asarray(x, dtype=np.float64) for x in states[0])
+    change = rope_energy(SimpleNamespace(dof_pos=q, dof_vel=v), 0.3, False) - e0
+    off = np.abs(q - q_mujoco).max()
+    print(f"{links} links, damping {damping}: {off:.2g} rad off MuJoCo; energy change {100 * change / releasable:+.4f} % "
+          f"(MuJoCo {100 * mujoco_change / releasable:+.4f} %)")
+    assert off < 1e-4
+    assert abs(change - mujoco_change) <= 0.005 * abs(mujoco_change) + 1e-5 * releasable
 
 
 def test_a_tree_whose_inertia_cannot_fit_in_memory_is_refused_before_the_step(run_python, tmp_path):

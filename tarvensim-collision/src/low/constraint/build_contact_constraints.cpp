@@ -144,19 +144,28 @@ public:
 
     // Every row of the contact lies on the same two chains, listed once per model
     // (ChainDofs), not walked per contact or per row. Linear rows:
-    // u · (ṗ_b(q) − ṗ_a(p)); angular rows: a · (ω_a − ω_b).
+    // u · (ṗ_b(y) − ṗ_a(x)); angular rows: a · (ω_a − ω_b). The normal row takes p on a
+    // and q on b, a depth apart along n, so that its impulse's moments about any point
+    // cancel: (q − p) × n = 0. A sliding row along t applied there would leave the two
+    // bodies a moment depth·(n × t) per unit impulse, so where both bodies move it acts
+    // at one point, the middle m = p + n·depth/2, on both; against an unmoving body it
+    // keeps the moving one's point.
     using jacobian::LinkPairLinearConstraintJacobi;
-    const auto linear = [&](const Eigen::Vector3f& u) {
-      set_row([&] { return LinkPairLinearConstraintJacobi::side_a(u, c.position); },
-              [&] { return LinkPairLinearConstraintJacobi::side_b(u, q); });
+    const auto linear = [&](const Eigen::Vector3f& u, const Eigen::Vector3f& x, const Eigen::Vector3f& y) {
+      set_row([&] { return LinkPairLinearConstraintJacobi::side_a(u, x); },
+              [&] { return LinkPairLinearConstraintJacobi::side_b(u, y); });
     };
+    const bool both_move = !dofs_a_.empty() && !dofs_b_.empty();
+    const Eigen::Vector3f middle = c.position + c.normal * (0.5f * c.depth);
+    const Eigen::Vector3f& sliding_a = both_move ? middle : c.position;
+    const Eigen::Vector3f& sliding_b = both_move ? middle : q;
     const auto angular = [&](const Eigen::Vector3f& a) {
       const auto coefficients = [&] { return LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero()); };
       set_row(coefficients, [&] { return Eigen::Matrix<float, 6, 1>(-coefficients()); });
     };
 
     std::uint64_t local = 0;
-    linear(c.normal);
+    linear(c.normal, c.position, q);
     force::UnilateralForceParams normal_params = force::ranged_force(
         params.model, {0.0f, kInfinity}, damping_clamp_, c.depth, params.normal_velocity, ctx_.timestep);
     normal_params.inv_eff_mass_floor = kInverseMassFloorShare * (inverse_mass(c.link_a) + inverse_mass(c.link_b));
@@ -169,7 +178,7 @@ public:
       const float share = pyramid_row_share(active.friction->count);
       for (std::uint64_t k = 0; k < active.friction->count; ++k, ++local) {
         const data::FrictionAxis& axis = friction_axis(active.friction->start + k);
-        linear(axis.axis);
+        linear(axis.axis, sliding_a, sliding_b);
         add_surface_velocities(c, active.contact_index, axis.axis);
         push(friction_params(normal, axis.coefficient * share), c, local, active_index, ContactRowKind::Friction);
       }

@@ -29,15 +29,18 @@ struct Interval {
 
 /// The t for which the edge lies between the two planes with normal s through p0 and
 /// p2: t = s·(p − centre)/(s·direction) at each plane. An edge parallel to the planes
-/// (|s·direction| ≤ 1e-5) lies between them for every t or for none.
-Interval slab(const Edge& edge, const Vec3x4& s, const Vec3x4& p0, const Vec3x4& p2) {
+/// (|s·direction| ≤ 1e-5) lies between them for every t or for none: between them when
+/// neither plane lies beyond `epsilon` on the same side of it. An edge on one of the
+/// planes (faces of equal size stacked, turned by rounding about their normal) sits at
+/// a distance that is rounding alone, of either sign, and is kept.
+Interval slab(const Edge& edge, const Vec3x4& s, const Vec3x4& p0, const Vec3x4& p2, F32x4 epsilon) {
   const F32x4 den = dot(s, edge.direction);
   const F32x4 to0 = dot(s, p0 - edge.centre);
   const F32x4 to2 = dot(s, p2 - edge.centre);
   const F32x4 t0 = to0 / den;
   const F32x4 t2 = to2 / den;
   const M32x4 parallel = abs(den) <= F32x4::splat(1e-5f);
-  const M32x4 inside = to0 * to2 <= F32x4();
+  const M32x4 inside = (min(to0, to2) <= epsilon) & (max(to0, to2) >= -epsilon);
   const F32x4 huge = F32x4::splat(HUGE_T);
   return {select(parallel, select(inside, -huge, huge), min(t0, t2)),
           select(parallel, select(inside, huge, -huge), max(t0, t2))};
@@ -90,8 +93,8 @@ void edges_of_face_b_clip_face_a(const ClipContext& context, const FaceCorners& 
                                   Edge{b.centre + bx, b.tangent_y, b.half_y}};
   for (std::size_t k = 0; k < 4; ++k) {
     const Edge& edge = edges[k];
-    const Interval one = slab(edge, s1, corners_a.minus_minus, corners_a.plus_plus);
-    const Interval two = slab(edge, s2, corners_a.minus_minus, corners_a.plus_plus);
+    const Interval one = slab(edge, s1, corners_a.minus_minus, corners_a.plus_plus, epsilon);
+    const Interval two = slab(edge, s2, corners_a.minus_minus, corners_a.plus_plus, epsilon);
     const F32x4 t_min = max(-edge.half_length, max(one.lower, two.lower));
     const F32x4 t_max = min(edge.half_length, min(one.upper, two.upper));
 

@@ -90,7 +90,7 @@ struct EdgeInfo {
 /// Clips the four edges of face B, travelled once around the face, by the two slabs
 /// of face A's side planes extruded along n (normals ty_A × n and tx_A × n, through
 /// A's corners (−,−) and (+,+)); an edge parallel to a slab (|s·direction| ≤ 1e-5) is
-/// kept whole when it lies between its planes (product test ≤ 0) and dropped
+/// kept whole when it lies between its planes, within 1e-5·scale, and dropped
 /// otherwise. Each clipped edge adds its ends with add_contacts_for_edge.
 void edges_of_face_b_clip_face_a(const ClipContext& context, const FaceCorners& corners_a, const EdgeInfo& edge_info,
                                  FaceCandidates& candidates);

@@ -17,6 +17,7 @@
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
@@ -76,37 +77,6 @@ void assign(IterationResult& to, const IterationResult& from) {
   to.num_iter = num_iter;
   to.residual = residual;
   to.discoverage = discoverage;
-}
-
-/// The explicit step of an island without rows, in acceleration form:
-///   (H + dt·D)·a = H·x + f − c − D·v,  v ← v + dt·a;
-/// a long chain's block in double precision (`common::solve_long_blocks_in_double`).
-void explicit_step(ImpulseDynamicSystem& system) {
-  const std::uint64_t n = system.num_dofs();
-  auto a = ObjectPools::take_sized<std::vector<float>>(system.object_pools(), n);
-  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), system.explicit_acceleration, *a);
-  check_len_at_least(system.explicit_force.size(), n);
-  check_len_at_least(system.bias_force.size(), n);
-  for (std::uint64_t k = 0; k < n; ++k) (*a)[k] += system.explicit_force[k] - system.bias_force[k];
-  if (system.joint_damping)
-    common::apply_joint_damping_with_acceleration_rhs(system.inertia, *system.joint_damping, system.v, *a, system.dt);
-  if (system.damping.num_forces() > 0)
-    common::apply_generalized_damping_with_acceleration_rhs(system.inertia, system.parents, system.damping, system.v,
-                                                            *a, system.dt);
-  // A long chain held in double precision is solved there, its single-precision block skipped.
-  const bool in_double = !system.inertia_in_double.empty();
-  system.singular_inertia_dof =
-      common::solve_diag_inertia_matrix(system.inertia, system.parents, *a, system.object_pools(), in_double);
-  if (in_double) {
-    const common::SingularDof long_block = common::solve_long_blocks_in_double(system, *a);
-    if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
-      system.singular_inertia_dof = long_block;
-  }
-  check_copy_len(system.acceleration.size(), n);
-  for (std::uint64_t k = 0; k < n; ++k) {
-    system.acceleration[k] = (*a)[k];
-    system.v[k] = system.v[k] + system.dt * (*a)[k];
-  }
 }
 
 /// Whether H's blocks cover all of its rows: `mul_bd_vec` writes the rows of its blocks from
@@ -446,31 +416,28 @@ std::optional<IslandSolveResult> solve_dense(ImpulseDynamicSystem& system) {
   system.validate();
   const std::uint64_t m_u = system.num_unilateral();
   const std::uint64_t m_e = system.num_equality();
+  if (m_u + m_e == 0) return common::solve_without_rows(system);
   // The result is formed where it is returned (one object on every return).
   std::optional<IslandSolveResult> solved(std::in_place);
   IslandSolveResult& result = *solved;
-  if (m_u + m_e == 0) {
-    explicit_step(system);
-  } else {
-    // Only generalised damping changes the elimination tree here (it links the DOFs it
-    // couples): without it the inertia values are all an island handed on needs back.
-    std::optional<common::InertiaValuesBackup> values_backup;
-    std::optional<common::InertiaTreeBackup> tree_backup;
-    if (m_u > 0 && (m_e > 0 || common::has_floored_rows(system.unilateral->uni_inv_eff_mass_floor))) {
-      values_backup = common::InertiaValuesBackup::of(system);
-      if (system.damping.num_forces() > 0) tree_backup = common::InertiaTreeBackup::of(system);
-    }
-    if (const std::optional<Handover> handover = solve_rows(system, result)) {
-      values_backup->restore(system);
-      if (tree_backup) tree_backup->restore(system);
-      if (*handover == Handover::Primal) {
-        solved.reset();
-        return solved;
-      }
-      // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
-      solved = sparse::solve_sparse(system);
+  // Only generalised damping changes the elimination tree here (it links the DOFs it
+  // couples): without it the inertia values are all an island handed on needs back.
+  std::optional<common::InertiaValuesBackup> values_backup;
+  std::optional<common::InertiaTreeBackup> tree_backup;
+  if (m_u > 0 && (m_e > 0 || common::has_floored_rows(system.unilateral->uni_inv_eff_mass_floor))) {
+    values_backup = common::InertiaValuesBackup::of(system);
+    if (system.damping.num_forces() > 0) tree_backup = common::InertiaTreeBackup::of(system);
+  }
+  if (const std::optional<Handover> handover = solve_rows(system, result)) {
+    values_backup->restore(system);
+    if (tree_backup) tree_backup->restore(system);
+    if (*handover == Handover::Primal) {
+      solved.reset();
       return solved;
     }
+    // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
+    solved = sparse::solve_sparse(system);
+    return solved;
   }
   result.num_equality = m_e;
   result.num_unilateral = m_u;

@@ -12,6 +12,7 @@
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
@@ -182,14 +183,16 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   const constraint::UnilateralConstraintsView uni = system.unilateral.value_or(no_rows);
   const std::uint64_t n_uni = uni.num_rows();
   const std::uint64_t n_eq = system.num_equality();
-  const bool has_rows = n_uni + n_eq > 0;
+  if (n_uni + n_eq == 0) return common::solve_without_rows(system);
   const float dt = system.dt;
   const bool sparse = backend == SolverBackend::Sparse;
 
   std::optional<tarven_utils::mem::object::Guard<PrimalWorkspacePool>> dense_pool;
   std::optional<tarven_utils::mem::object::Guard<primal_newton_sparse::SparseWorkspacePool>> sparse_pool;
-  if (has_rows && sparse) sparse_pool.emplace(ObjectPools::take<primal_newton_sparse::SparseWorkspacePool>(pools));
-  if (has_rows && !sparse) dense_pool.emplace(ObjectPools::take<PrimalWorkspacePool>(pools));
+  if (sparse)
+    sparse_pool.emplace(ObjectPools::take<primal_newton_sparse::SparseWorkspacePool>(pools));
+  else
+    dense_pool.emplace(ObjectPools::take<PrimalWorkspacePool>(pools));
 
   // Momentum with the undamped mass matrix: p = M₀·(v + dt·x).
   check_same_len(system.explicit_acceleration.size(), n);
@@ -206,12 +209,10 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
 
   CachedPrimalWorkspace* workspace = nullptr;
   primal_newton_sparse::SparseWorkspace* sparse_workspace = nullptr;
-  if (has_rows && sparse) {
-    if (!sparse_pool) tarven_utils::fault("sparse Primal Newton workspace pool must be prepared");
+  if (sparse) {
     sparse_workspace = &(*sparse_pool)->prepare_effective_mass(n, n_eq, n_uni, system.inertia.values,
                                                               system.inertia.block_row_offsets);
-  } else if (has_rows) {
-    if (!dense_pool) tarven_utils::fault("dense Primal Newton workspace pool must be prepared");
+  } else {
     workspace = &(*dense_pool)->workspace(n, n_eq, n_uni);
     workspace->mass.setZero();
     system.inertia.as_view().for_each_block([&](std::uint64_t row_start, std::uint64_t row_end, const auto& block) {
@@ -222,7 +223,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
 
   // A pivot raised in the inversion is added to the mass copies too, so that the cost's
   // mass is the matrix inverted.
-  auto raises = ObjectPools::take_sized<std::vector<float>>(pools, has_rows ? n : 0);
+  auto raises = ObjectPools::take_sized<std::vector<float>>(pools, n);
   auto shifted_blocks = ObjectPools::take_sized<std::vector<std::uint64_t>>(pools, 0);
   system.singular_inertia_dof =
       common::invert_diag_inertia_matrix(system.inertia, system.parents, pools, *raises, &*shifted_blocks);
@@ -246,50 +247,46 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
                                 system.inertia.as_view(), system.equality, uni, system.lambda, system.eq_lambda, dt);
 
   IslandSolveResult result;
-  if (!has_rows) {
-    write_velocity_state(system.v, system.acceleration, *v_free, dt);
+  // The incoming impulses only seed the friction bounds: a contact that keeps
+  // its load from the last step needs no bound to move. The cost is convex, so
+  // Newton may start anywhere: from the start-of-step velocity when that costs
+  // less than v_free, as it does for bodies at rest on contacts.
+  auto model = ObjectPools::take<ConstraintModel>(pools);
+  model->prepare(system.equality, uni, system.inertia.as_view(), system.v, system.lambda);
+  NewtonOutcome outcome;
+  if (sparse) {
+    primal_newton_sparse::SparseWorkspace& w =
+        primal_newton_sparse::prepare_sparse_system(**sparse_pool, n, system.equality, uni);
+    const float cost_at_start =
+        primal_newton_sparse::evaluate_sparse_cost(w, *v_free, system.v, system.equality, uni, *model);
+    std::vector<float> velocity =
+        cost_at_start < primal_newton_sparse::evaluate_sparse_cost(w, *v_free, *v_free, system.equality, uni, *model)
+            ? std::vector<float>(system.v.begin(), system.v.end())
+            : *v_free;
+    primal_newton_sparse::SparseSolveResult solved = primal_newton_sparse::solve_primal_system_sparse(
+        w, *v_free, velocity, system.equality, uni, *model, system.options.max_iterations,
+        system.options.tolerance);
+    velocity = std::move(solved.velocity);
+    outcome = NewtonOutcome{solved.iterations, solved.residual, solved.converged};
+    copy_forces(w.eq_forces, w.uni_forces, system);
+    write_velocity_state(system.v, system.acceleration, velocity, dt);
+    (*sparse_pool)->reaccount();
   } else {
-    // The incoming impulses only seed the friction bounds: a contact that keeps
-    // its load from the last step needs no bound to move. The cost is convex, so
-    // Newton may start anywhere: from the start-of-step velocity when that costs
-    // less than v_free, as it does for bodies at rest on contacts.
-    auto model = ObjectPools::take<ConstraintModel>(pools);
-    model->prepare(system.equality, uni, system.inertia.as_view(), system.v, system.lambda);
-    NewtonOutcome outcome;
-    if (sparse) {
-      primal_newton_sparse::SparseWorkspace& w =
-          primal_newton_sparse::prepare_sparse_system(**sparse_pool, n, system.equality, uni);
-      const float cost_at_start =
-          primal_newton_sparse::evaluate_sparse_cost(w, *v_free, system.v, system.equality, uni, *model);
-      std::vector<float> velocity =
-          cost_at_start < primal_newton_sparse::evaluate_sparse_cost(w, *v_free, *v_free, system.equality, uni, *model)
-              ? std::vector<float>(system.v.begin(), system.v.end())
-              : *v_free;
-      primal_newton_sparse::SparseSolveResult solved = primal_newton_sparse::solve_primal_system_sparse(
-          w, *v_free, velocity, system.equality, uni, *model, system.options.max_iterations,
-          system.options.tolerance);
-      velocity = std::move(solved.velocity);
-      outcome = NewtonOutcome{solved.iterations, solved.residual, solved.converged};
-      copy_forces(w.eq_forces, w.uni_forces, system);
-      write_velocity_state(system.v, system.acceleration, velocity, dt);
-      (*sparse_pool)->reaccount();
-    } else {
-      const PrimalRows rows{system.equality, uni, *model};
-      const float cost_at_start = evaluate_primal_cost(*v_free, system.v, rows, *workspace);
-      const std::span<const float> start = cost_at_start < evaluate_primal_cost(*v_free, *v_free, rows, *workspace)
-                                               ? std::span<const float>(system.v)
-                                               : std::span<const float>(*v_free);
-      FollowedFrictionBounds friction(*model, uni);
-      outcome = dense_newton(*v_free, rows, system.options, *workspace, friction, start);
-      copy_forces(workspace->eq_forces, workspace->uni_forces, system);
-      write_velocity_state(system.v, system.acceleration, workspace->v, dt);
-    }
-    const IterationResult iteration{outcome.iterations, outcome.residual, !outcome.converged};
-    if (n_eq > 0) result.equality_iter_result = iteration;
-    if (n_uni > 0) result.unilateral_iter_result = iteration;
-    result.num_equality = n_eq;
-    result.num_unilateral = n_uni;
+    const PrimalRows rows{system.equality, uni, *model};
+    const float cost_at_start = evaluate_primal_cost(*v_free, system.v, rows, *workspace);
+    const std::span<const float> start = cost_at_start < evaluate_primal_cost(*v_free, *v_free, rows, *workspace)
+                                             ? std::span<const float>(system.v)
+                                             : std::span<const float>(*v_free);
+    FollowedFrictionBounds friction(*model, uni);
+    outcome = dense_newton(*v_free, rows, system.options, *workspace, friction, start);
+    copy_forces(workspace->eq_forces, workspace->uni_forces, system);
+    write_velocity_state(system.v, system.acceleration, workspace->v, dt);
   }
+  const IterationResult iteration{outcome.iterations, outcome.residual, !outcome.converged};
+  if (n_eq > 0) result.equality_iter_result = iteration;
+  if (n_uni > 0) result.unilateral_iter_result = iteration;
+  result.num_equality = n_eq;
+  result.num_unilateral = n_uni;
   dump::finish_solver_dump(std::move(pending_dump), system.v, system.lambda, system.eq_lambda, result);
   result.thread_id = current_thread_id();
   result.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(tarven_utils::cycle_clock::now() - start);

@@ -14,6 +14,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
+#include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 #include "algorithm/impulse_method/solver/common/long_chain_free_velocity.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/restitution_reference.hpp"
@@ -278,6 +279,7 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
   const std::uint64_t m_e = eq.num_rows();
   check_len_at_least(system.lambda.size(), m_u);
   check_len_at_least(system.eq_lambda.size(), m_e);
+  if (m_u + m_e == 0) return common::solve_without_rows(system);
 
   std::optional<common::InertiaBackup> backup;
   if (common::has_floored_rows(uni.uni_inv_eff_mass_floor)) backup = common::InertiaBackup::of(system);

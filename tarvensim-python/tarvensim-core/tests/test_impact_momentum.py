@@ -1,0 +1,78 @@
+"""A body–body impact in zero gravity keeps the momenta: a 1 kg sphere (radius 0.1) at 2 m/s
+strikes a spinning 3 kg sphere (radius 0.2) or box off-centre, μ 0.5 between them. Momentum
+about the origin, L = Σ m·x × v + R·I·Rᵀ·ω over both bodies, is kept through the impact and
+the second after it. A sliding row applied to the two bodies at their own surface points, a
+penetration depth apart, left them the moment depth·(n × t) per unit of its impulse: L changed
+by 1e-2 of itself. Where both bodies move, a sliding row now acts at one point on both. What
+remains (up to 9e-5 at 1 ms, no more than 1.4e-5 otherwise) is the rows' entry floor: a row
+keeps only coefficients above 1e-4 in magnitude, and a turning DOF's coefficient that falls
+below it (a lever arm along the friction direction's small part) takes its moment with it."""
+
+import numpy as np
+import pytest
+
+import tarvensim
+from tarvensim import vsd
+
+A_MASS, B_MASS = 1.0, 3.0
+A_INERTIA = np.diag([0.004] * 3)  # 2/5·m·r²
+B_INERTIA = {"sphere": np.diag([0.048] * 3), "box": np.diag([0.0325, 0.05, 0.0625])}  # m/12·(b² + c²), ...
+B_SHAPE = {"sphere": 'type="sphere" size="0.2"', "box": 'type="box" size="0.2 0.15 0.1"'}
+# The box spins about its own z, kept in the plane of the impact, so that it turns about a
+# principal axis throughout: a free box tumbling off one drifts by 1e-3 a second at 1 ms from
+# the explicit step of its gyroscopic term, contacts or not.
+B_SPIN = {"sphere": [3.0, -2.0, 5.0], "box": [0.0, 0.0, 5.0]}
+
+
+def impact(target: str, solver: str, dt: float, mu: float):
+    diagonal = " ".join(str(B_INERTIA[target][k, k]) for k in range(3))
+    text = f"""<mujoco><option timestep="{dt}" gravity="0 0 0"/><worldbody>
+      <body pos="-0.6 0.12 0"><freejoint/><inertial pos="0 0 0" mass="{A_MASS}" diaginertia="0.004 0.004 0.004"/>
+        <geom type="sphere" size="0.1" friction="{mu} 0 0"/></body>
+      <body pos="0 0 0"><freejoint/><inertial pos="0 0 0" mass="{B_MASS}" diaginertia="{diagonal}"/>
+        <geom {B_SHAPE[target]} friction="{mu} 0 0"/></body>
+    </worldbody></mujoco>"""
+    world = vsd.from_str(text, "mjcf")
+    world.simulate_option.solver_type = getattr(vsd.SolverType, solver)
+    return vsd.build(world)
+
+
+def momenta(model, data, target):
+    """(L, p) of the two bodies."""
+    x = np.asarray(model.get_link_poses(data), dtype=np.float64)[..., :3].reshape(-1, 3)[-2:]
+    rotations = np.asarray(model.get_link_rotation_mats(data), dtype=np.float64).reshape(-1, 3, 3)[-2:]
+    v = np.asarray(model.get_link_linear_velocities(data), dtype=np.float64).reshape(-1, 3)[-2:]
+    w = np.asarray(model.get_link_angular_velocities(data), dtype=np.float64).reshape(-1, 3)[-2:]
+    masses, inertias = (A_MASS, B_MASS), (A_INERTIA, B_INERTIA[target])
+    angular = sum(m * np.cross(xi, vi) + r @ i @ r.T @ wi
+                  for m, xi, vi, r, i, wi in zip(masses, x, v, rotations, inertias, w))
+    return angular, sum(m * vi for m, vi in zip(masses, v))
+
+
+@pytest.mark.parametrize("dt", [0.001, 0.005, 0.01])
+@pytest.mark.parametrize("solver", ["PGS", "Newton"])
+@pytest.mark.parametrize("target", ["sphere", "box"])
+def test_a_frictional_off_centre_impact_keeps_the_momenta(target, solver, dt):
+    model = impact(target, solver, dt, 0.5)
+    data = tarvensim.SceneData(model)
+    velocity = np.zeros(model.num_dof_vel, dtype=np.float32)
+    velocity[0] = 2.0
+    velocity[9:12] = B_SPIN[target]
+    data.set_dof_vel(velocity)
+    model.forward_kinematic(data)
+    l0, p0 = momenta(model, data, target)
+    worst_l = worst_p = 0.0
+    touched = False
+    for _ in range(round(1.0 / dt)):
+        model.step(data)
+        touched = touched or bool(data.low.get_contacts())
+        angular, linear = momenta(model, data, target)
+        worst_l = max(worst_l, np.linalg.norm(angular - l0) / np.linalg.norm(l0))
+        worst_p = max(worst_p, np.linalg.norm(linear - p0) / np.linalg.norm(p0))
+    print(f"{target} under {solver} at dt {dt}: |ΔL|/|L0| {worst_l:.2g}, |Δp|/|p0| {worst_p:.2g}")
+    assert touched
+    # It struck and slid: B's spin changed, and A left the line it came on.
+    assert np.linalg.norm(np.asarray(model.get_link_angular_velocities(data))[-1] - B_SPIN[target]) > 0.1
+    assert abs(np.asarray(model.get_link_linear_velocities(data))[-2][1]) > 0.1
+    assert worst_l < 1e-4
+    assert worst_p < 1e-5
