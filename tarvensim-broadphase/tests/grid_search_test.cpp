@@ -46,6 +46,8 @@ TEST(GridSearch, LayoutFlattensTheThinnestAxis) {
       {"wall along Y", box(0, 0, 0, 10, 0.1f, 40), 160, 1, 2, 8},
       {"thin along X", box(0, 0, 0, 0.1f, 10, 10), 5, 0, 2, 2},
       {"cube, ties prefer X", box(0, 0, 0, 1, 1, 1), 5, 0, 2, 2},
+      // √(1e29 / 0.4 · 2) cells along X would be some 7e14: 16 per group of ten items.
+      {"a box of 1e29 along X", box(-1e29f, 0, 0, 1e29f, 0.4f, 0.4f), 20, 1, 32, 2},
   };
   for (const LayoutCase& c : cases) {
     GridInfo grid;

@@ -31,6 +31,13 @@ std::pair<int, int> GridInfo::grid_axes() const {
   return {0, 1};
 }
 
+namespace {
+
+/// The most cells along u for each group of ten items.
+constexpr std::uint64_t kCellsPerGroup = 16;
+
+}  // namespace
+
 void GridInfo::layout(const Aabb3& box, std::uint64_t n) {
   const Eigen::Vector3f e = box.max - box.min;
   axis = (e.x() <= e.y() && e.x() <= e.z()) ? 0 : (e.y() > e.z() ? 2 : 1);
@@ -40,8 +47,12 @@ void GridInfo::layout(const Aabb3& box, std::uint64_t n) {
   const float extent_u = std::max(hi_u - lo_u, 0.001f);
   const float extent_v = std::max(hi_v - lo_v, 0.001f);
   const std::uint64_t c = (n + 9) / 10;
-  const auto n_u = tarven_utils::saturating_cast<std::uint64_t>(
-      std::ceil(std::sqrt(extent_u / extent_v * static_cast<float>(c))));
+  // A scene far longer than wide would get a cell per ratio's root along u, and a box
+  // spanning it would be placed in every one of them: at most kCellsPerGroup·c cells
+  // keep the placement linear in the items.
+  const auto n_u = std::min(tarven_utils::saturating_cast<std::uint64_t>(
+                                std::ceil(std::sqrt(extent_u / extent_v * static_cast<float>(c)))),
+                            kCellsPerGroup * c);
   if (n_u == 0) tarven_utils::fault("attempt to divide by zero");
   const std::uint64_t n_v = (c + n_u - 1) / n_u;
   count_u = std::max<std::uint64_t>(n_u, 2);

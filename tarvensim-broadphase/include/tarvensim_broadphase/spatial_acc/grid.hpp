@@ -82,7 +82,7 @@ struct GridInfo {
   /// Lays the grid out over the union box U of n items:
   ///   flattened axis = the thinnest extent of U (ties prefer X, then Y);
   ///   extent_u,v = max(hi − lo, 0.001); c = ⌈n/10⌉;
-  ///   n_u = ⌈√(extent_u / extent_v · c)⌉, n_v = ⌈c / n_u⌉;
+  ///   n_u = min(⌈√(extent_u / extent_v · c)⌉, 16·c), n_v = ⌈c / n_u⌉;
   ///   count = max(n, 2), cell size = extent / count.
   /// n_u = 0 faults with "attempt to divide by zero".
   void layout(const Aabb3& u, std::uint64_t n);
