@@ -1,8 +1,8 @@
 #pragma once
 
-// UTF-8 checks for text that comes from outside (environment variables, file
-// names), and the encoding of one code point. Well-formed means no overlong forms, no surrogates and no code point past
-// U+10FFFF.
+// UTF-8 checks for text that comes from outside (environment variables, file names,
+// input quoted in messages), its characters and escapes, and the encoding of one code
+// point. Well-formed means no overlong forms, no surrogates and no code point past U+10FFFF.
 
 #include <cstddef>
 #include <optional>
