@@ -1,11 +1,10 @@
 #include "tarven_utils/text.hpp"
+#include "tarven_utils/utf8.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include <fmt/core.h>
 
@@ -110,29 +109,9 @@ std::string display(double value) { return display_form(value); }
 
 namespace {
 
-/// The length of the well-formed UTF-8 sequence at the start of `rest` (1 to 4 bytes), or 0
-/// when its first byte starts none: a stray continuation byte, an overlong form, a
-/// surrogate, a code point past U+10FFFF or a sequence cut short.
-std::size_t utf8_sequence_length(std::string_view rest) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
-  unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
-  if (length == 0 || rest.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-  }
-  unsigned char second = byte(1);
-  if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90) ||
-      (lead == 0xf4 && second > 0x8f))
-    return 0;
-  return length;
-}
-
-}  // namespace
-
-std::string debug(std::string_view value) {
-  std::string out = "\"";
+/// The debug escapes of `value`, without the quotes.
+std::string debug_escaped(std::string_view value) {
+  std::string out;
   for (std::size_t i = 0; i < value.size();) {
     char c = value[i];
     switch (c) {
@@ -158,51 +137,47 @@ std::string debug(std::string_view value) {
     }
     ++i;
   }
-  out += '"';
   return out;
 }
 
-namespace {
-
-/// The length of the first kExcerptCharacters characters of `value`; a byte that
-/// starts no character counts as one.
-std::size_t excerpt_end(std::string_view value) {
+/// The length of the first `characters` characters of `value`; a byte that starts no
+/// character counts as one.
+std::size_t excerpt_end(std::string_view value, std::size_t characters) {
   std::size_t end = 0;
-  for (std::size_t characters = 0; end < value.size() && characters < kExcerptCharacters; ++characters) {
-    end += std::max<std::size_t>(1, utf8_sequence_length(value.substr(end)));
+  for (std::size_t counted = 0; end < value.size() && counted < characters; ++counted) {
+    end += first_character(value.substr(end)).size();
   }
   return end;
 }
 
-/// `quoted` with an ellipsis before its closing quote and the length of `value` after it.
-std::string cut_note(std::string quoted, std::string_view quote, std::string_view value) {
-  quoted.insert(quoted.size() - quote.size(), "…");
-  return quoted + fmt::format(" ({} bytes)", value.size());
+/// `shown` between `quote` marks; when it is a cut of `value`, with an ellipsis before
+/// the closing mark and the length of `value` after it.
+std::string excerpt(std::string_view shown, std::string_view quote, bool cut, std::string_view value) {
+  std::string out = fmt::format("{}{}{}{}", quote, shown, cut ? "…" : "", quote);
+  if (cut) out += fmt::format(" ({} bytes)", value.size());
+  return out;
 }
 
 }  // namespace
 
-std::string debug_excerpt(std::string_view value) {
-  const std::size_t end = excerpt_end(value);
-  if (end == value.size()) return debug(value);
-  return cut_note(debug(value.substr(0, end)), "\"", value);
+std::string debug(std::string_view value) { return "\"" + debug_escaped(value) + "\""; }
+
+std::string debug_excerpt(std::string_view value, std::string_view quote) {
+  const std::size_t end = excerpt_end(value, kExcerptCharacters);
+  return excerpt(debug_escaped(value.substr(0, end)), quote, end < value.size(), value);
 }
 
-std::string quoted_excerpt(std::string_view value, std::string_view quote) {
-  const std::size_t end = excerpt_end(value);
-  std::string out(quote);
-  for (std::size_t i = 0; i < end;) {
-    const std::size_t length = utf8_sequence_length(value.substr(i));
-    if (length == 0) {
-      out += fmt::format("\\x{:02x}", static_cast<unsigned>(static_cast<unsigned char>(value[i])));
-      ++i;
-    } else {
-      out += value.substr(i, length);
-      i += length;
-    }
-  }
-  out += quote;
-  return end < value.size() ? cut_note(std::move(out), quote, value) : out;
+std::string quoted_excerpt(std::string_view value, std::string_view quote, std::size_t characters) {
+  const std::size_t end = excerpt_end(value, characters);
+  return excerpt(escape_invalid_utf8(value.substr(0, end)), quote, end < value.size(), value);
+}
+
+std::string path_excerpt(std::string_view path) {
+  if (path.size() <= kPathExcerptBytes) return escape_invalid_utf8(path);
+  // The cut starts at a character's first byte.
+  std::size_t start = path.size() - kPathExcerptBytes;
+  while (start < path.size() && (static_cast<unsigned char>(path[start]) & 0xc0) == 0x80) ++start;
+  return fmt::format("…{} ({} bytes)", escape_invalid_utf8(path.substr(start)), path.size());
 }
 
 }  // namespace tarven_utils::text

@@ -23,4 +23,12 @@ std::size_t LineCounter::line_at(std::size_t offset) {
 
 std::size_t line_at(std::string_view text, std::size_t offset) { return LineCounter(text).line_at(offset); }
 
+std::string lone_cr_as_lf(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r' && ends_line(text, i)) out[i] = '\n';
+  }
+  return out;
+}
+
 }  // namespace tarven_utils::text

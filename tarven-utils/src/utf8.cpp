@@ -1,6 +1,9 @@
 #include "tarven_utils/utf8.hpp"
 
+#include <algorithm>
 #include <cstddef>
+
+#include <fmt/format.h>
 
 namespace tarven_utils::text {
 
@@ -65,6 +68,31 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     i += consumed;
   }
   return std::nullopt;
+}
+
+std::size_t utf8_sequence_length(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  std::size_t consumed = 0;
+  return sequence_at(bytes, 0, &consumed);
+}
+
+std::string_view first_character(std::string_view text) {
+  return text.substr(0, std::max<std::size_t>(1, utf8_sequence_length(text)));
+}
+
+std::string escape_invalid_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = utf8_sequence_length(text.substr(i))) {
+      out += text.substr(i, length);
+      i += length;
+    } else {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned>(static_cast<unsigned char>(text[i++])));
+    }
+  }
+  return out;
 }
 
 std::string utf8_lossy(std::string_view bytes) {

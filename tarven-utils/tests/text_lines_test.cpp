@@ -28,6 +28,8 @@ TEST(TextLines, EveryLineEndCountsOnce) {
   EXPECT_EQ(counter.line_at(7), 4);
   EXPECT_EQ(counter.line_at(2), 2);
   EXPECT_EQ(counter.line_at(4), 3);
+  // For a parser that counts LF only, lone CRs become LFs and CR LF stays.
+  EXPECT_EQ(tarven_utils::text::lone_cr_as_lf("a\nb\r\nc\rd\r"), "a\nb\r\nc\nd\n");
 }
 
 TEST(TextEncoding, Utf8IsReadAndWideEncodingsAreNamed) {

@@ -84,6 +84,24 @@ TEST(Text, ExcerptsKeepFortyCharactersAndSayTheLength) {
   EXPECT_EQ(quoted_excerpt("a\xff\"b", "'"), "'a\\xff\"b'");
   EXPECT_EQ(quoted_excerpt(std::string(50, 'x')), "`" + std::string(40, 'x') + "…` (50 bytes)");
   EXPECT_EQ(quoted_excerpt(std::string(50, 'x'), ""), std::string(40, 'x') + "… (50 bytes)");
+  EXPECT_EQ(quoted_excerpt("1\xff"), "`1\\xff`");
+  EXPECT_EQ(quoted_excerpt("\xef\xbc\x91"), "`\xef\xbc\x91`");
+  // A character is a whole UTF-8 sequence or one escaped byte.
+  EXPECT_EQ(quoted_excerpt(std::string(39, 'a') + "\xc3\xa9\xff"), "`" + std::string(39, 'a') + "\xc3\xa9…` (42 bytes)");
+  EXPECT_EQ(quoted_excerpt(std::string(1000, 'x'), "", 400), std::string(400, 'x') + "… (1000 bytes)");
+  // Other quote marks keep the debug escapes.
+  EXPECT_EQ(debug_excerpt("a\"b\xff\n", "`"), "`a\\\"b\\xff\\n`");
+  EXPECT_EQ(debug_excerpt(std::string(41, '\\'), ""), std::string(80, '\\') + "… (41 bytes)");
+}
+
+TEST(Text, PathExcerptsKeepTheEnd) {
+  using tarven_utils::text::path_excerpt;
+  EXPECT_EQ(path_excerpt("/World/a\xff"), "/World/a\\xff");
+  const std::string end(200, 'e');
+  EXPECT_EQ(path_excerpt(std::string(200, 'e')), end);
+  EXPECT_EQ(path_excerpt("/World/" + end), "…" + end + " (207 bytes)");
+  // The kept end starts at a whole character: the cut "é" is left out.
+  EXPECT_EQ(path_excerpt("/\xc3\xa9" + end.substr(1)), "…" + end.substr(1) + " (202 bytes)");
 }
 
 TEST(Text, OptionalsAndLists) {

@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <limits>
 
-#include "usd/message_text.hpp"
+#include "tarven_utils/text.hpp"
 #include "usd/value_type.hpp"
 
 namespace usd {
+
+using tarven_utils::text::debug_excerpt;
+
 namespace {
 
 using Kind = SyntaxNode::Kind;
@@ -44,7 +47,7 @@ std::expected<double, ValueMismatch> real(const SyntaxNode& node, ElementKind el
   bool written_infinite = error == std::errc() && std::isinf(value);
   if (std::isinf(stored) && !written_infinite) {
     std::string_view type = element == ElementKind::Half ? "half" : element == ElementKind::Float ? "float" : "double";
-    auto refused = mismatch(node, fmt::format("{} is out of range for {}", text_piece(node.text), type));
+    auto refused = mismatch(node, fmt::format("{} is out of range for {}", debug_excerpt(node.text, ""), type));
     refused.error().out_of_range = true;
     return refused;
   }
@@ -59,7 +62,7 @@ std::expected<I, ValueMismatch> integer(const SyntaxNode& node, I min, I max, st
   I value{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    return mismatch(node, fmt::format("integer {} out of range for {}", text_piece(node.text), type));
+    return mismatch(node, fmt::format("integer {} out of range for {}", debug_excerpt(node.text, ""), type));
   }
   return value;
 }

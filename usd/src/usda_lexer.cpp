@@ -3,10 +3,15 @@
 #include <cctype>
 #include <string_view>
 
-#include "usd/message_text.hpp"
+#include "tarven_utils/text.hpp"
+#include "tarven_utils/utf8.hpp"
 #include "usda_token.hpp"
 
 namespace usd {
+
+using tarven_utils::text::debug_excerpt;
+using tarven_utils::text::first_character;
+
 namespace {
 
 bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -120,7 +125,7 @@ class Lexer {
       token.text = take();
       return {};
     }
-    return fail("unexpected character " + quoted_piece(first_character(text_.substr(pos_))));
+    return fail("unexpected character " + debug_excerpt(first_character(text_.substr(pos_)), "`"));
   }
 
   char take() {
@@ -135,7 +140,7 @@ class Lexer {
     const std::size_t line = line_, col = column();
     while (!at_end() && (is_name_char(peek()) || std::string_view(".+-").find(peek()) != std::string_view::npos))
       advance();
-    return fail_at(line, col, fmt::format("{} {}", what, quoted_piece(text_.substr(start, pos_ - start))));
+    return fail_at(line, col, fmt::format("{} {}", what, debug_excerpt(text_.substr(start, pos_ - start), "`")));
   }
 
   std::expected<void, ParseError> read_number(Token& token) {

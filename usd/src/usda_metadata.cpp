@@ -1,9 +1,11 @@
 #include <fmt/format.h>
 
-#include "usd/message_text.hpp"
+#include "tarven_utils/text.hpp"
 #include "usda_parser.hpp"
 
 namespace usd {
+
+using tarven_utils::text::debug_excerpt;
 
 using Kind = SyntaxNode::Kind;
 
@@ -35,7 +37,7 @@ Result<void> UsdaParser::metadata_entry(Spec& spec, PathTable::Id owner) {
   bool is_list_op = field && field->form != MetadataForm::Typed && field->form != MetadataForm::VariantSelection &&
                     field->form != MetadataForm::SubLayers;
   if (!keyword.empty() && !is_list_op)
-    return fail(key_token, fmt::format("'{}' cannot edit {}", keyword, text_piece(*key)));
+    return fail(key_token, fmt::format("'{}' cannot edit {}", keyword, debug_excerpt(*key, "")));
   if (spec.type == SpecType::PseudoRoot) layer_.metadata_lines[field ? std::string(field->field) : *key] = key_token.line;
   if (!field) {
     auto node = value(1);

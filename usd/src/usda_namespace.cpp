@@ -1,11 +1,14 @@
 #include <fmt/format.h>
 
-#include "usd/message_text.hpp"
+#include "tarven_utils/text.hpp"
 #include "usd/path.hpp"
 #include "usd/usda_reader.hpp"
 #include "usda_parser.hpp"
 
 namespace usd {
+
+using tarven_utils::text::debug_excerpt;
+using tarven_utils::text::path_excerpt;
 
 Result<void> UsdaParser::reorder(Spec& prim) {
   take();
@@ -18,7 +21,7 @@ Result<void> UsdaParser::reorder(Spec& prim) {
   else if (*name == "properties")
     field = "propertyOrder";
   else
-    return fail(what, fmt::format("cannot reorder {}", text_piece(*name)));
+    return fail(what, fmt::format("cannot reorder {}", debug_excerpt(*name, "")));
   if (auto eq = expect_punct('='); !eq) return eq;
   auto names = string_items();
   if (!names) return std::unexpected(names.error());
@@ -80,9 +83,9 @@ Result<void> UsdaParser::prim_header(PathTable::Id parent, Spec& parent_spec, st
   if (peek().kind == TokenKind::Identifier) type_name = take().text;
   const Token& name = peek();
   if (name.kind != TokenKind::String) return fail(name, fmt::format("expected a prim name, found {}", describe(name)));
-  if (!is_identifier(name.text)) return fail(name, "invalid prim name \"" + text_piece(name.text) + "\"");
+  if (!is_identifier(name.text)) return fail(name, "invalid prim name \"" + debug_excerpt(name.text, "") + "\"");
   auto placed = layer_.specs.try_emplace_child_prim(parent, take().text, Spec{SpecType::Prim, {}});
-  if (!placed.inserted) return fail(name, fmt::format("duplicate prim {}", path_piece(layer_.specs.path(placed.id))));
+  if (!placed.inserted) return fail(name, fmt::format("duplicate prim {}", path_excerpt(layer_.specs.path(placed.id))));
   add_child_name(parent_spec, "primChildren", name.text);
   Spec& spec = *placed.spec;
   spec.fields["specifier"] = Value{"specifier", specifier_text};

@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include "tarven_utils/nesting_limit.hpp"
-#include "usd/message_text.hpp"
+#include "tarven_utils/text.hpp"
 #include "usd/usda_reader.hpp"
 
 namespace usd {
+
+using tarven_utils::text::debug_excerpt;
 
 const std::string& UsdaParser::anchor_of(PathTable::Id owner) {
   if (owner != anchor_owner_) {
@@ -52,7 +54,7 @@ std::unexpected<ParseError> UsdaParser::fail(const ValueMismatch& mismatch) cons
 std::string UsdaParser::describe(const Token& token) {
   if (token.kind == TokenKind::End) return "end of file";
   if (token.kind == TokenKind::String) return "a string";
-  return "'" + text_piece(token.text) + "'";
+  return "'" + debug_excerpt(token.text, "") + "'";
 }
 
 Result<void> UsdaParser::expect_punct(char c) {

@@ -1,15 +1,19 @@
 #include <fmt/format.h>
 
-#include "usd/message_text.hpp"
+#include "tarven_utils/text.hpp"
 #include "usd/path.hpp"
 #include "usda_parser.hpp"
 
 namespace usd {
+
+using tarven_utils::text::debug_excerpt;
+using tarven_utils::text::path_excerpt;
+
 namespace {
 
 /// A number too large for its type names the attribute it was written for.
 ValueMismatch in_attribute(ValueMismatch mismatch, const std::string& attribute_path) {
-  if (mismatch.out_of_range) mismatch.what += fmt::format(" in {}", path_piece(attribute_path));
+  if (mismatch.out_of_range) mismatch.what += fmt::format(" in {}", path_excerpt(attribute_path));
   return mismatch;
 }
 
@@ -41,11 +45,11 @@ Result<void> UsdaParser::property(const Scope& owner) {
 
 Result<SpecMap::Placed> UsdaParser::property_spec(const Scope& owner, const Token& name, SpecType type) {
   if (!is_namespaced_identifier(name.text))
-    return fail(name, "invalid property name \"" + text_piece(name.text) + "\"");
+    return fail(name, "invalid property name \"" + debug_excerpt(name.text, "") + "\"");
   auto placed = layer_.specs.try_emplace_child(owner.path, "." + name.text, Spec{type, {}});
   if (!placed.inserted && placed.spec->type != type)
     return fail(name, fmt::format("{} is declared twice as different property kinds",
-                                  path_piece(layer_.specs.path(placed.id))));
+                                  path_excerpt(layer_.specs.path(placed.id))));
   if (placed.inserted) add_child_name(*owner.spec, "properties", name.text);
   return placed;
 }
@@ -99,7 +103,7 @@ Result<void> UsdaParser::attribute(const Scope& owner, const std::string& keywor
     auto read = identifier("connect, timeSamples or spline");
     if (!read) return std::unexpected(read.error());
     if (*read != "connect" && *read != "timeSamples" && *read != "spline") {
-      return fail(what, fmt::format("unknown attribute suffix '.{}'", text_piece(*read)));
+      return fail(what, fmt::format("unknown attribute suffix '.{}'", debug_excerpt(*read, "")));
     }
     suffix = *read;
   }

@@ -1,10 +1,12 @@
 #include <fmt/format.h>
 
-#include "usd/message_text.hpp"
+#include "tarven_utils/text.hpp"
 #include "usd/path.hpp"
 #include "usda_parser.hpp"
 
 namespace usd {
+
+using tarven_utils::text::debug_excerpt;
 
 using Kind = SyntaxNode::Kind;
 
@@ -78,7 +80,7 @@ Result<SyntaxNode> UsdaParser::dictionary(std::size_t depth) {
 
 Result<std::string> UsdaParser::absolute_path(const Token& token, const std::string& anchor) {
   auto path = make_absolute(token.text, anchor);
-  if (!path || token.text.empty()) return fail(token, fmt::format("invalid path <{}>", text_piece(token.text)));
+  if (!path || token.text.empty()) return fail(token, fmt::format("invalid path <{}>", debug_excerpt(token.text, "")));
   return *path;
 }
 

@@ -7,11 +7,15 @@
 
 #include "crate_file.hpp"
 #include "crate_values.hpp"
-#include "usd/message_text.hpp"
+#include "tarven_utils/text.hpp"
 #include "usd/usda_reader.hpp"
 #include "usd/value_type.hpp"
 
 namespace usd {
+
+using tarven_utils::text::debug_excerpt;
+using tarven_utils::text::path_excerpt;
+
 namespace {
 
 using crate::fail;
@@ -36,7 +40,7 @@ SpecType spec_type(std::uint32_t type, const std::string& path, Where where) {
     case 11:
       return SpecType::VariantSet;
     default:
-      fail(where, fmt::format("spec {} has the unsupported type {}", path_piece(path), type));
+      fail(where, fmt::format("spec {} has the unsupported type {}", path_excerpt(path), type));
   }
 }
 
@@ -92,19 +96,19 @@ Layer build_layer(std::string_view bytes, const std::string& file) {
     if (path.empty()) fail(crate.spec_paths_at, fmt::format("a spec names the empty path {}", entry.path));
     SpecType type = spec_type(entry.type, path, crate.spec_types_at);
     if (!path_fits(type, path))
-      fail(crate.spec_types_at, fmt::format("spec {} cannot be a {}", path_piece(path), spec_type_name(type)));
+      fail(crate.spec_types_at, fmt::format("spec {} cannot be a {}", path_excerpt(path), spec_type_name(type)));
     Spec spec{type, {}};
     for (std::size_t i = entry.field_set; crate.field_sets[i] != kFieldSetEnd; ++i) {
       const std::string& name = crate.tokens[crate.fields[crate.field_sets[i]].token];
       try {
         spec.fields.insert_or_assign(name, values.read_field(crate.field_sets[i]));
       } catch (const crate::CrateError& error) {
-        throw crate::CrateError(fmt::format("{} (field {} of {})", error.what(), text_piece(name), path_piece(path)));
+        throw crate::CrateError(fmt::format("{} (field {} of {})", error.what(), debug_excerpt(name, ""), path_excerpt(path)));
       }
     }
     if (type == SpecType::Attribute) name_attribute_values(spec);
     if (!layer.specs.try_emplace(path, std::move(spec)).inserted)
-      fail(crate.spec_paths_at, fmt::format("spec {} is given twice", path_piece(path)));
+      fail(crate.spec_paths_at, fmt::format("spec {} is given twice", path_excerpt(path)));
   }
   return layer;
 }

@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "tarven_utils/text.hpp"
-#include "usd/message_text.hpp"
 #include "velkora_usd_scene/usd_value.hpp"
 
 namespace velkora_usd_scene {
+
+using tarven_utils::text::path_excerpt;
+
 namespace {
 
 using namespace usd_value;
@@ -38,7 +40,7 @@ std::expected<void, MessageError> finite(const UsdAttribute& attribute, const Ra
     const double number = static_cast<double>(value);
     if (std::isnan(number) || (std::isinf(number) && infinities == Infinities::Refused))
       return std::unexpected(MessageError{fmt::format("{}: attribute {} holds {}, not a finite number",
-                                                      attribute.value_origin(), usd::path_piece(attribute.path()),
+                                                      attribute.value_origin(), path_excerpt(attribute.path()),
                                                       tarven_utils::text::debug(number))});
   }
   return {};

@@ -1,6 +1,6 @@
 #include "collada_import.hpp"
 
-#include "quoted_input.hpp"
+#include "mesh_parse_error.hpp"
 
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
@@ -76,7 +76,7 @@ std::expected<ColladaScene, std::string> import_collada(const std::string& text,
   importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_USE_COLLADA_NAMES, true);
   const aiScene* scene = importer.ReadFileFromMemory(text.data(), text.size(), aiProcess_Triangulate, "dae");
   if (scene == nullptr || scene->mRootNode == nullptr)
-    return std::unexpected(fmt::format("{}: {}", quoted, detail::reader_message(importer.GetErrorString())));
+    return std::unexpected(fmt::format("{}: {}", quoted, detail::library_message(importer.GetErrorString())));
 
   const std::vector<Instance> instances = collect_instances(*scene);
   std::vector<const aiMaterial*> materials;

@@ -1,16 +1,21 @@
 #include "collada_numbers.hpp"
 
 #include "number_token.hpp"
-#include "quoted_input.hpp"
-#include "text_lines.hpp"
 
 #include <fmt/format.h>
+#include <tarven_utils/text.hpp>
+#include <tarven_utils/text_lines.hpp>
+#include <tarven_utils/utf8.hpp>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 namespace common_compiler::mesh {
+
+using tarven_utils::text::escape_invalid_utf8;
+using tarven_utils::text::line_at;
+using tarven_utils::text::quoted_excerpt;
 
 namespace {
 
@@ -40,12 +45,12 @@ std::expected<void, BadColladaNumber> check_text(const pugi::xml_node& node, std
       const std::string_view token = value.substr(at, end - at);
       if (!detail::read_decimal_f32(token)) {
         // The parser has made every line end of the text a LF.
-        const std::size_t start_line = detail::line_at(document_text, static_cast<std::size_t>(child.offset_debug()));
+        const std::size_t start_line = line_at(document_text, static_cast<std::size_t>(child.offset_debug()));
         const auto line = start_line + static_cast<std::size_t>(std::count(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-        const std::string id = node.attribute("id") ? fmt::format(" id=\"{}\"", detail::escaped_text(node.attribute("id").value())) : "";
+        const std::string id = node.attribute("id") ? fmt::format(" id=\"{}\"", escape_invalid_utf8(node.attribute("id").value())) : "";
         return std::unexpected(BadColladaNumber{
             line, fmt::format("<{}{}> value {} is not a finite decimal number", node.name(), id,
-                              detail::quoted_token(token))});
+                              quoted_excerpt(token))});
       }
       at = end;
     }

@@ -11,12 +11,12 @@
 #include "common_compiler/mesh/unique_in_file_path.hpp"
 #include "mesh_parse_error.hpp"
 #include "tarven_utils/stack_sized_call.hpp"
-#include "text_lines.hpp"
 #include "xml_depth.hpp"
 
 #include <tarven_log/log.hpp>
 #include <tarven_utils/nesting_limit.hpp>
 #include <tarven_utils/text.hpp>
+#include <tarven_utils/text_lines.hpp>
 #include <tarven_utils/utf8.hpp>
 
 #include <fmt/format.h>
@@ -31,6 +31,8 @@
 #include <unordered_set>
 
 namespace common_compiler::mesh {
+
+using tarven_utils::text::line_at;
 
 namespace {
 
@@ -59,21 +61,7 @@ std::expected<std::string, std::string> utf16_to_utf8(std::string_view bytes, bo
     } else if (c >= 0xDC00 && c < 0xE000) {
       return std::unexpected(std::string("invalid utf-16: unpaired surrogate"));
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    tarven_utils::text::append_utf8(out, c);
   }
   return out;
 }
@@ -149,7 +137,7 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
     return failure(fmt::format("root element `{}` is not COLLADA", root));
   const auto depth = element_depth(document);
   if (!depth)
-    return failure(fmt::format("line {}: {}", detail::line_at(*text, static_cast<std::size_t>(depth.error().offset_debug())),
+    return failure(fmt::format("line {}: {}", line_at(*text, static_cast<std::size_t>(depth.error().offset_debug())),
                                tarven_utils::nesting_too_deep_message()));
   auto counts = check_collada_counts(document);
   if (!counts) return failure(counts.error());

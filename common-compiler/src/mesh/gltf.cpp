@@ -5,15 +5,15 @@
 #include "gltf_nodes.hpp"
 #include "json_depth.hpp"
 #include "json_numbers.hpp"
-#include "text_lines.hpp"
 #include "mesh_compile_error.hpp"
 #include "mesh_parse_error.hpp"
-#include "quoted_input.hpp"
 #include "read_regular_file.hpp"
 #include "tarven_utils/stack_sized_call.hpp"
 
 #include <fmt/format.h>
 #include <tarven_utils/nesting_limit.hpp>
+#include <tarven_utils/text_encoding.hpp>
+#include <tarven_utils/text_lines.hpp>
 #include <tiny_gltf.h>
 
 #include <sys/stat.h>
@@ -25,6 +25,9 @@
 #include <string_view>
 
 namespace common_compiler::mesh {
+
+using tarven_utils::text::lone_cr_as_lf;
+using tarven_utils::text::utf8_text;
 
 namespace {
 
@@ -314,7 +317,7 @@ std::expected<InFileMeshSet, LoadError> read_gltf_document(std::string_view byte
   }
   if (!loaded) {
     const char* what = is_buffer_failure(err) ? "can't import buffer" : "invalid content";
-    return parse_error(fmt::format("{}: <{}> at file {}", what, detail::reader_message(trimmed(err)), file_text));
+    return parse_error(fmt::format("{}: <{}> at file {}", what, detail::library_message(trimmed(err)), file_text));
   }
   if (auto nodes = check_node_trees(model); !nodes)
     return parse_error(fmt::format("invalid content: <{}> at file {}", nodes.error(), file_text));
@@ -355,9 +358,9 @@ std::expected<InFileMeshSet, LoadError> read_gltf_set(std::string_view bytes, co
   // inside them both are refused.
   std::string with_lf;
   if (!bytes.starts_with("glTF")) {
-    const auto text = detail::utf8_text(json);
+    const auto text = utf8_text(json);
     if (!text) return parse_error(fmt::format("invalid content: <{}> at file {}", text.error(), file_text));
-    if (bytes.find('\r') != std::string_view::npos) bytes = json = with_lf = detail::lone_cr_as_lf(bytes);
+    if (bytes.find('\r') != std::string_view::npos) bytes = json = with_lf = lone_cr_as_lf(bytes);
   }
   const auto depth = json_depth(json);
   if (!depth)

@@ -1,9 +1,10 @@
 #include "json_numbers.hpp"
 
 #include "number_token.hpp"
-#include "quoted_input.hpp"
 
 #include <fmt/format.h>
+#include <tarven_utils/text.hpp>
+#include <tarven_utils/utf8.hpp>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,10 @@
 #include <vector>
 
 namespace common_compiler::mesh {
+
+using tarven_utils::text::escape_invalid_utf8;
+using tarven_utils::text::kExcerptCharacters;
+using tarven_utils::text::quoted_excerpt;
 
 namespace {
 
@@ -91,8 +96,8 @@ std::expected<void, BadJsonNumber> check_gltf_numbers(std::string_view text) {
                                      : is_one_of(key, kIntegerLists);
       const auto fail = [&](std::string_view what) {
         return std::unexpected(BadJsonNumber{
-            line, fmt::format("`{}` value {} is not {}", detail::escaped_text(key.substr(0, detail::kQuotedCharacters)),
-                              detail::quoted_token(token), what)});
+            line, fmt::format("`{}` value {} is not {}", escape_invalid_utf8(key.substr(0, kExcerptCharacters)),
+                              quoted_excerpt(token), what)});
       };
       if (!is_json_number(token)) return fail("a number");
       if (integer && (token.starts_with('-') || !detail::read_whole_number(token, 0, kLargestWhole)))

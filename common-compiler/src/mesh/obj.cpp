@@ -3,6 +3,10 @@
 #include <tiny_obj_loader.h>
 
 #include <fmt/format.h>
+#include <tarven_utils/text.hpp>
+#include <tarven_utils/text_encoding.hpp>
+#include <tarven_utils/utf8.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -11,10 +15,12 @@
 
 #include "mesh_parse_error.hpp"
 #include "number_token.hpp"
-#include "quoted_input.hpp"
-#include "text_lines.hpp"
 
 namespace common_compiler::mesh {
+
+using tarven_utils::text::escape_invalid_utf8;
+using tarven_utils::text::quoted_excerpt;
+using tarven_utils::text::utf8_text;
 
 namespace {
 
@@ -126,12 +132,12 @@ std::expected<void, LoadError> check_face_indices(std::string_view text) {
         if (const auto value = detail::read_whole_number(index, -kLimit, kLimit)) {
           if (*value != 0) continue;
           result = parse_error(fmt::format("OBJ line {}: face index {} names no vertex (they count from 1, or back from -1)",
-                                           number, detail::quoted_token(index)));
+                                           number, quoted_excerpt(index)));
           continue;
         }
         const std::string_view magnitude = index.substr(index.starts_with('+') || index.starts_with('-') ? 1 : 0);
         const bool whole = !magnitude.empty() && magnitude.find_first_not_of("0123456789") == std::string_view::npos;
-        result = parse_error(fmt::format("OBJ line {}: face index {} {}", number, detail::quoted_token(index),
+        result = parse_error(fmt::format("OBJ line {}: face index {} {}", number, quoted_excerpt(index),
                                          whole ? "does not fit 32 bits" : "is not a whole number"));
       }
     }
@@ -148,7 +154,7 @@ std::expected<void, LoadError> check_coordinates(std::string_view text) {
       for (std::size_t i = 0; result && i < std::min<std::size_t>(words.size(), read); ++i) {
         if (detail::read_decimal_f32(words[i])) continue;
         result = parse_error(fmt::format("OBJ line {}: coordinate {} is not a finite 32-bit number", number,
-                                         detail::quoted_token(words[i])));
+                                         quoted_excerpt(words[i])));
       }
     });
     if (!result) return result;
@@ -178,7 +184,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
   // The reader only warns about a corner referring past the lists; here it is an error.
   auto check = [&](int index, std::size_t count, std::string_view what) -> std::expected<void, LoadError> {
     if (index < 0 || static_cast<std::size_t>(index) >= count)
-      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", detail::escaped_text(model.name), what,
+      return parse_error(fmt::format("OBJ model `{}` refers to {} {} of {}", escape_invalid_utf8(model.name), what,
                                      static_cast<long long>(index) + 1, count));
     return {};
   };
@@ -198,7 +204,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
                                                 static_cast<std::uint32_t>(vertex_of.size()));
     if (inserted) {
       if (vertex_of.size() > std::numeric_limits<std::uint32_t>::max())
-        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", detail::escaped_text(model.name)));
+        return parse_error(fmt::format("OBJ model `{}` exceeds 32-bit vertex indices", escape_invalid_utf8(model.name)));
       const auto p = static_cast<std::size_t>(corner.vertex_index);
       model.positions.insert(model.positions.end(), attrib.vertices.begin() + 3 * p,
                              attrib.vertices.begin() + 3 * p + 3);
@@ -220,7 +226,7 @@ std::expected<ObjModel, LoadError> single_index_model(const tinyobj::attrib_t& a
 }  // namespace
 
 std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view file_bytes) {
-  const auto text_bytes = detail::utf8_text(file_bytes);
+  const auto text_bytes = utf8_text(file_bytes);
   if (!text_bytes) return parse_error(text_bytes.error());
   const std::string_view bytes = *text_bytes;
   if (const FaceCorners face = largest_face(bytes); face.corners > kMaxFaceCorners)
@@ -237,7 +243,7 @@ std::expected<std::vector<ObjModel>, LoadError> read_obj_models(std::string_view
   if (!reader.ParseFromString(text, std::string(), config)) {
     std::string_view message = reader.Error();
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
-    return parse_error(detail::reader_message(message));
+    return parse_error(detail::library_message(message));
   }
   std::vector<ObjModel> models;
   models.reserve(reader.GetShapes().size());

@@ -2,11 +2,11 @@
 
 #include "mesh_parse_error.hpp"
 #include "number_token.hpp"
-#include "quoted_input.hpp"
-#include "text_lines.hpp"
 #include "read_regular_file.hpp"
 
 #include <fmt/format.h>
+#include <tarven_utils/text.hpp>
+#include <tarven_utils/text_encoding.hpp>
 
 #include <array>
 #include <bit>
@@ -17,6 +17,9 @@
 #include <vector>
 
 namespace common_compiler::mesh {
+
+using tarven_utils::text::quoted_excerpt;
+using tarven_utils::text::utf8_text;
 
 namespace {
 
@@ -103,7 +106,7 @@ std::expected<std::vector<Facet>, LoadError> read_ascii(std::string_view text) {
   auto unexpected_word = [&](std::string_view expected, std::optional<std::string_view> found) {
     if (!found) return parse_error(fmt::format("ASCII STL: expected {}, found end of file", expected));
     return parse_error(
-        fmt::format("ASCII STL line {}: expected {}, found {}", words.line(), expected, detail::quoted_token(*found)));
+        fmt::format("ASCII STL line {}: expected {}, found {}", words.line(), expected, quoted_excerpt(*found)));
   };
   auto keyword = [&](std::string_view word) -> std::expected<void, LoadError> {
     auto found = words.next();
@@ -170,7 +173,7 @@ std::expected<std::vector<Facet>, LoadError> read_facets(std::string_view bytes)
     count = le_u32(bytes.data() + 80);
     if (header_size + *count * facet_size == bytes.size()) return read_binary(bytes, static_cast<std::uint32_t>(*count));
   }
-  const auto text = detail::utf8_text(bytes);
+  const auto text = utf8_text(bytes);
   if (!text) return parse_error(fmt::format("STL: {}", text.error()));
   if (starts_with_solid(*text)) return read_ascii(*text);
   if (!count) return parse_error(fmt::format("binary STL needs at least {} bytes, found {}", header_size, bytes.size()));

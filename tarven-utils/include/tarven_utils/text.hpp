@@ -30,14 +30,22 @@ inline std::string debug(const std::string& value) { return debug(std::string_vi
 inline std::string debug(const char* value) { return debug(std::string_view(value)); }
 
 /// The debug form of a piece of input quoted in a message, at most
-/// kExcerptCharacters characters of it: a longer piece is cut and says its length,
-/// "11111…" (1000000 bytes).
+/// kExcerptCharacters characters of it (a byte that starts no UTF-8 character counting
+/// as one): a longer piece is cut and says its length, "11111…" (1000000 bytes).
+/// Between other `quote` marks the escapes stay those of the debug form: `a\"b`.
 inline constexpr std::size_t kExcerptCharacters = 40;
-std::string debug_excerpt(std::string_view value);
+std::string debug_excerpt(std::string_view value, std::string_view quote = "\"");
 
 /// The same cut between `quote` marks, the text left as it is but for bytes that are
-/// not UTF-8 ("\xff"): `11111…` (1000000 bytes).
-std::string quoted_excerpt(std::string_view value, std::string_view quote = "`");
+/// not UTF-8 ("\xff"): `11111…` (1000000 bytes). `characters` sets where a piece is cut.
+std::string quoted_excerpt(std::string_view value, std::string_view quote = "`",
+                           std::size_t characters = kExcerptCharacters);
+
+/// A path (a scene path, a file name) as a message shows it, its end being what names the
+/// thing: whole up to kPathExcerptBytes bytes, else "…", its last kPathExcerptBytes bytes
+/// from the first whole character on, and " (<n> bytes)"; bytes that are not UTF-8 "\xff".
+inline constexpr std::size_t kPathExcerptBytes = 200;
+std::string path_excerpt(std::string_view path);
 
 inline std::string debug(bool value) { return value ? "true" : "false"; }
 

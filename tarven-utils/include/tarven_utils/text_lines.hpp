@@ -4,6 +4,7 @@
 // a line feed, a carriage return and the pair CR LF each end one line.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tarven_utils::text {
@@ -28,5 +29,8 @@ private:
 
 /// The line of one byte offset of `text`.
 std::size_t line_at(std::string_view text, std::size_t offset);
+
+/// `text` with each lone CR made a LF, for a parser that counts lines by LF only.
+std::string lone_cr_as_lf(std::string_view text);
 
 }  // namespace tarven_utils::text

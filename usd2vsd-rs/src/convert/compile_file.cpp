@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "usd/message_text.hpp"
+#include "tarven_utils/utf8.hpp"
 #include "usd2vsd_rs/convert/pending_schemas.hpp"
 #include "usd2vsd_rs/convert/physics_scene.hpp"
 #include "usd2vsd_rs/geometry/build_geoms.hpp"
@@ -17,6 +17,8 @@
 #include "velkora_usd_scene/usd_stage.hpp"
 
 namespace usd2vsd_rs::convert {
+
+using tarven_utils::text::escape_invalid_utf8;
 
 using velkora_usd_scene::MessageError;
 
@@ -105,7 +107,7 @@ std::expected<CompiledUsd, MessageError> compile_file(const std::filesystem::pat
   if (!compiled) {
     // Names and tokens quoted from the stage are shown as text whatever their bytes.
     MessageError error = with_composition_errors(std::move(compiled.error()), composition);
-    return std::unexpected(MessageError{usd::escape_invalid_utf8(error.text)});
+    return std::unexpected(MessageError{escape_invalid_utf8(error.text)});
   }
   compiled->diagnostics = std::move(composition);
   return compiled;

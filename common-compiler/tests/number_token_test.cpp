@@ -1,6 +1,4 @@
 #include "../src/mesh/number_token.hpp"
-#include "../src/mesh/quoted_input.hpp"
-#include "../src/mesh/text_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +34,6 @@ TEST(NumberToken, OnlyWholeDecimalNumbersRead) {
     EXPECT_EQ(read_decimal_f32(c.token), c.real) << c.token.substr(0, 20);
     EXPECT_EQ(read_whole_number(c.token, -limit, limit), c.whole) << c.token.substr(0, 20);
   }
-}
-
-TEST(QuotedInput, TokensAndMessagesAreShortText) {
-  EXPECT_EQ(quoted_token("1e"), "`1e`");
-  EXPECT_EQ(quoted_token("\xef\xbc\x91"), "`\xef\xbc\x91`");
-  EXPECT_EQ(quoted_token("1\xff"), "`1\\xff`");
-  EXPECT_EQ(quoted_token(std::string(41, '9')), "`" + std::string(40, '9') + "…` (41 bytes)");
-  // A character is a whole UTF-8 sequence or one escaped byte.
-  EXPECT_EQ(quoted_token(std::string(39, 'a') + "\xc3\xa9\xff"), "`" + std::string(39, 'a') + "\xc3\xa9…` (42 bytes)");
-  EXPECT_EQ(reader_message("bad \xfe"), "bad \\xfe");
-  EXPECT_EQ(reader_message(std::string(1000, 'x')), std::string(400, 'x') + "… (1000 bytes)");
-}
-
-TEST(TextLines, EveryLineEndCountsOnce) {
-  const std::string text = "a\nb\r\nc\rd";
-  EXPECT_EQ(line_at(text, text.find('a')), 1u);
-  EXPECT_EQ(line_at(text, text.find('b')), 2u);
-  EXPECT_EQ(line_at(text, text.find('c')), 3u);
-  EXPECT_EQ(line_at(text, text.find('d')), 4u);
-  EXPECT_EQ(lone_cr_as_lf(text), "a\nb\r\nc\nd");
-  EXPECT_EQ(utf8_text("\xef\xbb\xbfsolid"), "solid");
-  EXPECT_EQ(utf8_text("\xfe\xff").error(), "text encoded as UTF-16 (big-endian) is not read; save it as UTF-8");
-  EXPECT_EQ(utf8_text(std::string("s\0o\0", 4)).error(),
-            "text encoded as UTF-16 (little-endian) is not read; save it as UTF-8");
 }
 
 }  // namespace
