@@ -54,7 +54,7 @@ public:
   /// contacts, and the solver rows made of them, without bound.
   std::uint64_t max_contacts = kDefaultMaxContacts;
 
-  /// About 0.3 GB of contacts and solver rows in a step at the cap (bench/README.md).
+  /// A step at the cap holds about 0.2 GB of contacts and solver rows (bench/README.md).
   static constexpr std::uint64_t kDefaultMaxContacts = 100000;
 };
 
