@@ -4,8 +4,6 @@ most four points); a detection that finds more contacts than the cap fails with 
 naming it, before memory grows with the pairs, and leaves the joint state as it was."""
 
 import collections
-import subprocess
-import sys
 
 import numpy as np
 import pytest
@@ -15,11 +13,7 @@ from tarvensim import vsd
 
 BOXES = 12
 PAIRS = BOXES * (BOXES - 1) // 2
-
-
 GEOMS = {"box": 'type="box" size=".1 .1 .1"', "sphere": 'size=".1"'}
-
-
 BODY = '<body pos="0 0 1"><freejoint/><geom {}/></body>'
 
 
@@ -41,6 +35,13 @@ def detect(model, data, call: str) -> None:
 
 def num_contacts(model, data) -> int:
     return int(model.get_contact_query(data).num_contacts)
+
+
+def contacts_found(model, call: str) -> int:
+    """The contacts `call` finds from the initial state under the default cap."""
+    data = tarvensim.SceneData(model)
+    detect(model, data, call)
+    return num_contacts(model, data)
 
 
 @pytest.fixture(scope="module")
@@ -70,8 +71,8 @@ def test_every_overlapping_pair_keeps_a_bounded_manifold(shape, count, call, mos
 @pytest.mark.parametrize("call", ["step", "forward_kinematic"])
 @pytest.mark.parametrize("spare", [1, 0, -1, None])
 def test_a_detection_past_the_cap_fails_naming_it(model, call, spare):
-    found = num_contacts(model, (lambda d: (detect(model, d, call), d)[1])(tarvensim.SceneData(model)))
     assert model.options.max_contacts == 100000
+    found = contacts_found(model, call)
     data = tarvensim.SceneData(model)
     before = (np.array(data.dof_pos), np.array(data.dof_vel))
     cap = 0 if spare is None else found + spare
