@@ -118,6 +118,46 @@ TEST(GridSearch, ResetEmptiesTheGridAndTheNextCellsReuseTheListsItEmptied) {
   }
 }
 
+/// Boxes that each cover many cells, as boxes laid on one another do: the search reports
+/// exactly the pairs, in exactly the order, of trying every pair in every cell.
+TEST(GridSearch, BoxesOverManyCellsGiveThePairsOfEveryPairTriedInEveryCell) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(-5.0f, 5.0f), size(0.5f, 8.0f);
+  for (int round = 0; round < 60; ++round) {
+    Boxes boxes;
+    const int n = std::uniform_int_distribution<int>(2, 150)(rng);
+    for (int i = 0; i < n; ++i) {
+      const Eigen::Vector3f lo(pos(rng), pos(rng), pos(rng) * 0.1f);
+      // A third of the rounds lay every box at one place.
+      const Eigen::Vector3f at = round % 3 == 0 ? Eigen::Vector3f(0, 0, 0) : lo;
+      boxes.boxes.push_back(Aabb3{at, at + Eigen::Vector3f(size(rng), size(rng), 0.2f)});
+    }
+    const bool bipartite = round % 2 == 1;
+    const std::uint64_t split = bipartite ? std::uniform_int_distribution<std::uint64_t>(0, n)(rng) : n;
+    const auto a = iota(0, split);
+    const auto b = iota(split, n);
+    const std::span<const std::uint64_t> b_span(b);
+    GridInfo grid;
+    std::vector<OrderedPair> out;
+    GridSolver::solve(boxes, a, bipartite ? &b_span : nullptr, grid, out);
+    std::vector<OrderedPair> tried;
+    const auto tryout = [&](const Cell& cell, std::uint64_t x, std::uint64_t y) {
+      if (grid.reports_pair_in(cell, x, y)) tried.push_back(OrderedPair::from({x, y}));
+    };
+    for (const Cell& cell : grid.occupied) {
+      const CellEntry& entry = grid.cells.at(cell);
+      for (std::size_t p = 0; p < entry.first.size(); ++p) {
+        if (bipartite) {
+          for (const std::uint64_t y : entry.second) tryout(cell, entry.first[p], y);
+        } else {
+          for (std::size_t q = p + 1; q < entry.first.size(); ++q) tryout(cell, entry.first[p], entry.first[q]);
+        }
+      }
+    }
+    EXPECT_EQ(out, tried) << "round " << round << ", " << n << " boxes";
+  }
+}
+
 /// Random boxes: the grid's candidates contain every overlapping pair (allowed
 /// pairs only: within the list, or across the two lists), each once.
 TEST(GridSearch, RandomBoxesCandidatesCoverAllOverlapsOnce) {

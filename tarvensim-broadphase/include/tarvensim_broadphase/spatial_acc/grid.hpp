@@ -4,6 +4,7 @@
 // pair search over it.
 
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,18 @@ struct CellRange {
   bool is_empty() const { return u_first > u_last || v_first > v_last; }
 };
 
+/// Where a cell's items begin, for the pair search of a cell whose items cover other
+/// cells too (see `GridSolver`); kept with the grid so that a search allocates only
+/// when it meets more items in a cell than before.
+struct CellCorners {
+  /// Per item of the cell, in list order: bit 0 set when its cell range starts at the
+  /// cell's u, bit 1 when it starts at the cell's v.
+  std::vector<std::uint8_t> kinds;
+  /// For need = 1, 2, 3 (entry need − 1): the list positions whose kind has every bit
+  /// of need, ascending.
+  std::array<std::vector<std::uint32_t>, 3> with;
+};
+
 /// The grid: axis `axis` is flattened, cells cover the other two axes (u, v):
 /// (Y, Z) for X, (X, Z) for Y, (X, Y) for Z.
 struct GridInfo {
@@ -72,6 +85,8 @@ struct GridInfo {
   bool bipartite = false;
   /// The cell range of every item placed since the last reset, by item index.
   std::vector<CellRange> item_ranges;
+  /// Scratch of the pair search.
+  CellCorners corners;
 
   /// Back to the empty state (axis 2, no cells, zero extent and counts, not
   /// bipartite); cell sizes are kept. The cell nodes, with the emptied cell lists
@@ -163,21 +178,79 @@ struct GridSolver {
       if (it == grid.cells.end()) tarven_utils::fault("never fail");
       const CellEntry& entry = it->second;
       if (b != nullptr) {
-        for (const std::uint64_t x : entry.first) {
-          for (const std::uint64_t y : entry.second) consider(grid, cell, x, y, out);
-        }
+        pairs_across(grid, cell, entry.first, entry.second, out);
       } else {
-        for (std::size_t p = 0; p < entry.first.size(); ++p) {
-          for (std::size_t q = p + 1; q < entry.first.size(); ++q) {
-            consider(grid, cell, entry.first[p], entry.first[q], out);
-          }
-        }
+        pairs_within(grid, cell, entry.first, out);
       }
     }
     report_grid_pairs(out.size());
   }
 
 private:
+  // Two items of a cell both cover it, so their common range's lower corner is this
+  // cell exactly when one of them starts at its u and one at its v: when their kinds
+  // (`CellCorners::kinds`) together make 3. Items that cover many cells (boxes that
+  // overlap one another, n² pairs) meet in every one of those cells; the search of a
+  // cell visits only the partners that can complete an item's kind, in list order, so
+  // it reports the same pairs in the same order at a cost of the pairs it reports.
+
+  /// The pairs of `items` reported from `cell`, in list order (p < q).
+  static void pairs_within(GridInfo& grid, const Cell& cell, std::span<const std::uint64_t> items,
+                           std::vector<OrderedPair>& out) {
+    const bool all_start_here = classify(grid, cell, items);
+    for (std::size_t p = 0; p < items.size(); ++p) {
+      const std::uint8_t need = all_start_here ? 0 : 3 & ~grid.corners.kinds[p];
+      if (need == 0) {
+        for (std::size_t q = p + 1; q < items.size(); ++q) consider(grid, cell, items[p], items[q], out);
+        continue;
+      }
+      const std::vector<std::uint32_t>& partners = grid.corners.with[need - 1];
+      for (auto q = std::upper_bound(partners.begin(), partners.end(), p); q != partners.end(); ++q) {
+        consider(grid, cell, items[p], items[*q], out);
+      }
+    }
+  }
+
+  /// The pairs across `first` and `second` reported from `cell`, in list order.
+  static void pairs_across(GridInfo& grid, const Cell& cell, std::span<const std::uint64_t> first,
+                           std::span<const std::uint64_t> second, std::vector<OrderedPair>& out) {
+    const bool all_start_here = classify(grid, cell, second);
+    for (const std::uint64_t x : first) {
+      const std::uint8_t need = all_start_here ? 0 : 3 & ~corner_kind(grid, cell, x);
+      if (need == 0) {
+        for (const std::uint64_t y : second) consider(grid, cell, x, y, out);
+        continue;
+      }
+      for (const std::uint32_t q : grid.corners.with[need - 1]) consider(grid, cell, x, second[q], out);
+    }
+  }
+
+  /// The kind of `item` in `cell` (see `CellCorners::kinds`).
+  static std::uint8_t corner_kind(const GridInfo& grid, const Cell& cell, std::uint64_t item) {
+    const CellRange& range = tarven_utils::at_checked(grid.item_ranges, item);
+    return static_cast<std::uint8_t>((range.u_first == cell.u ? 1 : 0) | (range.v_first == cell.v ? 2 : 0));
+  }
+
+  /// Whether every item of `items` starts at `cell` (kind 3, the usual case of small
+  /// items: every pair may be reported). Otherwise fills `grid.corners` for them.
+  static bool classify(GridInfo& grid, const Cell& cell, std::span<const std::uint64_t> items) {
+    const bool all_start_here = std::ranges::all_of(items, [&](std::uint64_t item) {
+      return corner_kind(grid, cell, item) == 3;
+    });
+    if (all_start_here) return true;
+    CellCorners& corners = grid.corners;
+    corners.kinds.clear();
+    for (auto& list : corners.with) list.clear();
+    for (std::size_t p = 0; p < items.size(); ++p) {
+      const std::uint8_t kind = corner_kind(grid, cell, items[p]);
+      corners.kinds.push_back(kind);
+      for (std::uint8_t need = 1; need <= 3; ++need) {
+        if ((kind & need) == need) corners.with[need - 1].push_back(static_cast<std::uint32_t>(p));
+      }
+    }
+    return false;
+  }
+
   static void consider(const GridInfo& grid, const Cell& cell, std::uint64_t a, std::uint64_t b,
                        std::vector<OrderedPair>& out) {
     if (grid.reports_pair_in(cell, a, b)) out.push_back(OrderedPair::from({a, b}));

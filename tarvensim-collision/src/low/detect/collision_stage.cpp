@@ -1,5 +1,6 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "tarvensim_broadphase/impls/stage/broad_phase_workspace.hpp"
 #include "tarvensim_collision/low/data/active_contacts.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
+#include "tarvensim_collision/low/detect/contact_cap_reached.hpp"
 #include "tarvensim_collision/low/detect/pair_input.hpp"
 #include "tarvensim_collision/low/model/complex_low_collision_shapes.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
@@ -79,6 +81,14 @@ public:
     ++pushed_;
     detector_.pairs.emplace_back(links->first, links->second, candidate.low, candidate.high, pose_a->position, margin,
                                  trusts_features(*shape_a, *shape_b));
+  }
+
+  /// Starts the next pass over the candidates: the batches and the pair list emptied
+  /// (capacity kept), pair ids from 0 again; the poses formed so far stay.
+  void next_pass() {
+    detector_.batches.clear();
+    detector_.pairs.clear();
+    pushed_ = 0;
   }
 
   const phys_collision::shapes::container::ShapeContainer* shape_sets() const {
@@ -207,6 +217,13 @@ void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {
   if (auto* pipeline = ctx.pipeline_data.data.try_get_mut<data::ContactPipelineData>()) pipeline->clear();
 }
 
+/// Candidate pairs go through the narrow phase this many at a time. The batches hold
+/// a pass's shapes, pair slots and manifolds (hundreds of bytes a pair), so a scene of
+/// overlapping geoms (n² pairs) needs no more scratch than one pass, and the contact
+/// cap is checked after each. A model with fewer candidates (all but crowded scenes)
+/// takes one pass, its contacts in the order a single pass gives.
+constexpr std::size_t kPairsPerPass = 16384;
+
 }  // namespace
 
 void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
@@ -231,10 +248,6 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
 
   DetectorScope scope;
   PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents);
-  if (candidates != nullptr) {
-    for (const auto& candidate : candidates->pairs) pusher.push(candidate);
-  }
-
   auto& contact_data = query<data::ContactData&>(ctx.world);
   // The touching pairs are refilled in place: most pairs touch again on the next
   // step, and a key that comes back keeps its node where it is in the tree (no
@@ -242,8 +255,21 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   auto& touching = contact_data.set.touching_pairs;
   pipeline.spare_touching_pairs.mark_stale(touching, kStaleTouchingPair);
   contact_data.clear_contacts();
-  ContactCallback callback(contact_data.set, detector->pairs, pipeline.spare_touching_pairs);
-  detector->batches.execute(pusher.shape_sets(), callback);
+  const std::span<const tarvensim_core::utils::OrderedPair> pairs =
+      candidates != nullptr ? std::span(candidates->pairs) : std::span<const tarvensim_core::utils::OrderedPair>();
+  std::size_t tested = 0;
+  do {
+    const std::size_t end = tested + std::min(kPairsPerPass, pairs.size() - tested);
+    for (; tested < end; ++tested) pusher.push(pairs[tested]);
+    ContactCallback callback(contact_data.set, detector->pairs, pipeline.spare_touching_pairs);
+    detector->batches.execute(pusher.shape_sets(), callback);
+    if (contact_data.set.contacts.size() > options.max_contacts) {
+      // No partial detection is left behind: the world keeps no contacts.
+      clear_disabled(ctx);
+      throw ContactCapReached(options.max_contacts, tested, pairs.size());
+    }
+    if (tested < pairs.size()) pusher.next_pass();
+  } while (tested < pairs.size());
   pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
   scope.close();
 

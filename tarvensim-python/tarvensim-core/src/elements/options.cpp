@@ -176,6 +176,14 @@ void add_options(py::module_& module) {
         options_mut(o).disable_contacts = binding_kit::extract_bool(value, "value");
       },
       "bool: Is all contact constraints disabled in the simulation?");
+  def_option(
+      cls, "max_contacts", [](const PyOptions& o) { return options(o).max_contacts; },
+      [](const PyOptions& o, py::handle value) {
+        options_mut(o).max_contacts = binding_kit::extract_usize(value, "value");
+      },
+      "int: The contact cap: the most contacts one world keeps (default 100000). A step or\n"
+      "forward_kinematic whose detection finds more raises RuntimeError \"contact cap reached: ...\"\n"
+      "and leaves the world with no contacts and its joint state unchanged.");
   cls.def("__str__", &text_form);
   auto scene_model = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
   scene_model.def_property_readonly(

@@ -49,6 +49,13 @@ public:
   Eigen::Vector3f gravity = Eigen::Vector3f(-0.0f, -0.0f, -9.81f);
   /// Gravity acts as zero (a world's gravity override included).
   bool disable_gravity = false;
+  /// The contact cap: the most contacts one world's detection keeps. A detection that
+  /// finds more fails naming it (`ContactCapReached`) rather than growing the world's
+  /// contacts, and the solver rows made of them, without bound.
+  std::uint64_t max_contacts = kDefaultMaxContacts;
+
+  /// A step at the cap holds about 0.2 GB of contacts and solver rows (bench/README.md).
+  static constexpr std::uint64_t kDefaultMaxContacts = 100000;
 };
 
 }  // namespace tarvensim_core::model::options
