@@ -258,10 +258,10 @@ TEST(InertiaMatrixBiasForce, ALongChainsInertiaIsFormedInDoublePrecision) {
 }
 
 /// The lower triangle of a long chain's block is mirrored and the whole block rounded in
-/// tiles of four, the rest one entry at a time, and the links' inertias are formed four
-/// links at a time: on chains whose length leaves each remainder past the last four, the
-/// double block is the rope's, symmetric to the bit, and the single block is each of its
-/// entries rounded.
+/// tiles of four (two in the baseline kernel), the rest one entry at a time, and the links'
+/// inertias are formed four links at a time: on chains whose length leaves each remainder
+/// past the last four, the double block is the rope's, symmetric to the bit, and the single
+/// block is each of its entries rounded.
 TEST(InertiaMatrixBiasForce, ALongChainsSingleBlockIsItsDoubleBlockRounded) {
   for (const std::uint64_t links : {32, 33, 34, 35}) {
     Rope rope;

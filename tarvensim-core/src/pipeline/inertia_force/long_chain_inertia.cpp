@@ -293,13 +293,47 @@ using FloatQuad = float __attribute__((vector_size(16)));
   store_rounded(single + lower + 3 * n, out[3]);
 }
 
+/// Two doubles, one SSE2 register, and their two floats.
+using Pair = double __attribute__((vector_size(16)));
+using FloatPair = float __attribute__((vector_size(8)));
+
+/// mirror_tile for the tile of rows [r0, r0 + 2) and columns [c0, c0 + 2), in pairs: the
+/// baseline kernel's, where GCC takes the shuffles of a packet of four through the stack.
+[[gnu::always_inline]] inline void mirror_pair_tile(double* m, float* single, std::uint64_t n, std::uint64_t r0,
+                                                    std::uint64_t c0) {
+  using Order = std::int64_t __attribute__((vector_size(16)));
+  const std::uint64_t upper = r0 * n + c0;
+  const std::uint64_t lower = c0 * n + r0;
+  Pair a0, a1;
+  std::memcpy(&a0, m + upper, sizeof a0);
+  std::memcpy(&a1, m + upper + n, sizeof a1);
+  const Pair out0 = __builtin_shuffle(a0, a1, Order{0, 2});
+  const Pair out1 = __builtin_shuffle(a0, a1, Order{1, 3});
+  std::memcpy(m + lower, &out0, sizeof out0);
+  std::memcpy(m + lower + n, &out1, sizeof out1);
+  const FloatPair rounded[4] = {__builtin_convertvector(a0, FloatPair), __builtin_convertvector(a1, FloatPair),
+                                __builtin_convertvector(out0, FloatPair), __builtin_convertvector(out1, FloatPair)};
+  std::memcpy(single + upper, &rounded[0], sizeof rounded[0]);
+  std::memcpy(single + upper + n, &rounded[1], sizeof rounded[1]);
+  std::memcpy(single + lower, &rounded[2], sizeof rounded[2]);
+  std::memcpy(single + lower + n, &rounded[3], sizeof rounded[3]);
+}
+
 /// M's strict lower triangle ← the mirror of its strict upper one, and `single` ← M rounded,
-/// in one pass: the tiles of four rows and four columns wholly below the diagonal transposed
-/// whole, the rest one value at a time.
+/// in one pass: the tiles of T rows and T columns wholly below the diagonal (T = 4, or 2 in
+/// the baseline kernel) transposed whole, the rest one value at a time.
+template <std::uint64_t T>
 [[gnu::always_inline]] inline void mirror_and_round(double* m, float* single, std::uint64_t n) {
-  const std::uint64_t whole = n - n % 4;
-  for (std::uint64_t c0 = 0; c0 < whole; c0 += 4) {
-    for (std::uint64_t r0 = c0 + 4; r0 < whole; r0 += 4) mirror_tile(m, single, n, r0, c0);
+  static_assert(T == 2 || T == 4);
+  const std::uint64_t whole = n - n % T;
+  for (std::uint64_t c0 = 0; c0 < whole; c0 += T) {
+    for (std::uint64_t r0 = c0 + T; r0 < whole; r0 += T) {
+      if constexpr (T == 4) {
+        mirror_tile(m, single, n, r0, c0);
+      } else {
+        mirror_pair_tile(m, single, n, r0, c0);
+      }
+    }
   }
   // The tiles on the diagonal, and the rows past the last whole tile.
   const auto mirror_entry = [m, single, n](std::uint64_t r, std::uint64_t c) {
@@ -308,16 +342,16 @@ using FloatQuad = float __attribute__((vector_size(16)));
   };
   for (std::uint64_t c = 0; c < n; ++c) {
     single[c * n + c] = static_cast<float>(m[c * n + c]);
-    const std::uint64_t tile_end = std::min(whole, c - c % 4 + 4);
+    const std::uint64_t tile_end = std::min(whole, c - c % T + T);
     for (std::uint64_t r = c + 1; r < std::max(tile_end, c + 1); ++r) mirror_entry(r, c);
     for (std::uint64_t r = std::max(whole, c + 1); r < n; ++r) mirror_entry(r, c);
   }
 }
 
-void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirror_and_round(m, single, n); }
+void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirror_and_round<2>(m, single, n); }
 
 [[gnu::target("avx2")]] void mirror_and_round_wide(double* m, float* single, std::uint64_t n) {
-  mirror_and_round(m, single, n);
+  mirror_and_round<4>(m, single, n);
 }
 
 /// The composite-rigid-body algorithm over one articulation (Featherstone, RBDA §6.2), in

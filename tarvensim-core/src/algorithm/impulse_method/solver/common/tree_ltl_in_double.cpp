@@ -15,16 +15,23 @@ namespace {
 
 using algebra_sparse::factorization::elimination_tree::NO_PARENT;
 
-/// The lanes of the narrow and of the widest packet, and the rows of the chain a group updates
-/// together (one narrow packet across them where a packet runs across rows).
+/// The lanes of the baseline's, the narrow and the widest packet, and the rows of the chain a
+/// group updates together (one narrow packet across them where a packet runs across rows).
+constexpr std::uint64_t kPair = 2;
 constexpr std::uint64_t kNarrow = 4;
 constexpr std::uint64_t kWidest = 8;
 constexpr std::uint64_t kGroup = kNarrow;
 
-/// W doubles: four, one AVX2 register (two SSE2 ones in the baseline kernels), or eight, one
-/// AVX-512 register.
+/// W doubles: two, one SSE2 register; four, one AVX2 register; or eight, one AVX-512 register.
+/// The baseline kernels take a row's values two at a time: a packet of four is two SSE2
+/// registers there, and the sums of a group of rows over such packets took more registers
+/// than there are.
 template <std::uint64_t W>
 struct PacketOf;
+template <>
+struct PacketOf<kPair> {
+  using type = double __attribute__((vector_size(16)));
+};
 template <>
 struct PacketOf<kNarrow> {
   using type = double __attribute__((vector_size(32)));
@@ -35,6 +42,22 @@ struct PacketOf<kWidest> {
 };
 template <std::uint64_t W>
 using Packet = typename PacketOf<W>::type;
+
+/// The lanes of a packet across a group's rows in the kernels of packets of W: four, or a pair
+/// in the baseline kernels, where GCC keeps a packet of four in memory and takes its shuffles
+/// through the stack, each reload waiting for the stores under it.
+template <std::uint64_t W>
+constexpr std::uint64_t kAcross = std::min(W, kGroup);
+
+/// a's lanes in reverse order.
+template <std::uint64_t V>
+[[gnu::always_inline]] inline void reverse_lanes(Packet<V>& a) {
+  if constexpr (V == kPair) {
+    a = __builtin_shufflevector(a, a, 1, 0);
+  } else {
+    a = __builtin_shufflevector(a, a, 3, 2, 1, 0);
+  }
+}
 
 /// Marks a kernel's lambda to be inlined where it is used, so that it is compiled for its
 /// caller's instruction set.
@@ -105,34 +128,41 @@ struct Block {
 };
 
 /// y_g[j] −= Σ_r w[r·4 + g]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for the four
-/// rows g at once, one packet over g for each j ∈ [begin, end); row g takes column j only
-/// where j + g ≤ top (the triangle of rows top, top − 1, …).
+/// rows g at once, across them in packets of kAcross<W> for each j ∈ [begin, end); row g takes
+/// column j only where j + g ≤ top (the triangle of rows top, top − 1, …).
+template <std::uint64_t W>
 [[gnu::always_inline]] inline void update_columns_across_rows(const Block& block, double* const* y, const double* w,
                                                               std::uint64_t begin, std::uint64_t end,
                                                               std::uint64_t top) {
-  using Across = Packet<kGroup>;
+  constexpr std::uint64_t V = kAcross<W>;
+  constexpr std::uint64_t K = kGroup / V;
+  using Across = Packet<V>;
   const double* const x = block.row(block.b);
   std::uint64_t j = begin;
   // Two columns to a step, so that each one's chain of additions runs beside the other's.
   for (; j + 2 <= end; j += 2) {
-    Across sum{}, next{};
+    Across sum[K]{}, next[K]{};
     for (std::uint64_t r = 0; r < block.rows; ++r) {
-      Across weight;
-      std::memcpy(&weight, w + r * kGroup, sizeof weight);
-      sum += weight * x[r * block.n + j];
-      next += weight * x[r * block.n + j + 1];
+      for (std::uint64_t k = 0; k < K; ++k) {
+        Across weight;
+        std::memcpy(&weight, w + r * kGroup + k * V, sizeof weight);
+        sum[k] += weight * x[r * block.n + j];
+        next[k] += weight * x[r * block.n + j + 1];
+      }
     }
-    for (std::uint64_t g = 0; g < kGroup && j + g <= top; ++g) y[g][j] -= sum[g];
-    for (std::uint64_t g = 0; g < kGroup && j + 1 + g <= top; ++g) y[g][j + 1] -= next[g];
+    for (std::uint64_t g = 0; g < kGroup && j + g <= top; ++g) y[g][j] -= sum[g / V][g % V];
+    for (std::uint64_t g = 0; g < kGroup && j + 1 + g <= top; ++g) y[g][j + 1] -= next[g / V][g % V];
   }
   if (j < end) {
-    Across sum{};
+    Across sum[K]{};
     for (std::uint64_t r = 0; r < block.rows; ++r) {
-      Across weight;
-      std::memcpy(&weight, w + r * kGroup, sizeof weight);
-      sum += weight * x[r * block.n + j];
+      for (std::uint64_t k = 0; k < K; ++k) {
+        Across weight;
+        std::memcpy(&weight, w + r * kGroup + k * V, sizeof weight);
+        sum[k] += weight * x[r * block.n + j];
+      }
     }
-    for (std::uint64_t g = 0; g < kGroup && j + g <= top; ++g) y[g][j] -= sum[g];
+    for (std::uint64_t g = 0; g < kGroup && j + g <= top; ++g) y[g][j] -= sum[g / V][g % V];
   }
 }
 
@@ -183,7 +213,7 @@ template <std::uint64_t W, std::uint64_t G>
       y[0][j] -= sum;
     }
   } else {
-    update_columns_across_rows(block, y, w, j, end, end + kGroup);
+    update_columns_across_rows<W>(block, y, w, j, end, end + kGroup);
   }
 }
 
@@ -198,13 +228,18 @@ template <std::uint64_t W, std::uint64_t G>
   double* y[G];
   for (std::uint64_t g = 0; g < G; ++g) y[g] = block.row(i0 - g);
   if constexpr (G > 1) {
-    // Row r's L(b + r, i0 − 3 … i0), reversed.
-    using Order = std::int64_t __attribute__((vector_size(32)));
+    // Row r's L(b + r, i0 − 3 … i0), reversed: each packet of kAcross<W> reversed, into the
+    // mirrored place.
+    constexpr std::uint64_t V = kAcross<W>;
+    constexpr std::uint64_t K = kGroup / V;
     for (std::uint64_t r = 0; r < block.rows; ++r) {
-      Packet<kGroup> a;
-      std::memcpy(&a, block.row(block.b + r) + i0 - (kGroup - 1), sizeof a);
-      a = __builtin_shuffle(a, Order{3, 2, 1, 0});
-      std::memcpy(weights + r * kGroup, &a, sizeof a);
+      const double* const from = block.row(block.b + r) + i0 - (kGroup - 1);
+      for (std::uint64_t k = 0; k < K; ++k) {
+        Packet<V> a;
+        std::memcpy(&a, from + k * V, sizeof a);
+        reverse_lanes<V>(a);
+        std::memcpy(weights + r * kGroup + (K - 1 - k) * V, &a, sizeof a);
+      }
     }
   } else {
     for (std::uint64_t r = 0; r < block.rows; ++r) weights[r] = block.row(block.b + r)[i0];
@@ -212,7 +247,7 @@ template <std::uint64_t W, std::uint64_t G>
   const std::uint64_t last = i0 - (G - 1);
   update_rows<W, G>(block, y, weights, runs[q].lo, last + 1);
   for (std::size_t p = q + 1; p < runs.size(); ++p) update_rows<W, G>(block, y, weights, runs[p].lo, runs[p].hi + 1);
-  if constexpr (G > 1) update_columns_across_rows(block, y, weights, last + 1, i0 + 1, i0);
+  if constexpr (G > 1) update_columns_across_rows<W>(block, y, weights, last + 1, i0 + 1, i0);
 }
 
 /// The chain's update by the block: every row of each run, a group at a time from its top.
@@ -326,7 +361,7 @@ template <std::uint64_t W>
 }
 
 bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
-  return factorize<kNarrow>(h, parents, rule);
+  return factorize<kPair>(h, parents, rule);
 }
 
 [[gnu::target("avx2")]] bool factorize_wide(std::span<double> h, std::span<const std::uint64_t> parents,
@@ -373,7 +408,7 @@ template <std::uint64_t W>
 
 void inverse_baseline(const double* factor, std::span<const std::uint64_t> parents, double* target, double* x,
                       double* xt) {
-  invert<kNarrow>(factor, parents, target, x, xt);
+  invert<kPair>(factor, parents, target, x, xt);
 }
 
 [[gnu::target("avx2")]] void inverse_wide(const double* factor, std::span<const std::uint64_t> parents, double* target,
