@@ -42,35 +42,35 @@ def measure(model, batch: int, steps: int, seed: int) -> float:
     return batch * steps / wall
 
 
-def step_calls_per_second(calls: int, rounds: int = 5) -> float:
-    """The best rate of `calls` single `step(data)` calls over `rounds` rounds."""
+def best_rate(call, argument, calls: int, rounds: int = 5) -> float:
+    """The best rate of `calls` calls `call(argument)` over `rounds` rounds."""
+    best = 0.0
+    for _ in range(rounds):
+        began = time.perf_counter()
+        for _ in range(calls):
+            call(argument)
+        best = max(best, calls / (time.perf_counter() - began))
+    return best
+
+
+def step_calls_per_second(calls: int) -> float:
+    """The best rate of `calls` single `step(data)` calls."""
     model = tarvensim.load_mjcf_str(FREE_SPHERE)
     data = tarvensim.SceneData(model)
     step = model.step
     for _ in range(calls // 10):
         step(data)
-    best = 0.0
-    for _ in range(rounds):
-        began = time.perf_counter()
-        for _ in range(calls):
-            step(data)
-        best = max(best, calls / (time.perf_counter() - began))
-    return best
+    return best_rate(step, data, calls)
 
 
-def get_link_calls_per_second(model, calls: int, held: bool, rounds: int = 5) -> float:
-    """The best rate of `calls` lookups `model.get_link(name)` of the last link by name."""
+def get_link_calls_per_second(model, calls: int, held: bool) -> float:
+    """The best rate of `calls` lookups `model.get_link(name)` of the last link by name,
+    with that link held elsewhere or not."""
     name = model.link_names[-1]
     kept = model.get_link(name) if held else None
-    get_link = model.get_link
-    best = 0.0
-    for _ in range(rounds):
-        began = time.perf_counter()
-        for _ in range(calls):
-            get_link(name)
-        best = max(best, calls / (time.perf_counter() - began))
+    rate = best_rate(model.get_link, name, calls)
     del kept
-    return best
+    return rate
 
 
 def main() -> int:
