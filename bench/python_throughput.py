@@ -1,7 +1,9 @@
 """Batch stepping throughput from Python: world steps per second for 1, 64 and
-1024 example humanoids under random controls, and the rate of single `step(data)`
+1024 example humanoids under random controls, the rate of single `step(data)`
 calls on one free sphere (the fixed cost of a call: argument checks, guards and the
-lock). Run by hand from the repository root after scripts/setup:
+lock), and the rate of `get_link(name)` lookups on the humanoid, with the link held
+elsewhere (the living handle is handed out) and with every result dropped (a new
+handle each time). Run by hand from the repository root after scripts/setup:
 
     PYTHONPATH=build/python python3 bench/python_throughput.py [--seconds 1.0]
 """
@@ -40,20 +42,35 @@ def measure(model, batch: int, steps: int, seed: int) -> float:
     return batch * steps / wall
 
 
-def step_calls_per_second(calls: int, rounds: int = 5) -> float:
-    """The best rate of `calls` single `step(data)` calls over `rounds` rounds."""
+def best_rate(call, argument, calls: int, rounds: int = 5) -> float:
+    """The best rate of `calls` calls `call(argument)` over `rounds` rounds."""
+    best = 0.0
+    for _ in range(rounds):
+        began = time.perf_counter()
+        for _ in range(calls):
+            call(argument)
+        best = max(best, calls / (time.perf_counter() - began))
+    return best
+
+
+def step_calls_per_second(calls: int) -> float:
+    """The best rate of `calls` single `step(data)` calls."""
     model = tarvensim.load_mjcf_str(FREE_SPHERE)
     data = tarvensim.SceneData(model)
     step = model.step
     for _ in range(calls // 10):
         step(data)
-    best = 0.0
-    for _ in range(rounds):
-        began = time.perf_counter()
-        for _ in range(calls):
-            step(data)
-        best = max(best, calls / (time.perf_counter() - began))
-    return best
+    return best_rate(step, data, calls)
+
+
+def get_link_calls_per_second(model, calls: int, held: bool) -> float:
+    """The best rate of `calls` lookups `model.get_link(name)` of the last link by name,
+    with that link held elsewhere or not."""
+    name = model.link_names[-1]
+    kept = model.get_link(name) if held else None
+    rate = best_rate(model.get_link, name, calls)
+    del kept
+    return rate
 
 
 def main() -> int:
@@ -65,6 +82,9 @@ def main() -> int:
     print(f"step(data) on one free sphere: {rate:,.0f} calls/s ({1e6 / rate:.2f} us a call)")
     model, timestep = humanoid_demo.load_humanoid()
     steps = max(1, round(args.seconds / timestep))
+    for held in (True, False):
+        rate = get_link_calls_per_second(model, 200_000, held)
+        print(f"get_link(name), link {'held' if held else 'dropped'}: {rate:,.0f} calls/s ({1e9 / rate:.0f} ns a call)")
     print(f"humanoid: {model.num_dof_vel} DoFs, {steps} steps of {timestep * 1000:g} ms per batch")
     print(f"{'worlds':>8} {'steps/s':>14} {'simulated s/s':>14}")
     for batch in BATCHES:

@@ -1,6 +1,7 @@
-"""A SceneModel and the handles it hands out refer to each other; the cycle
-collector frees them once the program holds none of them, and a handle the
-program still holds keeps its model usable."""
+"""A SceneModel and the handles it hands out: every handle holds its model and the
+model refers to its handles weakly, so reference counting alone frees them once
+the program holds none of them; a handle the program still holds keeps its model
+usable and is the one every lookup hands out."""
 
 import gc
 import textwrap
@@ -10,8 +11,11 @@ import numpy as np
 import pytest
 
 import tarvensim
+from arm7_reference import ARM7
 from element_scene import ELEMENTS_XML
 from geometry_scene import GEOMETRY_SCENE, MESH_SCENE
+from tarvensim import planner
+from tarvensim.ik import DlsSolver, IkChain
 
 
 def take_elements(model):
@@ -58,6 +62,107 @@ def test_dropped_model_is_freed(xml, take):
     del model, taken
     gc.collect()
     assert dead() is None
+
+
+DEVICES_XML = """
+<mujoco>
+  <worldbody>
+    <camera name="overview" pos="0 -3 1"/>
+    <body name="arm" pos="0 0 1">
+      <joint name="swing" type="hinge" axis="0 1 0"/>
+      <geom type="capsule" fromto="0 0 0 0 0 -0.5" size="0.05"/>
+      <site name="tip" pos="0 0 -0.5"/>
+      <camera name="wrist" pos="0 -1 0"/>
+    </body>
+  </worldbody>
+  <actuator><motor joint="swing"/></actuator>
+</mujoco>
+"""
+
+
+def link_relatives(model):
+    link = model.get_link(1)
+    return [link, link.parent, link.children, link.body, link.joints, link.geoms, model.get_body("robot").links]
+
+
+def stepped_data(model):
+    data = tarvensim.SceneData(model, [3])
+    model.step(data)
+    model.step_n(data, 2)
+    return [data, data[1], data.low, model.get_link(0).get_pose(data)]
+
+
+def devices(model):
+    cameras = model.cameras
+    return [cameras, cameras["wrist"], cameras["wrist"].link, cameras[0:2], model.sites, model.get_site("tip").parent_link,
+            model.actuators, model.get_actuator(0)]
+
+
+def solved_chain(model):
+    chain = IkChain(model, "hand")
+    data = tarvensim.SceneData(model, [2])
+    return [chain, chain.get_link(0), DlsSolver().solve(chain, data, [0.3, 0.0, 0.6, 0.0, 0.0, 0.0, 1.0])]
+
+
+def planned(model):
+    data = tarvensim.SceneData(model)
+    tarvensim.forward_kinematic(model, data)
+    chain = IkChain(model, "hand")
+    motion_planner = planner.MotionPlanner(chain, max_iterations=10)
+    goal = np.asarray(data.dof_pos, dtype=np.float32)[-7:]
+    return [motion_planner, motion_planner.plan(data, planner.MotionPlanRequest(planner.JointGoal(goal)))]
+
+
+# Each use takes what it holds from a fresh model; the model must be gone as soon as
+# those are dropped, with the cycle collector off.
+MODEL_USES = {
+    "load": (ELEMENTS_XML, lambda model: []),
+    "links": (ELEMENTS_XML, link_relatives),
+    "bodies and floating bases": (ELEMENTS_XML, lambda model: [model.bodies, model.get_body("robot").floatingbase,
+                                                                model.floating_bases]),
+    "joints": (ELEMENTS_XML, lambda model: [model.joints, model.get_joint("hip").link]),
+    "keyframes and mocap": (ELEMENTS_XML, lambda model: [model.keyframes, model.get_body("target").mocap.body]),
+    "low view": (ELEMENTS_XML, lambda model: [model.low]),
+    "stepped data": (ELEMENTS_XML, stepped_data),
+    "geometry": (GEOMETRY_SCENE, lambda model: [model.geoms, model.get_geom("field").hfield, model.get_hfield(0),
+                                                tarvensim.TerrainScanner(model.get_geom("field"), model.links[-1],
+                                                                         [[0, 0]])]),
+    "cameras, sites and actuators": (DEVICES_XML, devices),
+    "IK chain": (ARM7, solved_chain),
+    "planner": (ARM7, planned),
+}
+
+
+def load_scene(scene):
+    if scene is ARM7:
+        return tarvensim._load_model_from_mjcf_urdf_file(str(ARM7))
+    return tarvensim.load_mjcf_str(scene)
+
+
+@pytest.mark.parametrize("use", MODEL_USES)
+def test_dropped_model_is_freed_without_the_collector(use):
+    scene, take = MODEL_USES[use]
+    gc.collect()
+    gc.disable()
+    try:
+        model = load_scene(scene)
+        taken = take(model)
+        alive = weakref.ref(model)
+        del model, taken
+        assert alive() is None
+    finally:
+        gc.enable()
+
+
+def test_a_handle_lives_as_long_as_it_is_held():
+    model = tarvensim.load_mjcf_str(ELEMENTS_XML)
+    link, joint, low = model.get_link("upper"), model.joints[0], model.low
+    kept = weakref.ref(link)
+    assert model.links[1] is link and joint.link is link and model.get_joint("hip") is joint and model.low is low
+    del link
+    assert kept() is None
+    # A handle made anew answers as the dropped one did.
+    assert model.get_link("upper").name == "upper" and model.joints[0].link is model.links[1]
 
 
 HANDLES = {

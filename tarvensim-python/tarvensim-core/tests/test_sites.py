@@ -54,7 +54,7 @@ def test_descriptions(model):
     np.testing.assert_array_equal(tip.dof_vel_indices, [0])
     assert model.get_site("tip").index == 1 and model.get_site(2).name is None
     assert model.get_site("missing") is None and model.get_site(3) is None
-    # The model keeps its handles: lists and lookups hand out the same objects.
+    # While a handle is held, lists and lookups hand out that same object.
     assert model.get_site("tip") is model.sites[1] is model.get_site(1)
     with pytest.raises(TypeError) as caught:
         model.get_site(1.5)

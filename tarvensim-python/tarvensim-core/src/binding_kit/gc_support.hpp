@@ -2,12 +2,12 @@
 
 // Lets a bound class take part in Python's cycle collection.
 //
-// A handle holds its SceneModel and the SceneModel caches its handles: a
-// reference cycle. Reference counting alone never frees such a cycle, and the
-// collector only sees objects whose type has Py_TPFLAGS_HAVE_GC with a
-// tp_traverse naming the Python objects the instance holds and a tp_clear
-// dropping them. The helpers here install both, so a dropped model and its
-// handles are freed by the next collection.
+// A bound object that holds Python objects can end up in a reference cycle (a
+// render app holding a callback that holds the app). Reference counting alone
+// never frees such a cycle, and the collector only sees objects whose type has
+// Py_TPFLAGS_HAVE_GC with a tp_traverse naming the Python objects the instance
+// holds and a tp_clear dropping them. The helpers here install both, so such a
+// cycle is freed by the next collection.
 //
 // Use, on a record whose Python objects are plain `py::object` members:
 //   py::class_<PyLink> cls(module, "Link", doc, binding_kit::gc_members<&PyLink::model>());

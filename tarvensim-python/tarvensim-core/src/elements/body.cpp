@@ -80,13 +80,13 @@ bool is_mocap(const ApparentBody& record) {
 /// whose index lies in `range`, or an index local to the body. None when there is no
 /// such element.
 py::object lookup(py::handle key, const std::map<std::string, std::uint64_t>& names, IndexRange range,
-                  const std::vector<py::object>& objects) {
+                  const model::KindHandles& objects) {
   const auto global = binding_kit::element_index(key, "arg", names, range.first, range.count);
   if (!global || *global >= objects.size()) return py::none();
   return objects[*global];
 }
 
-py::list objects_in(IndexRange range, const std::vector<py::object>& objects) {
+py::list objects_in(IndexRange range, const model::KindHandles& objects) {
   py::list list;
   for (std::uint64_t i = range.first; i < range.first + range.count && i < objects.size(); ++i) {
     list.append(objects[i]);
@@ -309,20 +309,20 @@ void add_body(py::module_& module) {
       "num_links", [](const PyBody& body) { return record_of(body).links.count; },
       "int: The number of links that belong to this body.");
   cls.def_property_readonly(
-      "links", [](const PyBody& body) { return objects_in(record_of(body).links, scene_model_of(body.model).links()); },
+      "links", [](const PyBody& body) { return objects_in(record_of(body).links, model::link_handles(body.model)); },
       "List[Link]: The body's links, base link first.");
   cls.def(
       "get_link",
       [](const PyBody& body, py::handle arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
-        return lookup(arg, apparent.link_names, record_of(body).links, scene_model_of(body.model).links());
+        return lookup(arg, apparent.link_names, record_of(body).links, model::link_handles(body.model));
       },
       py::arg("arg"), "get_link($self, arg)\nOptional[Link]: a link of this body by name or body-local index.");
   cls.def(
       "get_joint",
       [](const PyBody& body, py::handle arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
-        return lookup(arg, apparent.joint_names, record_of(body).joints, element_lists(body.model).joints);
+        return lookup(arg, apparent.joint_names, record_of(body).joints, joint_handles(body.model));
       },
       py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint of this body by name or body-local index.");
   cls.def(
@@ -335,7 +335,7 @@ void add_body(py::module_& module) {
   cls.def_property_readonly(
       "actuators",
       [](const PyBody& body) {
-        const std::vector<py::object>& all = actuator_objects(body.model);
+        const model::KindHandles all = actuator_handles(body.model);
         py::list list;
         for (const std::uint64_t index : actuators_of(body)) list.append(all.at(index));
         return list;
@@ -346,12 +346,12 @@ void add_body(py::module_& module) {
       "num_joints", [](const PyBody& body) { return record_of(body).joints.count; },
       "int: The number of joints of this body (a floating base's free joint is not a joint).");
   cls.def_property_readonly(
-      "joints", [](const PyBody& body) { return objects_in(record_of(body).joints, element_lists(body.model).joints); },
+      "joints", [](const PyBody& body) { return objects_in(record_of(body).joints, joint_handles(body.model)); },
       "List[Joint]: The body's joints.");
   cls.def_property_readonly(
       "base_link",
       [](const PyBody& body) -> py::object {
-        return scene_model_of(body.model).links().at(static_cast<std::size_t>(record_of(body).links.first));
+        return model::link_handles(body.model).at(static_cast<std::size_t>(record_of(body).links.first));
       },
       "Link: The body's first link.");
   cls.def_property_readonly(

@@ -14,44 +14,50 @@ namespace tarvensim_python::elements {
 
 namespace {
 
+using model::HandleKind;
+using model::PySceneModel;
 using tarvensim_hl::model::apparent::ApparentModel;
 using tarvensim_hl::model::apparent::BodyKind;
 
-/// `count` handles `Handle{model, i}`.
+const ApparentModel& apparent_of(const PySceneModel& model) { return model.model().store().get<ApparentModel>(); }
+
+/// The handle `Handle{model, index}`.
 template <class Handle>
-std::vector<py::object> indexed_handles(const py::object& model, std::size_t count) {
-  std::vector<py::object> handles;
-  handles.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) handles.push_back(py::cast(Handle{model, i}));
-  return handles;
+py::object indexed_handle(const py::object& model, std::size_t index) {
+  return py::cast(Handle{model, index});
+}
+
+/// A body's handle holds the handle of its floating base, if it has one.
+py::object body_handle(const py::object& model, std::size_t index) {
+  const ApparentModel& apparent = apparent_of(scene_model_of(model));
+  const auto& body = apparent.bodies[index];
+  py::object floatingbase = py::none();
+  if (body.kind == BodyKind::FloatingBase && body.floating_base < apparent.floating_bases.size()) {
+    floatingbase = floating_base_handles(model)[body.floating_base];
+  }
+  return py::cast(PyBody{model, index, floatingbase});
+}
+
+const HandleKind kFloatingBases{[](const PySceneModel& model) { return apparent_of(model).floating_bases.size(); },
+                                &indexed_handle<PyFloatingBase>};
+const HandleKind kBodies{[](const PySceneModel& model) { return apparent_of(model).bodies.size(); }, &body_handle};
+const HandleKind kJoints{[](const PySceneModel& model) { return apparent_of(model).joints.size(); },
+                         &indexed_handle<PyJoint>};
+const HandleKind kKeyframes{
+    [](const PySceneModel& model) {
+      return model.model().store().get<tarvensim_hl::model::keyframe::KeyFrames>().keyframes.size();
+    },
+    &indexed_handle<PyKeyframe>};
+
+model::KindHandles handles(const py::object& model, const HandleKind& kind) {
+  return scene_model_of(model).handles(model, kind);
 }
 
 }  // namespace
 
-ElementLists element_lists(const py::object& model) {
-  auto& record = model.cast<tarvensim_python::model::PySceneModel&>();
-  const auto& store = record.model().store();
-  const auto& apparent = store.get<ApparentModel>();
-  const auto& floating_bases = record.cached_handles(
-      "floating_bases", [&] { return indexed_handles<PyFloatingBase>(model, apparent.floating_bases.size()); });
-  const auto& joints =
-      record.cached_handles("joints", [&] { return indexed_handles<PyJoint>(model, apparent.joints.size()); });
-  const auto& keyframes = record.cached_handles("keyframes", [&] {
-    return indexed_handles<PyKeyframe>(model, store.get<tarvensim_hl::model::keyframe::KeyFrames>().keyframes.size());
-  });
-  const auto& bodies = record.cached_handles("bodies", [&] {
-    std::vector<py::object> handles;
-    for (std::size_t i = 0; i < apparent.bodies.size(); ++i) {
-      const auto& body = apparent.bodies[i];
-      py::object floatingbase = py::none();
-      if (body.kind == BodyKind::FloatingBase && body.floating_base < floating_bases.size()) {
-        floatingbase = floating_bases[body.floating_base];
-      }
-      handles.push_back(py::cast(PyBody{model, i, floatingbase}));
-    }
-    return handles;
-  });
-  return ElementLists{floating_bases, bodies, joints, keyframes};
-}
+model::KindHandles floating_base_handles(const py::object& model) { return handles(model, kFloatingBases); }
+model::KindHandles body_handles(const py::object& model) { return handles(model, kBodies); }
+model::KindHandles joint_handles(const py::object& model) { return handles(model, kJoints); }
+model::KindHandles keyframe_handles(const py::object& model) { return handles(model, kKeyframes); }
 
 }  // namespace tarvensim_python::elements

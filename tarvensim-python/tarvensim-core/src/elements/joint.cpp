@@ -174,7 +174,7 @@ void add_joint(py::module_& module) {
   cls.def_property_readonly(
       "link",
       [](const PyJoint& joint) -> py::object {
-        return scene_model_of(joint.model).links().at(static_cast<std::size_t>(record_of(joint).link));
+        return model::link_handles(joint.model).at(static_cast<std::size_t>(record_of(joint).link));
       },
       "Link: The link the joint moves.");
   cls.def_property_readonly(

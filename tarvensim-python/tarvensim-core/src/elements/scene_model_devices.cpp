@@ -7,7 +7,6 @@
 
 #include "binding_kit/element_key.hpp"
 #include "elements/actuator/actuator.hpp"
-#include "elements/element_lists.hpp"
 #include "elements/site/site.hpp"
 #include "tarvensim_hl/sites/site_model.hpp"
 #include "model/scene_model.hpp"
@@ -25,47 +24,45 @@ const ApparentActuatorSet& actuator_set(const py::object& scene_model) {
   return scene_model.cast<const PySceneModel&>().model().store().get<ApparentActuatorSet>();
 }
 
-py::list actuators(const py::object& scene_model) { return handle_list(actuator_objects(scene_model)); }
+py::list actuators(const py::object& scene_model) { return actuator_handles(scene_model).list(); }
 
 py::object get_actuator(const py::object& scene_model, py::handle key) {
   const ApparentActuatorSet& set = actuator_set(scene_model);
   const auto index = binding_kit::element_index(key, "arg", set.name_index, 0, set.actuators.size());
-  return index ? actuator_objects(scene_model).at(*index) : py::none();
+  return index ? actuator_handles(scene_model).at(*index) : py::none();
 }
 
 const tarvensim_sites::model::SiteModel& site_model(const py::object& scene_model) {
   return scene_model.cast<const PySceneModel&>().model().store().get<tarvensim_sites::model::SiteModel>();
 }
 
-/// The Site objects of a SceneModel object, made once and kept by the model.
-const std::vector<py::object>& site_objects(const py::object& scene_model) {
-  PySceneModel& record = scene_model.cast<PySceneModel&>();
-  return record.cached_handles("sites", [&] {
-    std::vector<py::object> handles;
-    const std::size_t count = site_model(scene_model).sites.size();
-    for (std::size_t i = 0; i < count; ++i) handles.push_back(py::cast(PySite{scene_model, i}));
-    return handles;
-  });
+const model::HandleKind kSites{
+    [](const PySceneModel& model) {
+      return model.model().store().get<tarvensim_sites::model::SiteModel>().sites.size();
+    },
+    [](const py::object& scene_model, std::size_t index) { return py::cast(PySite{scene_model, index}); }};
+
+const model::HandleKind kActuators{
+    [](const PySceneModel& model) { return model.model().store().get<ApparentActuatorSet>().actuators.size(); },
+    &new_actuator};
+
+/// The Site objects of a SceneModel object, entry i for site i.
+model::KindHandles site_handles(const py::object& scene_model) {
+  return scene_model.cast<const PySceneModel&>().handles(scene_model, kSites);
 }
 
-py::list sites(const py::object& scene_model) { return handle_list(site_objects(scene_model)); }
+py::list sites(const py::object& scene_model) { return site_handles(scene_model).list(); }
 
 py::object get_site(const py::object& scene_model, py::handle key) {
   const auto& sites = site_model(scene_model);
   const auto index = binding_kit::element_index(key, "key", sites.name_to_index, 0, sites.sites.size());
-  return index ? site_objects(scene_model).at(*index) : py::none();
+  return index ? site_handles(scene_model).at(*index) : py::none();
 }
 
 }  // namespace
 
-const std::vector<py::object>& actuator_objects(const py::object& scene_model) {
-  PySceneModel& record = scene_model.cast<PySceneModel&>();
-  return record.cached_handles("actuators", [&] {
-    std::vector<py::object> handles;
-    const std::size_t count = actuator_set(scene_model).actuators.size();
-    for (std::size_t i = 0; i < count; ++i) handles.push_back(new_actuator(scene_model, i));
-    return handles;
-  });
+model::KindHandles actuator_handles(const py::object& scene_model) {
+  return scene_model.cast<const PySceneModel&>().handles(scene_model, kActuators);
 }
 
 void add_scene_model_devices(py::module_& module) {

@@ -20,7 +20,7 @@ namespace tarvensim_python::elements {
 namespace {
 
 using tarvensim_hl::model::apparent::ApparentModel;
-using ObjectsOf = const std::vector<py::object>& (*)(const ElementLists&);
+using HandlesOf = model::KindHandles (*)(const py::object&);
 
 const ApparentModel& apparent_of(const py::object& model) {
   return scene_model_of(model).model().store().get<ApparentModel>();
@@ -28,7 +28,7 @@ const ApparentModel& apparent_of(const py::object& model) {
 
 /// The object a name of `names` or a model-wide index selects, or None.
 py::object find(py::handle key, std::string_view argument, const std::map<std::string, std::uint64_t>& names,
-                const std::vector<py::object>& objects) {
+                const model::KindHandles& objects) {
   const binding_kit::ElementKey parsed = binding_kit::element_key(key, argument);
   std::size_t index = 0;
   if (const auto* name = std::get_if<std::string>(&parsed)) {
@@ -43,14 +43,12 @@ py::object find(py::handle key, std::string_view argument, const std::map<std::s
 }
 
 void def_list(py::class_<model::PySceneModel>& cls, const char* list_name, const char* count_name,
-              ObjectsOf objects_of, const char* list_doc, const char* count_doc) {
+              HandlesOf handles_of, const char* list_doc, const char* count_doc) {
   cls.def_property_readonly(
-      list_name, [objects_of](const py::object& model) { return handle_list(objects_of(element_lists(model))); },
-      list_doc);
+      list_name, [handles_of](const py::object& model) { return handles_of(model).list(); }, list_doc);
   if (count_name != nullptr) {
     cls.def_property_readonly(
-        count_name, [objects_of](const py::object& model) { return objects_of(element_lists(model)).size(); },
-        count_doc);
+        count_name, [handles_of](const py::object& model) { return handles_of(model).size(); }, count_doc);
   }
 }
 
@@ -59,38 +57,35 @@ void def_list(py::class_<model::PySceneModel>& cls, const char* list_name, const
 void add_scene_model_elements() {
   auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(py::type::of<model::PySceneModel>());
   def_list(
-      cls, "bodies", nullptr, [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.bodies; },
+      cls, "bodies", nullptr, &body_handles,
       "List[Body]: The list of all bodies in the model: a body is an articulated unit with its\n"
       "own base (a floating base or the world), not an MJCF body.",
       nullptr);
   def_list(
-      cls, "joints", nullptr, [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.joints; },
-      "List[Joint]: The list of all joints in the model (floating bases are not joints).", nullptr);
+      cls, "joints", nullptr, &joint_handles, "List[Joint]: The list of all joints in the model (floating bases are not joints).", nullptr);
   def_list(
-      cls, "floating_bases", "num_floating_bases",
-      [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.floating_bases; },
+      cls, "floating_bases", "num_floating_bases", &floating_base_handles,
       "List[FloatingBase]: The list of all floating bases in the model.",
       "int: The number of floating bases in the model.");
   def_list(
-      cls, "keyframes", "num_keyframes",
-      [](const ElementLists& lists) -> const std::vector<py::object>& { return lists.keyframes; },
+      cls, "keyframes", "num_keyframes", &keyframe_handles,
       "List[Keyframe]: The list of all keyframes in the model.", "int: The number of keyframes in the model.");
   cls.def(
       "get_body",
       [](const py::object& model, py::handle key) {
-        return find(key, "key", apparent_of(model).body_names, element_lists(model).bodies);
+        return find(key, "key", apparent_of(model).body_names, body_handles(model));
       },
       py::arg("key"), "get_body($self, key)\nOptional[Body]: a body by name or index.");
   cls.def(
       "get_joint",
       [](const py::object& model, py::handle key) {
-        return find(key, "key", apparent_of(model).joint_names, element_lists(model).joints);
+        return find(key, "key", apparent_of(model).joint_names, joint_handles(model));
       },
       py::arg("key"), "get_joint($self, key)\nOptional[Joint]: a joint by name or index.");
   cls.def(
       "get_floating_base",
       [](const py::object& model, py::handle arg) {
-        return find(arg, "arg", apparent_of(model).floating_base_names, element_lists(model).floating_bases);
+        return find(arg, "arg", apparent_of(model).floating_base_names, floating_base_handles(model));
       },
       py::arg("arg"), "get_floating_base($self, arg)\nOptional[FloatingBase]: a floating base by name or index.");
 }

@@ -157,7 +157,7 @@ py::object get_link(const PyIkChain& self, py::handle index_arg) {
   if (index >= self.num_links) {
     raise(PyExc_IndexError, fmt::format("Index {} out of bounds for chain with {} links", index, self.num_links));
   }
-  return self.scene_model().links().at(self.chain.links[index]);
+  return model::link_handles(self.model).at(self.chain.links[index]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "low/low_data.hpp"
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/weak_reference.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -33,15 +34,10 @@ void add_scene_data_low(py::class_<data::PySceneData>& cls) {
       [](py::handle self) {
         const auto& data = self.cast<const data::PySceneData&>();
         if (!data.low) tarven_utils::fault("missing low data");
-        py::object& weak = *data.low;
-        if (weak) {
-          py::object alive = py::reinterpret_borrow<py::object>(PyWeakref_GetObject(weak.ptr()));
-          if (!alive.is_none()) return alive;
-        }
-        py::object outermost = data.root ? data.root : py::reinterpret_borrow<py::object>(self);
-        py::object low = py::cast(PyLowData{std::move(outermost)});
-        weak = py::weakref(low);
-        return low;
+        return binding_kit::weakly_kept(*data.low, [&] {
+          py::object outermost = data.root ? data.root : py::reinterpret_borrow<py::object>(self);
+          return py::cast(PyLowData{std::move(outermost)});
+        });
       },
       "LowData: The low-level data of these worlds; every view of them returns the same object.\n\n"
       "Note:\n    Only modify the low-level data if you understand the implications.\n"

@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kLowSceneModelDoc = R"(Low-level scene model.
 
-Made once with its SceneModel and returned by `SceneModel.low`.
+Returned by `SceneModel.low`: while it lives, that is this one object, which keeps
+the SceneModel alive.
 )";
 
 }  // namespace
@@ -55,11 +56,8 @@ void add_low_scene_model(py::module_& module) {
 void add_scene_model_low(py::class_<model::PySceneModel>& cls) {
   cls.def_property_readonly(
       "low",
-      [](const model::PySceneModel& model) {
-        if (!model.low()) tarven_utils::fault("missing low scene model");
-        return model.low();
-      },
-      "LowSceneModel: The low-level view of this model (the same object on every access).");
+      [](const py::object& self) { return self.cast<model::PySceneModel&>().low(self); },
+      "LowSceneModel: The low-level view of this model (the same object while it lives).");
 }
 
 }  // namespace tarvensim_python::low

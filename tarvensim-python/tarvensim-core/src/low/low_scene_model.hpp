@@ -1,7 +1,7 @@
 #pragma once
 
 // The Python class `LowSceneModel` of `tarvensim.low`: the low-level view of a
-// SceneModel, made once with the model and returned by `SceneModel.low`.
+// SceneModel, returned by `SceneModel.low` (the same object while it lives).
 
 #include <pybind11/pybind11.h>
 
@@ -20,7 +20,7 @@ pybind11::object new_low_scene_model(const pybind11::object& model);
 /// Adds the class `LowSceneModel` (no Python constructor) to `module`.
 void add_low_scene_model(pybind11::module_& module);
 
-/// Gives `SceneModel` its `low` property (the object made with the model).
+/// Gives `SceneModel` its `low` property.
 void add_scene_model_low(pybind11::class_<model::PySceneModel>& cls);
 
 }  // namespace tarvensim_python::low

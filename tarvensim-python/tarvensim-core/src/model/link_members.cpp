@@ -50,7 +50,7 @@ std::vector<std::size_t> joint_indices(const PyLink& link) {
 
 /// `objects[i]` for every i of `indices`, the model's own handles.
 template <class Indices>
-py::list objects_at(const std::vector<py::object>& objects, const Indices& indices) {
+py::list objects_at(const KindHandles& objects, const Indices& indices) {
   py::list list;
   for (const auto index : indices) list.append(objects.at(index));
   return list;
@@ -131,7 +131,7 @@ void add_link_members(py::class_<PyLink>& cls) {
       "num_joints", [](const PyLink& link) { return joint_indices(link).size(); }, "int: The number of joints of the link.");
   cls.def(
       "joints",
-      [](const PyLink& link) { return objects_at(elements::element_lists(link.model).joints, joint_indices(link)); },
+      [](const PyLink& link) { return objects_at(elements::joint_handles(link.model), joint_indices(link)); },
       "joints($self)\n\nList[Joint]: The link's joints, in joint order.");
   cls.def(
       "get_joint",
@@ -139,7 +139,7 @@ void add_link_members(py::class_<PyLink>& cls) {
         const std::size_t local = binding_kit::extract_usize(index, "index");
         const std::vector<std::size_t> indices = joint_indices(link);
         if (local >= indices.size()) return py::none();
-        return elements::element_lists(link.model).joints.at(indices[local]);
+        return elements::joint_handles(link.model).at(indices[local]);
       },
       py::arg("index"),
       "get_joint($self, index)\n\nOptional[Joint]: The joint at position `index` among the link's joints, or None.");
@@ -147,18 +147,18 @@ void add_link_members(py::class_<PyLink>& cls) {
       "geoms", [](const PyLink& link) { return objects_at(elements::geom::geom_list(link.model), record_of(link).geoms); },
       "List[Geom]: The geometries attached to the link.");
   cls.def_property_readonly(
-      "body", [](const PyLink& link) { return elements::element_lists(link.model).bodies.at(record_of(link).body); },
+      "body", [](const PyLink& link) { return elements::body_handles(link.model).at(record_of(link).body); },
       "Body: The body that owns the link.");
   cls.def_property_readonly(
       "parent",
       [](const PyLink& link) -> py::object {
         const auto parent = record_of(link).parent;
         if (!parent) return py::none();
-        return scene_model_of(link).links().at(*parent);
+        return link_handles(link.model).at(*parent);
       },
       "Optional[Link]: The parent link, or None for a root link.");
   cls.def_property_readonly(
-      "children", [](const PyLink& link) { return objects_at(scene_model_of(link).links(), record_of(link).children); },
+      "children", [](const PyLink& link) { return objects_at(link_handles(link.model), record_of(link).children); },
       "List[Link]: The direct child links.");
   cls.def_property_readonly(
       "local_pose",

@@ -111,7 +111,7 @@ py::object get_link_rows(const PySceneModel& model, const data::PySceneData& dat
                          py::handle out, LinkRow row) {
   require_same_model(model, data.model_uid);
   const tarvensim_hl::model::SceneTreeViewer viewer(model.model());
-  const std::vector<std::size_t> links = resolve_link_indices(indices, model.links().size());
+  const std::vector<std::size_t> links = resolve_link_indices(indices, model.num_links());
   std::vector<std::size_t> item{links.size()};
   for (const std::size_t d : row_dims(row)) item.push_back(d);
   const auto body = [&](std::span<float> chunk, const InstanceState& world) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "binding_kit/weak_reference.hpp"
 #include "low/low_scene_model.hpp"
 #include "model/link.hpp"
 #include "tarvensim_core/model/model_uid.hpp"
@@ -12,11 +13,28 @@ namespace py = pybind11;
 
 namespace tarvensim_python::model {
 
+namespace {
+
+using tarvensim_hl::model::apparent::ApparentModel;
+
+std::size_t links_with_handles(const tarvensim_core::model::Model& model) {
+  const auto& apparent = model.store().get<ApparentModel>();
+  return std::min(apparent.links.size(), apparent.low_link_maps.size());
+}
+
+}  // namespace
+
+const HandleKind PySceneModel::kLinks{
+    [](const PySceneModel& model) { return model.num_links(); },
+    [](const py::object& model, std::size_t index) { return py::cast(PyLink{model, index}); },
+};
+
 PySceneModel::PySceneModel(tarvensim_core::model::Model model)
     : model_(std::move(model)),
       uid_(model_.store().get<tarvensim_core::model::ModelUid>().value),
       inertia_memory_(InertiaMemory::of(model_)),
-      joint_blocks_(std::make_shared<const std::vector<data::JointBlock>>(data::joint_blocks(model_))) {}
+      joint_blocks_(std::make_shared<const std::vector<data::JointBlock>>(data::joint_blocks(model_))),
+      num_links_(links_with_handles(model_)) {}
 
 namespace {
 
@@ -42,24 +60,20 @@ tarvensim_core::model::Model& PySceneModel::model_mut() {
 }
 
 py::object PySceneModel::new_py_object(tarvensim_core::model::Model model) {
-  py::object object = py::cast(PySceneModel(std::move(model)));
-  auto& record = object.cast<PySceneModel&>();
-  record.low_ = low::new_low_scene_model(object);
-  const auto& apparent = record.model_.store().get<tarvensim_hl::model::apparent::ApparentModel>();
-  const std::size_t num_links = std::min(apparent.links.size(), apparent.low_link_maps.size());
-  for (std::size_t i = 0; i < num_links; ++i) record.links_.push_back(py::cast(PyLink{object, i}));
-  return object;
+  return py::cast(PySceneModel(std::move(model)));
 }
 
-const std::vector<py::object>& PySceneModel::cached_handles(
-    std::string_view kind, const std::function<std::vector<py::object>()>& make) {
-  auto found = cached_handles_.find(kind);
-  if (found == cached_handles_.end()) {
-    std::vector<py::object> handles = make();
-    found = cached_handles_.try_emplace(std::string(kind), std::move(handles)).first;
-  }
-  return found->second;
+KindHandles PySceneModel::handles(const py::object& self, const HandleKind& kind) const {
+  auto found = handle_slots_.find(&kind);
+  if (found == handle_slots_.end()) found = handle_slots_.try_emplace(&kind, kind.count(*this)).first;
+  return KindHandles(self, found->second, kind);
 }
+
+py::object PySceneModel::low(const py::object& self) const {
+  return binding_kit::weakly_kept(low_, [&] { return low::new_low_scene_model(self); });
+}
+
+KindHandles link_handles(const py::object& model) { return model.cast<const PySceneModel&>().links(model); }
 
 void require_same_model(const PySceneModel& model, std::uint64_t data_uid) {
   if (model.uid() != data_uid) {

@@ -1,18 +1,16 @@
 #pragma once
 
-// The record behind the Python class `SceneModel`: one compiled model and the
-// element handles made for it once (links at load time, other kinds on first use).
-// Every handle holds its model, so the class takes part in cycle collection: the
-// model lists its handles to the collector through `for_each_object`.
+// The record behind the Python class `SceneModel`: one compiled model and weak
+// references to the element handles and the low view made for it (see
+// kind_handles.hpp). It holds no strong reference to a Python object, so a dropped
+// model is freed by reference counting; it still lists the weak references it holds
+// to the collector through `for_each_object`.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -20,6 +18,7 @@
 #include "binding_kit/fork_marks.hpp"
 #include "data/joint_blocks.hpp"
 #include "model/inertia_memory.hpp"
+#include "model/kind_handles.hpp"
 #include "tarvensim_core/model/model.hpp"
 
 namespace tarvensim_python::model {
@@ -44,24 +43,22 @@ public:
   /// names, so building them per data would cost the names' whole length each time).
   const std::shared_ptr<const std::vector<data::JointBlock>>& joint_blocks() const { return joint_blocks_; }
 
-  /// The `Link` handles, entry i for link i (filled by `new_py_object`).
-  const std::vector<pybind11::object>& links() const { return links_; }
-  /// The `LowSceneModel` object made with this model (set by `new_py_object`).
-  const pybind11::object& low() const { return low_; }
+  /// The number of links that have handles (those with a low-level counterpart).
+  std::size_t num_links() const { return num_links_; }
 
-  /// The handles of one kind (`kind` names it, e.g. "joints"), made by `make` on the
-  /// first call for that kind and kept by the model, so every list and lookup hands
-  /// out the same objects. `make` may ask for other kinds; if it raises, nothing is kept.
-  const std::vector<pybind11::object>& cached_handles(std::string_view kind,
-                                                      const std::function<std::vector<pybind11::object>()>& make);
+  /// The handles of `kind` of the SceneModel object `self`, whose record this is.
+  KindHandles handles(const pybind11::object& self, const HandleKind& kind) const;
+  /// The `Link` handles of `self`, entry i for link i.
+  KindHandles links(const pybind11::object& self) const { return handles(self, kLinks); }
+  /// The `LowSceneModel` view of `self`: the living one, or a new one.
+  pybind11::object low(const pybind11::object& self) const;
 
   /// Calls `f(pybind11::object&)` for every Python object the model holds.
   template <class F>
   void for_each_object(F&& f) {
-    for (pybind11::object& link : links_) f(link);
     f(low_);
-    for (auto& [kind, handles] : cached_handles_) {
-      for (pybind11::object& handle : handles) f(handle);
+    for (auto& [kind, slots] : handle_slots_) {
+      for (pybind11::object& slot : slots) f(slot);
     }
   }
 
@@ -82,10 +79,13 @@ private:
   std::uint64_t uid_;
   InertiaMemory inertia_memory_;
   std::shared_ptr<const std::vector<data::JointBlock>> joint_blocks_;
-  std::vector<pybind11::object> links_;
-  pybind11::object low_;
-  // A map, so the lists handed out stay in place while other kinds are added.
-  std::map<std::string, std::vector<pybind11::object>, std::less<>> cached_handles_;
+  std::size_t num_links_;
+  // Weak references only: handing out handles does not change the model.
+  mutable pybind11::object low_;
+  // A map, so the slots a KindHandles points at stay in place while other kinds are added.
+  mutable std::map<const HandleKind*, WeakHandleSlots> handle_slots_;
+
+  static const HandleKind kLinks;
 };
 
 /// Marks `model` as read by a call that runs without the interpreter lock, from
@@ -119,6 +119,9 @@ public:
   /// Whether the calling thread runs handlers between two rounds of its step.
   static bool on_this_thread();
 };
+
+/// The `Link` handles of the SceneModel object `model`, entry i for link i.
+KindHandles link_handles(const pybind11::object& model);
 
 /// Raises ValueError "scene data belongs to another SceneModel" unless `data_uid`
 /// is the identity of `model`.

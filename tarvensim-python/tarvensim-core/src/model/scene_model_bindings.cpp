@@ -79,10 +79,11 @@ std::optional<std::size_t> index_in(const NameMap& map, const std::string& name)
   return static_cast<std::size_t>(found->second);
 }
 
-py::object get_link(const PySceneModel& model, py::handle key) {
-  const auto index = binding_kit::element_index(key, "arg", apparent_of(model).link_names, 0, model.links().size());
+py::object get_link(const py::object& self, py::handle key) {
+  const auto& model = self.cast<const PySceneModel&>();
+  const auto index = binding_kit::element_index(key, "arg", apparent_of(model).link_names, 0, model.num_links());
   if (!index) return py::none();
-  return model.links()[*index];
+  return model.links(self)[*index];
 }
 
 /// Index lookups take a str name only.
@@ -137,10 +138,10 @@ void add_scene_model(py::module_& module) {
   low::add_scene_model_low(cls);
 
   cls.def_property_readonly(
-      "links", [](const PySceneModel& model) { return py::list(py::cast(model.links())); },
+      "links", [](const py::object& self) { return link_handles(self).list(); },
       "list[Link]: The links, entry i for link i.");
   cls.def_property_readonly(
-      "num_links", [](const PySceneModel& model) { return model.links().size(); },
+      "num_links", [](const PySceneModel& model) { return model.num_links(); },
       "int: The number of links (the MJCF worldbody is not counted).");
   cls.def_property_readonly(
       "num_joints", [](const PySceneModel& model) { return apparent_of(model).joints.size(); },
@@ -177,7 +178,7 @@ void add_scene_model(py::module_& module) {
   cls.def_property_readonly(
       "link_names",
       [](const PySceneModel& model) {
-        return names_of(apparent_of(model).links, model.links().size(), [](const auto& l) { return l.name; });
+        return names_of(apparent_of(model).links, model.num_links(), [](const auto& l) { return l.name; });
       },
       "List[Optional[str]]: The link names in index order; None for an unnamed link.");
   cls.def_property_readonly(

@@ -22,7 +22,7 @@ py::object get_geom(const py::object& self, py::handle key) {
                           .store()
                           .get<tarvensim_hl::model::apparent::ApparentModel>()
                           .geom_names;
-  const auto& geoms = geom_list(self);
+  const KindHandles geoms = geom_list(self);
   const auto index = binding_kit::element_index(key, "arg", names, 0, geoms.size());
   if (!index) return py::none();
   return geoms[*index];
@@ -40,7 +40,7 @@ py::object get_hfield(const py::object& self, py::handle key) {
 void add_scene_model_geometry(py::module_& module) {
   auto cls = py::reinterpret_borrow<py::class_<PySceneModel>>(module.attr("SceneModel"));
   cls.def_property_readonly(
-      "geoms", [](const py::object& self) { return py::list(py::cast(geom_list(self))); },
+      "geoms", [](const py::object& self) { return geom_list(self).list(); },
       "list[Geom]: The geometries, entry i for geometry i (an object of the subclass of its shape).");
   cls.def("get_geom", &get_geom, py::arg("arg"), "get_geom($self, arg)\nThe Geom of a name or an index, or None.");
   cls.def("get_hfield", &get_hfield, py::arg("arg"),

@@ -37,10 +37,10 @@ Camera& record_of(const PyCamera& camera) {
   return cameras[camera.index];
 }
 
-/// The Link object the model keeps for a link index; None for no link.
+/// The Link object of a link index (the living one while it is held); None for no link.
 py::object link_object(const PyCamera& camera, std::optional<std::uint64_t> link) {
   if (!link) return py::none();
-  const auto& links = scene_model_of(camera.model).links();
+  const model::KindHandles links = model::link_handles(camera.model);
   return tarven_utils::at_checked(links, *link);
 }
 

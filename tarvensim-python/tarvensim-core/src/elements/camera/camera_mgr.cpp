@@ -15,7 +15,6 @@
 #include "binding_kit/element_key.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/camera/render_target.hpp"
-#include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -28,28 +27,29 @@ namespace {
 
 using model::PySceneModel;
 
+const model::HandleKind kCameras{
+    [](const PySceneModel& model) {
+      const auto* module = tarvensim::plugins::camera::cameras(model.model());
+      return module == nullptr ? std::size_t{0} : module->cameras.size();
+    },
+    [](const py::object& scene_model, std::size_t index) { return py::cast(PyCamera{scene_model, index}); }};
+
+// One manager per model.
+const model::HandleKind kCameraManager{
+    [](const PySceneModel&) { return std::size_t{1}; },
+    [](const py::object& scene_model, std::size_t) { return py::cast(PyCameraMgr{scene_model}); }};
+
 /// The Camera objects of a SceneModel object, entry i for camera i (none for a
 /// model without a camera module).
-const std::vector<py::object>& camera_objects(const py::object& scene_model) {
-  PySceneModel& record = scene_model.cast<PySceneModel&>();
-  return record.cached_handles("cameras", [&] {
-    const auto* module = tarvensim::plugins::camera::cameras(record.model());
-    const std::size_t count = module == nullptr ? 0 : module->cameras.size();
-    std::vector<py::object> handles;
-    handles.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) handles.push_back(py::cast(PyCamera{scene_model, i}));
-    return handles;
-  });
+model::KindHandles camera_handles(const py::object& scene_model) {
+  return scene_model.cast<const PySceneModel&>().handles(scene_model, kCameras);
 }
 
 py::object manager_of(const py::object& scene_model) {
-  PySceneModel& record = scene_model.cast<PySceneModel&>();
-  return record.cached_handles("camera manager", [&] {
-    return std::vector<py::object>{py::cast(PyCameraMgr{scene_model})};
-  }).front();
+  return scene_model.cast<const PySceneModel&>().handles(scene_model, kCameraManager)[0];
 }
 
-py::list camera_list(const PyCameraMgr& manager) { return handle_list(camera_objects(manager.model)); }
+py::list camera_list(const PyCameraMgr& manager) { return camera_handles(manager.model).list(); }
 
 std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name_value) {
   const std::string name = binding_kit::extract_name(name_value, "name");
@@ -66,7 +66,7 @@ std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name
 }
 
 py::object get_item(const PyCameraMgr& manager, py::handle key) {
-  const std::vector<py::object>& cameras = camera_objects(manager.model);
+  const model::KindHandles cameras = camera_handles(manager.model);
   if (PyIndex_Check(key.ptr()) && !PyBool_Check(key.ptr())) {
     // As a list is indexed: any integer (a NumPy one too), negative ones counted from the end.
     if (const auto index = binding_kit::list_position(key, cameras.size())) return cameras[*index];
@@ -79,7 +79,11 @@ py::object get_item(const PyCameraMgr& manager, py::handle key) {
     if (!index) throw_index_error(fmt::format("Camera '{}' not found", name));
     return cameras.at(*index);
   }
-  if (std::optional<py::list> selected = binding_kit::get_slice_item(cameras, key)) return *std::move(selected);
+  if (PySlice_Check(key.ptr())) {
+    std::vector<py::object> all;
+    for (std::size_t i = 0; i < cameras.size(); ++i) all.push_back(cameras[i]);
+    return *binding_kit::get_slice_item(all, key);
+  }
   binding_kit::throw_type_error("index must be int, str, or slice");
 }
 
@@ -97,7 +101,7 @@ void add_camera_mgr(py::module_& module) {
   refuse_construction(cls, "CameraMgr");
   cls.def_property_readonly("cameras", &camera_list, "List[Camera]: All the cameras defined in the model.");
   cls.def_readonly("model", &PyCameraMgr::model, "SceneModel: The scene model that this camera manager belongs to.");
-  cls.def("__len__", [](const PyCameraMgr& m) { return camera_objects(m.model).size(); });
+  cls.def("__len__", [](const PyCameraMgr& m) { return camera_handles(m.model).size(); });
   cls.def("__getitem__", &get_item, py::arg("index"),
           "__getitem__($self, index)\nThe camera of an index (int) or a name (str), or a list of cameras (slice).");
   cls.def("get_index", &get_index, py::arg("name"),

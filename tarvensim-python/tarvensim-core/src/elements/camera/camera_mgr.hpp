@@ -7,8 +7,8 @@
 
 namespace tarvensim_python::elements::camera {
 
-/// The manager of one SceneModel; its Camera objects are kept by the model, so
-/// every lookup hands out the same ones.
+/// The manager of one SceneModel; while a Camera object lives, every lookup hands
+/// out that same one.
 struct PyCameraMgr {
   pybind11::object model;
 };

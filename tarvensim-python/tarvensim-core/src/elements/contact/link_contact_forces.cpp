@@ -35,7 +35,7 @@ py::object get_link_net_contact_forces(const py::object& self, py::handle data, 
                     "the simulation before reading link net contact forces.");
     throw py::error_already_set();
   }
-  const std::vector<std::size_t> resolved = model::resolve_link_indices(indices, scene_model.links().size());
+  const std::vector<std::size_t> resolved = model::resolve_link_indices(indices, scene_model.num_links());
   const std::vector<std::uint64_t> links(resolved.begin(), resolved.end());
   // The wrench routine fills one row per link, the row of its last occurrence;
   // every other occurrence of that link copies it, so a repeated index reads the

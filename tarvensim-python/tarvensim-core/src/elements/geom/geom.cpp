@@ -41,7 +41,7 @@ py::array_t<float> float_array(std::initializer_list<float> values) {
 
 py::object link_of(const PyGeom& geom) {
   const auto owner = geom.view().geom.owner;
-  const auto& links = geom.scene_model().links();
+  const model::KindHandles links = model::link_handles(geom.model);
   if (!owner || *owner >= links.size()) return py::none();
   return links[*owner];
 }
@@ -50,7 +50,7 @@ py::object body_of(const PyGeom& geom) {
   const auto view = geom.view();
   if (!view.geom.owner) return py::none();
   const std::uint64_t body = view.apparent.links.at(*view.geom.owner).body;
-  const auto& bodies = element_lists(geom.model).bodies;
+  const model::KindHandles bodies = body_handles(geom.model);
   if (body >= bodies.size()) return py::none();
   return bodies[body];
 }

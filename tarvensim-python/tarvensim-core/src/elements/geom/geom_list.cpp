@@ -9,16 +9,20 @@ namespace py = pybind11;
 
 namespace tarvensim_python::elements::geom {
 
-const std::vector<py::object>& geom_list(const py::object& model) {
-  auto& scene_model = model.cast<tarvensim_python::model::PySceneModel&>();
-  return scene_model.cached_handles("geoms", [&] {
-    const auto& apparent = scene_model.model().store().get<tarvensim_hl::model::apparent::ApparentModel>();
-    // Geometries without their low-level counterpart are not handed out.
-    const std::size_t count = std::min(apparent.geoms.size(), apparent.geom_low_maps.size());
-    std::vector<py::object> geoms;
-    for (std::size_t i = 0; i < count; ++i) geoms.push_back(new_geom_object(model, i));
-    return geoms;
-  });
+namespace {
+
+const model::HandleKind kGeoms{
+    [](const model::PySceneModel& model) {
+      const auto& apparent = model.model().store().get<tarvensim_hl::model::apparent::ApparentModel>();
+      // Geometries without their low-level counterpart are not handed out.
+      return std::min(apparent.geoms.size(), apparent.geom_low_maps.size());
+    },
+    &new_geom_object};
+
+}  // namespace
+
+model::KindHandles geom_list(const py::object& model) {
+  return model.cast<const model::PySceneModel&>().handles(model, kGeoms);
 }
 
 }  // namespace tarvensim_python::elements::geom

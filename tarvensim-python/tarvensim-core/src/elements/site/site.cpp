@@ -48,7 +48,7 @@ SiteView site_view(const PySite& site) {
 py::object parent_link(const PySite& site) {
   const std::optional<std::uint64_t> link = site_record(site).link;
   if (!link) return py::none();
-  const auto& links = site.model.cast<const model::PySceneModel&>().links();
+  const model::KindHandles links = model::link_handles(site.model);
   if (*link >= links.size()) {
     tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", links.size(), *link));
   }
