@@ -2,7 +2,7 @@
 //
 // On a convex polytope a vertex whose neighbours all have a smaller dot product with
 // d is the largest, and the vertices with v·d ≥ t are joined by edges among
-// themselves for any t. So a climb from vertex 0 along increasing v·d ends at a
+// themselves for any t. So a climb along increasing v·d ends at a
 // largest value m, and a flood from there over neighbours with v·d ≥ m − τ reaches
 // every vertex the scan could answer, τ covering the rounding of the dot products;
 // among those the scan's order decides (value, then lane, then bundle). The values
@@ -79,6 +79,17 @@ void ConvexHull::build_vertex_neighbours() {
   }
   neighbour_starts_ = std::move(starts);
   neighbours_ = std::move(neighbours);
+  climb_starts_.clear();
+  for (const float x : {-1.0f, 0.0f, 1.0f}) {
+    for (const float y : {-1.0f, 0.0f, 1.0f}) {
+      for (const float z : {-1.0f, 0.0f, 1.0f}) {
+        const int nonzero = (x != 0.0f) + (y != 0.0f) + (z != 0.0f);
+        if (nonzero != 1 && nonzero != 3) continue;
+        const std::uint32_t start = support_point_by_scan(Vector3f(x, y, z)).first;
+        if (std::ranges::find(climb_starts_, start) == climb_starts_.end()) climb_starts_.push_back(start);
+      }
+    }
+  }
 }
 
 std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d) const {
@@ -88,9 +99,17 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
     return b.x[lane] * d.x() + b.y[lane] * d.y() + b.z[lane] * d.z();
   };
   const float tau = ROUNDING_ULPS * FLT_EPSILON * vertex_extent_ * d.cwiseAbs().maxCoeff();
-  std::uint32_t current = 0;
-  float best = value(0);
-  if (!std::isfinite(best) || !std::isfinite(tau)) return std::nullopt;
+  std::uint32_t current = climb_starts_.front();
+  float best = value(current);
+  for (const std::uint32_t k : climb_starts_) {
+    const float v = value(k);
+    if (!std::isfinite(v)) return std::nullopt;
+    if (v > best) {
+      best = v;
+      current = k;
+    }
+  }
+  if (!std::isfinite(tau)) return std::nullopt;
   for (bool moved = true; moved;) {
     moved = false;
     const std::uint32_t from = current;

@@ -166,6 +166,9 @@ private:
   std::vector<std::uint32_t> neighbours_;
   // The largest |x| + |y| + |z| of a vertex: it bounds the rounding of a support value.
   float vertex_extent_ = 0.0f;
+  // Where a climb starts: the best of these for its direction (the supports of the
+  // axes and the cube's diagonals), a few edges from the answer.
+  std::vector<std::uint32_t> climb_starts_;
   std::optional<Eigen::Vector3f> shift_;
   Eigen::Vector3f center_of_mass_ = Eigen::Vector3f::Zero();
   float volume_ = 0.0f;
