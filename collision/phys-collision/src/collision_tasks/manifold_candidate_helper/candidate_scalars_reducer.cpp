@@ -48,11 +48,7 @@ void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen:
       const auto near = std::find_if(slots.begin(), slots.begin() + used, [&](const CandidateScalar& s) {
         return (c.x - s.x) * (c.x - s.x) + (c.y - s.y) * (c.y - s.y) < merge2;
       });
-      if (near == slots.begin() + used) {
-        slots[used++] = c;
-      } else if (c.depth > near->depth) {
-        *near = c;
-      }
+      if (near == slots.begin() + used) slots[used++] = c;
     }
     for (std::size_t slot = 0; slot < used; ++slot) write(slots[slot], slot);
     return;

@@ -16,7 +16,7 @@ namespace phys_collision::collision_tasks::manifold_candidate_helper {
 /// The candidates of one lane (64 inline before the heap) and where they go. A tester
 /// fills `candidates`, calls `reduce`, and clears the list before the next lane.
 struct CandidateScalarsReducer {
-  static constexpr float MERGE_FRACTION = 0.2f;
+  static constexpr float MERGE_FRACTION = 0.3f;
 
   SmallVector<CandidateScalar, 64> candidates;
   convex_contact_manifold::Convex4ContactManifoldWide& manifold;
@@ -27,8 +27,9 @@ struct CandidateScalarsReducer {
   ///   depth = n·(basis.origin − point) + (n·basis.tangent_x)·x + (n·basis.tangent_y)·y,
   /// keeps those deeper than `min_depth` (strictly), in order, and writes up to four
   /// of them (with write_slot_with_candidate_scalar):
-  ///   • four or fewer: in order to slots 0 … 3, each at least δ from those before it
-  ///     (of two nearer than δ the deeper stays, in the earlier one's slot);
+  ///   • four or fewer: in order to slots 0 … 3, each at least δ from those written
+  ///     before it (of two nearer than δ the earlier stays, so that a patch keeps its
+  ///     points' features from step to step);
   ///   • otherwise slot 0 the deepest by depth + 0.01·scale·|0.6·x + 0.51·y| (the term
   ///     only above depth 0), slot 1 the farthest from it (stopping with one contact
   ///     when its squared distance d2 < δ²), slot 2 the most negative and slot 3 the
