@@ -1,8 +1,8 @@
 """The contacts a humanoid with mesh collision geoms (../shared/real-robots, beside the
 repository) finds as it falls onto its floor from the file's state: about as many a
 step as MuJoCo 2.2.2 finds on the same file (its copy without the two attributes 2.2.2
-refuses, its mesh folder absolute). Each mesh pair gives the points its contact patch
-needs, not a manifold of near-equal points, and a flat foot still stands on several."""
+refuses, its mesh folder absolute): each hull pair gives the points its contact patch
+needs, not a manifold of near-equal points."""
 
 import pathlib
 import statistics
