@@ -1,13 +1,18 @@
 """Stepping speed of tarvensim against MuJoCo on the same MJCF file, in one run.
 
 MuJoCo's figures come from its `mujoco-testspeed` sample (Debian libmujoco-samples)
-with no control noise, its load time from `mj_loadXML` in libmujoco through ctypes;
-tarvensim runs in this process. Both step from the file's initial state:
+with no control noise, its load time and contact counts from libmujoco through ctypes
+(bench/mujoco_library.py); tarvensim runs in this process. MuJoCo reads a copy of the
+file in a temporary folder, without the attributes its version 2.2.2 refuses and with
+its mesh folder absolute, so a robot is taken as published. Both step from the file's
+initial state:
 
 - load and compile: the fastest of a few loads of the file;
 - one world, one thread: `step_n` on one world against testspeed with one thread;
 - batch: `step_n` on a batch of worlds over the shared pool (all cores) against
   testspeed with one thread per core, total steps per second;
+- contacts per step: the mean over the one-world run (and over its first and last 100
+  steps) of tarvensim's contact count and MuJoCo's ncon;
 - for tarvensim, the fixed cost of a call: a Python loop of `step(data)` on one world
   (calls/s) and one read of `SceneData.dof_pos` (µs).
 
@@ -45,7 +50,7 @@ import time
 import xml.etree.ElementTree
 
 import tarvensim
-from mujoco_library import mujoco_library
+from mujoco_library import mujoco_contact_counts, mujoco_copy, mujoco_library
 
 TESTSPEED = "mujoco-testspeed"
 LOAD_REPEATS = 5
@@ -72,22 +77,20 @@ def rope_urdf(links: int) -> str:
     return "\n".join(parts)
 
 
-def testspeed(path: pathlib.Path, steps: int, threads: int) -> tuple[float, str]:
-    """Total steps per second of `threads` worlds of `steps` steps each, and the
-    contacts per step testspeed reports."""
+def testspeed(path: pathlib.Path, steps: int, threads: int) -> float:
+    """Total steps per second of `threads` worlds of `steps` steps each."""
     out = subprocess.run([TESTSPEED, str(path), str(steps), str(threads), "0"], capture_output=True, text=True,
                          check=True, cwd=tempfile.gettempdir()).stdout
     rate = re.search(r"(?:Total steps|Steps) per second\s*:\s*([\d.]+)", out)
     # It prints whole steps per second: below a thousand, its time per step (in ms, four
     # decimals) is the finer figure.
     step_ms = re.search(r"(?:Total time|Time) per step\s*:\s*([\d.]+) ms", out)
-    contacts = re.search(r"Contacts per step\s*:\s*([\d.]+)", out)
     if rate is None:
         sys.exit(f"{TESTSPEED} printed no rate:\n{out}")
     figure = float(rate.group(1))
     if figure < 1000 and step_ms is not None and float(step_ms.group(1)) > 0:
         figure = 1e3 / float(step_ms.group(1))
-    return figure, contacts.group(1) if contacts else "?"
+    return figure
 
 
 def mujoco_load_seconds(path: pathlib.Path) -> float:
@@ -146,7 +149,7 @@ def dof_pos_read_seconds(model, reads: int = 20000) -> float:
     return (time.perf_counter() - began) / reads
 
 
-def write_pgs_copy(path: pathlib.Path, iterations: int, tolerance: float, copy) -> None:
+def write_pgs_copy(path: pathlib.Path, iterations: int, tolerance: float, copy: pathlib.Path) -> None:
     """Writes to `copy` the file with an <option> that selects PGS at the given
     iterations and tolerance."""
     tree = xml.etree.ElementTree.parse(path)
@@ -159,7 +162,26 @@ def write_pgs_copy(path: pathlib.Path, iterations: int, tolerance: float, copy) 
     option.set("iterations", str(iterations))
     option.set("tolerance", repr(tolerance))
     tree.write(copy)
-    copy.flush()
+
+
+def our_contact_counts(model, steps: int) -> list[int]:
+    """tarvensim's contacts after each of `steps` steps of one world from the initial state."""
+    data = tarvensim.SceneData(model)
+    query = model.get_contact_query(data)
+    counts = []
+    for _ in range(steps):
+        model.step(data)
+        counts.append(int(query.num_contacts))
+    return counts
+
+
+def contacts_row(ours: list[int], theirs: list[int]) -> str:
+    """Contacts per step over the run, and over its first and last 100 steps."""
+    def figures(counts):
+        mean = statistics.fmean
+        return f"{mean(counts):.1f} (first 100 steps {mean(counts[:100]):.1f}, last 100 {mean(counts[-100:]):.1f})"
+    ratio = statistics.fmean(ours) / max(statistics.fmean(theirs), 1e-9)
+    return f"| contacts per step over {len(ours)} steps | {figures(ours)} | {figures(theirs)} | {ratio:.2f}× |"
 
 
 def linear_bound(rate: float, threads: int, all_threads: int) -> float:
@@ -182,7 +204,7 @@ def compare_rope(links: int, steps: int, repeats: int) -> int:
         model, our_load = tarvensim_load(urdf)
         model.options.timestep = ROPE_TIMESTEP
         their_load = mujoco_load_seconds(urdf)
-        runs = [(testspeed(urdf, steps, 1)[0], step_n_rate(model, [], steps)) for _ in range(repeats)]
+        runs = [(testspeed(urdf, steps, 1), step_n_rate(model, [], steps)) for _ in range(repeats)]
     one_theirs, one_ours = (statistics.median(figure) for figure in zip(*runs))
     print(f"standing rope of {links} links ({model.num_dof_vel} velocity DoFs), {steps} steps of "
           f"{ROPE_TIMESTEP * 1e3:g} ms, median of {repeats} alternating runs")
@@ -220,21 +242,26 @@ def main() -> int:
             parser.error("--rope needs at least one link")
         return compare_rope(args.rope, args.steps, args.repeats)
     path = args.model.resolve()
+    # MuJoCo reads a copy without the attributes 2.2.2 refuses, its mesh folder absolute.
+    with tempfile.TemporaryDirectory() as folder:
+        return compare_file(args, path, mujoco_copy(path, pathlib.Path(folder)))
+
+
+def compare_file(args, path: pathlib.Path, theirs: pathlib.Path) -> int:
+    """The table for one file: `path` as tarvensim reads it, `theirs` MuJoCo's copy."""
     threads = len(os.sched_getaffinity(0))
     mujoco_threads = args.mujoco_threads or threads
 
     model, our_load = tarvensim_load(path)
-    their_load = mujoco_load_seconds(path)
-    _, contacts = testspeed(path, args.steps, 1)
+    their_load = mujoco_load_seconds(theirs)
     # MuJoCo and tarvensim alternate, so that a change in the machine's load between
     # runs reaches both; each figure is the median of its runs.
-    runs = [(testspeed(path, args.steps, 1)[0], step_n_rate(model, [], args.steps),
-             testspeed(path, args.batch_steps, mujoco_threads)[0], step_n_rate(model, [args.batch], args.batch_steps))
+    runs = [(testspeed(theirs, args.steps, 1), step_n_rate(model, [], args.steps),
+             testspeed(theirs, args.batch_steps, mujoco_threads), step_n_rate(model, [args.batch], args.batch_steps))
             for _ in range(args.repeats)]
     one_theirs, one_ours, batch_theirs, batch_ours = (statistics.median(figure) for figure in zip(*runs))
 
-    print(f"{path.name}: {model.num_dof_vel} velocity DoFs, {contacts} contacts per step in MuJoCo "
-          f"over {args.steps} steps; {threads} threads")
+    print(f"{path.name}: {model.num_dof_vel} velocity DoFs; {threads} threads")
     print("| | tarvensim | MuJoCo | ratio |")
     print("| --- | --- | --- | --- |")
     print(f"| load and compile | {our_load * 1e3:.1f} ms | {their_load * 1e3:.1f} ms | "
@@ -246,17 +273,17 @@ def main() -> int:
         print(row(f"{batch_label}, MuJoCo scaled to {threads}", batch_ours,
                   linear_bound(batch_theirs, mujoco_threads, threads), "steps/s"))
     if args.pgs:
-        # Next to the original, so that relative paths in the file still resolve.
-        with tempfile.NamedTemporaryFile(dir=path.parent, suffix=".xml") as copy:
-            write_pgs_copy(path, args.pgs_iterations, args.pgs_tolerance, copy)
-            one_pgs, _ = testspeed(pathlib.Path(copy.name), args.steps, 1)
-            batch_pgs, _ = testspeed(pathlib.Path(copy.name), args.batch_steps, mujoco_threads)
+        pgs = theirs.with_name(f"pgs_{theirs.name}")
+        write_pgs_copy(theirs, args.pgs_iterations, args.pgs_tolerance, pgs)
+        one_pgs = testspeed(pgs, args.steps, 1)
+        batch_pgs = testspeed(pgs, args.batch_steps, mujoco_threads)
         label = f"PGS {args.pgs_iterations} iterations, tolerance {args.pgs_tolerance:g}"
         print(row(f"one world, one thread (MuJoCo {label})", one_ours, one_pgs, "steps/s"))
         print(row(f"{batch_label} (MuJoCo {label})", batch_ours, batch_pgs, "steps/s"))
         if mujoco_threads < threads:
             print(row(f"{batch_label}, MuJoCo scaled to {threads} ({label})", batch_ours,
                       linear_bound(batch_pgs, mujoco_threads, threads), "steps/s"))
+    print(contacts_row(our_contact_counts(model, args.steps), mujoco_contact_counts(theirs, args.steps)))
     print(f"tarvensim Python loop of step(data) on one world: {step_call_rate(model, args.calls):,.0f} calls/s")
     print(f"tarvensim SceneData.dof_pos read on one world: {dof_pos_read_seconds(model) * 1e6:.2f} µs")
     return 0

@@ -20,18 +20,16 @@ import pathlib
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree
 
 import numpy as np
 
 import tarvensim
+from mujoco_library import mujoco_copy
 from tarvensim import vsd
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 HUMANOID = ROOT.parent / "shared/real-robots/unitree_ros/robots/h1_2_description/h1_2.xml"
 STEPPER = ROOT / "bench/mujoco_landing.c"
-# Attributes of newer MJCF that MuJoCo 2.2.2 refuses.
-UNKNOWN_TO_MUJOCO = ("actuatorfrclimited", "actuatorfrcrange")
 SOLVERS = {"own settings": None, "PGS": vsd.SolverType.PGS, "Newton": vsd.SolverType.Newton}
 
 
@@ -70,21 +68,6 @@ def run_tarvensim(path: pathlib.Path, solver, steps: int) -> str:
     link = model.link_names[settled_link] if settled_link >= 0 else "-"
     return (f"worst joint speed {worst:8.1f} rad/s ({name}, step {worst_step}), base z {data.dof_pos[2]:.3f} m, "
             f"last second's worst link speed {settled:.3f} m/s ({link})")
-
-
-def mujoco_copy(path: pathlib.Path, folder: pathlib.Path) -> pathlib.Path:
-    """The file without the attributes MuJoCo 2.2.2 does not know, its mesh folder absolute."""
-    tree = xml.etree.ElementTree.parse(path)
-    for element in tree.iter():
-        for attribute in UNKNOWN_TO_MUJOCO:
-            element.attrib.pop(attribute, None)
-    for compiler in tree.getroot().iter("compiler"):
-        for key in ("meshdir", "assetdir", "texturedir"):
-            if key in compiler.attrib:
-                compiler.set(key, str((path.parent / compiler.get(key)).resolve()) + "/")
-    copy = folder / path.name
-    tree.write(copy)
-    return copy
 
 
 def run_mujoco(path: pathlib.Path, steps: int) -> str:

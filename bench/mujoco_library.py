@@ -1,8 +1,25 @@
 """libmujoco 2.2.2 (Debian's libmujoco-dev) through ctypes, with the signatures of the calls
-the benchmarks make declared once: a model and its data are opaque pointers."""
+the benchmarks make declared once: a model and its data are opaque pointers but for the
+head of mjData, declared as 2.2.2's mjdata.h lays it out up to its contact count. Also
+the copy of an MJCF file that 2.2.2 reads."""
 
 import ctypes
 import functools
+import pathlib
+import xml.etree.ElementTree
+
+# Attributes of newer MJCF that MuJoCo 2.2.2 refuses.
+UNKNOWN_TO_MUJOCO = ("actuatorfrclimited", "actuatorfrcrange")
+WARNINGS, TIMERS, SOLVER_STATS = 8, 13, 1000  # mjNWARNING, mjNTIMER, mjNSOLVER
+
+
+class _DataHead(ctypes.Structure):
+    """mjData up to ncon (the statistics arrays as opaque bytes of their size)."""
+    _fields_ = [("sizes", ctypes.c_int * 6), ("warning", ctypes.c_int * (2 * WARNINGS)),
+                ("timer", (ctypes.c_double * 2) * TIMERS), ("solver", (ctypes.c_double * 5) * SOLVER_STATS),
+                ("solver_iter", ctypes.c_int), ("solver_nnz", ctypes.c_int),
+                ("solver_fwdinv", ctypes.c_double * 2), ("ne", ctypes.c_int), ("nf", ctypes.c_int),
+                ("nefc", ctypes.c_int), ("ncon", ctypes.c_int)]
 
 
 @functools.cache
@@ -13,5 +30,43 @@ def mujoco_library() -> ctypes.CDLL:
     lib.mj_deleteModel.argtypes = [ctypes.c_void_p]
     lib.mj_makeData.restype = ctypes.c_void_p
     lib.mj_makeData.argtypes = [ctypes.c_void_p]
+    lib.mj_deleteData.argtypes = [ctypes.c_void_p]
     lib.mj_step.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
     return lib
+
+
+def mujoco_copy(path: pathlib.Path, folder: pathlib.Path) -> pathlib.Path:
+    """Writes into `folder` the file without the attributes MuJoCo 2.2.2 does not know,
+    its asset folders made absolute, and returns the copy's path."""
+    tree = xml.etree.ElementTree.parse(path)
+    for element in tree.iter():
+        for attribute in UNKNOWN_TO_MUJOCO:
+            element.attrib.pop(attribute, None)
+    for compiler in tree.getroot().iter("compiler"):
+        for key in ("meshdir", "assetdir", "texturedir"):
+            if key in compiler.attrib:
+                compiler.set(key, str((path.parent / compiler.get(key)).resolve()) + "/")
+    copy = folder / path.name
+    tree.write(copy)
+    return copy
+
+
+def mujoco_contact_counts(path: pathlib.Path, steps: int) -> list[int]:
+    """MuJoCo's ncon after each of `steps` steps of the file from its initial state."""
+    lib = mujoco_library()
+    error = ctypes.create_string_buffer(1000)
+    model = lib.mj_loadXML(str(path).encode(), None, error, len(error))
+    if not model:
+        raise RuntimeError(f"MuJoCo cannot load {path}: {error.value.decode()}")
+    data = lib.mj_makeData(model)
+    try:
+        head = _DataHead.from_address(data)
+        counts = []
+        for _ in range(steps):
+            lib.mj_step(model, data)
+            counts.append(head.ncon)
+        return counts
+    finally:
+        lib.mj_deleteData(data)
+        lib.mj_deleteModel(model)
+

@@ -39,6 +39,13 @@ FacePlane ConvexHull::plane(std::uint32_t face) const {
 }
 
 std::pair<std::uint32_t, Vector3f> ConvexHull::support_point_local_narrow(const Vector3f& direction) const {
+  if (point_count_ >= tolerances::CLIMB_MIN_POINTS && !neighbours_.empty()) {
+    if (const auto climbed = support_point_by_climb(direction)) return *climbed;
+  }
+  return support_point_by_scan(direction);
+}
+
+std::pair<std::uint32_t, Vector3f> ConvexHull::support_point_by_scan(const Vector3f& direction) const {
   tarven_utils::checked_index(0, point_bundles_.size());
   const F32x4 dx = F32x4::splat(direction.x());
   const F32x4 dy = F32x4::splat(direction.y());

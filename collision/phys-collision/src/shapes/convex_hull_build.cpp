@@ -95,6 +95,7 @@ std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_c
     moment += face.vertex_sum * face.signed_volume;
   }
   append_bundled_planes(hull, planes);
+  hull.build_vertex_neighbours();
 
   // Each tetrahedron (origin, face) has its centroid at vertex_sum / 4, so the
   // centre of mass is Σ vertex_sum · V_face / (4 V).
@@ -111,6 +112,10 @@ std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_c
 }
 
 void append_bundled_points(ConvexHull& hull, std::span<const Vector3f> vertices) {
+  // New vertices lie on no face yet: support queries scan until the edges are rebuilt.
+  hull.neighbour_starts_.clear();
+  hull.neighbours_.clear();
+  hull.climb_starts_.clear();
   for (const Vector3f& v : vertices) {
     const std::uint32_t k = hull.point_count_++;
     if (k % 4 == 0) hull.point_bundles_.emplace_back();

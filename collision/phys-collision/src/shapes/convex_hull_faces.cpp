@@ -55,25 +55,36 @@ std::pair<std::uint32_t, Vector3f> ConvexHull::pick_representative_face(const Ve
   const F32x4 px = F32x4::splat(point.x()), py = F32x4::splat(point.y()), pz = F32x4::splat(point.z());
   const F32x4 dx = F32x4::splat(direction.x()), dy = F32x4::splat(direction.y()), dz = F32x4::splat(direction.z());
 
-  std::array<Choice, 4> lanes{};
-  for (std::uint32_t i = 0; i < bounding_planes_.size(); ++i) {
+  // The per-lane pass, four lanes at once: the first two rules are masks; the third
+  // asks is_in_face_scalar only in the lanes where it can decide (a near tie). Face
+  // numbers ride along as floats, exact below 2^24.
+  const PlaneBundle& first = bounding_planes_[0];
+  F32x4 chosen_dist = wide::abs((first.normal_x * px + first.normal_y * py + first.normal_z * pz) - first.offset);
+  F32x4 chosen_align = first.normal_x * dx + first.normal_y * dy + first.normal_z * dz;
+  F32x4 lane_numbers;
+  for (std::uint32_t lane = 0; lane < 4; ++lane) lane_numbers.set(lane, static_cast<float>(lane));
+  F32x4 chosen_face = lane_numbers;
+  const F32x4 eps4 = F32x4::splat(eps), minus_eps4 = F32x4::splat(-eps), minus_3eps4 = F32x4::splat(-3.0f * eps);
+  const F32x4 tie4 = F32x4::splat(ALIGN_TIE);
+  for (std::uint32_t i = 1; i < bounding_planes_.size(); ++i) {
     const PlaneBundle& b = bounding_planes_[i];
     const F32x4 dist = wide::abs((b.normal_x * px + b.normal_y * py + b.normal_z * pz) - b.offset);
     const F32x4 align = b.normal_x * dx + b.normal_y * dy + b.normal_z * dz;
-    for (std::uint32_t lane = 0; lane < 4; ++lane) {
-      const Choice f{i * 4 + lane, dist[lane], align[lane]};
-      if (i == 0) {
-        lanes[lane] = f;
-        continue;
-      }
-      const Choice& c = lanes[lane];
-      const float delta = c.dist - f.dist;
-      if (delta >= eps || (delta > -eps && f.align > c.align) ||
-          (delta > -3.0f * eps && std::fabs(f.align - c.align) < ALIGN_TIE &&
-           is_in_face_scalar(point, std::min(f.face, last_face)))) {
-        lanes[lane] = f;
+    const F32x4 delta = chosen_dist - dist;
+    wide::M32x4 take = (delta >= eps4) | ((delta > minus_eps4) & (align > chosen_align));
+    const wide::M32x4 near_tie = ~take & (delta > minus_3eps4) & (wide::abs(align - chosen_align) < tie4);
+    if (near_tie.any()) {
+      for (std::uint32_t lane = 0; lane < 4; ++lane) {
+        if (near_tie.lane(lane) && is_in_face_scalar(point, std::min(i * 4 + lane, last_face))) take.set(lane, true);
       }
     }
+    chosen_dist = wide::select(take, dist, chosen_dist);
+    chosen_align = wide::select(take, align, chosen_align);
+    chosen_face = wide::select(take, lane_numbers + F32x4::splat(static_cast<float>(i * 4)), chosen_face);
+  }
+  std::array<Choice, 4> lanes{};
+  for (std::uint32_t lane = 0; lane < 4; ++lane) {
+    lanes[lane] = {static_cast<std::uint32_t>(chosen_face[lane]), chosen_dist[lane], chosen_align[lane]};
   }
 
   Choice best = lanes[0];

@@ -91,6 +91,7 @@ std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_c
     }
   }
   append_bundled_planes(hull, planes);
+  hull.build_vertex_neighbours();
 
   hull.surface_area_ = area;
   hull.volume_ = std::fabs(volume);

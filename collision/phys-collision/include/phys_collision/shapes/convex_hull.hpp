@@ -103,8 +103,16 @@ public:
 
   /// The vertex with the largest dot product with `direction` (no shift applied):
   /// per lane the first bundle with the largest value, then the lowest lane among
-  /// the largest. Returns (bundle · 4 + lane, the vertex).
+  /// the largest. Returns (bundle · 4 + lane, the vertex). A large built hull climbs
+  /// its edges to the answer; others, and a climb that cannot settle it, scan.
   std::pair<std::uint32_t, Eigen::Vector3f> support_point_local_narrow(const Eigen::Vector3f& direction) const;
+
+  /// The same answer from a scan over every vertex.
+  std::pair<std::uint32_t, Eigen::Vector3f> support_point_by_scan(const Eigen::Vector3f& direction) const;
+
+  /// The vertices joined to vertex `index` by a hull edge, ascending; empty for every
+  /// vertex of a hull without faces or with a vertex on no face.
+  std::span<const std::uint32_t> vertex_neighbours(std::uint32_t index) const;
 
   /// The face whose plane passes nearest `point` (within `tolerance`), among those
   /// the one whose normal points most along `direction`, among those one containing
@@ -144,11 +152,23 @@ private:
       std::span<const Eigen::Vector3f>, std::span<const std::uint32_t>, std::span<const std::uint32_t>);
 
   FacePlane plane(std::uint32_t face) const;
+  /// Fills the edge lists from the faces (left empty when a vertex is on no face).
+  void build_vertex_neighbours();
+  /// The climb of `support_point_local_narrow`; absent when it cannot settle the answer.
+  std::optional<std::pair<std::uint32_t, Eigen::Vector3f>> support_point_by_climb(const Eigen::Vector3f& direction) const;
 
   std::vector<PointBundle> point_bundles_;
   std::vector<PlaneBundle> bounding_planes_;
   std::vector<FaceVertexIndex> face_vertex_indices_;
   std::vector<std::uint32_t> face_starts_;
+  // Vertex k's neighbours are neighbours_[neighbour_starts_[k] .. neighbour_starts_[k + 1]).
+  std::vector<std::uint32_t> neighbour_starts_;
+  std::vector<std::uint32_t> neighbours_;
+  // The largest |x| + |y| + |z| of a vertex: it bounds the rounding of a support value.
+  float vertex_extent_ = 0.0f;
+  // Where a climb starts: the best of these for its direction (the supports of the
+  // axes and the cube's diagonals), a few edges from the answer.
+  std::vector<std::uint32_t> climb_starts_;
   std::optional<Eigen::Vector3f> shift_;
   Eigen::Vector3f center_of_mass_ = Eigen::Vector3f::Zero();
   float volume_ = 0.0f;

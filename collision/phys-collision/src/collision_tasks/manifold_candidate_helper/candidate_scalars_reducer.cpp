@@ -1,5 +1,7 @@
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalars_reducer.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "phys_collision/convex_contact_manifold/write_slot_with_candidate_scalar.hpp"
@@ -37,8 +39,18 @@ void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen:
   }
   while (candidates.size() > kept) candidates.erase(candidates.size() - 1);
 
+  const float merge = MERGE_FRACTION * scale;
+  const float merge2 = merge * merge;
   if (candidates.size() <= 4) {
-    for (std::size_t slot = 0; slot < candidates.size(); ++slot) write(candidates[slot], slot);
+    std::array<CandidateScalar, 4> slots;
+    std::size_t used = 0;
+    for (const CandidateScalar& c : candidates) {
+      const auto near = std::find_if(slots.begin(), slots.begin() + used, [&](const CandidateScalar& s) {
+        return (c.x - s.x) * (c.x - s.x) + (c.y - s.y) * (c.y - s.y) < merge2;
+      });
+      if (near == slots.begin() + used) slots[used++] = c;
+    }
+    for (std::size_t slot = 0; slot < used; ++slot) write(slots[slot], slot);
     return;
   }
 
@@ -70,7 +82,7 @@ void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen:
       best_d2 = d2;
     }
   }
-  if (best_d2 < 1e-6f * scale * scale) return;
+  if (best_d2 < merge2) return;
   const CandidateScalar slot1 = candidates[best];
   write(slot1, 1);
   swap_remove(candidates, best);
@@ -95,7 +107,7 @@ void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen:
       max_index = i;
     }
   }
-  const float threshold = 1e-6f * best_d2 * best_d2;
+  const float threshold = std::fmax(1e-6f * best_d2 * best_d2, merge2 * best_d2);
   if (min_area * min_area > threshold) write(candidates[min_index], 2);
   if (max_area * max_area > threshold) write(candidates[max_index], 3);
 }

@@ -16,6 +16,8 @@ namespace phys_collision::collision_tasks::manifold_candidate_helper {
 /// The candidates of one lane (64 inline before the heap) and where they go. A tester
 /// fills `candidates`, calls `reduce`, and clears the list before the next lane.
 struct CandidateScalarsReducer {
+  static constexpr float MERGE_FRACTION = 0.3f;
+
   SmallVector<CandidateScalar, 64> candidates;
   convex_contact_manifold::Convex4ContactManifoldWide& manifold;
   std::size_t lane = 0;
@@ -25,12 +27,19 @@ struct CandidateScalarsReducer {
   ///   depth = n·(basis.origin − point) + (n·basis.tangent_x)·x + (n·basis.tangent_y)·y,
   /// keeps those deeper than `min_depth` (strictly), in order, and writes up to four
   /// of them (with write_slot_with_candidate_scalar):
-  ///   • four or fewer: all, in order, to slots 0 … 3;
+  ///   • four or fewer: in order to slots 0 … 3, each at least δ from those written
+  ///     before it (of two nearer than δ the earlier stays, so that a patch keeps its
+  ///     points' features from step to step);
   ///   • otherwise slot 0 the deepest by depth + 0.01·scale·|0.6·x + 0.51·y| (the term
   ///     only above depth 0), slot 1 the farthest from it (stopping with one contact
-  ///     when its squared distance d2 < 1e-6·scale²), slot 2 the most negative and
-  ///     slot 3 the most positive signed area (y1 − y0)·(x − x0) − (x1 − x0)·(y − y0),
-  ///     scaled by 0.25 for negative depths, each when area² > 1e-6·d2².
+  ///     when its squared distance d2 < δ²), slot 2 the most negative and slot 3 the
+  ///     most positive signed area (y1 − y0)·(x − x0) − (x1 − x0)·(y − y0), scaled by
+  ///     0.25 for negative depths, each when area² > max(1e-6·d2², δ²·d2) (at least δ
+  ///     from the line of slots 0 and 1).
+  /// δ = MERGE_FRACTION·scale: points nearer than that add rows to the solve but
+  /// almost no lever against rotation, so a small patch of near-equal points (hulls
+  /// overlapping across a joint) gives one or two contacts, a face resting on a face
+  /// its corners.
   ///     Equal scores and distances go to the later candidate; a chosen candidate
   ///     leaves the list with the last one moved into its place.
   /// Faults with "assertion failed: !self.candidates.is_empty()" when there is no

@@ -1,0 +1,149 @@
+// Support points by hill-climbing the hull's edge graph.
+//
+// On a convex polytope a vertex whose neighbours all have a smaller dot product with
+// d is the largest, and the vertices with v·d ≥ t are joined by edges among
+// themselves for any t. So a climb along increasing v·d ends at a
+// largest value m, and a flood from there over neighbours with v·d ≥ m − τ reaches
+// every vertex the scan could answer, τ covering the rounding of the dot products;
+// among those the scan's order decides (value, then lane, then bundle). The values
+// are formed as the scan forms them, (x·dx + y·dy) + z·dz, so the answer is the same
+// vertex.
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <utility>
+
+#include "phys_collision/shapes/convex_hull.hpp"
+#include "tarven_utils/index_check.hpp"
+#include "convex_hull_tolerances.hpp"
+
+namespace phys_collision::shapes::convex_hull {
+namespace {
+
+using Eigen::Vector3f;
+
+/// Vertices a flood holds before the query falls back to the scan (a face seen
+/// edge-on, a zero direction).
+constexpr std::size_t FLOOD_CAPACITY = 64;
+/// τ = ROUNDING_ULPS · ε · max |v|₁ · max |d_i|: each value rounds by a few ulps of
+/// Σ |v_i d_i| ≤ |v|₁ · max |d_i|.
+constexpr float ROUNDING_ULPS = 64.0f;
+
+}  // namespace
+
+std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index) const {
+  if (neighbours_.empty()) return {};
+  const std::uint32_t begin = tarven_utils::at_checked(neighbour_starts_, index);
+  return std::span(neighbours_).subspan(begin, neighbour_starts_[index + 1] - begin);
+}
+
+void ConvexHull::build_vertex_neighbours() {
+  neighbour_starts_.clear();
+  neighbours_.clear();
+  vertex_extent_ = 0.0f;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  for (std::uint32_t face = 0; face < face_count(); ++face) {
+    const auto vertices = face_vertices(face);
+    const auto index = [](FaceVertexIndex v) { return v.bundle * 4u + v.lane; };
+    std::uint32_t previous = index(vertices.back());
+    for (const FaceVertexIndex v : vertices) {
+      const std::uint32_t current = index(v);
+      edges.emplace_back(previous, current);
+      edges.emplace_back(current, previous);
+      previous = current;
+    }
+  }
+  std::ranges::sort(edges);
+  const auto [last, end] = std::ranges::unique(edges);
+  edges.erase(last, end);
+
+  std::vector<std::uint32_t> starts(point_count_ + 1, 0);
+  for (const auto& [from, to] : edges) {
+    if (from == to) continue;
+    ++starts[from + 1];
+  }
+  for (std::uint32_t k = 0; k < point_count_; ++k) {
+    if (starts[k + 1] == 0) return;  // a vertex on no face: no climb can reach it
+    starts[k + 1] += starts[k];
+  }
+  std::vector<std::uint32_t> neighbours;
+  neighbours.reserve(starts.back());
+  for (const auto& [from, to] : edges) {
+    if (from != to) neighbours.push_back(to);
+  }
+  for (std::uint32_t k = 0; k < point_count_; ++k) {
+    const Vector3f v = vertex(k);
+    vertex_extent_ = std::max(vertex_extent_, std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()));
+  }
+  neighbour_starts_ = std::move(starts);
+  neighbours_ = std::move(neighbours);
+  climb_starts_.clear();
+  for (const float x : {-1.0f, 0.0f, 1.0f}) {
+    for (const float y : {-1.0f, 0.0f, 1.0f}) {
+      for (const float z : {-1.0f, 0.0f, 1.0f}) {
+        const int nonzero = (x != 0.0f) + (y != 0.0f) + (z != 0.0f);
+        if (nonzero != 1 && nonzero != 3) continue;
+        const std::uint32_t start = support_point_by_scan(Vector3f(x, y, z)).first;
+        if (std::ranges::find(climb_starts_, start) == climb_starts_.end()) climb_starts_.push_back(start);
+      }
+    }
+  }
+}
+
+std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d) const {
+  const auto value = [&](std::uint32_t k) {
+    const PointBundle& b = point_bundles_[k / 4];
+    const std::size_t lane = k % 4;
+    return b.x[lane] * d.x() + b.y[lane] * d.y() + b.z[lane] * d.z();
+  };
+  const float tau = ROUNDING_ULPS * FLT_EPSILON * vertex_extent_ * d.cwiseAbs().maxCoeff();
+  std::uint32_t current = climb_starts_.front();
+  float best = value(current);
+  for (const std::uint32_t k : climb_starts_) {
+    const float v = value(k);
+    if (!std::isfinite(v)) return std::nullopt;
+    if (v > best) {
+      best = v;
+      current = k;
+    }
+  }
+  if (!std::isfinite(tau)) return std::nullopt;
+  for (bool moved = true; moved;) {
+    moved = false;
+    const std::uint32_t from = current;
+    for (const std::uint32_t k : vertex_neighbours(from)) {
+      const float v = value(k);
+      if (v > best) {
+        best = v;
+        current = k;
+        moved = true;
+      }
+    }
+  }
+
+  std::array<std::uint32_t, FLOOD_CAPACITY> reached{current};
+  std::size_t count = 1;
+  const float floor = best - tau;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (const std::uint32_t k : vertex_neighbours(reached[i])) {
+      if (!(value(k) >= floor) || std::find(reached.begin(), reached.begin() + count, k) != reached.begin() + count) {
+        continue;
+      }
+      if (count == FLOOD_CAPACITY) return std::nullopt;
+      reached[count++] = k;
+    }
+  }
+  // The scan's order: the largest value, then the lowest lane, then the earliest bundle.
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    const float va = value(a);
+    const float vb = value(b);
+    if (va != vb) return va > vb;
+    return std::pair(a % 4, a / 4) < std::pair(b % 4, b / 4);
+  };
+  const std::uint32_t winner = *std::min_element(reached.begin(), reached.begin() + count, before);
+  return std::pair{winner, vertex(winner)};
+}
+
+}  // namespace phys_collision::shapes::convex_hull
