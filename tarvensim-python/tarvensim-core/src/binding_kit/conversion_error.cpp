@@ -23,6 +23,13 @@ void throw_uninitialized(py::handle value, std::string_view argument) {
                                type_name));
 }
 
+std::string message_text(py::handle value) {
+  const py::object bytes =
+      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(value.ptr(), "utf-8", "backslashreplace"));
+  if (!bytes) throw py::error_already_set();
+  return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+}
+
 std::string type_text(py::handle value) {
   if (py::isinstance<py::array>(value)) {
     const std::string dtype = py::str(py::reinterpret_borrow<py::array>(value).dtype());
@@ -55,6 +62,11 @@ bool passes_through(py::error_already_set& error) {
 }
 
 void rethrow_for_argument(std::string_view name, py::error_already_set& error) {
+  if (error.matches(PyExc_UnicodeEncodeError)) {
+    const std::string message = fmt::format("{}: {}", name, std::string(py::str(error.value())));
+    PyErr_SetString(PyExc_ValueError, message.c_str());
+    throw py::error_already_set();
+  }
   if (!error.matches(PyExc_TypeError)) throw error;
   const std::string original = py::str(error.value());
   throw_type_error(fmt::format("argument '{}': {}", name, original));

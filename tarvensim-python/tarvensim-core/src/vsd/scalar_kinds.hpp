@@ -110,11 +110,14 @@ private:
   }
 };
 
+/// A str with no UTF-8 form (one holding a lone surrogate) raises Python's
+/// UnicodeEncodeError: the cause of an assignment's path error, or ValueError naming a
+/// constructor's argument (binding_kit::with_argument_name).
 template <>
 struct Kind<std::string> : InlineKind<std::string, Kind<std::string>> {
   static std::string extract(pybind11::handle value) {
     if (!PyUnicode_Check(value.ptr())) binding_kit::throw_expected(value, "str");
-    return value.cast<std::string>();
+    return binding_kit::utf8_text(value);
   }
   static pybind11::object to_object(const std::string& value) { return pybind11::str(value); }
 };
