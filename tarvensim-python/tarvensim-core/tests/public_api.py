@@ -7,10 +7,10 @@ import types
 import tarvensim
 
 
-def public_callables():
-    """Every function of the module and its submodules, and every class with its own
-    functions and methods (an exception class takes any arguments, and is left out)."""
-    modules, seen, found = [tarvensim], set(), []
+def public_functions_and_classes():
+    """The functions of the module and its submodules, and its classes (an exception
+    class takes any arguments, and is left out)."""
+    modules, seen, functions, classes = [tarvensim], set(), [], []
     while modules:
         module = modules.pop()
         for name in dir(module):
@@ -20,14 +20,28 @@ def public_callables():
                     seen.add(value.__name__)
                     modules.append(value)
             elif isinstance(value, type):
-                if issubclass(value, BaseException) or value in found:
-                    continue
-                found.append(value)
-                found += [member for member in (getattr(value, key) for key in vars(value))
-                          if type(member).__name__ in ("builtin_function_or_method", "instancemethod")]
+                if not issubclass(value, BaseException) and value not in classes:
+                    classes.append(value)
             elif type(value).__name__ == "builtin_function_or_method":
-                found.append(value)
-    return found
+                functions.append(value)
+    return functions, classes
+
+
+def own_methods(class_):
+    """The names and functions a class defines itself."""
+    return [(key, member) for key, member in ((key, getattr(class_, key)) for key in vars(class_))
+            if type(member).__name__ in ("builtin_function_or_method", "instancemethod")]
+
+
+def public_callables():
+    """Every function of the module and its submodules, and every class with its own
+    functions and methods."""
+    functions, classes = public_functions_and_classes()
+    found = []
+    for class_ in classes:
+        found.append(class_)
+        found += [member for _, member in own_methods(class_)]
+    return found + functions
 
 
 def parameter_names(callable_):

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import tarvensim
-from public_api import parameter_names, public_callables
+from public_api import own_methods, parameter_names, public_functions_and_classes
 from tarvensim import planner, vsd
 
 LONE_SURROGATE = "\udcff"
@@ -18,20 +18,40 @@ REASON = "'utf-8' codec can't encode character '\\udcff' in position 0: surrogat
 PYBIND11_WORDS = ("Unable to cast", "incompatible function arguments", "incompatible constructor arguments",
                   "PYBIND11", "Invoked with")
 HELD = [0, 0, 0, 0, 0, 0, 1]
+KEYED = ("__getitem__", "__setitem__", "__contains__")
 
 SCENE = """
 <mujoco>
+  <asset><hfield name="ground" nrow="2" ncol="2" size="1 1 0.1 0.1" elevation="0 1 1 0"/></asset>
   <worldbody>
+    <geom type="plane" size="5 5 0.1"/>
+    <geom type="hfield" hfield="ground" pos="8 0 0"/>
     <camera name="front" pos="0 -2 1" xyaxes="1 0 0 0 0 1"/>
     <body name="arm" pos="0 0 1">
       <joint name="hinge" type="hinge" axis="0 1 0"/>
       <geom name="ball" type="sphere" size="0.1"/>
       <site name="tip" pos="0 0 -0.1"/>
     </body>
-    <body name="box" pos="1 0 0.1"><freejoint/><geom type="box" size="0.1 0.1 0.1"/></body>
+    <body name="box" pos="1 0 0.1">
+      <freejoint/>
+      <geom type="box" size="0.1 0.1 0.1"/>
+      <geom type="capsule" size="0.05 0.1" pos="0 0 0.2"/>
+      <geom type="cylinder" size="0.05 0.1" pos="0 0 0.4"/>
+      <geom type="ellipsoid" size="0.05 0.1 0.1" pos="0 0 0.6"/>
+    </body>
+    <body name="slider" pos="2 0 1">
+      <joint name="slide" type="slide" axis="1 0 0"/>
+      <geom type="sphere" size="0.05"/>
+    </body>
+    <body name="target" pos="0 2 1" mocap="true"><geom type="sphere" size="0.05" contype="0" conaffinity="0"/></body>
   </worldbody>
-  <actuator><motor name="drive" joint="hinge"/></actuator>
+  <actuator>
+    <motor name="drive" joint="hinge"/>
+    <position name="hold" joint="slide" kp="10"/>
+    <velocity name="spin" joint="slide" kv="1"/>
+  </actuator>
   <sensor><jointpos name="angle" joint="hinge"/></sensor>
+  <keyframe><key name="rest" qpos="0 1 0 0.1 0 0 0 1 0"/></keyframe>
 </mujoco>
 """
 
@@ -51,19 +71,36 @@ def in_scratch_folder(tmp_path, monkeypatch):
 
 
 def instances(model, data):
-    """An instance of each class the calls need as `self`: the model's elements, and
-    every class that can be made without arguments."""
+    """An instance of each class the calls need as `self`: the model, its data and
+    elements, a headless render app, what their attributes and lists hold, and every
+    class that can be made without arguments."""
     made = [model, data, model.get_link("arm"), model.get_joint("hinge"), model.get_body("arm"),
             model.get_geom("ball"), model.get_site("tip"), model.get_actuator("drive"), model.cameras["front"],
-            model.get_floating_base(0)]
+            model.get_floating_base(0), model.cameras, model.get_hfield("ground")]
     chain = tarvensim.ik.IkChain(model, "arm")
     made += [chain, planner.MotionPlanner(chain)]
-    for class_ in (c for c in public_callables() if isinstance(c, type)):
+    if hasattr(tarvensim, "render"):
+        made.append(tarvensim.render.RenderApp(headless=True))
+    classes = public_functions_and_classes()[1]
+    for class_ in classes:
         if not any(type(instance) is class_ for instance in made):
             try:
                 made.append(class_())
             except Exception:
                 pass
+    # Two levels of what their attributes give, and the items of their lists.
+    for _ in range(2):
+        for instance in list(made):
+            for key in dir(instance):
+                if key.startswith("_"):
+                    continue
+                try:
+                    value = getattr(instance, key)
+                except Exception:
+                    continue
+                for item in value[:100] if isinstance(value, (list, tuple)) else [value]:
+                    if type(item) in classes and not any(type(other) is type(item) for other in made):
+                        made.append(item)
     return {type(instance): instance for instance in made}
 
 
@@ -77,19 +114,20 @@ def words_of(call):
 
 
 def calls_with_the_text(model, data, made):
-    """Each public callable with the text in each of its parameters (in every other one
-    too, but for the model, the data and self), and with the text as a keyword."""
+    """Each public function, constructor and method (of an instance made) with the text
+    in each of its parameters (in every other one too, but for the model and the data),
+    and with the text as a keyword."""
     known = {"model": model, "data": data}
-    for callable_ in public_callables():
-        owner = getattr(callable_, "__objclass__", None) or getattr(callable_, "__self__", None)
-        if isinstance(callable_, type) or not isinstance(owner, type):
-            target, parameters = callable_, parameter_names(callable_) or []
-        elif owner in made:
-            target, parameters = getattr(made[owner], callable_.__name__), parameter_names(callable_) or []
-        else:
-            continue
-        parameters = [p for p in parameters if p not in ("$self", "self")]
-        name = getattr(callable_, "__qualname__", callable_.__name__)
+    functions, classes = public_functions_and_classes()
+    targets = [(function.__name__, function) for function in functions]
+    for class_ in classes:
+        targets.append((class_.__name__, class_))
+        if class_ in made:
+            # Special methods take anything (__exit__ closes a render app) but a key.
+            targets += [(f"{class_.__name__}.{key}", getattr(made[class_], key)) for key, _ in own_methods(class_)
+                        if not key.startswith("__") or key in KEYED]
+    for name, target in targets:
+        parameters = [p for p in parameter_names(target) or [] if p not in ("$self", "self")]
         for k, parameter in enumerate(parameters):
             arguments = [known.get(p, LONE_SURROGATE) for p in parameters]
             arguments[k] = LONE_SURROGATE
@@ -127,8 +165,9 @@ def test_no_argument_or_field_refuses_the_text_in_pybind11s_words(model, in_scra
             continue
         if any(part in words for part in PYBIND11_WORDS):
             leaks.append(f"{label} -> {words}")
-        # A refused assignment leaves the field as it was.
-        assert " at 0x" in before or repr(getattr(instance, key, None)) == before, label
+        # A refused assignment leaves the field as it was (where its repr shows no
+        # address, which a new wrapper on every read changes).
+        assert "0x" in before or repr(getattr(instance, key, None)) == before, label
     print(f"{calls} calls and assignments with the text, {taken} taken")
     assert calls > 1000
     assert leaks == []
