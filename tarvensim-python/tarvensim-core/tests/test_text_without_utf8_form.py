@@ -230,3 +230,31 @@ def test_a_name_in_a_list_is_refused_as_the_name_alone_is(model, in_list, alone,
     assert type(listed.value) is type(single.value) and listed.value.args == single.value.args
     if name == LONE_SURROGATE:
         assert type(listed.value) is KeyError and listed.value.args == (LONE_SURROGATE,)
+
+
+class FromNowhere:
+    """An object whose class names a module with no UTF-8 form."""
+
+
+FromNowhere.__module__ = LONE_SURROGATE
+
+
+class RefusedIndex:
+    """An index whose own refusal has no UTF-8 form."""
+
+    def __index__(self):
+        raise TypeError(f"no index {LONE_SURROGATE}")
+
+
+@pytest.mark.parametrize(
+    "call, text",
+    [
+        (lambda m: m.get_link(FromNowhere()), "arg: expected str or int, got FromNowhere"),
+        (lambda m: tarvensim.init_thread_pool(RefusedIndex()), "argument 'num_threads': no index \\udcff"),
+    ],
+    ids=["module of the value's class", "the value's own refusal"],
+)
+def test_a_refusal_quotes_text_without_utf8_form_escaped(model, call, text):
+    with pytest.raises(TypeError) as caught:
+        call(model)
+    assert str(caught.value) == text

@@ -39,7 +39,9 @@ std::string type_text(py::handle value) {
   const std::string name = py::str(type.attr("__name__"));
   // NumPy's scalar types share their names with the dtypes: numpy.uint32.
   const py::object module = py::getattr(type, "__module__", py::none());
-  if (py::isinstance<py::str>(module) && module.cast<std::string>() == "numpy") return "numpy." + name;
+  if (py::isinstance<py::str>(module) && PyUnicode_CompareWithASCIIString(module.ptr(), "numpy") == 0) {
+    return "numpy." + name;
+  }
   return name;
 }
 
@@ -63,12 +65,12 @@ bool passes_through(py::error_already_set& error) {
 
 void rethrow_for_argument(std::string_view name, py::error_already_set& error) {
   if (error.matches(PyExc_UnicodeEncodeError)) {
-    const std::string message = fmt::format("{}: {}", name, std::string(py::str(error.value())));
+    const std::string message = fmt::format("{}: {}", name, message_text(py::str(error.value())));
     PyErr_SetString(PyExc_ValueError, message.c_str());
     throw py::error_already_set();
   }
   if (!error.matches(PyExc_TypeError)) throw error;
-  const std::string original = py::str(error.value());
+  const std::string original = message_text(py::str(error.value()));
   throw_type_error(fmt::format("argument '{}': {}", name, original));
 }
 
