@@ -4,9 +4,8 @@ KeyError with it (in a list too), other text ValueError "{argument}: <Python's
 reason>", a draft's field its path error, and a keyword with it is an unexpected
 keyword. No refusal shows pybind11's own words."""
 
-import os
+import shutil
 
-import numpy as np
 import pytest
 
 import tarvensim
@@ -67,20 +66,26 @@ def in_scratch_folder(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     yield tmp_path
     for entry in tmp_path.iterdir():
-        entry.unlink()
+        shutil.rmtree(entry) if entry.is_dir() else entry.unlink()
 
 
-def instances(model, data):
+@pytest.fixture
+def render_app(request):
+    """The module's headless render app, where the module renders."""
+    return request.getfixturevalue("headless_app") if hasattr(tarvensim, "render") else None
+
+
+def instances(model, data, render_app):
     """An instance of each class the calls need as `self`: the model, its data and
-    elements, a headless render app, what their attributes and lists hold, and every
-    class that can be made without arguments."""
+    elements, the render app, what their attributes and lists hold, and every class
+    that can be made without arguments."""
     made = [model, data, model.get_link("arm"), model.get_joint("hinge"), model.get_body("arm"),
             model.get_geom("ball"), model.get_site("tip"), model.get_actuator("drive"), model.cameras["front"],
             model.get_floating_base(0), model.cameras, model.get_hfield("ground")]
     chain = tarvensim.ik.IkChain(model, "arm")
     made += [chain, planner.MotionPlanner(chain)]
-    if hasattr(tarvensim, "render"):
-        made.append(tarvensim.render.RenderApp(headless=True))
+    if render_app is not None:
+        made.append(render_app)
     classes = public_functions_and_classes()[1]
     for class_ in classes:
         if not any(type(instance) is class_ for instance in made):
@@ -146,9 +151,9 @@ def fields_set_to_the_text(made):
                 yield f"{class_.__name__}.{key} = {value!r}", instance, key, value
 
 
-def test_no_argument_or_field_refuses_the_text_in_pybind11s_words(model, in_scratch_folder):
+def test_no_argument_or_field_refuses_the_text_in_pybind11s_words(model, render_app, in_scratch_folder):
     data = tarvensim.SceneData(model)
-    made = instances(model, data)
+    made = instances(model, data, render_app)
     calls, taken, leaks = 0, 0, []
     for label, call in calls_with_the_text(model, data, made):
         calls += 1
