@@ -4,12 +4,12 @@ __repr__ runs; a str that cannot be a name raises KeyError naming it; the camera
 indexed as a list is."""
 
 import time
-import types
 
 import numpy as np
 import pytest
 
 import tarvensim
+from public_api import public_callables
 from tarvensim import planner
 
 SCENE = """
@@ -133,29 +133,6 @@ def test_a_call_that_does_not_fit_is_refused_in_python_words(model, call, text):
     with pytest.raises(TypeError) as caught:
         call(model, data)
     assert str(caught.value) == text
-
-
-def public_callables():
-    """Every function of the module and its submodules, and every class with its own
-    functions and methods (an exception class takes any arguments, and is left out)."""
-    modules, seen, found = [tarvensim], set(), []
-    while modules:
-        module = modules.pop()
-        for name in dir(module):
-            value = getattr(module, name)
-            if isinstance(value, types.ModuleType):
-                if value.__name__.startswith("tarvensim.") and value.__name__ not in seen:
-                    seen.add(value.__name__)
-                    modules.append(value)
-            elif isinstance(value, type):
-                if issubclass(value, BaseException) or value in found:
-                    continue
-                found.append(value)
-                found += [member for member in (getattr(value, key) for key in vars(value))
-                          if type(member).__name__ in ("builtin_function_or_method", "instancemethod")]
-            elif type(value).__name__ == "builtin_function_or_method":
-                found.append(value)
-    return found
 
 
 def test_every_public_callable_refuses_too_many_arguments_in_python_words():

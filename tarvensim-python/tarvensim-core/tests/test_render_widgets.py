@@ -57,6 +57,9 @@ def test_a_usable_length_reaches_the_headless_check(app, model, value):
     ("1e", ValueError, VAL_MESSAGE.format("1e")),
     ("nan(1)", ValueError, VAL_MESSAGE.format("nan(1)")),
     ("", ValueError, VAL_MESSAGE.format("")),
+    # A str with no UTF-8 form is quoted with its lone surrogate escaped.
+    ("\udcff", ValueError, VAL_MESSAGE.format("\\udcff")),
+    ("5\udcffpx", ValueError, "Invalid pixel value: 5\\udcffpx"),
     ([50], TypeError, "Val must be string, int, or float"),
     (None, TypeError, "Val must be string, int, or float"),
 ])

@@ -65,14 +65,6 @@ bool holds_bools(py::handle value) {
   return false;
 }
 
-/// The UTF-8 text of a str.
-std::string utf8(py::handle value) {
-  Py_ssize_t size = 0;
-  const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
-  if (text == nullptr) throw py::error_already_set();
-  return std::string(text, static_cast<std::size_t>(size));
-}
-
 }  // namespace
 
 std::size_t extract_usize(py::handle value, std::string_view name) {
@@ -131,16 +123,41 @@ bool extract_bool(py::handle value, std::string_view name) {
   return value.ptr() == Py_True;
 }
 
+std::string utf8_text(py::handle value) {
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+  if (text == nullptr) throw py::error_already_set();
+  return std::string(text, static_cast<std::size_t>(size));
+}
+
 std::string extract_str(py::handle value, std::string_view name) {
   if (!PyUnicode_Check(value.ptr())) throw_expected(value, "str", name);
-  return utf8(value);
+  return with_argument_name(name, [&] { return utf8_text(value); });
 }
 
 std::vector<std::string> extract_str_list(py::handle value, std::string_view name) {
-  with_argument_name(name, [&] { require_sequence(value, "list[str]"); });
   std::vector<std::string> out;
-  for (py::handle item : py::iter(value)) out.push_back(extract_str(item, fmt::format("{}[{}]", name, out.size())));
+  for (const py::object& item : extract_sequence_items(value, name, "list[str]")) {
+    out.push_back(extract_str(item, fmt::format("{}[{}]", name, out.size())));
+  }
   return out;
+}
+
+std::vector<py::object> extract_sequence_items(py::handle value, std::string_view name, std::string_view expected) {
+  // A sized sequence: an object that only has __getitem__ (such as a SceneData) is
+  // refused rather than read until it stops.
+  with_argument_name(name, [&] {
+    require_sequence(value, expected);
+    if (PySequence_Size(value.ptr()) < 0) {
+      PyErr_Clear();
+      throw_expected(value, expected);
+    }
+  });
+  std::vector<py::object> items;
+  // Each item is kept by its own reference: a sequence such as an array makes a new
+  // object for every item it is asked for.
+  for (py::handle item : py::iter(value)) items.push_back(py::reinterpret_borrow<py::object>(item));
+  return items;
 }
 
 std::filesystem::path path_value(py::handle value) {

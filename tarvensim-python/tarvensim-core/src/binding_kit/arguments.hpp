@@ -5,7 +5,9 @@
 // A value of the wrong type raises TypeError "<name>: expected <what>, got <type>"
 // in Python's words ("path: expected str or os.PathLike, got int"); another
 // TypeError of a conversion is re-raised as TypeError("argument '<name>': <original
-// text>"); any other failure passes through unchanged. A negative count or index
+// text>"); a str with no UTF-8 form (a lone surrogate) raises ValueError "<name>:
+// 'utf-8' codec can't encode character '\udcff' in position 0: surrogates not
+// allowed"; any other failure passes through unchanged. A negative count or index
 // raises OverflowError "<name> must be >= 0, got -1". An element of a list is named
 // "<name>[i]".
 
@@ -53,11 +55,22 @@ std::int32_t extract_i32(pybind11::handle value, std::string_view name);
 /// Strictly a Python bool: an int or any other truthy object is refused.
 bool extract_bool(pybind11::handle value, std::string_view name);
 
-/// Strictly a Python str (a path object is refused), as UTF-8.
+/// The UTF-8 text of the str `value`. A str with no UTF-8 form (one holding a lone
+/// surrogate, as '\udcff') raises Python's own UnicodeEncodeError.
+std::string utf8_text(pybind11::handle value);
+
+/// Strictly a Python str (a path object is refused), as UTF-8; a str with no UTF-8
+/// form raises ValueError naming the argument, as above.
 std::string extract_str(pybind11::handle value, std::string_view name);
 
-/// A sequence (never a single str) of str, each as UTF-8.
+/// A sequence (never a single str) of str, each as `extract_str` takes it, the
+/// items named "{name}[i]".
 std::vector<std::string> extract_str_list(pybind11::handle value, std::string_view name);
+
+/// The items of a sized sequence argument (never a single str), each read once: TypeError
+/// "{name}: expected {expected}, got {type}" for anything else.
+std::vector<pybind11::object> extract_sequence_items(pybind11::handle value, std::string_view name,
+                                                     std::string_view expected);
 
 /// A path-like value (a str, bytes, or an object with `__fspath__`) as a file-system
 /// path, in the file-system encoding, as open() takes it: a NUL byte raises

@@ -8,6 +8,8 @@
 #include <fmt/core.h>
 #include <fmt/format.h>
 
+#include "binding_kit/conversion_error.hpp"
+
 namespace py = pybind11;
 
 namespace tarvensim_python::binding_kit {
@@ -85,7 +87,8 @@ std::string arity_message(const py::detail::function_record& record, PyObject* a
       const char* text = PyUnicode_AsUTF8(key);
       if (text == nullptr) {
         PyErr_Clear();
-        return {};
+        // A name with no UTF-8 form (a lone surrogate) names no parameter.
+        return fmt::format("{}() got an unexpected keyword argument '{}'", name(), message_text(key));
       }
       std::size_t i = record.nargs_pos_only;
       while (i < record.nargs && parameter_name(record, i) != text) ++i;
@@ -182,7 +185,15 @@ PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* 
       return nullptr;
     }
   }
-  PyObject* result = pybind11_dispatch(capsule, args, kwargs);
+  PyObject* result = nullptr;
+  try {
+    result = pybind11_dispatch(capsule, args, kwargs);
+  } catch (py::error_already_set& error) {
+    // pybind11 writes its refusal outside its own handler: a keyword whose name has no
+    // UTF-8 form would end the process there.
+    error.restore();
+    return nullptr;
+  }
   if (result == nullptr && PyErr_ExceptionMatches(PyExc_TypeError)) reword_refusal(capsule, args, kwargs);
   return result;
 }

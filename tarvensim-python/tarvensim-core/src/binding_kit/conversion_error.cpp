@@ -23,6 +23,13 @@ void throw_uninitialized(py::handle value, std::string_view argument) {
                                type_name));
 }
 
+std::string message_text(py::handle value) {
+  const py::object bytes =
+      py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(value.ptr(), "utf-8", "backslashreplace"));
+  if (!bytes) throw py::error_already_set();
+  return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+}
+
 std::string type_text(py::handle value) {
   if (py::isinstance<py::array>(value)) {
     const std::string dtype = py::str(py::reinterpret_borrow<py::array>(value).dtype());
@@ -32,7 +39,9 @@ std::string type_text(py::handle value) {
   const std::string name = py::str(type.attr("__name__"));
   // NumPy's scalar types share their names with the dtypes: numpy.uint32.
   const py::object module = py::getattr(type, "__module__", py::none());
-  if (py::isinstance<py::str>(module) && module.cast<std::string>() == "numpy") return "numpy." + name;
+  if (py::isinstance<py::str>(module) && PyUnicode_CompareWithASCIIString(module.ptr(), "numpy") == 0) {
+    return "numpy." + name;
+  }
   return name;
 }
 
@@ -55,8 +64,13 @@ bool passes_through(py::error_already_set& error) {
 }
 
 void rethrow_for_argument(std::string_view name, py::error_already_set& error) {
+  if (error.matches(PyExc_UnicodeEncodeError)) {
+    const std::string message = fmt::format("{}: {}", name, message_text(py::str(error.value())));
+    PyErr_SetString(PyExc_ValueError, message.c_str());
+    throw py::error_already_set();
+  }
   if (!error.matches(PyExc_TypeError)) throw error;
-  const std::string original = py::str(error.value());
+  const std::string original = message_text(py::str(error.value()));
   throw_type_error(fmt::format("argument '{}': {}", name, original));
 }
 

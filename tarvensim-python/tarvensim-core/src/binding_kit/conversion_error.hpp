@@ -20,6 +20,10 @@ namespace tarvensim_python::binding_kit {
 /// or whose `__init__` failed.
 [[noreturn]] void throw_uninitialized(pybind11::handle value, std::string_view argument);
 
+/// The str `value` as UTF-8 text for a message: a lone surrogate, which has no UTF-8
+/// form, is written as its escape ("\\udcff"), as Python writes it on a console.
+std::string message_text(pybind11::handle value);
+
 /// The type of `value` as Python names it (`type(value).__name__`); a NumPy array
 /// reads "numpy.ndarray of <dtype>", a NumPy scalar "numpy.<name>".
 std::string type_text(pybind11::handle value);
@@ -53,13 +57,17 @@ private:
 bool passes_through(pybind11::error_already_set& error);
 
 /// Re-raises a TypeError pending in the interpreter as
-/// TypeError("argument '<name>': <original text>"); other errors stay as they are.
+/// TypeError("argument '<name>': <original text>"), and the UnicodeEncodeError of a str
+/// with no UTF-8 form (a lone surrogate) as ValueError "<name>: <original text>"
+/// ("name: 'utf-8' codec can't encode character '\udcff' in position 0: surrogates not
+/// allowed"); other errors stay as they are.
 [[noreturn]] void rethrow_for_argument(std::string_view name, pybind11::error_already_set& error);
 
 /// Re-raises an ExpectedType as TypeError "{name}: expected {expected}, got {given}".
 [[noreturn]] void rethrow_for_argument(std::string_view name, const ExpectedType& error);
 
-/// Runs `convert` and names the argument in the TypeError it may raise.
+/// Runs `convert` and names the argument in the TypeError or UnicodeEncodeError it may
+/// raise (`rethrow_for_argument`).
 template <class Convert>
 auto with_argument_name(std::string_view name, Convert&& convert) {
   try {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/unsigned_index.hpp"
 
@@ -27,6 +28,14 @@ std::string name_text(py::handle key) {
 std::string extract_name(py::handle value, std::string_view argument) {
   if (!PyUnicode_Check(value.ptr())) throw_expected(value, "str", argument);
   return name_text(value);
+}
+
+std::vector<std::string> extract_name_list(py::handle value, std::string_view argument) {
+  std::vector<std::string> names;
+  for (const py::object& item : extract_sequence_items(value, argument, "list[str]")) {
+    names.push_back(extract_name(item, fmt::format("{}[{}]", argument, names.size())));
+  }
+  return names;
 }
 
 ElementKey element_key(py::handle key, std::string_view name) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -22,6 +23,10 @@ std::string name_text(pybind11::handle key);
 /// Strictly a str (TypeError "{argument}: expected str, got int" otherwise), as
 /// `name_text` reads it.
 std::string extract_name(pybind11::handle value, std::string_view argument);
+
+/// A sequence (never a single str) of names, each as `extract_name` reads it, the
+/// items named "{argument}[i]": a str with no UTF-8 form raises KeyError with it.
+std::vector<std::string> extract_name_list(pybind11::handle value, std::string_view argument);
 
 /// A str is a name (`name_text`); anything with __index__ is an index (one past every machine-size
 /// index reads as the largest, naming nothing). A negative index raises IndexError

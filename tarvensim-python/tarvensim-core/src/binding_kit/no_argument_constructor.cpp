@@ -20,7 +20,7 @@ void check_no_arguments(std::string_view class_name, PyObject* args, PyObject* k
     PyObject* value = nullptr;
     Py_ssize_t position = 0;
     PyDict_Next(kwargs, &position, &key, &value);
-    const std::string name = py::str(key);
+    const std::string name = message_text(key);
     throw_type_error(fmt::format("{}.__new__() got an unexpected keyword argument '{}'", class_name, name));
   }
 }

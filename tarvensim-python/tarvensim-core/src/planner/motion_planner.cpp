@@ -190,7 +190,7 @@ void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, 
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::string body = binding_kit::extract_name(body_name, "body_name");
   const std::string mount = binding_kit::extract_name(mount_link_name, "mount_link_name");
-  const std::vector<std::string> ignored = binding_kit::extract_str_list(ignored_names, "ignored_gripper_link_names");
+  const std::vector<std::string> ignored = binding_kit::extract_name_list(ignored_names, "ignored_gripper_link_names");
   const Pose grasp = grasp_pose(grasp_offset);
   const auto& compiled = own_model(self, model);
   const binding_kit::ExclusiveBorrow borrow(self.borrow);
@@ -200,7 +200,7 @@ void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, 
 
 void set_excluded_bodies(PyMotionPlanner& self, py::handle model, py::handle body_names) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
-  const std::vector<std::string> names = binding_kit::extract_str_list(body_names, "body_names");
+  const std::vector<std::string> names = binding_kit::extract_name_list(body_names, "body_names");
   const auto& compiled = own_model(self, model);
   const binding_kit::ExclusiveBorrow borrow(self.borrow);
   const auto set = self.planner.set_excluded_bodies(compiled, names);

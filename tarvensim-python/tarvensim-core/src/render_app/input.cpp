@@ -116,7 +116,9 @@ void add_input(py::module_& module) {
       "Args:\n    mouse (str): 'left', 'right' or 'middle'.\n\nReturns:\n    bool: Whether the button is just pressed.");
   cls.def(
       "is_ctrl_clicked",
-      [](const PyInput& input, std::uint64_t ctrl_id) { return input.ctrl_clicked.contains(ctrl_id); },
+      [](const PyInput& input, py::handle ctrl_id) {
+        return input.ctrl_clicked.contains(binding_kit::extract_usize(ctrl_id, "ctrl_id"));
+      },
       py::arg("ctrl_id"),
       "is_ctrl_clicked($self, ctrl_id)\nCheck if a user control was clicked.\n\n"
       "Args:\n    ctrl_id (int): The id of the control.\n\nReturns:\n    bool: Whether the control was clicked.");

@@ -15,6 +15,7 @@
 #include <fmt/core.h>
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "vsd/array_kinds.hpp"
 
@@ -30,16 +31,7 @@ concept ListOfNumbers = serde::List<T> && std::is_arithmetic_v<typename T::value
 
 /// The items of a sequence argument (not a str).
 inline std::vector<pybind11::object> argument_items(pybind11::handle value, std::string_view name) {
-  return binding_kit::with_argument_name(name, [&] {
-    if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr())) {
-      binding_kit::throw_expected(value, "a sequence");
-    }
-    std::vector<pybind11::object> items;
-    // Each item is kept by its own reference: a sequence such as an array makes a new
-    // object for every item it is asked for.
-    for (pybind11::handle item : pybind11::iter(value)) items.push_back(pybind11::reinterpret_borrow<pybind11::object>(item));
-    return items;
-  });
+  return binding_kit::extract_sequence_items(value, name, "a sequence");
 }
 
 template <class T>

@@ -89,7 +89,8 @@ std::array<PyObject*, kFieldCount<R>> bind_arguments(std::string_view name, PyOb
   PyObject* value = nullptr;
   Py_ssize_t position = 0;
   while (PyDict_Next(kwargs, &position, &key, &value)) {
-    const std::string keyword = pybind11::str(key);
+    // A keyword with no UTF-8 form names no field; the refusal writes it escaped.
+    const std::string keyword = binding_kit::message_text(key);
     std::size_t index = 0;
     while (index < count && keys[index] != keyword) ++index;
     if (index == count) {

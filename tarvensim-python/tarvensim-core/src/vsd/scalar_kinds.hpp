@@ -110,21 +110,30 @@ private:
   }
 };
 
+/// A str with no UTF-8 form (one holding a lone surrogate) raises Python's
+/// UnicodeEncodeError: the cause of an assignment's path error, or ValueError naming a
+/// constructor's argument (binding_kit::with_argument_name).
 template <>
 struct Kind<std::string> : InlineKind<std::string, Kind<std::string>> {
   static std::string extract(pybind11::handle value) {
     if (!PyUnicode_Check(value.ptr())) binding_kit::throw_expected(value, "str");
-    return value.cast<std::string>();
+    return binding_kit::utf8_text(value);
   }
   static pybind11::object to_object(const std::string& value) { return pybind11::str(value); }
 };
 
 /// Paths read as pathlib.Path; a str or any os.PathLike is accepted, as open() takes it.
+/// The path's bytes come back through the file-system encoding, as os.fsdecode gives
+/// them: bytes that are no UTF-8 read as the str that named them ('\udcff' for 0xff).
 template <>
 struct Kind<std::filesystem::path> : InlineKind<std::filesystem::path, Kind<std::filesystem::path>> {
   static std::filesystem::path extract(pybind11::handle value) { return binding_kit::path_value(value); }
   static pybind11::object to_object(const std::filesystem::path& value) {
-    return pybind11::module_::import("pathlib").attr("Path")(value.native());
+    const std::string& bytes = value.native();
+    const auto text = pybind11::reinterpret_steal<pybind11::object>(
+        PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
+    if (!text) throw pybind11::error_already_set();
+    return pybind11::module_::import("pathlib").attr("Path")(text);
   }
 };
 

@@ -7,11 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
 #include <pybind11/numpy.h>
 
-#include "binding_kit/arguments.hpp"
-#include "binding_kit/conversion_error.hpp"
 #include "binding_kit/element_key.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
@@ -80,18 +77,7 @@ py::array_t<float> get_sensor_value(const py::object& scene_model, py::handle id
 }
 
 py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle names, py::handle data) {
-  // A list of names is a sized sequence other than a text: an object that only has
-  // __getitem__ (such as a SceneData) is refused rather than read until it stops.
-  if (py::isinstance<py::str>(names) || !PySequence_Check(names.ptr()) || PySequence_Size(names.ptr()) < 0) {
-    PyErr_Clear();
-    binding_kit::throw_expected(names, "list[str]", "names");
-  }
-  // The iterator keeps each item alive while it is read (a NumPy array makes a new
-  // object per item).
-  std::vector<std::string> wanted;
-  for (const py::handle name : py::iter(names)) {
-    wanted.push_back(binding_kit::extract_name(name, fmt::format("names[{}]", wanted.size())));
-  }
+  const std::vector<std::string> wanted = binding_kit::extract_name_list(names, "names");
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
   return read_sensors(scene_model, scene_data, sensors_named(scene_model, wanted));
 }

@@ -76,9 +76,10 @@ std::optional<double> as_real_number(py::handle value) {
   return number;
 }
 
-/// The object's str lower-cased and stripped of white space at both ends, as UTF-8.
+/// The str lower-cased and stripped of white space at both ends, as UTF-8 (a lone
+/// surrogate as its escape, which no length reads as a number).
 std::string normalised(py::handle text) {
-  return py::str(text).attr("lower")().attr("strip")().cast<std::string>();
+  return binding_kit::message_text(py::str(text).attr("lower")().attr("strip")());
 }
 
 py::object auto_if_none(py::handle value) {
@@ -104,7 +105,7 @@ constexpr const char* kInitDoc =
 ui::Val convert_val(py::handle value) {
   if (const std::optional<double> number = as_real_number(value)) return ui::Px{static_cast<float>(*number)};
   if (!PyUnicode_Check(value.ptr())) raise_builtin(PyExc_TypeError, "Val must be string, int, or float");
-  const std::string given = value.cast<std::string>();
+  const std::string given = binding_kit::message_text(value);
   const std::string t = normalised(value);
   if (t == "auto") return ui::Auto{};
   if (t.ends_with("px")) {
