@@ -93,6 +93,14 @@ void assign_h_slots(SparsePattern& p) {
   }
 }
 
+/// Whether column j's rows are j + 1 and column j + 1's rows.
+bool continues_supernode(const SparsePattern& p, std::uint64_t j) {
+  if (j + 1 >= p.dimension) return false;
+  const auto& rows = p.l_column_rows[j];
+  const auto& next = p.l_column_rows[j + 1];
+  return rows.size() == next.size() + 1 && rows.front() == j + 1 && std::equal(next.begin(), next.end(), rows.begin() + 1);
+}
+
 void assign_l_structure(SparsePattern& p) {
   const std::uint64_t n = p.dimension;
   // By node, its column of L in natural numbers: into elimination numbers.
@@ -107,7 +115,6 @@ void assign_l_structure(SparsePattern& p) {
   for (std::uint64_t j = 0; j < n; ++j) {
     p.l_column_slots[j].clear();
     p.l_row_columns[j].clear();
-    p.l_row_slots[j].clear();
   }
   std::uint64_t next = 0;
   for (std::uint64_t j = 0; j < n; ++j) {
@@ -117,10 +124,10 @@ void assign_l_structure(SparsePattern& p) {
       p.l_slots.emplace(slot_key(r, j, n), next);
       p.l_column_slots[j].push_back(next);
       p.l_row_columns[r].push_back(j);
-      p.l_row_slots[r].push_back(next);
       ++next;
     }
   }
+  for (std::uint64_t j = n; j-- > 0;) p.supernode_last[j] = continues_supernode(p, j) ? p.supernode_last[j + 1] : j;
   p.h_to_l_slot.clear();
   for (std::size_t slot = 0; slot < p.h_entry_rows.size(); ++slot) {
     const std::uint64_t a = p.iperm[p.h_entry_rows[slot]];
@@ -147,7 +154,7 @@ SparsePattern::SparsePattern(std::uint64_t n)
       l_column_rows(n),
       l_column_slots(n),
       l_row_columns(n),
-      l_row_slots(n),
+      supernode_last(n, 0),
       dimension(n) {}
 
 void SparsePattern::mark_clique(std::vector<std::vector<std::uint64_t>>& adjacency,

@@ -67,7 +67,7 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.lists(p.l_column_rows);
   t.lists(p.l_column_slots);
   t.lists(p.l_row_columns);
-  t.lists(p.l_row_slots);
+  t.list(p.supernode_last);
   for (const auto* v : {&gradient, &step, &permuted, &trial_v, &trial_minus_reference, &eq_forces, &uni_forces})
     t.dense(*v);
   t.list(h_values);

@@ -44,9 +44,12 @@ struct SparsePattern {
   /// Per elimination column j: its rows r > j, ascending, and their slots.
   std::vector<std::vector<std::uint64_t>> l_column_rows;
   std::vector<std::vector<std::uint64_t>> l_column_slots;
-  /// Per elimination row r: its columns k < r, ascending, and their slots.
+  /// Per elimination row r: its columns k < r, ascending.
   std::vector<std::vector<std::uint64_t>> l_row_columns;
-  std::vector<std::vector<std::uint64_t>> l_row_slots;
+  /// Per elimination column j: the last column of the supernode through j, the run
+  /// j, j + 1, … in which each column's rows are the next column and that column's
+  /// rows, so that its columns share their rows below the run.
+  std::vector<std::uint64_t> supernode_last;
   std::uint64_t dimension = 0;
   bool analysed = false;
 
