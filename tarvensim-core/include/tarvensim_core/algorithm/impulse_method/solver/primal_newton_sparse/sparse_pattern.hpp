@@ -24,8 +24,9 @@ struct SparsePattern {
   std::vector<std::vector<std::uint64_t>> adjacency;
   /// The adjacency the current ordering and structure were computed for.
   std::vector<std::vector<std::uint64_t>> analysed_adjacency;
-  /// Sorted lists of each node's active neighbours while the ordering runs
-  /// (emptied once the analysis ends).
+  /// While the ordering runs, by supervariable (a group of nodes with one closed
+  /// neighbourhood): sorted lists of its active neighbour groups (emptied once the
+  /// analysis ends), whether it is active, and its nodes' degree.
   std::vector<std::vector<std::uint64_t>> elimination_graph;
   std::vector<bool> active;
   std::vector<std::uint64_t> degree;
@@ -66,7 +67,8 @@ struct SparsePattern {
 };
 
 /// Unless the adjacency equals the analysed one (and an analysis exists): the
-/// minimum-degree order (ties to the lowest node), the H slots and the structure
+/// minimum-degree order, each supervariable eliminated whole and in ascending order
+/// (ties to the lowest node), the H slots and the structure
 /// and slots of L. Returns whether it analysed anew.
 bool analyse_sparse_pattern(SparsePattern& pattern);
 
