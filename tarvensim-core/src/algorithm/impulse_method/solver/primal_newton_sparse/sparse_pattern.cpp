@@ -22,10 +22,10 @@ std::uint64_t find_slot(const std::unordered_map<std::uint64_t, std::uint64_t>& 
   return found->second;
 }
 
-/// Nodes grouped by closed neighbourhood (the node and its neighbours): nodes of a
-/// group are indistinguishable, as the DOFs of a body that all its rows reach are.
-/// `of` gives each node's group, `members` each group's nodes in ascending order,
-/// groups numbered by their lowest node.
+/// Nodes grouped by `whole_block`, and the others by closed neighbourhood (the node
+/// and its neighbours): nodes of such a group are indistinguishable, as the DOFs of
+/// a body that all its rows reach are. `of` gives each node's group, `members` each
+/// group's nodes in ascending order, groups numbered by their lowest node.
 struct Supervariables {
   std::vector<std::uint64_t> of;
   std::vector<std::vector<std::uint64_t>> members;
@@ -62,7 +62,9 @@ Supervariables find_supervariables(const SparsePattern& p) {
   std::sort(keyed.begin(), keyed.end());
   Supervariables out;
   out.of.assign(n, n);
-  // Within a run of equal keys, each node joins the first earlier group it matches.
+  for (std::uint64_t node = 0; node < n; ++node)
+    if (p.whole_block[node] != node) out.of[node] = out.of[p.whole_block[node]] = p.whole_block[node];
+  // Within a run of equal keys, each other node joins the first earlier group it matches.
   for (std::size_t run = 0; run < n;) {
     std::size_t end = run;
     while (end < n && keyed[end].first == keyed[run].first) ++end;
@@ -70,7 +72,8 @@ Supervariables find_supervariables(const SparsePattern& p) {
       const std::uint64_t node = keyed[a].second;
       for (std::size_t b = run; b < a && out.of[node] == n; ++b) {
         const std::uint64_t lead = keyed[b].second;
-        if (out.of[lead] == lead && same_closed_neighbourhood(p, lead, node)) out.of[node] = lead;
+        if (out.of[lead] == lead && p.whole_block[lead] == lead && same_closed_neighbourhood(p, lead, node))
+          out.of[node] = lead;
       }
       if (out.of[node] == n) out.of[node] = node;
     }
@@ -109,11 +112,13 @@ void minimum_degree_order(SparsePattern& p) {
     return degree;
   };
   std::fill(p.active.begin(), p.active.end(), false);
+  // A group's neighbours: those of all its nodes, as though it were one dense node.
   for (std::uint64_t g = 0; g < count; ++g) {
     std::vector<std::uint64_t>& list = p.elimination_graph[g];
     list.clear();
-    for (const std::uint64_t node : p.adjacency[groups.members[g].front()])
-      if (groups.of[node] != g) list.push_back(groups.of[node]);
+    for (const std::uint64_t member : groups.members[g])
+      for (const std::uint64_t node : p.adjacency[member])
+        if (groups.of[node] != g) list.push_back(groups.of[node]);
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     p.active[g] = true;
@@ -226,6 +231,7 @@ std::uint64_t slot_key(std::uint64_t r, std::uint64_t c, std::uint64_t n) {
 
 SparsePattern::SparsePattern(std::uint64_t n)
     : adjacency(n),
+      whole_block(n),
       analysed_adjacency(n),
       elimination_graph(n),
       active(n, false),
@@ -237,7 +243,9 @@ SparsePattern::SparsePattern(std::uint64_t n)
       l_column_slots(n),
       l_row_columns(n),
       supernode_last(n, 0),
-      dimension(n) {}
+      dimension(n) {
+  for (std::uint64_t node = 0; node < n; ++node) whole_block[node] = node;
+}
 
 void SparsePattern::mark_clique(std::vector<std::vector<std::uint64_t>>& adjacency,
                                 std::span<const std::uint64_t> columns) {
@@ -259,8 +267,9 @@ std::uint64_t SparsePattern::l_slot(std::uint64_t r, std::uint64_t c) const {
 }
 
 bool analyse_sparse_pattern(SparsePattern& p) {
-  if (p.analysed && p.adjacency == p.analysed_adjacency) return false;
+  if (p.analysed && p.adjacency == p.analysed_adjacency && p.whole_block == p.analysed_whole_block) return false;
   p.analysed_adjacency = p.adjacency;
+  p.analysed_whole_block = p.whole_block;
   minimum_degree_order(p);
   assign_h_slots(p);
   assign_l_structure(p);

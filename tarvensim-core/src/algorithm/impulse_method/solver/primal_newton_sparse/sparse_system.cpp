@@ -83,36 +83,27 @@ primal_newton::CostLine cost_line(SparseWorkspace& w, std::span<const float> v_f
   return out;
 }
 
-/// Columns of a supernode run applied together; a longer run is taken in groups,
-/// in order.
-constexpr std::uint64_t kRunGroup = 8;
-
 /// column(t) −= Σₖ L(t, k)·L(i, k) over the supernode run of columns first…last
 /// (all with a row i > last at their cursors), for the rows t ≥ i of column last,
 /// advancing each column's cursor past row i. Column k's rows are k + 1 … last and
 /// then column last's rows, so its value for the e-th row of column last sits
-/// last − k places further on.
+/// last − k places further on: the run's sum is formed over contiguous values
+/// (ascending k) in `sum`, then subtracted from the scattered entries.
 void subtract_supernode_run(const SparsePattern& p, std::uint64_t first, std::uint64_t last,
                             std::span<const float> l_values, std::span<std::uint64_t> cursor,
-                            std::span<float> column) {
+                            std::span<float> column, std::span<float> sum) {
   const auto& rows = p.l_column_rows[last];
   const std::size_t at = cursor[last];
-  for (std::uint64_t group = first; group <= last; group += kRunGroup) {
-    const std::uint64_t width = std::min(kRunGroup, last + 1 - group);
-    const float* values[kRunGroup];
-    float pivots[kRunGroup];
-    for (std::uint64_t a = 0; a < width; ++a) {
-      const std::uint64_t k = group + a;
-      values[a] = &l_values[p.l_diagonal_slot[k] + 1 + (last - k)];
-      pivots[a] = values[a][at];
-      ++cursor[k];
-    }
-    for (std::size_t e = at; e < rows.size(); ++e) {
-      float entry = column[rows[e]];
-      for (std::uint64_t a = 0; a < width; ++a) entry -= pivots[a] * values[a][e];
-      column[rows[e]] = entry;
-    }
+  const std::size_t count = rows.size() - at;
+  float* out = sum.data();
+  std::fill_n(out, count, 0.0f);
+  for (std::uint64_t k = first; k <= last; ++k) {
+    const float* values = &l_values[p.l_diagonal_slot[k] + 1 + (last - k) + at];
+    const float pivot = values[0];
+    ++cursor[k];
+    for (std::size_t e = 0; e < count; ++e) out[e] += pivot * values[e];
   }
+  for (std::size_t e = 0; e < count; ++e) column[rows[at + e]] -= out[e];
 }
 
 bool factorise(SparseWorkspace& w) {
@@ -136,13 +127,12 @@ bool factorise(SparseWorkspace& w) {
     // Left-looking: column i less L(t, k)·L(i, k) for every earlier column k with
     // L(i, k) ≠ 0 and its rows t ≥ i, which all lie in column i's structure (fill-in).
     // Those columns come in runs of a supernode, which share these rows t: a run is
-    // applied in one pass over them, each entry less its columns' terms in ascending
-    // k, the order (and so the rounding) of one column at a time.
+    // summed over its columns first and subtracted once.
     const auto& columns = p.l_row_columns[i];
     for (std::size_t c = 0; c < columns.size();) {
       const std::uint64_t k = columns[c];
       const std::uint64_t last = std::min(p.supernode_last[k], i - 1);
-      subtract_supernode_run(p, k, last, w.l_values, cursor, column);
+      subtract_supernode_run(p, k, last, w.l_values, cursor, column, w.l_run_sum);
       c += last - k + 1;
     }
     const float pivot = column[i];
@@ -188,6 +178,11 @@ void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstrai
         p.adjacency[start + c].push_back(start + r);
       }
     }
+  }
+  for (std::uint64_t k = 0; k < m.num_blocks(); ++k) {
+    const std::uint64_t start = m.block_starts[k];
+    const bool whole = m.block_sizes[k] <= kWholeBlockDofs;
+    for (std::uint64_t d = start; d < start + m.block_sizes[k]; ++d) p.whole_block[d] = whole ? start : d;
   }
   for (std::uint64_t i = 0; i < eq.num_rows(); ++i) SparsePattern::mark_clique(p.adjacency, eq.J_eq.row(i).indices);
   for (std::uint64_t i = 0; i < uni.num_rows(); ++i) SparsePattern::mark_clique(p.adjacency, uni.J_uni.row(i).indices);

@@ -46,13 +46,16 @@ SparseWorkspace::SparseWorkspace(std::uint64_t n, std::uint64_t a, std::uint64_t
       eq_forces(a, 0.0f),
       uni_forces(b, 0.0f),
       l_column_accumulator(n, 0.0f),
-      l_column_cursor(n, 0) {}
+      l_column_cursor(n, 0),
+      l_run_sum(n, 0.0f) {}
 
 std::uint64_t SparseWorkspace::retained_bytes() const {
   Tally t;
   const SparsePattern& p = pattern;
   t.lists(p.adjacency);
   t.lists(p.analysed_adjacency);
+  t.list(p.whole_block);
+  t.list(p.analysed_whole_block);
   t.lists(p.elimination_graph);
   t.booleans(p.active);
   t.list(p.degree);
@@ -75,6 +78,7 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.list(l_values);
   t.list(l_column_accumulator);
   t.list(l_column_cursor);
+  t.list(l_run_sum);
   t.list(hessian_slots.mass_values);
   for (const RowPairSlots* rows : {&hessian_slots.equality, &hessian_slots.unilateral}) {
     t.list(rows->offsets);

@@ -22,10 +22,14 @@ struct SparsePattern {
   /// Neighbours of each node in H's pattern (no self entries); sorted and
   /// deduplicated once built.
   std::vector<std::vector<std::uint64_t>> adjacency;
-  /// The adjacency the current ordering and structure were computed for.
+  /// Per node, the lowest node of the group it is eliminated with whatever the
+  /// adjacency (a small body's DOFs), or the node itself.
+  std::vector<std::uint64_t> whole_block;
+  /// The adjacency and groups the current ordering and structure were computed for.
   std::vector<std::vector<std::uint64_t>> analysed_adjacency;
-  /// While the ordering runs, by supervariable (a group of nodes with one closed
-  /// neighbourhood): sorted lists of its active neighbour groups (emptied once the
+  std::vector<std::uint64_t> analysed_whole_block;
+  /// While the ordering runs, by supervariable (a `whole_block` group, or nodes
+  /// with one closed neighbourhood, treated as one dense node): sorted lists of its active neighbour groups (emptied once the
   /// analysis ends), whether it is active, and its nodes' degree.
   std::vector<std::vector<std::uint64_t>> elimination_graph;
   std::vector<bool> active;
@@ -67,8 +71,8 @@ struct SparsePattern {
 };
 
 /// Unless the adjacency equals the analysed one (and an analysis exists): the
-/// minimum-degree order, each supervariable eliminated whole and in ascending order
-/// (ties to the lowest node), the H slots and the structure
+/// minimum-degree order over supervariables, each eliminated whole in ascending
+/// order (ties to the lowest node), the H slots and the structure
 /// and slots of L. Returns whether it analysed anew.
 bool analyse_sparse_pattern(SparsePattern& pattern);
 
