@@ -199,17 +199,13 @@ void assign_l_structure(SparsePattern& p) {
     std::sort(rows.begin(), rows.end());
   }
   p.l_slots.clear();
-  for (std::uint64_t j = 0; j < n; ++j) {
-    p.l_column_slots[j].clear();
-    p.l_row_columns[j].clear();
-  }
+  for (auto& columns : p.l_row_columns) columns.clear();
   std::uint64_t next = 0;
   for (std::uint64_t j = 0; j < n; ++j) {
     p.l_diagonal_slot[j] = next;
     p.l_slots.emplace(slot_key(j, j, n), next++);
     for (const std::uint64_t r : p.l_column_rows[j]) {
       p.l_slots.emplace(slot_key(r, j, n), next);
-      p.l_column_slots[j].push_back(next);
       p.l_row_columns[r].push_back(j);
       ++next;
     }
@@ -240,7 +236,6 @@ SparsePattern::SparsePattern(std::uint64_t n)
       iperm(n, 0),
       l_diagonal_slot(n, 0),
       l_column_rows(n),
-      l_column_slots(n),
       l_row_columns(n),
       supernode_last(n, 0),
       dimension(n) {

@@ -237,8 +237,9 @@ bool solve_sparse_cholesky(SparseWorkspace& w) {
   for (std::uint64_t j = 0; j < n; ++j) w.permuted[j] = w.step[p.perm[j]];
   for (std::uint64_t j = 0; j < n; ++j) {
     w.permuted[j] /= w.l_values[p.l_diagonal_slot[j]];
-    for (std::size_t e = 0; e < p.l_column_rows[j].size(); ++e)
-      w.permuted[p.l_column_rows[j][e]] -= w.permuted[j] * w.l_values[p.l_column_slots[j][e]];
+    const auto& rows = p.l_column_rows[j];
+    const float* values = &w.l_values[p.l_diagonal_slot[j] + 1];
+    for (std::size_t e = 0; e < rows.size(); ++e) w.permuted[rows[e]] -= w.permuted[j] * values[e];
   }
   // Lᵀ·x = y by columns of L: x_j = (y_j − Σ L(t, j)·x_t) / L(j, j), the terms from the
   // last row t up.

@@ -68,7 +68,6 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.list(p.h_to_l_slot);
   t.list(p.l_diagonal_slot);
   t.lists(p.l_column_rows);
-  t.lists(p.l_column_slots);
   t.lists(p.l_row_columns);
   t.list(p.supernode_last);
   for (const auto* v : {&gradient, &step, &permuted, &trial_v, &trial_minus_reference, &eq_forces, &uni_forces})

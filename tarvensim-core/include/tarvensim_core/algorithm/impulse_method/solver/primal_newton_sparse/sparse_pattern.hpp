@@ -46,9 +46,9 @@ struct SparsePattern {
   std::vector<std::uint64_t> h_to_l_slot;
   /// Slot of L(j, j) per elimination column j.
   std::vector<std::uint64_t> l_diagonal_slot;
-  /// Per elimination column j: its rows r > j, ascending, and their slots.
+  /// Per elimination column j: its rows r > j, ascending, whose values follow
+  /// L(j, j)'s slot in order.
   std::vector<std::vector<std::uint64_t>> l_column_rows;
-  std::vector<std::vector<std::uint64_t>> l_column_slots;
   /// Per elimination row r: its columns k < r, ascending.
   std::vector<std::vector<std::uint64_t>> l_row_columns;
   /// Per elimination column j: the last column of the supernode through j, the run
