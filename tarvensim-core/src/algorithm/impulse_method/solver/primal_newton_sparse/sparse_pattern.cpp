@@ -62,8 +62,14 @@ Supervariables find_supervariables(const SparsePattern& p) {
   std::sort(keyed.begin(), keyed.end());
   Supervariables out;
   out.of.assign(n, n);
-  for (std::uint64_t node = 0; node < n; ++node)
-    if (p.whole_block[node] != node) out.of[node] = out.of[p.whole_block[node]] = p.whole_block[node];
+  // Nodes of a whole block of two or more, grouped by it.
+  std::vector<bool> in_block(n, false);
+  for (std::uint64_t node = 0; node < n; ++node) {
+    const std::uint64_t lead = p.whole_block[node];
+    if (lead == node) continue;
+    out.of[node] = out.of[lead] = lead;
+    in_block[node] = in_block[lead] = true;
+  }
   // Within a run of equal keys, each other node joins the first earlier group it matches.
   for (std::size_t run = 0; run < n;) {
     std::size_t end = run;
@@ -72,7 +78,7 @@ Supervariables find_supervariables(const SparsePattern& p) {
       const std::uint64_t node = keyed[a].second;
       for (std::size_t b = run; b < a && out.of[node] == n; ++b) {
         const std::uint64_t lead = keyed[b].second;
-        if (out.of[lead] == lead && p.whole_block[lead] == lead && same_closed_neighbourhood(p, lead, node))
+        if (out.of[lead] == lead && !in_block[lead] && same_closed_neighbourhood(p, lead, node))
           out.of[node] = lead;
       }
       if (out.of[node] == n) out.of[node] = node;
