@@ -26,7 +26,9 @@ tarvensim's reader passes over, so its step is set after loading; MuJoCo's MJCF 
 refuses a nesting that deep); the table gives µs a step of one world, the batch rows left
 out (a batch of long ropes holds n² doubles a world).
 
-With --pgs, MuJoCo also runs with its PGS solver at the given iterations and
+With --solver NAME tarvensim steps with that solver type instead of the file's (for
+a file that names none, MuJoCo's is Newton and tarvensim's PGS: --solver Newton compares
+the two Newton solvers). With --pgs, MuJoCo also runs with its PGS solver at the given iterations and
 tolerance (a copy of the file with those <option> attributes). Run by hand from the
 repository root after scripts/setup:
 
@@ -50,6 +52,7 @@ import time
 import xml.etree.ElementTree
 
 import tarvensim
+from tarvensim import vsd
 from mujoco_library import mujoco_contact_counts, mujoco_copy, mujoco_library
 
 TESTSPEED = "mujoco-testspeed"
@@ -108,12 +111,18 @@ def mujoco_load_seconds(path: pathlib.Path) -> float:
     return best
 
 
-def tarvensim_load(path: pathlib.Path):
-    """The compiled model and the fastest of a few loads."""
+def tarvensim_load(path: pathlib.Path, solver: str | None = None):
+    """The compiled model and the fastest of a few loads; `solver` names a solver type
+    (vsd.SolverType) to use instead of the file's."""
     best = float("inf")
     for _ in range(LOAD_REPEATS):
         began = time.perf_counter()
-        model = tarvensim._load_model_from_mjcf_urdf_file(str(path))
+        if solver is None:
+            model = tarvensim._load_model_from_mjcf_urdf_file(str(path))
+        else:
+            world = vsd._from_mjcf_urdf_file(str(path))
+            world.simulate_option.solver_type = getattr(vsd.SolverType, solver)
+            model = vsd.build(world)
         best = min(best, time.perf_counter() - began)
     return model, best
 
@@ -231,6 +240,9 @@ def main() -> int:
     parser.add_argument("--repeats", type=int, default=1,
                         help="alternating runs of each stepping figure; the table gives their medians")
     parser.add_argument("--calls", type=int, default=2000, help="Python step(data) calls to time")
+    parser.add_argument("--solver", choices=["PGS", "PGSIMPR", "Newton"],
+                        help="tarvensim's solver type instead of the file's (MuJoCo keeps the file's, "
+                             "Newton unless it names another)")
     parser.add_argument("--pgs", action="store_true", help="also run MuJoCo with PGS")
     parser.add_argument("--pgs-iterations", type=int, default=100)
     parser.add_argument("--pgs-tolerance", type=float, default=1e-4)
@@ -252,7 +264,7 @@ def compare_file(args, path: pathlib.Path, theirs: pathlib.Path) -> int:
     threads = len(os.sched_getaffinity(0))
     mujoco_threads = args.mujoco_threads or threads
 
-    model, our_load = tarvensim_load(path)
+    model, our_load = tarvensim_load(path, args.solver)
     their_load = mujoco_load_seconds(theirs)
     # MuJoCo and tarvensim alternate, so that a change in the machine's load between
     # runs reaches both; each figure is the median of its runs.
@@ -261,7 +273,8 @@ def compare_file(args, path: pathlib.Path, theirs: pathlib.Path) -> int:
             for _ in range(args.repeats)]
     one_theirs, one_ours, batch_theirs, batch_ours = (statistics.median(figure) for figure in zip(*runs))
 
-    print(f"{path.name}: {model.num_dof_vel} velocity DoFs; {threads} threads")
+    print(f"{path.name}: {model.num_dof_vel} velocity DoFs; {threads} threads"
+          + (f"; tarvensim with {args.solver}" if args.solver else ""))
     print("| | tarvensim | MuJoCo | ratio |")
     print("| --- | --- | --- | --- |")
     print(f"| load and compile | {our_load * 1e3:.1f} ms | {their_load * 1e3:.1f} ms | "

@@ -310,3 +310,71 @@ TEST(SparsePatternTest, PoolKeepsWorkspacesUnderTheBudgetByLeastRecentUse) {
 }
 
 }  // namespace
+
+// Bodies of a pile: each with a diagonal mass block and contacts that reach only some
+// of its DOFs. A body of at most six DOFs is still eliminated whole, its DOFs
+// consecutive in the order and one supernode of L; a larger block (a tree) keeps its
+// DOFs apart. Either way the factor solves H = M + Σ JᵀJ.
+TEST(SparsePatternTest, SmallBodiesAreEliminatedWholeAndTheFactorSolvesH) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> block_offsets;
+    std::vector<std::vector<std::uint64_t>> rows;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"three free bodies, ground and body contacts",
+       {0, 6, 12, 18},
+       {{2, 3, 4}, {0, 1, 2, 6, 7, 11}, {2, 8, 9}, {9, 10, 12, 13, 17}, {14, 15}, {3, 16}},
+       true},
+      {"a free body and a point mass", {0, 6, 9}, {{1, 2}, {4, 6, 7}, {0, 8}}, true},
+      {"one nine-DOF block, a chain of rows", {0, 9}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 6}, {7, 8}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t n = c.block_offsets.back();
+    Eigen::MatrixXf mass = Eigen::MatrixXf::Zero(n, n);
+    std::vector<float> values;
+    for (std::size_t k = 0; k + 1 < c.block_offsets.size(); ++k) {
+      const std::uint64_t start = c.block_offsets[k], size = c.block_offsets[k + 1] - start;
+      for (std::uint64_t col = 0; col < size; ++col)
+        for (std::uint64_t row = 0; row < size; ++row) {
+          const float value = row == col ? 1.0f + 0.25f * static_cast<float>(start + row) : 0.0f;
+          values.push_back(value);
+          mass(start + row, start + col) = value;
+        }
+    }
+    Rows rows(n);
+    for (std::size_t r = 0; r < c.rows.size(); ++r) {
+      std::vector<std::pair<std::uint64_t, float>> entries;
+      for (std::size_t e = 0; e < c.rows[r].size(); ++e)
+        entries.emplace_back(c.rows[r][e], 0.5f + 0.3f * static_cast<float>((r + e) % 4) - 0.4f * (e % 2));
+      rows.add(entries);
+    }
+    SparseWorkspacePool pool;
+    pool.prepare_effective_mass(n, 0, c.rows.size(), values, c.block_offsets);
+    SparseWorkspace& w = prepare_sparse_system(pool, n, EqualityConstraintsView{}, rows.view());
+    const SparsePattern& p = w.pattern;
+    for (std::size_t k = 0; k + 1 < c.block_offsets.size(); ++k) {
+      const std::uint64_t start = c.block_offsets[k], end = c.block_offsets[k + 1];
+      std::uint64_t first = n, last = 0;
+      for (std::uint64_t d = start; d < end; ++d) {
+        first = std::min(first, p.iperm[d]);
+        last = std::max(last, p.iperm[d]);
+      }
+      const bool consecutive = last - first + 1 == end - start;
+      EXPECT_EQ(consecutive && p.supernode_last[first] >= last, c.whole) << "block " << k;
+    }
+    // H from the dense M + Σ JᵀJ into its slots; L holds it and the fill.
+    const Eigen::MatrixXf J = rows.view().J_uni.to_dense();
+    const Eigen::MatrixXf H = mass + J.transpose() * J;
+    for (std::size_t s = 0; s < p.h_entry_rows.size(); ++s)
+      w.h_values[s] = H(static_cast<Eigen::Index>(p.h_entry_rows[s]), static_cast<Eigen::Index>(p.h_entry_cols[s]));
+    Eigen::VectorXf b(n);
+    for (std::uint64_t i = 0; i < n; ++i) b(static_cast<Eigen::Index>(i)) = std::sin(1.0f + static_cast<float>(i));
+    std::copy(b.data(), b.data() + n, w.step.begin());
+    ASSERT_TRUE(solve_sparse_cholesky(w));
+    const Eigen::VectorXf x = Eigen::Map<const Eigen::VectorXf>(w.step.data(), n);
+    EXPECT_LT((H * x - b).cwiseAbs().maxCoeff(), 1e-5f * b.cwiseAbs().maxCoeff());
+  }
+}

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <queue>
+#include <tuple>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,59 +22,150 @@ std::uint64_t find_slot(const std::unordered_map<std::uint64_t, std::uint64_t>& 
   return found->second;
 }
 
-/// Minimum-degree elimination on sorted neighbour lists, with a lazily updated heap
-/// of (degree, node): stale entries are skipped when popped. A list holds only
-/// active nodes: eliminating a node merges its other active neighbours into each
-/// neighbour's list (the fill-in clique) and drops the node, so a degree is a list's
-/// length. The eliminated node's active neighbours are its column of L, kept by
-/// node in `l_column_rows` (natural numbers) until the order is complete.
-void minimum_degree_order(SparsePattern& p) {
+/// Nodes grouped by `whole_block`, and the others by closed neighbourhood (the node
+/// and its neighbours): nodes of such a group are indistinguishable, as the DOFs of
+/// a body that all its rows reach are. `of` gives each node's group, `members` each
+/// group's nodes in ascending order, groups numbered by their lowest node.
+struct Supervariables {
+  std::vector<std::uint64_t> of;
+  std::vector<std::vector<std::uint64_t>> members;
+};
+
+bool same_closed_neighbourhood(const SparsePattern& p, std::uint64_t a, std::uint64_t b) {
+  const auto& la = p.adjacency[a];
+  const auto& lb = p.adjacency[b];
+  if (la.size() != lb.size() || !std::binary_search(la.begin(), la.end(), b)) return false;
+  // Equal once a is taken out of b's list and b out of a's.
+  auto i = la.begin();
+  auto j = lb.begin();
+  while (true) {
+    if (i != la.end() && *i == b) ++i;
+    if (j != lb.end() && *j == a) ++j;
+    if (i == la.end() || j == lb.end()) return i == la.end() && j == lb.end();
+    if (*i++ != *j++) return false;
+  }
+}
+
+Supervariables find_supervariables(const SparsePattern& p) {
   const std::uint64_t n = p.dimension;
-  using Candidate = std::pair<std::uint64_t, std::uint64_t>;
-  std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> heap;
-  std::fill(p.active.begin(), p.active.end(), true);
+  // A sum of mixed node numbers over the closed neighbourhood: equal sets, equal keys.
+  const auto mix = [](std::uint64_t x) {
+    x = (x ^ (x >> 31)) * 0x7fb5d329728ea185ull;
+    return (x ^ (x >> 27)) * 0x81dadef4bc2dd44dull;
+  };
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> keyed(n);
   for (std::uint64_t node = 0; node < n; ++node) {
-    p.elimination_graph[node] = p.adjacency[node];
-    p.degree[node] = p.elimination_graph[node].size();
-    heap.emplace(p.degree[node], node);
+    std::uint64_t key = mix(node);
+    for (const std::uint64_t m : p.adjacency[node]) key += mix(m);
+    keyed[node] = {key, node};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  Supervariables out;
+  out.of.assign(n, n);
+  // Nodes of a whole block of two or more, grouped by it.
+  std::vector<bool> in_block(n, false);
+  for (std::uint64_t node = 0; node < n; ++node) {
+    const std::uint64_t lead = p.whole_block[node];
+    if (lead == node) continue;
+    out.of[node] = out.of[lead] = lead;
+    in_block[node] = in_block[lead] = true;
+  }
+  // Within a run of equal keys, each other node joins the first earlier group it matches.
+  for (std::size_t run = 0; run < n;) {
+    std::size_t end = run;
+    while (end < n && keyed[end].first == keyed[run].first) ++end;
+    for (std::size_t a = run; a < end; ++a) {
+      const std::uint64_t node = keyed[a].second;
+      for (std::size_t b = run; b < a && out.of[node] == n; ++b) {
+        const std::uint64_t lead = keyed[b].second;
+        if (out.of[lead] == lead && !in_block[lead] && same_closed_neighbourhood(p, lead, node))
+          out.of[node] = lead;
+      }
+      if (out.of[node] == n) out.of[node] = node;
+    }
+    run = end;
+  }
+  // Leads are the lowest nodes of their groups (keys tie by node): renumber densely.
+  std::vector<std::uint64_t> group_of_lead(n, n);
+  for (std::uint64_t node = 0; node < n; ++node) {
+    const std::uint64_t lead = out.of[node];
+    if (group_of_lead[lead] == n) {
+      group_of_lead[lead] = out.members.size();
+      out.members.emplace_back();
+    }
+    out.of[node] = group_of_lead[lead];
+    out.members[out.of[node]].push_back(node);
+  }
+  return out;
+}
+
+/// Minimum-degree elimination over supervariables, each eliminated whole, with a
+/// lazily updated heap of (degree, lowest node, group): stale entries are skipped
+/// when popped. A node's degree is the other nodes of its group and of the groups in
+/// its list. A list holds only active groups: eliminating a group merges its other
+/// active neighbours into each neighbour's list (the fill-in clique) and drops the
+/// group. Each eliminated node's column of L, the later nodes of its group and those
+/// of the clique, is kept by node in `l_column_rows` (natural numbers) until the
+/// order is complete.
+void minimum_degree_order(SparsePattern& p) {
+  const Supervariables groups = find_supervariables(p);
+  const std::uint64_t count = groups.members.size();
+  using Candidate = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
+  std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> heap;
+  const auto degree_of = [&](std::uint64_t g) {
+    std::uint64_t degree = groups.members[g].size() - 1;
+    for (const std::uint64_t m : p.elimination_graph[g]) degree += groups.members[m].size();
+    return degree;
+  };
+  std::fill(p.active.begin(), p.active.end(), false);
+  // A group's neighbours: those of all its nodes, as though it were one dense node.
+  for (std::uint64_t g = 0; g < count; ++g) {
+    std::vector<std::uint64_t>& list = p.elimination_graph[g];
+    list.clear();
+    for (const std::uint64_t member : groups.members[g])
+      for (const std::uint64_t node : p.adjacency[member])
+        if (groups.of[node] != g) list.push_back(groups.of[node]);
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    p.active[g] = true;
+  }
+  for (std::uint64_t g = 0; g < count; ++g) {
+    p.degree[g] = degree_of(g);
+    heap.emplace(p.degree[g], groups.members[g].front(), g);
   }
   std::vector<std::uint64_t> merged;
-  for (std::uint64_t s = 0; s < n; ++s) {
-    std::uint64_t node = 0;
+  std::uint64_t s = 0;
+  for (std::uint64_t eliminated = 0; eliminated < count; ++eliminated) {
+    std::uint64_t g = 0;
     while (true) {
       if (heap.empty()) tarven_utils::fault("active sparse ordering candidate must exist");
-      const auto [degree, candidate] = heap.top();
+      const auto [degree, lowest, candidate] = heap.top();
       heap.pop();
       if (p.active[candidate] && degree == p.degree[candidate]) {
-        node = candidate;
+        g = candidate;
         break;
       }
     }
-    p.perm[s] = node;
-    p.iperm[node] = s;
-    p.active[node] = false;
-    p.degree[node] = 0;
-    const std::vector<std::uint64_t>& clique = p.elimination_graph[node];
+    p.active[g] = false;
+    const std::vector<std::uint64_t>& clique = p.elimination_graph[g];
     for (const std::uint64_t m : clique) {
       std::vector<std::uint64_t>& list = p.elimination_graph[m];
       merged.clear();
-      auto a = list.begin();
-      auto b = clique.begin();
-      while (a != list.end() || b != clique.end()) {
-        std::uint64_t next = 0;
-        if (b == clique.end() || (a != list.end() && *a < *b)) {
-          next = *a++;
-        } else {
-          if (a != list.end() && *a == *b) ++a;
-          next = *b++;
-        }
-        if (next != m && p.active[next]) merged.push_back(next);
-      }
+      std::set_union(list.begin(), list.end(), clique.begin(), clique.end(), std::back_inserter(merged));
+      std::erase_if(merged, [&](std::uint64_t x) { return x == m || !p.active[x]; });
       list.swap(merged);
-      p.degree[m] = list.size();
-      heap.emplace(p.degree[m], m);
+      p.degree[m] = degree_of(m);
+      heap.emplace(p.degree[m], groups.members[m].front(), m);
     }
-    p.l_column_rows[node].assign(clique.begin(), clique.end());
+    const std::vector<std::uint64_t>& members = groups.members[g];
+    for (std::size_t q = 0; q < members.size(); ++q) {
+      const std::uint64_t node = members[q];
+      p.perm[s] = node;
+      p.iperm[node] = s++;
+      std::vector<std::uint64_t>& rows = p.l_column_rows[node];
+      rows.assign(members.begin() + static_cast<std::ptrdiff_t>(q) + 1, members.end());
+      for (const std::uint64_t m : clique) rows.insert(rows.end(), groups.members[m].begin(), groups.members[m].end());
+    }
   }
 }
 
@@ -93,6 +186,14 @@ void assign_h_slots(SparsePattern& p) {
   }
 }
 
+/// Whether column j's rows are j + 1 and column j + 1's rows.
+bool continues_supernode(const SparsePattern& p, std::uint64_t j) {
+  if (j + 1 >= p.dimension) return false;
+  const auto& rows = p.l_column_rows[j];
+  const auto& next = p.l_column_rows[j + 1];
+  return rows.size() == next.size() + 1 && rows.front() == j + 1 && std::equal(next.begin(), next.end(), rows.begin() + 1);
+}
+
 void assign_l_structure(SparsePattern& p) {
   const std::uint64_t n = p.dimension;
   // By node, its column of L in natural numbers: into elimination numbers.
@@ -104,23 +205,18 @@ void assign_l_structure(SparsePattern& p) {
     std::sort(rows.begin(), rows.end());
   }
   p.l_slots.clear();
-  for (std::uint64_t j = 0; j < n; ++j) {
-    p.l_column_slots[j].clear();
-    p.l_row_columns[j].clear();
-    p.l_row_slots[j].clear();
-  }
+  for (auto& columns : p.l_row_columns) columns.clear();
   std::uint64_t next = 0;
   for (std::uint64_t j = 0; j < n; ++j) {
     p.l_diagonal_slot[j] = next;
     p.l_slots.emplace(slot_key(j, j, n), next++);
     for (const std::uint64_t r : p.l_column_rows[j]) {
       p.l_slots.emplace(slot_key(r, j, n), next);
-      p.l_column_slots[j].push_back(next);
       p.l_row_columns[r].push_back(j);
-      p.l_row_slots[r].push_back(next);
       ++next;
     }
   }
+  for (std::uint64_t j = n; j-- > 0;) p.supernode_last[j] = continues_supernode(p, j) ? p.supernode_last[j + 1] : j;
   p.h_to_l_slot.clear();
   for (std::size_t slot = 0; slot < p.h_entry_rows.size(); ++slot) {
     const std::uint64_t a = p.iperm[p.h_entry_rows[slot]];
@@ -137,6 +233,7 @@ std::uint64_t slot_key(std::uint64_t r, std::uint64_t c, std::uint64_t n) {
 
 SparsePattern::SparsePattern(std::uint64_t n)
     : adjacency(n),
+      whole_block(n),
       analysed_adjacency(n),
       elimination_graph(n),
       active(n, false),
@@ -145,10 +242,11 @@ SparsePattern::SparsePattern(std::uint64_t n)
       iperm(n, 0),
       l_diagonal_slot(n, 0),
       l_column_rows(n),
-      l_column_slots(n),
       l_row_columns(n),
-      l_row_slots(n),
-      dimension(n) {}
+      supernode_last(n, 0),
+      dimension(n) {
+  for (std::uint64_t node = 0; node < n; ++node) whole_block[node] = node;
+}
 
 void SparsePattern::mark_clique(std::vector<std::vector<std::uint64_t>>& adjacency,
                                 std::span<const std::uint64_t> columns) {
@@ -170,8 +268,9 @@ std::uint64_t SparsePattern::l_slot(std::uint64_t r, std::uint64_t c) const {
 }
 
 bool analyse_sparse_pattern(SparsePattern& p) {
-  if (p.analysed && p.adjacency == p.analysed_adjacency) return false;
+  if (p.analysed && p.adjacency == p.analysed_adjacency && p.whole_block == p.analysed_whole_block) return false;
   p.analysed_adjacency = p.adjacency;
+  p.analysed_whole_block = p.whole_block;
   minimum_degree_order(p);
   assign_h_slots(p);
   assign_l_structure(p);

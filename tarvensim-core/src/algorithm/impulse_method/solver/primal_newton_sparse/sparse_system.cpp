@@ -83,6 +83,29 @@ primal_newton::CostLine cost_line(SparseWorkspace& w, std::span<const float> v_f
   return out;
 }
 
+/// column(t) −= Σₖ L(t, k)·L(i, k) over the supernode run of columns first…last
+/// (all with a row i > last at their cursors), for the rows t ≥ i of column last,
+/// advancing each column's cursor past row i. Column k's rows are k + 1 … last and
+/// then column last's rows, so its value for the e-th row of column last sits
+/// last − k places further on: the run's sum is formed over contiguous values
+/// (ascending k) in `sum`, then subtracted from the scattered entries.
+void subtract_supernode_run(const SparsePattern& p, std::uint64_t first, std::uint64_t last,
+                            std::span<const float> l_values, std::span<std::uint64_t> cursor,
+                            std::span<float> column, std::span<float> sum) {
+  const auto& rows = p.l_column_rows[last];
+  const std::size_t at = cursor[last];
+  const std::size_t count = rows.size() - at;
+  float* out = sum.data();
+  std::fill_n(out, count, 0.0f);
+  for (std::uint64_t k = first; k <= last; ++k) {
+    const float* values = &l_values[p.l_diagonal_slot[k] + 1 + (last - k) + at];
+    const float pivot = values[0];
+    ++cursor[k];
+    for (std::size_t e = 0; e < count; ++e) out[e] += pivot * values[e];
+  }
+  for (std::size_t e = 0; e < count; ++e) column[rows[at + e]] -= out[e];
+}
+
 bool factorise(SparseWorkspace& w) {
   const SparsePattern& p = w.pattern;
   const std::uint64_t n = p.dimension;
@@ -103,12 +126,14 @@ bool factorise(SparseWorkspace& w) {
     for (std::size_t e = 0; e < below.size(); ++e) column[below[e]] = w.l_values[diagonal + 1 + e];
     // Left-looking: column i less L(t, k)·L(i, k) for every earlier column k with
     // L(i, k) ≠ 0 and its rows t ≥ i, which all lie in column i's structure (fill-in).
-    for (const std::uint64_t k : p.l_row_columns[i]) {
-      const auto& rows = p.l_column_rows[k];
-      const float* values = &w.l_values[p.l_diagonal_slot[k] + 1];
-      const std::size_t at = cursor[k]++;
-      const float P = values[at];
-      for (std::size_t e = at; e < rows.size(); ++e) column[rows[e]] -= P * values[e];
+    // Those columns come in runs of a supernode, which share these rows t: a run is
+    // summed over its columns first and subtracted once.
+    const auto& columns = p.l_row_columns[i];
+    for (std::size_t c = 0; c < columns.size();) {
+      const std::uint64_t k = columns[c];
+      const std::uint64_t last = std::min(p.supernode_last[k], i - 1);
+      subtract_supernode_run(p, k, last, w.l_values, cursor, column, w.l_run_sum);
+      c += last - k + 1;
     }
     const float pivot = column[i];
     if (!(pivot > 0.0f) || !std::isfinite(pivot)) {
@@ -153,6 +178,11 @@ void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstrai
         p.adjacency[start + c].push_back(start + r);
       }
     }
+  }
+  for (std::uint64_t k = 0; k < m.num_blocks(); ++k) {
+    const std::uint64_t start = m.block_starts[k];
+    const bool whole = m.block_sizes[k] <= kWholeBlockDofs;
+    for (std::uint64_t d = start; d < start + m.block_sizes[k]; ++d) p.whole_block[d] = whole ? start : d;
   }
   for (std::uint64_t i = 0; i < eq.num_rows(); ++i) SparsePattern::mark_clique(p.adjacency, eq.J_eq.row(i).indices);
   for (std::uint64_t i = 0; i < uni.num_rows(); ++i) SparsePattern::mark_clique(p.adjacency, uni.J_uni.row(i).indices);
@@ -207,13 +237,18 @@ bool solve_sparse_cholesky(SparseWorkspace& w) {
   for (std::uint64_t j = 0; j < n; ++j) w.permuted[j] = w.step[p.perm[j]];
   for (std::uint64_t j = 0; j < n; ++j) {
     w.permuted[j] /= w.l_values[p.l_diagonal_slot[j]];
-    for (std::size_t e = 0; e < p.l_column_rows[j].size(); ++e)
-      w.permuted[p.l_column_rows[j][e]] -= w.permuted[j] * w.l_values[p.l_column_slots[j][e]];
+    const auto& rows = p.l_column_rows[j];
+    const float* values = &w.l_values[p.l_diagonal_slot[j] + 1];
+    for (std::size_t e = 0; e < rows.size(); ++e) w.permuted[rows[e]] -= w.permuted[j] * values[e];
   }
+  // Lᵀ·x = y by columns of L: x_j = (y_j − Σ L(t, j)·x_t) / L(j, j), the terms from the
+  // last row t up.
   for (std::uint64_t j = n; j-- > 0;) {
-    w.permuted[j] /= w.l_values[p.l_diagonal_slot[j]];
-    for (std::size_t e = 0; e < p.l_row_columns[j].size(); ++e)
-      w.permuted[p.l_row_columns[j][e]] -= w.permuted[j] * w.l_values[p.l_row_slots[j][e]];
+    const auto& rows = p.l_column_rows[j];
+    const float* values = &w.l_values[p.l_diagonal_slot[j] + 1];
+    float entry = w.permuted[j];
+    for (std::size_t e = rows.size(); e-- > 0;) entry -= w.permuted[rows[e]] * values[e];
+    w.permuted[j] = entry / w.l_values[p.l_diagonal_slot[j]];
   }
   for (std::uint64_t j = 0; j < n; ++j) w.step[p.perm[j]] = w.permuted[j];
   return all_finite(w.step);

@@ -46,13 +46,16 @@ SparseWorkspace::SparseWorkspace(std::uint64_t n, std::uint64_t a, std::uint64_t
       eq_forces(a, 0.0f),
       uni_forces(b, 0.0f),
       l_column_accumulator(n, 0.0f),
-      l_column_cursor(n, 0) {}
+      l_column_cursor(n, 0),
+      l_run_sum(n, 0.0f) {}
 
 std::uint64_t SparseWorkspace::retained_bytes() const {
   Tally t;
   const SparsePattern& p = pattern;
   t.lists(p.adjacency);
   t.lists(p.analysed_adjacency);
+  t.list(p.whole_block);
+  t.list(p.analysed_whole_block);
   t.lists(p.elimination_graph);
   t.booleans(p.active);
   t.list(p.degree);
@@ -65,9 +68,8 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.list(p.h_to_l_slot);
   t.list(p.l_diagonal_slot);
   t.lists(p.l_column_rows);
-  t.lists(p.l_column_slots);
   t.lists(p.l_row_columns);
-  t.lists(p.l_row_slots);
+  t.list(p.supernode_last);
   for (const auto* v : {&gradient, &step, &permuted, &trial_v, &trial_minus_reference, &eq_forces, &uni_forces})
     t.dense(*v);
   t.list(h_values);
@@ -75,6 +77,7 @@ std::uint64_t SparseWorkspace::retained_bytes() const {
   t.list(l_values);
   t.list(l_column_accumulator);
   t.list(l_column_cursor);
+  t.list(l_run_sum);
   t.list(hessian_slots.mass_values);
   for (const RowPairSlots* rows : {&hessian_slots.equality, &hessian_slots.unilateral}) {
     t.list(rows->offsets);

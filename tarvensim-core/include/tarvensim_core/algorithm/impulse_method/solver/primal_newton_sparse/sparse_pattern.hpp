@@ -22,10 +22,15 @@ struct SparsePattern {
   /// Neighbours of each node in H's pattern (no self entries); sorted and
   /// deduplicated once built.
   std::vector<std::vector<std::uint64_t>> adjacency;
-  /// The adjacency the current ordering and structure were computed for.
+  /// Per node, the lowest node of the group it is eliminated with whatever the
+  /// adjacency (a small body's DOFs), or the node itself.
+  std::vector<std::uint64_t> whole_block;
+  /// The adjacency and groups the current ordering and structure were computed for.
   std::vector<std::vector<std::uint64_t>> analysed_adjacency;
-  /// Sorted lists of each node's active neighbours while the ordering runs
-  /// (emptied once the analysis ends).
+  std::vector<std::uint64_t> analysed_whole_block;
+  /// While the ordering runs, by supervariable (a `whole_block` group, or nodes
+  /// with one closed neighbourhood, treated as one dense node): sorted lists of its active neighbour groups (emptied once the
+  /// analysis ends), whether it is active, and its nodes' degree.
   std::vector<std::vector<std::uint64_t>> elimination_graph;
   std::vector<bool> active;
   std::vector<std::uint64_t> degree;
@@ -41,12 +46,15 @@ struct SparsePattern {
   std::vector<std::uint64_t> h_to_l_slot;
   /// Slot of L(j, j) per elimination column j.
   std::vector<std::uint64_t> l_diagonal_slot;
-  /// Per elimination column j: its rows r > j, ascending, and their slots.
+  /// Per elimination column j: its rows r > j, ascending, whose values follow
+  /// L(j, j)'s slot in order.
   std::vector<std::vector<std::uint64_t>> l_column_rows;
-  std::vector<std::vector<std::uint64_t>> l_column_slots;
-  /// Per elimination row r: its columns k < r, ascending, and their slots.
+  /// Per elimination row r: its columns k < r, ascending.
   std::vector<std::vector<std::uint64_t>> l_row_columns;
-  std::vector<std::vector<std::uint64_t>> l_row_slots;
+  /// Per elimination column j: the last column of the supernode through j, the run
+  /// j, j + 1, … in which each column's rows are the next column and that column's
+  /// rows, so that its columns share their rows below the run.
+  std::vector<std::uint64_t> supernode_last;
   std::uint64_t dimension = 0;
   bool analysed = false;
 
@@ -63,7 +71,8 @@ struct SparsePattern {
 };
 
 /// Unless the adjacency equals the analysed one (and an analysis exists): the
-/// minimum-degree order (ties to the lowest node), the H slots and the structure
+/// minimum-degree order over supervariables, each eliminated whole in ascending
+/// order (ties to the lowest node), the H slots and the structure
 /// and slots of L. Returns whether it analysed anew.
 bool analyse_sparse_pattern(SparsePattern& pattern);
 

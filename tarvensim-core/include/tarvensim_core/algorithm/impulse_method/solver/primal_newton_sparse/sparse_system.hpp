@@ -16,8 +16,13 @@ namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton_spars
 /// y = M·x block by block with the workspace's effective mass.
 void multiply_effective_mass(const EffectiveMassSnapshot& mass, std::span<const float> x, std::span<float> y);
 
+/// Mass blocks of at most this many DOFs (a free body's six) are eliminated whole.
+inline constexpr std::uint64_t kWholeBlockDofs = 6;
+
 /// Adjacency of H = M + Jᵀ·D·J: the nonzero off-diagonal entries of the effective
-/// mass and every row's columns.
+/// mass and every row's columns; and each DOF's `whole_block`, so that a body of at
+/// most kWholeBlockDofs DOFs is eliminated as one supervariable, its columns of L
+/// one supernode, even where its rows or its mass leave some of its DOFs uncoupled.
 void build_sparse_pattern(SparseWorkspace& w, const constraint::EqualityConstraintsView& eq,
                           const constraint::UnilateralConstraintsView& uni);
 

@@ -56,6 +56,8 @@ struct SparseWorkspace {
   /// column k the position among its rows of the next row to use it.
   std::vector<float> l_column_accumulator;
   std::vector<std::uint64_t> l_column_cursor;
+  /// A supernode run's terms for the rows of the column being formed.
+  std::vector<float> l_run_sum;
   EffectiveMassSnapshot effective_mass;
   /// The H slots of the mass matrix and of the solve's rows.
   HessianSlots hessian_slots;
