@@ -34,6 +34,12 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 constexpr std::array<std::string_view, 4> kWholeNumberAttributes = {"count", "stride", "offset", "set"};
 constexpr std::int64_t kMaxWholeNumber = 4294967295;
 
+std::string_view without_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
 /// "<{element} id=\"{id}\">", or with its `source` where it has no id.
 std::string element_text(const pugi::xml_node& node) {
   for (const char* key : {"id", "source"}) {
@@ -50,9 +56,7 @@ std::expected<void, BadColladaNumber> check_attributes(const pugi::xml_node& nod
   for (std::string_view key : kWholeNumberAttributes) {
     const pugi::xml_attribute attribute = node.attribute(key.data());
     if (!attribute) continue;
-    std::string_view token = attribute.value();
-    const std::size_t first = token.find_first_not_of(" \t\r\n");
-    token = first == std::string_view::npos ? std::string_view() : token.substr(first, token.find_last_not_of(" \t\r\n") + 1 - first);
+    const std::string_view token = without_blanks(attribute.value());
     if (detail::read_whole_number(token, 0, kMaxWholeNumber)) continue;
     return std::unexpected(BadColladaNumber{
         line_at(document_text, static_cast<std::size_t>(node.offset_debug())),
