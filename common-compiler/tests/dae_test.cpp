@@ -129,6 +129,11 @@ TEST(Dae, BadFilesAreParseErrors) {
   const std::string text = fixture("scene.dae");
   const std::string before_positions = text.substr(0, text.find(R"(count="12">0 0 0)"));
   const std::string positions_line = std::to_string(1 + std::count(before_positions.begin(), before_positions.end(), '\n'));
+  const auto line_of = [&](const std::string& piece) {
+    const std::string before = text.substr(0, text.find(piece));
+    return std::to_string(1 + std::count(before.begin(), before.end(), '\n'));
+  };
+  const std::string not_whole = " is not a whole number in [0, 4294967295]";
   struct Case {
     std::string bytes;
     std::string message;
@@ -145,8 +150,8 @@ TEST(Dae, BadFilesAreParseErrors) {
                 R"(<input semantic="TEXCOORD" source="#plate-uv" offset="2" set="1"/><p>0 0 0 1 0 1)"),
        "Mesh `plate` has 12 texture coordinates for 6 vertices in dae file \"/w/m.dae\""},
       // Counts beyond the data would have the importer reserve room for them first.
-      {replaced(text, R"(count="12">0 0 0)", R"(count="9223372036854775807">0 0 0)"),
-       "\"/w/m.dae\": <float_array id=\"plate-positions-array\"> declares 9223372036854775807 values but holds 12"},
+      {replaced(text, R"(count="12">0 0 0)", R"(count="4294967295">0 0 0)"),
+       "\"/w/m.dae\": <float_array id=\"plate-positions-array\"> declares 4294967295 values but holds 12"},
       {replaced(text, R"(count="12">0 0 0)", R"(count="13">0 0 0)"),
        "\"/w/m.dae\": <float_array id=\"plate-positions-array\"> declares 13 values but holds 12"},
       {replaced(text, R"(count="12">0 0 0)", R"(count="-0">0 0 0)"),
@@ -186,6 +191,20 @@ TEST(Dae, BadFilesAreParseErrors) {
        "\"/w/m.dae\": line " + positions_line + ": <float_array id=\"plate-positions-array\"> value `1" + std::string(39, '0') + "…` (401 bytes) is not a finite decimal number"},
       {replaced(text, R"(<triangles material="red-material" count="1">)", R"(<triangles material="red-material" count="4">)"),
        "\"/w/m.dae\": <triangles> declares 4 primitives but holds 3 indices"},
+      // Integer attributes are whole numbers the importer's unsigned 32 bits hold; it would
+      // read these by their leading digits, or as the largest unsigned number.
+      {replaced(text, R"(count="12">0 0 0)", R"(count="12abc">0 0 0)"),
+       "\"/w/m.dae\": line " + positions_line + ": <float_array id=\"plate-positions-array\"> count `12abc`" + not_whole},
+      {replaced(text, R"(count="12">0 0 0)", R"(count="9223372036854775807">0 0 0)"),
+       "\"/w/m.dae\": line " + positions_line + ": <float_array id=\"plate-positions-array\"> count `9223372036854775807`" + not_whole},
+      {replaced(text, R"(<accessor source="#plate-positions-array" count="4")", R"(<accessor source="#plate-positions-array" count="-1")"),
+       "\"/w/m.dae\": line " + line_of("<accessor source=\"#plate-positions-array\"") + ": <accessor source=\"#plate-positions-array\"> count `-1`" + not_whole},
+      {replaced(text, R"(count="4" stride="2">)", R"(count="4" stride="1.5">)"),
+       "\"/w/m.dae\": line " + line_of("count=\"4\" stride=\"2\">") + ": <accessor source=\"#plate-uv-array\"> stride `1.5`" + not_whole},
+      {replaced(text, R"(source="#marker-vertices" offset="0")", "source=\"#marker-vertices\" offset=\"1" + std::string(400, '0') + "\""),
+       "\"/w/m.dae\": line " + line_of("source=\"#marker-vertices\" offset") + ": <input source=\"#marker-vertices\"> offset `1" + std::string(39, '0') + "…` (401 bytes)" + not_whole},
+      {replaced(text, R"(offset="2" set="0")", R"(offset="2" set="0x1")"),
+       "\"/w/m.dae\": line " + line_of("offset=\"2\" set=\"0\"") + ": <input source=\"#plate-uv\"> set `0x1`" + not_whole},
   };
   for (const Case& c : cases) {
     auto set = TarvenMeshLoader::read_buf(c.bytes, "/w/m.dae");
@@ -204,12 +223,11 @@ TEST(Dae, NodeInstancingAnotherNodeLoads) {
 }
 
 TEST(Dae, ImporterCrashIsAParseError) {
-  // An accessor count the importer reads as a huge unsigned number has it write past the
-  // array it sized from the count; it runs in a child process, so the crash is the
-  // child's alone.
-  const std::string text = replaced(replaced(fixture("scene.dae"), R"(count="12">0 0 0)", R"(count="-0">0 0 0)"),
-                                    R"(<accessor source="#plate-positions-array" count="4")",
-                                    R"(<accessor source="#plate-positions-array" count="-1")");
+  // Positions read from an array of names, which holds no numbers, have it read from an
+  // empty list of values; it runs in a child process, so the crash is the child's alone.
+  const std::string text = replaced(fixture("scene.dae"),
+                                    R"(<float_array id="plate-positions-array" count="12">0 0 0 2 0 0 2 1 0 0 1 0</float_array>)",
+                                    R"(<Name_array id="plate-positions-array" count="12">a b c d e f g h i j k l</Name_array>)");
   auto set = TarvenMeshLoader::read_buf(text, "/w/m.dae");
   ASSERT_FALSE(set);
   EXPECT_TRUE(std::holds_alternative<LoadError::Parse>(set.error().value));

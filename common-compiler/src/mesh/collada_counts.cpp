@@ -19,9 +19,11 @@ namespace {
 constexpr std::array<std::string_view, 3> kSinglePLists = {"triangles", "polylist", "lines"};
 constexpr std::array<std::string_view, 4> kPerPrimitivePLists = {"polygons", "linestrips", "trifans", "tristrips"};
 
-/// The leading decimal digits of `text` (after blanks), saturated; 0 without digits.
+/// The leading decimal digits of `text` (after blanks and a plus sign), saturated; 0
+/// without digits. The attributes are whole numbers by now (`check_collada_integers`).
 std::uint64_t declared_count(std::string_view text) {
   std::size_t i = text.find_first_not_of(" \t\r\n");
+  if (i < text.size() && text[i] == '+') ++i;
   std::uint64_t count = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     const auto digit = static_cast<std::uint64_t>(text[i] - '0');

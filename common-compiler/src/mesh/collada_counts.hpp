@@ -23,7 +23,7 @@ namespace common_compiler::mesh {
 /// per declared
 /// primitive in its `p` elements, all of them decimal numbers, and
 /// every accessor reads within the declared count of the array it names. A count is
-/// read as the importer reads it: its leading decimal digits. Fails with
+/// read as the importer reads it: its leading decimal digits after a plus sign. Fails with
 /// "id \"{id}\" names more than one element", "<{element}> holds more than 1000 characters of text",
 /// "<{element} id=\"{id}\"> declares {count} values but holds {n}",
 /// "<{element}> has no VERTEX input", "<{element}> has an input offset past its {n} inputs",

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace common_compiler::mesh {
@@ -27,6 +28,43 @@ bool is_real_list(std::string_view name) {
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The attributes the importer reads as unsigned 32-bit integers: counts, strides, offsets
+// and input sets.
+constexpr std::array<std::string_view, 4> kWholeNumberAttributes = {"count", "stride", "offset", "set"};
+constexpr std::int64_t kMaxWholeNumber = 4294967295;
+
+std::string_view without_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
+/// "<{element} id=\"{id}\">", or with its `source` where it has no id.
+std::string element_text(const pugi::xml_node& node) {
+  for (const char* key : {"id", "source"}) {
+    if (const pugi::xml_attribute a = node.attribute(key)) {
+      return fmt::format("<{} {}=\"{}\">", node.name(), key, escape_invalid_utf8(a.value()));
+    }
+  }
+  return fmt::format("<{}>", node.name());
+}
+
+/// The first integer attribute of `node` that is not a whole number in range, XML blanks
+/// around it aside.
+std::expected<void, BadColladaNumber> check_attributes(const pugi::xml_node& node, std::string_view document_text) {
+  for (std::string_view key : kWholeNumberAttributes) {
+    const pugi::xml_attribute attribute = node.attribute(key.data());
+    if (!attribute) continue;
+    const std::string_view token = without_blanks(attribute.value());
+    if (detail::read_whole_number(token, 0, kMaxWholeNumber)) continue;
+    return std::unexpected(BadColladaNumber{
+        line_at(document_text, static_cast<std::size_t>(node.offset_debug())),
+        fmt::format("{} {} {} is not a whole number in [0, {}]", element_text(node), key, quoted_excerpt(token),
+                    kMaxWholeNumber)});
+  }
+  return {};
+}
 
 /// The first token of `node`'s text that does not read, with its line.
 std::expected<void, BadColladaNumber> check_text(const pugi::xml_node& node, std::string_view document_text) {
@@ -59,6 +97,20 @@ std::expected<void, BadColladaNumber> check_text(const pugi::xml_node& node, std
 }
 
 }  // namespace
+
+std::expected<void, BadColladaNumber> check_collada_integers(const pugi::xml_document& document,
+                                                             std::string_view text) {
+  // Depth first without recursion: nesting depth is the file's to choose.
+  std::vector<pugi::xml_node> pending{document.document_element()};
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (auto checked = check_attributes(node, text); !checked) return checked;
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+      if (child.type() == pugi::node_element) pending.push_back(child);
+  }
+  return {};
+}
 
 std::expected<void, BadColladaNumber> check_collada_numbers(const pugi::xml_document& document, std::string_view text) {
   // Depth first without recursion: nesting depth is the file's to choose.

@@ -139,6 +139,8 @@ std::expected<InFileMeshSet, LoadError> read_dae_set(std::string_view bytes, con
   if (!depth)
     return failure(fmt::format("line {}: {}", line_at(*text, static_cast<std::size_t>(depth.error().offset_debug())),
                                tarven_utils::nesting_too_deep_message()));
+  if (auto integers = check_collada_integers(document, *text); !integers)
+    return failure(fmt::format("line {}: {}", integers.error().line, integers.error().message));
   auto counts = check_collada_counts(document);
   if (!counts) return failure(counts.error());
   for (const std::string& warning : *counts) TARVEN_LOG_WARN("common_compiler::mesh", "{}: {}", quoted, warning);

@@ -47,7 +47,8 @@ def ascii_stl(token):
     return "\n".join(lines + ["endsolid tet"]) + "\n"
 
 
-def collada(token):
+def collada(token, input_set="0"):
+    """The tetrahedron with `token` as a coordinate and `input_set` as its vertex input's set."""
     positions = " ".join(" ".join(corner) for corner in corners(token))
     indices = " ".join(str(i - 1) for face in FACES for i in face)
     return f"""<?xml version="1.0" encoding="utf-8"?>
@@ -61,7 +62,7 @@ def collada(token):
         </accessor></technique_common>
       </source>
       <vertices id="tet-vertices"><input semantic="POSITION" source="#tet-positions"/></vertices>
-      <triangles count="4"><input semantic="VERTEX" source="#tet-vertices" offset="0"/>
+      <triangles count="4"><input semantic="VERTEX" source="#tet-vertices" offset="0" set="{input_set}"/>
         <p>{indices}</p></triangles>
     </mesh></geometry>
   </library_geometries>
@@ -103,10 +104,11 @@ FORMATS = [
     ("obj-face", "obj", obj_face, "integer"),
     ("ascii-stl", "stl", ascii_stl, "real"),
     ("collada", "dae", collada, "real"),
+    ("collada-attribute", "dae", lambda token: collada("0", input_set=token), "unsigned"),
     ("gltf-bound", "gltf", lambda token: gltf(bound=token), "json-real"),
     ("gltf-offset", "gltf", lambda token: gltf(offset=token), "json-integer"),
 ]
-ACCEPTED = {"real": {"1.5", "+1", "-0"}, "integer": {"+1"}, "json-real": {"1.5", "-0"}, "json-integer": set()}
+ACCEPTED = {"real": {"1.5", "+1", "-0"}, "integer": {"+1"}, "unsigned": {"+1", "-0"}, "json-real": {"1.5", "-0"}, "json-integer": set()}
 CASES = [(row, extension, make, kind, token) for row, extension, make, kind in FORMATS for token in TOKENS]
 
 

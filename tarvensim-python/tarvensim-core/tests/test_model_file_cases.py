@@ -124,8 +124,45 @@ def msgpack(value):
     return b"\xdf" + struct.pack(">I", len(value)) + b"".join(msgpack(k) + msgpack(v) for k, v in value.items())
 
 
+SPRING = {"spring": {"k": 2500.0, "d": 100.0}, "impedance": {"d0": 0.9, "dmax": 0.95, "width": 0.001, "middle": 0.5,
+                                                             "power": 2.0}}
+
+
+def motor(**fields):
+    """A motor on the shoulder with `fields` over its record."""
+    return {"name": None, "actuator_type": "Motor", "target": {"Joint": "shoulder"}, "ctrlrange": None,
+            "forcerange": None, "gear": [1.0, 0.0, 0.0, 0.0, 0.0, 0.0], **fields}
+
+
+def general(gainprm):
+    return {"General": {"dyntype": "Filter", "actearly": False, "gain": "Fixed", "bias": "Affine", "dynprm": [0.1],
+                        "gainprm": gainprm, "biasprm": [0.0, -10.0, -1.0], "actrange": None}}
+
+
+def equalities(connects=(), joints=()):
+    return {"connects": [{"name": "pin", "active": True, "spring": SPRING, "connect_type": {"LinkAnchor": {
+                "link_a": "upper", "link_b": None, "anchor": anchor}}} for anchor in connects],
+            "welds": [],
+            "joints": [{"name": "c", "active": True, "spring": SPRING, "joint_a": "shoulder", "joint_b": "elbow",
+                        "polycoeff": polycoeff} for polycoeff in joints]}
+
+
+def tendon(**fields):
+    """A tendon along the shoulder with `fields` over its record."""
+    return {"joint_tendons": [{"name": "t", "joints": [{"joint_name": "shoulder", "weight": 1.0}], "limit": None,
+                               "limit_force": SPRING, "spring": None, "spring_length": "Automatic",
+                               "frictionloss": 0.0, "friction_damping": {"damping": 100.0, "impedance": 0.0},
+                               **fields}]}
+
+
+# An infinite bound leaves that side of a range open.
+OPEN_RANGES = scene_with(lambda s: s.update(
+    actuators=[motor(name="m", ctrlrange={"lower": -1e39, "upper": 1e39}, forcerange={"lower": -1e39, "upper": 2.0})],
+    tendon_set=tendon(limit={"lower": -1e39, "upper": 1e39})))
+
 # (file name, text, other files beside it, number of DoF positions)
 LOADS = [
+    ("open_ranges.json", OPEN_RANGES, {}, 2),
     ("per_link_collision_names.urdf", arm('<limit lower="-1" upper="1" effort="10"/>'), {}, 1),
     ("negative_effort.urdf", arm('<limit lower="-1" upper="1" effort="-1" velocity="-1"/>'), {}, 1),
     ("camera_ids.urdf", arm(collision='<collision><geometry><mesh filename="tet.dae"/></geometry></collision>'),
@@ -223,6 +260,24 @@ REFUSED = [
     ("friction_loss.json", scene_with(lambda s: upper(s)["joints"][0].update(friction_loss=1e39)), {},
      '{dir}/friction_loss.json: friction_loss should be finite and not negative: inf in joint "shoulder"'),
     ("keyframe.vsdb", msgpack(scene_tree(lambda s: s["keyframes"][0].update(dof_vel=[math.nan, 0.0]))), {}, '{dir}/keyframe.vsdb: keyframe dof_vel should be finite: [NaN, 0.0] in keyframe "bent"'),
+    ("gear.json", scene_with(lambda s: s.update(actuators=[motor(name="m", gear=[1e39, 0, 0, 0, 0, 0])])), {},
+     '{dir}/gear.json: actuator gear should be finite: [inf, 0.0, 0.0, 0.0, 0.0, 0.0] in actuator "m"'),
+    ("ctrlrange.vsdb", msgpack(scene_tree(lambda s: s.update(actuators=[motor(ctrlrange={"lower": math.nan, "upper": 1.0})]))),
+     {}, '{dir}/ctrlrange.vsdb: actuator ctrlrange should be finite or infinite, not NaN: [NaN, 1.0] in unnamed actuator #0'),
+    ("gainprm.vsdb", msgpack(scene_tree(lambda s: s.update(actuators=[motor(name="g", actuator_type=general([math.nan]))]))),
+     {}, '{dir}/gainprm.vsdb: actuator gainprm should be finite: [NaN] in actuator "g"'),
+    ("anchor.vsdb", msgpack(scene_tree(lambda s: s.update(
+        equality_constraint_set=equalities(connects=[[math.nan, 0.0, 0.0]])))),
+     {}, '{dir}/anchor.vsdb: equality connect anchor should be finite: [NaN, 0.0, 0.0] in connect "pin"'),
+    ("polycoeff.json", scene_with(lambda s: s.update(
+        equality_constraint_set=equalities(joints=[[0, 1e39, 0, 0, 0]]))),
+     {}, '{dir}/polycoeff.json: equality joint polycoeff should be finite: [0.0, inf, 0.0, 0.0, 0.0] in joint coupling "c"'),
+    ("tendon.json", scene_with(lambda s: s.update(tendon_set=tendon(frictionloss=1e39))), {},
+     '{dir}/tendon.json: tendon frictionloss should be finite: [inf] in tendon "t"'),
+    ("tendon_limit.vsdb", msgpack(scene_tree(lambda s: s.update(tendon_set=tendon(limit={"lower": math.nan, "upper": 1.0})))),
+     {}, '{dir}/tendon_limit.vsdb: tendon limit should be finite or infinite, not NaN: [NaN, 1.0] in tendon "t"'),
+    ("override.json", scene_with(lambda s: s["simulate_option"].update(override_contact_force={"Hard": {"bounciness": 1e39, "erp": 0}})),
+     {}, '{dir}/override.json: option override_contact_force should be finite: [inf, 0.0] in the simulation options'),
     ("size.xml", mjcf('<body><freejoint/><geom size="1e39"/></body>'), {},
      'geom@size: invalid value: string "1e39", expected f32 within its range at line: 3 in: {dir}/size.xml'),
     ("nan_mass.xml", mjcf('<body><freejoint/><geom name="g" size="1" mass="nan"/></body>'), {},

@@ -53,6 +53,26 @@ def add_keyframe(**lists):
     return edit
 
 
+def add_actuator(**fields):
+    def edit(world):
+        actuator = vsd.Actuator()
+        actuator.name = "m"
+        for field, value in fields.items():
+            setattr(actuator, field, value)
+        world.actuators = [actuator]
+    return edit
+
+
+def add_tendon(**fields):
+    def edit(world):
+        tendon = vsd.JointTendon()
+        tendon.name = "t"
+        for field, value in fields.items():
+            setattr(tendon, field, value)
+        world.tendon_set.joint_tendons = [tendon]
+    return edit
+
+
 @pytest.mark.parametrize(
     "edit, text",
     [
@@ -64,9 +84,12 @@ def add_keyframe(**lists):
         (set_option("constraint_solver_iterations", 0), "Max iterations must be greater than zero."),
         (add_keyframe(dof_pos=[0.1, 0.2]), 'Keyframe "k" has 2 dof_pos values but the model has 1'),
         (add_keyframe(dof_pos=[0.1], dof_vel=[]), None),
+        (add_actuator(gear=[math.inf, 0, 0, 0, 0, 0]),
+         'actuator gear should be finite: [inf, 0.0, 0.0, 0.0, 0.0, 0.0] in actuator "m"'),
+        (add_tendon(frictionloss=math.nan), 'tendon frictionloss should be finite: [NaN] in tendon "t"'),
     ],
     ids=["zero axis", "nan axis", "armature", "gravity", "tolerance", "iterations", "long keyframe",
-         "full keyframe"],
+         "full keyframe", "actuator gear", "tendon frictionloss"],
 )
 def test_build_refuses_what_the_reader_and_setters_refuse(edit, text):
     world = hinge_world()

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "force_element_values.hpp"
+#include "require_finite.hpp"
 #include "tarven_utils/text.hpp"
 #include "velkora_scene_descriptor/serde/debug_text.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -47,12 +49,6 @@ std::string element_label(std::string_view kind, const std::optional<std::string
 std::string joint_label(const vsd::multibody::joint::Joint& joint, const vsd::multibody::link::Link& link) {
   if (joint.name) return debug(*joint.name);
   return link.name ? fmt::format("unnamed joint of link {}", debug(*link.name)) : std::string("unnamed joint");
-}
-
-/// "{what} should be finite: {values} in {label}" unless every value is.
-Checked require_finite(std::string_view what, std::span<const float> values, const std::string& label) {
-  if (finite(values)) return {};
-  return std::unexpected(fmt::format("{} should be finite: {} in {}", what, debug(values), label));
 }
 
 /// `value` ≥ 0 and finite: "{what} should be finite and not negative: {value} in {label}".
@@ -370,7 +366,8 @@ Checked check_world_values(const vsd::World& world) {
   if (auto checked = check_joints(world.hierarchy); !checked) return checked;
   if (auto checked = check_actuators(world.actuators); !checked) return checked;
   if (auto checked = check_keyframe_values(world); !checked) return checked;
-  return check_options(world.simulate_option);
+  if (auto checked = check_options(world.simulate_option); !checked) return checked;
+  return check_force_element_values(world);
 }
 
 Checked check_keyframes(const vsd::World& world, const tarvensim_core::model::Model& model) {

@@ -31,7 +31,10 @@ namespace tarvensim::compiler {
 /// controls are not one per actuator ("Keyframe \"k\" has 3 ctrl values but the scene
 /// has 4 actuators"); gravity that is not finite, a solver tolerance that is not
 /// positive ("Solver tolerance must be positive.") or infinite, zero iterations ("Max
-/// iterations must be greater than zero."). An element without a name is named by its
+/// iterations must be greater than zero."); then the values of the actuators, equality
+/// constraints, tendons and remaining options that are not finite, where an infinite
+/// range bound stays an open side ("actuator gear should be finite: [inf, 0.0, 0.0, 0.0,
+/// 0.0, 0.0] in actuator \"m\""). An element without a name is named by its
 /// link ("unnamed camera of link \"arm\"").
 std::expected<void, std::string> check_world_values(const velkora_scene_descriptor::World& world);
 
