@@ -102,7 +102,7 @@ TEST(TriangleConvexHull, ContactsAgainstALargeTriangle) {
       {"field: box resting flat", Kind::Field, &LARGE, false, {1, 0.49f, 1}, 0.0f, 4, DOWN, 0.01f, {}},
       {"field: box sunk below the surface", Kind::Field, &LARGE, false, {1, -0.2f, 1}, 0.0f, 1, DOWN, 0.7f, {256}},
       {"field: box beside an edge takes the face normal", Kind::Field, &EDGE_AT_X0, false, {-0.45f, 0.3f, 0}, 0.0f,
-       2, DOWN, 0.2f, {}},
+       4, DOWN, 0.2f, {4, 5}},
       {"field: wedge on its knife edge", Kind::Field, &LARGE, true, {0, 0.49f, 0}, 0.0f, 1, DOWN, 0.01f, {0}},
       {"field: no area", Kind::Field, &NO_AREA, false, {0, 0.49f, 0}, 0.0f, 0, DOWN, 0, {}},
   };

@@ -16,7 +16,7 @@ namespace phys_collision::collision_tasks::manifold_candidate_helper {
 /// The candidates of one lane (64 inline before the heap) and where they go. A tester
 /// fills `candidates`, calls `reduce`, and clears the list before the next lane.
 struct CandidateScalarsReducer {
-  static constexpr float MERGE_FRACTION = 0.3f;
+  static constexpr float MERGE_FRACTION = 0.08f;
 
   SmallVector<CandidateScalar, 64> candidates;
   convex_contact_manifold::Convex4ContactManifoldWide& manifold;
