@@ -131,9 +131,9 @@ CHILD = """
                                    '</worldbody></mujoco>', "mjcf"))
     small.step_n(tarvensim.SceneData(small, batch=[64]), 2)
     mapped = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
-    hard = resource.getrlimit(resource.RLIMIT_AS)[1]
     wanted = mapped + {budget} * 2**20
-    if hard != resource.RLIM_INFINITY and hard < wanted:
+    soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+    if soft != resource.RLIM_INFINITY and soft < wanted:  # only ever lowered
         print("skip: the inherited address-space limit is lower")
         raise SystemExit
     resource.setrlimit(resource.RLIMIT_AS, (wanted, hard))

@@ -236,9 +236,9 @@ def test_a_step_the_memory_check_lets_through_has_the_memory_it_needs(run_python
         data = tarvensim.SceneData(model)
         before = data.dof_pos.copy()
         held = int(open("/proc/self/statm").read().split()[0]) * resource.getpagesize()
-        hard = resource.getrlimit(resource.RLIMIT_AS)[1]
         wanted = held + int({share} * 40 * 2000**2)
-        if hard != resource.RLIM_INFINITY and hard < wanted:
+        soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+        if soft != resource.RLIM_INFINITY and soft < wanted:  # only ever lowered
             print("skip: the inherited address-space limit is lower")
             raise SystemExit
         resource.setrlimit(resource.RLIMIT_AS, (wanted, hard))

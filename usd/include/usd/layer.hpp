@@ -25,7 +25,7 @@ struct Spec {
   SpecType type = SpecType::Prim;
   std::map<std::string, Value> fields;
   /// The line an attribute's default value is written on, in a text layer; 0 where the
-  /// layer has no lines (crate files) or the spec authors no default.
+  /// layer has no lines (crate files) or this prim or property gives no default value.
   std::size_t default_line = 0;
 
   const Value* field(const std::string& name) const;
