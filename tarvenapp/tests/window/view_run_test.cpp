@@ -245,18 +245,16 @@ struct LoadFailureCase {
 
 class ViewLoadFailure : public testing::TestWithParam<LoadFailureCase> {};
 
-/// The working folder is `folder` while it lives.
-class InFolder {
+/// simulation.log is `file` while it lives (TARVEN_SIMULATION_LOG).
+class SimulationLogAt {
 public:
-  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~InFolder() { std::filesystem::current_path(before_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
+  explicit SimulationLogAt(const std::filesystem::path& file) { setenv(kVariable, file.c_str(), 1); }
+  ~SimulationLogAt() { unsetenv(kVariable); }
+  SimulationLogAt(const SimulationLogAt&) = delete;
+  SimulationLogAt& operator=(const SimulationLogAt&) = delete;
 
 private:
-  std::filesystem::path before_;
+  static constexpr const char* kVariable = "TARVEN_SIMULATION_LOG";
 };
 
 // A model whose mesh file is missing: the run ends with 1, both the Log panel and
@@ -265,8 +263,8 @@ private:
 TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingFile) {
   ViewArgs args = humanoid_args(std::nullopt);
   args.model = std::filesystem::absolute(repository() / "testdata" / "tarvenapp" / "view" / GetParam().model).string();
-  // simulation.log goes to the working folder: one of this case's own, as other viewer
-  // runs may write theirs at the same time.
+  // simulation.log goes to a file of this case's own, as other viewer runs may write
+  // theirs at the same time.
   const std::filesystem::path scratch = output(std::string("load_failure_") + GetParam().name);
   std::filesystem::remove_all(scratch);
   std::filesystem::create_directories(scratch);
@@ -274,7 +272,7 @@ TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingF
   auto shown = std::make_shared<LoadShown>();
   auto outcome = std::make_shared<ViewOutcome>();
   {
-    const InFolder in_scratch(scratch);
+    const SimulationLogAt log_at(log_file);
     app::TarvenApp(view_settings(args), std::make_unique<LoadShownView>(view_plan(args), outcome, shown)).run();
   }
   EXPECT_EQ(outcome->exit_code, 1);
