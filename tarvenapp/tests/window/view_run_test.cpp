@@ -36,6 +36,7 @@
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 #include "velkora_editor/log/log_panel_state.hpp"
+#include "velkora_editor/log/simulation_log_path.hpp"
 #include "velkora_editor/viewport/viewport_components.hpp"
 #include "velkora_editor/viewport/viewport_rects.hpp"
 #include "velkora_editor/viewport/viewport_toolbar.hpp"
@@ -248,13 +249,12 @@ class ViewLoadFailure : public testing::TestWithParam<LoadFailureCase> {};
 /// simulation.log is `file` while it lives (TARVEN_SIMULATION_LOG).
 class SimulationLogAt {
 public:
-  explicit SimulationLogAt(const std::filesystem::path& file) { setenv(kVariable, file.c_str(), 1); }
-  ~SimulationLogAt() { unsetenv(kVariable); }
+  explicit SimulationLogAt(const std::filesystem::path& file) {
+    setenv(velkora_editor::log::SIMULATION_LOG_VARIABLE, file.c_str(), 1);
+  }
+  ~SimulationLogAt() { unsetenv(velkora_editor::log::SIMULATION_LOG_VARIABLE); }
   SimulationLogAt(const SimulationLogAt&) = delete;
   SimulationLogAt& operator=(const SimulationLogAt&) = delete;
-
-private:
-  static constexpr const char* kVariable = "TARVEN_SIMULATION_LOG";
 };
 
 // A model whose mesh file is missing: the run ends with 1, both the Log panel and
