@@ -3,7 +3,7 @@ seven-joint arm of testdata/mjcf/arm7.xml for 1, 64 and 1024 worlds, default
 settings, each target the hand pose of the world's start configuration moved by
 up to 0.5 rad per joint. Run by hand from the repository root after scripts/setup:
 
-    PYTHONPATH=build/python python3 bench/ik_batch.py [--seconds 1.0]
+    PYTHONPATH=build/python /usr/bin/python3 bench/ik_batch.py [--seconds 1.0]
 """
 
 import argparse

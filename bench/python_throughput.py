@@ -5,7 +5,7 @@ lock), and the rate of `get_link(name)` lookups on the humanoid, with the link h
 elsewhere (the living handle is handed out) and with every result dropped (a new
 handle each time). Run by hand from the repository root after scripts/setup:
 
-    PYTHONPATH=build/python python3 bench/python_throughput.py [--seconds 1.0]
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_throughput.py [--seconds 1.0]
 """
 
 import argparse

@@ -4,7 +4,7 @@ of that mesh (the draft converted to its record), each the best of a few runs ag
 a budget of 50 ms. Both are block copies; neither makes a Python object per vertex.
 Run by hand from the repository root after scripts/setup:
 
-    PYTHONPATH=build/python python3 bench/python_vsd_mesh.py [--vertices 1000000] [--repeat 5]
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_vsd_mesh.py [--vertices 1000000] [--repeat 5]
 """
 
 import argparse

@@ -148,14 +148,17 @@ endfunction()
 
 #   tarven_test_working_dir(<out>)
 #     The working folder of the current folder's tests: a scratch folder in its build
-#     tree, so that whatever a test writes to a relative path (the viewer's
-#     simulation.log, say) stays out of the sources. Tests find their data through
-#     TARVEN_TESTDATA.
+#     tree, so that whatever a test writes to a relative path stays out of the sources.
+#     Tests find their data through TARVEN_TESTDATA.
 function(tarven_test_working_dir out)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/test-work)
   file(MAKE_DIRECTORY ${dir})
   set(${out} ${dir} PARENT_SCOPE)
 endfunction()
+
+# The tests' state folder (XDG_STATE_HOME), where the viewer's simulation.log goes: in the
+# build tree, not the user's own.
+set(TARVEN_TEST_STATE_HOME ${PROJECT_BINARY_DIR}/test-state)
 
 #   tarven_tests(<library> [DEPS <targets>...])
 #     The folder's GoogleTest executable, linked to <library> and GoogleMock's main:
@@ -173,7 +176,7 @@ function(tarven_tests library)
   tarven_test_working_dir(work)
   gtest_discover_tests(${library}_tests
     WORKING_DIRECTORY ${work}
-    PROPERTIES ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
+    PROPERTIES ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;XDG_STATE_HOME=${TARVEN_TEST_STATE_HOME}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -226,7 +229,8 @@ function(_tarven_unity_batches target batch_size)
 endfunction()
 
 # What every GPU and window test process sees: lavapipe as the only driver, two rasteriser
-# threads, a private runtime folder, and the validation layer with its error recorder on.
+# threads, a private runtime folder, the tests' state folder, and the validation layer with
+# its error recorder on.
 # gtest_discover_tests runs the listing and every test through the target's emulator
 # command, which sets them (a list-valued ENVIRONMENT property would not survive it).
 set(TARVEN_LAVAPIPE_ICD /usr/share/vulkan/icd.d/lvp_icd.x86_64.json)
@@ -237,6 +241,7 @@ function(_tarven_gpu_launcher out)
   set(${out} ${CMAKE_COMMAND} -E env
     "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata"
     "TARVEN_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
+    "XDG_STATE_HOME=${TARVEN_TEST_STATE_HOME}"
     "VK_ICD_FILENAMES=${TARVEN_LAVAPIPE_ICD}"
     "LP_NUM_THREADS=2"
     "XDG_RUNTIME_DIR=${runtime_dir}"
@@ -311,5 +316,5 @@ function(tarven_baseline_kernel_tests library)
   tarven_test_working_dir(work)
   set_tests_properties(${library}_tests.baseline_kernels PROPERTIES
     WORKING_DIRECTORY ${work}
-    ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;TARVEN_SIMD=baseline")
+    ENVIRONMENT "TARVEN_TESTDATA=${PROJECT_SOURCE_DIR}/testdata;XDG_STATE_HOME=${TARVEN_TEST_STATE_HOME};TARVEN_SIMD=baseline")
 endfunction()

@@ -4,7 +4,7 @@ Loads examples/humanoid.xml, steps a batch of worlds for a few simulated seconds
 on all cores while drawing fresh random controls every few steps, and reports the
 model, the batch, the throughput and how the torsos fell.
 
-    PYTHONPATH=build/python python3 examples/humanoid_demo.py --batch 128 --seconds 3
+    PYTHONPATH=build/python /usr/bin/python3 examples/humanoid_demo.py --batch 128 --seconds 3
 """
 
 import argparse

@@ -40,7 +40,9 @@ ProfilerState read_switch() {
                  raw);
     }
   }
-  fmt::print(stderr, "Velkora profiler initialized: {}\n", state.enabled ? "enabled" : "disabled");
+  // Said only when on: every program reads the switch, and a line on each start that
+  // reports the default would be noise in every tool's output.
+  if (state.enabled) fmt::print(stderr, "Velkora profiler initialized: enabled\n");
   return state;
 }
 

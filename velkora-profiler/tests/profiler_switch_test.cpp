@@ -28,7 +28,8 @@ void set_switch(const char* value) {
 }
 
 const std::string kEnabled = "Velkora profiler initialized: enabled\n";
-const std::string kDisabled = "Velkora profiler initialized: disabled\n";
+// Off, the switch says nothing.
+const std::string kDisabled;
 
 std::string warning(const std::string& value) {
   return "Warning: Invalid VELKORA_PROFILER value '" + value +

@@ -36,6 +36,7 @@
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
 #include "velkora_editor/log/log_panel_state.hpp"
+#include "velkora_editor/log/simulation_log_path.hpp"
 #include "velkora_editor/viewport/viewport_components.hpp"
 #include "velkora_editor/viewport/viewport_rects.hpp"
 #include "velkora_editor/viewport/viewport_toolbar.hpp"
@@ -245,18 +246,15 @@ struct LoadFailureCase {
 
 class ViewLoadFailure : public testing::TestWithParam<LoadFailureCase> {};
 
-/// The working folder is `folder` while it lives.
-class InFolder {
+/// simulation.log is `file` while it lives (TARVEN_SIMULATION_LOG).
+class SimulationLogAt {
 public:
-  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
+  explicit SimulationLogAt(const std::filesystem::path& file) {
+    setenv(velkora_editor::log::SIMULATION_LOG_VARIABLE, file.c_str(), 1);
   }
-  ~InFolder() { std::filesystem::current_path(before_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
-private:
-  std::filesystem::path before_;
+  ~SimulationLogAt() { unsetenv(velkora_editor::log::SIMULATION_LOG_VARIABLE); }
+  SimulationLogAt(const SimulationLogAt&) = delete;
+  SimulationLogAt& operator=(const SimulationLogAt&) = delete;
 };
 
 // A model whose mesh file is missing: the run ends with 1, both the Log panel and
@@ -265,8 +263,8 @@ private:
 TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingFile) {
   ViewArgs args = humanoid_args(std::nullopt);
   args.model = std::filesystem::absolute(repository() / "testdata" / "tarvenapp" / "view" / GetParam().model).string();
-  // simulation.log goes to the working folder: one of this case's own, as other viewer
-  // runs may write theirs at the same time.
+  // simulation.log goes to a file of this case's own, as other viewer runs may write
+  // theirs at the same time.
   const std::filesystem::path scratch = output(std::string("load_failure_") + GetParam().name);
   std::filesystem::remove_all(scratch);
   std::filesystem::create_directories(scratch);
@@ -274,7 +272,7 @@ TEST_P(ViewLoadFailure, EndsTheRunWithOneAndLogsTheLoadersErrorNamingTheMissingF
   auto shown = std::make_shared<LoadShown>();
   auto outcome = std::make_shared<ViewOutcome>();
   {
-    const InFolder in_scratch(scratch);
+    const SimulationLogAt log_at(log_file);
     app::TarvenApp(view_settings(args), std::make_unique<LoadShownView>(view_plan(args), outcome, shown)).run();
   }
   EXPECT_EQ(outcome->exit_code, 1);

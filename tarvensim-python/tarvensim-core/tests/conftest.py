@@ -15,15 +15,18 @@ import pytest
 
 @pytest.fixture(scope="session", autouse=True)
 def scratch_working_folder(tmp_path_factory):
-    """Every test, and every process it starts, runs in a scratch folder: what they
-    write to a relative path (the viewer's simulation.log, hypothesis's caches) stays
-    out of the checkout. Tests name their files by absolute paths (REPO_ROOT)."""
+    """Every test, and every process it starts, runs in a scratch folder, which is also
+    their state folder: what they write to a relative path (hypothesis's caches) and the
+    viewer's simulation.log stay out of the checkout and the user's own state folder.
+    Tests name their files by absolute paths (REPO_ROOT)."""
     from hypothesis import configuration
 
     folder = tmp_path_factory.mktemp("work")
     configuration.set_hypothesis_home_dir(folder / ".hypothesis")
     with pytest.MonkeyPatch.context() as patch:
         patch.chdir(folder)
+        patch.setenv("XDG_STATE_HOME", str(folder / "state"))
+        patch.delenv("TARVEN_SIMULATION_LOG", raising=False)
         yield folder
 
 

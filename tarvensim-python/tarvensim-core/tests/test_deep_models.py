@@ -70,7 +70,7 @@ def test_a_welded_chain_of_5000_bodies_steps_with_finite_state(run_python):
 
 def test_a_hinged_rope_of_2000_bodies_hangs_at_rest_through_a_step(run_python):
     # One step: the joint-space inertia of a chain this long is dense, and each step
-    # factorises it in double precision (seconds at 2,000 links). The rope hangs straight
+    # factorises it in double precision (0.2 to 0.5 s at 2,000 links). The rope hangs straight
     # down from its pivot, where gravity turns no hinge: it stays at rest.
     out = run_child(run_python, """
         import numpy as np

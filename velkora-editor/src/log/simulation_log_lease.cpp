@@ -1,9 +1,13 @@
 #include "velkora_editor/log/simulation_log_lease.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 #include <fmt/format.h>
+#include <sys/stat.h>
+
+#include "velkora_editor/log/simulation_log_path.hpp"
 
 namespace velkora_editor::log {
 namespace {
@@ -18,6 +22,32 @@ void report_start_failure(const std::shared_ptr<PanelQueue>& panel, std::atomic<
   panel->force_push(
       tarven_log::sink::LogRecord::synthetic(tarven_log::Level::Error, std::string(LOG_TARGET), message));
   if (!reported.exchange(true)) write_direct_stderr(message);
+}
+
+/// Makes the missing folders of `folder`, for the owner alone (as XDG asks of the state
+/// folder, which a first run often has to make).
+std::error_code make_private_folders(const std::filesystem::path& folder) {
+  std::filesystem::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return {errno, std::system_category()};
+  }
+  return {};
+}
+
+/// The file where `simulation_log_path_from_environment` puts it, opened for appending;
+/// the text of what failed.
+std::expected<std::unique_ptr<ByteWriter>, std::string> open_simulation_log() {
+  const auto path = simulation_log_path_from_environment();
+  if (!path) return std::unexpected(path.error());
+  if (path->has_parent_path()) {
+    if (const std::error_code error = make_private_folders(path->parent_path())) {
+      return std::unexpected(fmt::format("{}: {}", path->parent_path().string(), error.message()));
+    }
+  }
+  auto file = open_append(path->string());
+  if (!file) return std::unexpected(file.error().message());
+  return std::move(*file);
 }
 
 }  // namespace
@@ -40,10 +70,10 @@ std::optional<SimulationLogLease> SimulationLogLease::acquire(tarven_log::runtim
     return SimulationLogLease(coordinator, sink, active->number, sink->add_panel(panel));
   }
 
-  auto file = open_append(std::string(SIMULATION_LOG_FILE));
+  auto file = open_simulation_log();
   if (!file) {
     report_start_failure(panel, OPEN_FAILURE_REPORTED,
-                         fmt::format("failed to open {}: {}", SIMULATION_LOG_FILE, file.error().message()));
+                         fmt::format("failed to open {}: {}", SIMULATION_LOG_FILE, file.error()));
     return std::nullopt;
   }
   auto generation = SimulationLogGeneration::start(std::move(*file));

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "velkora_editor/log/simulation_log_path.hpp"
 #include "velkora_editor_testing/log_fixtures.hpp"
 
 namespace velkora_editor::log {
@@ -110,6 +113,44 @@ TEST(SimulationLogLease, TheFileIsCreatedWithoutExecuteBitsAndNeverTruncated) {
   EXPECT_EQ(lines[0], "kept");
   const auto permissions = std::filesystem::status(dir.path() / "simulation.log").permissions();
   EXPECT_EQ(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+}
+
+TEST(SimulationLogLease, UnaskedTheFileGoesToAStateFolderMadeForTheOwnerAlone) {
+  const InScratchDir dir;
+  unsetenv(SIMULATION_LOG_VARIABLE);
+  setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
+  TestLogController log;
+  {
+    auto lease = SimulationLogLease::acquire(log.controller, panel_queue());
+    ASSERT_TRUE(lease.has_value());
+    log.log(Level::Info, "app", "kept in the state folder");
+  }
+  const std::filesystem::path folder = dir.path() / "state" / "tarvensim";
+  EXPECT_EQ(untimed_lines(folder / "simulation.log"), std::vector<std::string>{" INFO app: kept in the state folder"});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "simulation.log"));
+  for (const auto& made : {folder.parent_path(), folder}) {
+    EXPECT_EQ(std::filesystem::status(made).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all)
+        << made;
+  }
+}
+
+TEST(SimulationLogLease, AStateFolderThatCannotBeMadeReachesThePanel) {
+  const InScratchDir dir;
+  unsetenv(SIMULATION_LOG_VARIABLE);
+  std::ofstream(dir.path() / "state") << "a file where the folder would be\n";
+  setenv("XDG_STATE_HOME", (dir.path() / "state").c_str(), 1);
+  const std::string message = "failed to open simulation.log: " + (dir.path() / "state" / "tarvensim").string() +
+                              ": Not a directory";
+  const auto [code, err] = in_child([&] {
+    TestLogController log;
+    auto panel = panel_queue();
+    const auto lease = SimulationLogLease::acquire(log.controller, panel);
+    const auto record = panel->pop();
+    return !lease && record && record->message == message ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_EQ(err, message + "\n");
 }
 
 TEST(SimulationLogLease, AnUnopenableFileReachesEveryPanelAndStandardErrorOnce) {

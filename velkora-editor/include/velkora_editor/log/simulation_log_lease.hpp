@@ -39,7 +39,8 @@ const std::shared_ptr<SimulationLogCoordinator>& SIMULATION_LOG_COORDINATOR();
 /// the file.
 class SimulationLogLease {
 public:
-  /// Joins the open generation or opens simulation.log and starts one. On failure the
+  /// Joins the open generation or opens simulation.log (where `simulation_log_path`
+  /// puts it, making the missing folders) and starts one. On failure the
   /// Error record goes into `panel` (and once per process to standard error) and there
   /// is no lease.
   static std::optional<SimulationLogLease> acquire(tarven_log::runtime::LogController& controller,

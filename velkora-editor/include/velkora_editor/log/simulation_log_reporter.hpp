@@ -21,7 +21,7 @@ using PanelQueue = velkora_profiler::BoundedQueue<tarven_log::sink::LogRecord>;
 /// The target of the records the editor's log machinery makes itself.
 inline constexpr std::string_view LOG_TARGET = "velkora_editor::log";
 
-/// The file's name, in the process's working directory.
+/// The file's name; simulation_log_path.hpp says in which folder.
 inline constexpr std::string_view SIMULATION_LOG_FILE = "simulation.log";
 
 /// Writes `text` and a line feed to standard error under its lock; a failure is ignored.

@@ -1,12 +1,14 @@
 #pragma once
 
-// A log controller over a sink router of its own, a working directory of its own, and
-// helpers for the records that reach a panel queue.
+// A log controller over a sink router of its own, a working directory of its own (where
+// simulation.log goes), and helpers for the records that reach a panel queue.
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "tarven_log/event.hpp"
 #include "tarven_log/runtime/log_controller.hpp"
 #include "tarven_log/sink/sink_router.hpp"
+#include "velkora_editor/log/simulation_log_path.hpp"
 #include "velkora_editor/log/simulation_log_reporter.hpp"
 
 namespace velkora_editor_testing {
@@ -38,11 +41,23 @@ struct TestLogController {
   }
 };
 
-/// Makes a scratch directory the working directory while it lives.
+/// Makes a scratch directory the working directory while it lives, and simulation.log
+/// a file in it (TARVEN_SIMULATION_LOG, relative).
 class InScratchDir {
  public:
-  InScratchDir() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
-  ~InScratchDir() { std::filesystem::current_path(previous_); }
+  InScratchDir() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.path());
+    if (const char* chosen = std::getenv(velkora_editor::log::SIMULATION_LOG_VARIABLE)) previous_log_ = chosen;
+    setenv(velkora_editor::log::SIMULATION_LOG_VARIABLE, "simulation.log", 1);
+  }
+  ~InScratchDir() {
+    std::filesystem::current_path(previous_);
+    if (previous_log_) {
+      setenv(velkora_editor::log::SIMULATION_LOG_VARIABLE, previous_log_->c_str(), 1);
+    } else {
+      unsetenv(velkora_editor::log::SIMULATION_LOG_VARIABLE);
+    }
+  }
   InScratchDir(const InScratchDir&) = delete;
   InScratchDir& operator=(const InScratchDir&) = delete;
   const std::filesystem::path& path() const { return dir_.path(); }
@@ -50,6 +65,7 @@ class InScratchDir {
  private:
   ScratchDir dir_;
   std::filesystem::path previous_;
+  std::optional<std::string> previous_log_;
 };
 
 inline std::shared_ptr<velkora_editor::log::PanelQueue> panel_queue(std::size_t capacity = 100) {
