@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "tarvensim_core/model/articulation/articulation.hpp"
 #include "tarvensim_core/model/joint/low_joint.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
@@ -53,6 +54,24 @@ inline velkora_math::spatial::subspace_axes::SubspaceAxesView joint_axes(const m
                                                                         const model::joint::LowJoint& joint) {
   return checked_block(velkora_math::spatial::subspace_axes::SubspaceAxesView(scene.dof_axes.axes),
                        joint.dof_vel_start, joint.vel_count());
+}
+
+/// Links [first, end) of a scene, visited by a pass in that order (a backward pass in
+/// the reverse one).
+struct LinkSpan {
+  std::uint64_t first;
+  std::uint64_t end;
+};
+
+/// The links of `articulation`, a sub-tree hanging from the world link alone: no link
+/// outside them is an ancestor of one of them but the world. "Matrix slicing out of
+/// bounds." when they do not lie among the scene's links after the world's.
+inline LinkSpan articulation_links(const model::scene::LowPhyScene& scene,
+                                   const model::articulation::Articulation& articulation) {
+  const std::uint64_t n = scene.links.size();
+  if (articulation.link_start < 1 || articulation.link_start > n || articulation.link_count > n - articulation.link_start)
+    fault_slicing_out_of_bounds();
+  return {articulation.link_start, articulation.link_start + articulation.link_count};
 }
 
 /// Faults unless a sequence of `len` entries holds the `needed` ones.
