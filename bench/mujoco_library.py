@@ -37,8 +37,15 @@ def mujoco_library() -> ctypes.CDLL:
 
 def mujoco_copy(path: pathlib.Path, folder: pathlib.Path) -> pathlib.Path:
     """Writes into `folder` the file without the attributes MuJoCo 2.2.2 does not know,
-    its asset folders made absolute, and returns the copy's path."""
+    its asset folders made absolute, and returns the copy's path. MuJoCo reads an
+    included file from beside the file that includes it, so each is copied the same way
+    to its place beside the copy."""
     tree = xml.etree.ElementTree.parse(path)
+    for include in tree.getroot().iter("include"):
+        relative = pathlib.Path(include.get("file", ""))
+        if include.get("file") and not relative.is_absolute():
+            (folder / relative.parent).mkdir(parents=True, exist_ok=True)
+            mujoco_copy(path.parent / relative, folder / relative.parent)
     for element in tree.iter():
         for attribute in UNKNOWN_TO_MUJOCO:
             element.attrib.pop(attribute, None)
