@@ -261,32 +261,31 @@ void copy_in_pieces(const MotionVector& from, MotionVector& to) {
   std::memcpy(to.data.data() + 4, from.data.data() + 4, 2 * sizeof(float));
 }
 
-}  // namespace
-
-void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
-  require_inputs(scene, inertias, input);
+/// The scratch vectors sized, a_0 = a₀, then both passes over `links`.
+void run_sized_passes(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch, LinkSpan links) {
   const std::uint64_t n = scene.links.size();
   scratch.joint_forces.resize(scene.num_dof_vel);
   scratch.link_accelerations.resize(n);
   scratch.link_forces.resize(n);
   if (n > 0) copy_in_pieces(input.base_acceleration, scratch.link_accelerations[0]);
-  run_forward_pass(scene, inertias, input, scratch, all_links(scene));
-  run_backward_pass(scene, input, scratch, all_links(scene));
+  run_forward_pass(scene, inertias, input, scratch, links);
+  run_backward_pass(scene, input, scratch, links);
+}
+
+}  // namespace
+
+void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  require_inputs(scene, inertias, input);
+  run_sized_passes(scene, inertias, input, scratch, all_links(scene));
 }
 
 void articulation_inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                                    const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch,
                                    const model::articulation::Articulation& articulation) {
   require_inputs(scene, inertias, input);
-  const std::uint64_t n = scene.links.size();
-  const LinkSpan links = articulation_links(scene, articulation);
-  scratch.joint_forces.resize(scene.num_dof_vel);
-  scratch.link_accelerations.resize(n);
-  scratch.link_forces.resize(n);
-  copy_in_pieces(input.base_acceleration, scratch.link_accelerations[0]);
-  run_forward_pass(scene, inertias, input, scratch, links);
-  run_backward_pass(scene, input, scratch, links);
+  run_sized_passes(scene, inertias, input, scratch, articulation_links(scene, articulation));
 }
 
 void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
