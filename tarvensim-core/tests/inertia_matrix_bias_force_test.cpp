@@ -628,6 +628,14 @@ TEST(InertiaMatrixBiasForce, OneArticulationsPassesHaveTheBitsOfTheWholeScenes) 
                                                            {tau, accelerations, forces}, outside);
             }),
             "Matrix slicing out of bounds.");
+  // The second articulation (link 5 alone) hung from a link of the first.
+  Model model = dynamics_model(dynamics_fixtures::offset_tree());
+  LowPhyScene& broken = tarvensim_core::query::query<LowPhyScene&>(model.store_mut());
+  broken.links[5].parent = 4;
+  EXPECT_EQ(fault_message([&] {
+              fk::propagate_articulation_velocities(broken, links, dof_vel, broken.articulations.articulations[1]);
+            }),
+            "link 5 has parent 4, outside its articulation");
 }
 
 TEST(InertiaMatrixBiasForce, FaultsOnBrokenModel) {
