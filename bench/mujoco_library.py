@@ -37,18 +37,31 @@ def mujoco_library() -> ctypes.CDLL:
 
 def mujoco_copy(path: pathlib.Path, folder: pathlib.Path) -> pathlib.Path:
     """Writes into `folder` the file without the attributes MuJoCo 2.2.2 does not know,
-    its asset folders made absolute, and returns the copy's path."""
-    tree = xml.etree.ElementTree.parse(path)
-    for element in tree.iter():
-        for attribute in UNKNOWN_TO_MUJOCO:
-            element.attrib.pop(attribute, None)
-    for compiler in tree.getroot().iter("compiler"):
-        for key in ("meshdir", "assetdir", "texturedir"):
-            if key in compiler.attrib:
-                compiler.set(key, str((path.parent / compiler.get(key)).resolve()) + "/")
-    copy = folder / path.name
-    tree.write(copy)
-    return copy
+    its asset folders made absolute, and returns the copy's path. MuJoCo reads an
+    included file from beside the file that includes it, so each is copied the same way
+    to its place beside the copy (each file once: a cycle is left for MuJoCo to refuse)."""
+    pending = [(path, folder)]
+    done = set()
+    while pending:
+        source, target = pending.pop()
+        if source.resolve() in done:
+            continue
+        done.add(source.resolve())
+        tree = xml.etree.ElementTree.parse(source)
+        for include in tree.getroot().iter("include"):
+            relative = pathlib.Path(include.get("file", ""))
+            if include.get("file") and not relative.is_absolute():
+                (target / relative.parent).mkdir(parents=True, exist_ok=True)
+                pending.append((source.parent / relative, target / relative.parent))
+        for element in tree.iter():
+            for attribute in UNKNOWN_TO_MUJOCO:
+                element.attrib.pop(attribute, None)
+        for compiler in tree.getroot().iter("compiler"):
+            for key in ("meshdir", "assetdir", "texturedir"):
+                if key in compiler.attrib:
+                    compiler.set(key, str((source.parent / compiler.get(key)).resolve()) + "/")
+        tree.write(target / source.name)
+    return folder / path.name
 
 
 def mujoco_contact_counts(path: pathlib.Path, steps: int) -> list[int]:

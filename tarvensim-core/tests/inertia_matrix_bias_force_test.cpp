@@ -18,6 +18,7 @@
 #include "tarven_testing/fault_message.hpp"
 #include "low_scene_fixtures.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"
+#include "tarvensim_core/algorithm/forward_kinematics.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/model/joint/joint_armatures.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
@@ -571,6 +572,70 @@ TEST(InertiaMatrixBiasForce, InverseDynamicsHasTheBitsOfTheRecurrenceOnVectors) 
   expect_same_bits(tau, expected.tau, "tau");
   expect_same_bits(accelerations, expected.accelerations, "link acceleration");
   expect_same_bits(forces, expected.forces, "link force");
+}
+
+// One articulation's passes over its own links give its entries of the whole scene's
+// passes, bit for bit, and leave every other entry as it was.
+TEST(InertiaMatrixBiasForce, OneArticulationsPassesHaveTheBitsOfTheWholeScenes) {
+  namespace fk = tarvensim_core::algorithm::forward_kinematics;
+  namespace inertia_force = tarvensim_core::pipeline::inertia_force;
+  Sim sim(dynamics_model(dynamics_fixtures::offset_tree()));
+  dynamics_fixtures::step_offset_tree_in_motion(sim);
+  const auto& scene = sim.model.store().get<LowPhyScene>();
+  const auto& inertias = sim.model.store().get<LinkInertias>();
+  const std::vector<float> dof_vel = {-1.1f, 0.6f, 2.0f, -0.3f, 0.8f, -1.7f, 0.9f};
+  const std::vector<float> qdd(scene.num_dof_vel, 0.0f);
+  const std::vector<ForceVector> no_forces(scene.links.size());
+  const MotionVector at_rest{};
+  LinkKinematics whole = sim.get<LinkKinematics>();
+  fk::propagate_link_velocities(scene, whole, dof_vel);
+  std::vector<float> tau;
+  std::vector<MotionVector> accelerations;
+  std::vector<ForceVector> forces;
+  inertia_force::inverse_dynamics(scene, inertias, {qdd, whole, no_forces, at_rest}, {tau, accelerations, forces});
+  const auto& articulations = scene.articulations.articulations;
+  ASSERT_EQ(articulations.size(), 2u);
+  for (const auto& a : articulations) {
+    LinkKinematics one = sim.get<LinkKinematics>();
+    const LinkKinematics untouched = one;
+    fk::propagate_articulation_velocities(scene, one, dof_vel, a);
+    std::vector<float> one_tau(scene.num_dof_vel, 7.0f);
+    std::vector<MotionVector> one_accelerations;
+    std::vector<ForceVector> one_forces;
+    inertia_force::articulation_inverse_dynamics(scene, inertias, {qdd, one, no_forces, at_rest},
+                                                 {one_tau, one_accelerations, one_forces}, a);
+    for (std::uint64_t link = 1; link < scene.links.size(); ++link) {
+      const bool inside = link >= a.link_start && link < a.link_start + a.link_count;
+      const LinkKinematics& expected = inside ? whole : untouched;
+      EXPECT_EQ(std::memcmp(&one.link_velocities[link], &expected.link_velocities[link], sizeof(MotionVector)), 0)
+          << "link " << link;
+      EXPECT_EQ(std::memcmp(&one.joint_velocities[link], &expected.joint_velocities[link], sizeof(MotionVector)), 0)
+          << "link " << link;
+    }
+    for (std::uint64_t d = 0; d < scene.num_dof_vel; ++d) {
+      const bool inside = d >= a.dof_start && d < a.dof_start + a.dof_count;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(one_tau[d]), std::bit_cast<std::uint32_t>(inside ? tau[d] : 7.0f))
+          << "dof " << d;
+    }
+  }
+  auto outside = articulations[1];
+  outside.link_count = scene.links.size();
+  LinkKinematics links = sim.get<LinkKinematics>();
+  EXPECT_EQ(fault_message([&] { fk::propagate_articulation_velocities(scene, links, dof_vel, outside); }),
+            "Matrix slicing out of bounds.");
+  EXPECT_EQ(fault_message([&] {
+              inertia_force::articulation_inverse_dynamics(scene, inertias, {qdd, links, no_forces, at_rest},
+                                                           {tau, accelerations, forces}, outside);
+            }),
+            "Matrix slicing out of bounds.");
+  // The second articulation (link 5 alone) hung from a link of the first.
+  Model model = dynamics_model(dynamics_fixtures::offset_tree());
+  LowPhyScene& broken = tarvensim_core::query::query<LowPhyScene&>(model.store_mut());
+  broken.links[5].parent = 4;
+  EXPECT_EQ(fault_message([&] {
+              fk::propagate_articulation_velocities(broken, links, dof_vel, broken.articulations.articulations[1]);
+            }),
+            "link 5 has parent 4, outside its articulation");
 }
 
 TEST(InertiaMatrixBiasForce, FaultsOnBrokenModel) {

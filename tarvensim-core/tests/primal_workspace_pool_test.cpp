@@ -144,6 +144,42 @@ TEST(PrimalWorkspacePoolTest, CholeskySolvesAndReportsFailures) {
   }
 }
 
+/// L of A = L·Lᵀ by the entry-by-entry sums, L(i, j) = (A(i, j) − Σ_k L(i, k)·L(j, k)) /
+/// L(j, j) with k ascending: the bits the factorisation keeps however it groups the rows.
+DMatrix<float> factor_by_entries(const DMatrix<float>& A) {
+  const Eigen::Index n = A.rows();
+  DMatrix<float> L = DMatrix<float>::Zero(n, n);
+  for (Eigen::Index j = 0; j < n; ++j) {
+    float pivot = A(j, j);
+    for (Eigen::Index k = 0; k < j; ++k) pivot -= L(j, k) * L(j, k);
+    L(j, j) = std::sqrt(pivot);
+    for (Eigen::Index i = j + 1; i < n; ++i) {
+      float sum = A(i, j);
+      for (Eigen::Index k = 0; k < j; ++k) sum -= L(i, k) * L(j, k);
+      L(i, j) = sum / L(j, j);
+    }
+  }
+  return L;
+}
+
+TEST(PrimalWorkspacePoolTest, CholeskyFactorHasTheBitsOfTheEntryByEntrySums) {
+  // Sizes below, at and across the packets of four and eight rows.
+  for (const Eigen::Index n : {1, 3, 4, 5, 7, 8, 9, 16, 17, 30, 57}) {
+    SCOPED_TRACE(n);
+    DMatrix<float> G(n, n);
+    for (Eigen::Index c = 0; c < n; ++c)
+      for (Eigen::Index r = 0; r < n; ++r) G(r, c) = std::sin(1.7f * static_cast<float>(r) + 0.3f * static_cast<float>(c) + 0.1f);
+    const DMatrix<float> A = G * G.transpose() + DMatrix<float>::Identity(n, n);
+    DMatrix<float> L = A;
+    L.triangularView<Eigen::StrictlyUpper>().setConstant(99.0f);
+    ASSERT_TRUE(cholesky_in_place(L));
+    const DMatrix<float> expected = factor_by_entries(A);
+    for (Eigen::Index c = 0; c < n; ++c)
+      for (Eigen::Index r = 0; r < n; ++r) EXPECT_EQ(L(r, c), expected(r, c)) << r << ", " << c;
+    EXPECT_LT((L * L.transpose() - A).cwiseAbs().maxCoeff(), 1e-4f * A.cwiseAbs().maxCoeff());
+  }
+}
+
 TEST(PrimalWorkspacePoolTest, FactorCacheIsReusedForAnUnchangedHessian) {
   constexpr Eigen::Index n = 24;
   CachedPrimalWorkspace w(n, 0, 0);

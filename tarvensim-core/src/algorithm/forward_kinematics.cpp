@@ -233,15 +233,22 @@ void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics
                                                                                global_transforms, dof);
 }
 
-void propagate_link_velocities(const model::scene::LowPhyScene& scene,
-                               data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel) {
+namespace {
+
+void require_velocity_inputs(const model::scene::LowPhyScene& scene,
+                             const data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel) {
   const std::uint64_t n = scene.links.size();
-  if (n <= 1) return;
   require_entries("the velocity vector", dof_vel.size(), scene.num_dof_vel);
   require_entries("LinkKinematics.parent_transforms", link_kinematics.parent_transforms.size(), n);
   require_entries("LinkKinematics.link_velocities", link_kinematics.link_velocities.size(), n);
   require_entries("LinkKinematics.joint_velocities", link_kinematics.joint_velocities.size(), n);
-  for (std::uint64_t i = 1; i < n; ++i) {
+}
+
+/// v_J,i = S_i q̇_i and v_i = X_i v_p + v_J,i for links [first, end), in order.
+void propagate_velocities_over(const model::scene::LowPhyScene& scene,
+                               data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel,
+                               link_tree::LinkSpan links) {
+  for (std::uint64_t i = links.first; i < links.end; ++i) {
     const LowJoint& joint = joint_of(scene, i);
     const SpatialPackets<Motion> v_j = joint_packets::joint_velocity(joint, velocities_of(joint, dof_vel));
     const std::uint64_t p = parent_of(scene, i);
@@ -251,6 +258,24 @@ void propagate_link_velocities(const model::scene::LowPhyScene& scene,
     link_kinematics.link_velocities[i] = (x_i.transform_motion(v_p) + v_j).to_vector();
     link_kinematics.joint_velocities[i] = v_j.to_vector();
   }
+}
+
+}  // namespace
+
+void propagate_link_velocities(const model::scene::LowPhyScene& scene,
+                               data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel) {
+  const std::uint64_t n = scene.links.size();
+  if (n <= 1) return;
+  require_velocity_inputs(scene, link_kinematics, dof_vel);
+  propagate_velocities_over(scene, link_kinematics, dof_vel, {1, n});
+}
+
+void propagate_articulation_velocities(const model::scene::LowPhyScene& scene,
+                                       data::kinematics::LinkKinematics& link_kinematics,
+                                       std::span<const float> dof_vel,
+                                       const model::articulation::Articulation& articulation) {
+  require_velocity_inputs(scene, link_kinematics, dof_vel);
+  propagate_velocities_over(scene, link_kinematics, dof_vel, link_tree::articulation_links(scene, articulation));
 }
 
 void compute_world_dof_axes(const model::scene::LowPhyScene& scene,

@@ -12,6 +12,10 @@ void fault_parent_not_earlier(std::uint64_t link, std::uint64_t parent) {
   tarven_utils::fault(fmt::format("link {} has parent {}, not an earlier link", link, parent));
 }
 
+void fault_parent_outside_articulation(std::uint64_t link, std::uint64_t parent) {
+  tarven_utils::fault(fmt::format("link {} has parent {}, outside its articulation", link, parent));
+}
+
 void fault_unknown_joint(std::uint64_t link, std::uint64_t joint, std::size_t joint_count) {
   tarven_utils::fault(fmt::format("link {} names joint {}, the scene has {}", link, joint, joint_count));
 }

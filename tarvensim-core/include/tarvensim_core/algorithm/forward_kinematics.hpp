@@ -46,6 +46,15 @@ void forward_kinematics(const model::scene::LowPhyScene& scene, data::kinematics
 void propagate_link_velocities(const model::scene::LowPhyScene& scene,
                                data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel);
 
+/// `propagate_link_velocities` for the links of one articulation only (their velocities
+/// depend on no other link's, the world's being zero); the other links keep theirs.
+/// Faults like it, and with "Matrix slicing out of bounds." when the articulation's
+/// links lie outside the scene's.
+void propagate_articulation_velocities(const model::scene::LowPhyScene& scene,
+                                       data::kinematics::LinkKinematics& link_kinematics,
+                                       std::span<const float> dof_vel,
+                                       const model::articulation::Articulation& articulation);
+
 /// Resizes `out` to 6 floats per degree of freedom and writes degree of freedom
 /// d's axis (ω; v) of link i, with (E, r) = `transforms` entry i, as
 ///   (Eᵀ ω;  Eᵀ (v + (E r) × ω))

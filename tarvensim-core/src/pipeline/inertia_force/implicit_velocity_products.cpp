@@ -28,8 +28,9 @@ bool turns_fast(const Articulation& a, const data::kinematics::LinkKinematics& l
   });
 }
 
-/// Evaluates c_v(q̇) for any q̇ at the step's pose: inverse dynamics at q̈ = 0 with
-/// the world at rest and no external force, over link velocities propagated from q̇.
+/// Evaluates c_v(q̇) of one articulation for any q̇ at the step's pose: inverse dynamics
+/// at q̈ = 0 with the world at rest and no external force, over link velocities
+/// propagated from q̇, both over that articulation's links alone.
 class VelocityProducts {
 public:
   VelocityProducts(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
@@ -45,10 +46,10 @@ public:
     std::ranges::fill(*no_forces_, ForceVector{});
   }
 
-  void evaluate(std::span<const float> dof_vel, std::vector<float>& c_v) {
-    algorithm::forward_kinematics::propagate_link_velocities(scene_, links_, dof_vel);
+  void evaluate(const Articulation& a, std::span<const float> dof_vel, std::vector<float>& c_v) {
+    algorithm::forward_kinematics::propagate_articulation_velocities(scene_, links_, dof_vel, a);
     const InverseDynamicsInput input{*zero_acc_, links_, *no_forces_, MotionVector{}};
-    inverse_dynamics(scene_, inertias_, input, {c_v, *accelerations_, *forces_});
+    articulation_inverse_dynamics(scene_, inertias_, input, {c_v, *accelerations_, *forces_}, a);
   }
 
 private:
@@ -94,7 +95,7 @@ void implicit_articulation(const Articulation& a, VelocityProducts& products, st
           : Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXd>(
                 algorithm::link_tree::checked_block(mass_matrix_in_double, a.mass_matrix_offset, entries).data(), m,
                 m));
-  products.evaluate(dof_vel, c_v);
+  products.evaluate(a, dof_vel, c_v);
   float largest = 1.0f;
   for (Eigen::Index k = 0; k < m; ++k) largest = std::max(largest, std::fabs(dof_vel[a.dof_start + k]));
   const float epsilon = largest;
@@ -103,9 +104,9 @@ void implicit_articulation(const Articulation& a, VelocityProducts& products, st
   for (Eigen::Index k = 0; k < m; ++k) {
     const std::uint64_t dof = a.dof_start + static_cast<std::uint64_t>(k);
     perturbed[dof] = dof_vel[dof] + epsilon;
-    products.evaluate(perturbed, plus);
+    products.evaluate(a, perturbed, plus);
     perturbed[dof] = dof_vel[dof] - epsilon;
-    products.evaluate(perturbed, minus);
+    products.evaluate(a, perturbed, minus);
     perturbed[dof] = dof_vel[dof];
     for (Eigen::Index r = 0; r < m; ++r) {
       const std::uint64_t row = a.dof_start + static_cast<std::uint64_t>(r);

@@ -1,5 +1,6 @@
 #include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,9 +16,11 @@ namespace tarvensim_core::pipeline::inertia_force {
 
 namespace {
 
+using algorithm::link_tree::articulation_links;
 using algorithm::link_tree::checked_block;
 using algorithm::link_tree::joint_axes;
 using algorithm::link_tree::joint_of;
+using algorithm::link_tree::LinkSpan;
 using algorithm::link_tree::parent_of;
 using algorithm::link_tree::require_entries;
 using model::joint::LowJoint;
@@ -91,10 +94,10 @@ template <std::size_t Columns>
 [[gnu::always_inline]] inline void forward_pass_of_checked_inputs(const LowPhyScene& scene,
                                                                   const model::link::LinkInertias& inertias,
                                                                   const InverseDynamicsInput& input,
-                                                                  const InverseDynamicsScratch& scratch) {
-  const std::uint64_t n = scene.links.size();
+                                                                  const InverseDynamicsScratch& scratch,
+                                                                  LinkSpan links) {
   // In packets (see SpatialPackets), each vector written once, by whole packets.
-  for (std::uint64_t i = 1; i < n; ++i) {
+  for (std::uint64_t i = links.first; i < links.end; ++i) {
     const std::uint64_t p = parent_of(scene, i);
     const LowJoint& joint = joint_of(scene, i);
     if (joint.vel_count() == 1) {
@@ -127,9 +130,9 @@ template <std::size_t Columns>
 /// backward_pass on inputs already checked.
 [[gnu::always_inline]] inline void backward_pass_of_checked_inputs(const LowPhyScene& scene,
                                                                    const InverseDynamicsInput& input,
-                                                                   const InverseDynamicsScratch& scratch) {
-  const std::uint64_t n = scene.links.size();
-  for (std::uint64_t i = n; i-- > 1;) {
+                                                                   const InverseDynamicsScratch& scratch,
+                                                                   LinkSpan links) {
+  for (std::uint64_t i = links.end; i-- > links.first;) {
     const LowJoint& joint = joint_of(scene, i);
     if (joint.vel_count() == 1) {
       backward_link<1>(scene, input, scratch, i, joint);
@@ -140,8 +143,8 @@ template <std::size_t Columns>
 }
 
 void forward_pass_baseline(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                           const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
-  forward_pass_of_checked_inputs(scene, inertias, input, scratch);
+                           const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch, LinkSpan links) {
+  forward_pass_of_checked_inputs(scene, inertias, input, scratch, links);
 }
 
 /// forward_link with a_i formed on 8-float packets (inverse_dynamics_wide_steps.hpp) from its
@@ -173,15 +176,15 @@ template <std::size_t Columns>
 
 [[gnu::target("avx2")]] void forward_pass_wide(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                                                const InverseDynamicsInput& input,
-                                               const InverseDynamicsScratch& scratch) {
-  const std::uint64_t n = scene.links.size();
+                                               const InverseDynamicsScratch& scratch, LinkSpan links) {
   // a_{i−1} kept in registers for a link that follows its parent (along a chain, most
   // links): read back from memory, it would wait for its store on every link.
   __m256 previous = _mm256_setzero_ps();
-  for (std::uint64_t i = 1; i < n; ++i) {
+  for (std::uint64_t i = links.first; i < links.end; ++i) {
     const std::uint64_t p = parent_of(scene, i);
     const LowJoint& joint = joint_of(scene, i);
-    const __m256 a_p = p != 0 && p + 1 == i ? previous : wide_steps::load(scratch.link_accelerations[p]);
+    const bool carried = p != 0 && p + 1 == i && i != links.first;
+    const __m256 a_p = carried ? previous : wide_steps::load(scratch.link_accelerations[p]);
     if (joint.vel_count() == 1) {
       previous = forward_link_wide<1>(scene, inertias, input, scratch, i, joint, a_p);
     } else {
@@ -191,8 +194,8 @@ template <std::size_t Columns>
 }
 
 void backward_pass_baseline(const LowPhyScene& scene, const InverseDynamicsInput& input,
-                            const InverseDynamicsScratch& scratch) {
-  backward_pass_of_checked_inputs(scene, input, scratch);
+                            const InverseDynamicsScratch& scratch, LinkSpan links) {
+  backward_pass_of_checked_inputs(scene, input, scratch, links);
 }
 
 /// The f_p that the backward pass formed last and the parent p it went to (0 before any): a
@@ -222,10 +225,9 @@ template <std::size_t Columns>
 }
 
 [[gnu::target("avx2")]] void backward_pass_wide(const LowPhyScene& scene, const InverseDynamicsInput& input,
-                                                const InverseDynamicsScratch& scratch) {
-  const std::uint64_t n = scene.links.size();
+                                                const InverseDynamicsScratch& scratch, LinkSpan links) {
   CarriedForce carried{_mm256_setzero_ps()};
-  for (std::uint64_t i = n; i-- > 1;) {
+  for (std::uint64_t i = links.end; i-- > links.first;) {
     const LowJoint& joint = joint_of(scene, i);
     const __m256 force = carried.parent == i ? carried.force : wide_steps::load(scratch.link_forces[i]);
     if (joint.vel_count() == 1) {
@@ -236,16 +238,20 @@ template <std::size_t Columns>
   }
 }
 
-/// The passes' forms for this processor.
+/// The passes' forms for this processor, over `links`.
 void run_forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
-  (tarven_utils::has_wide_vectors() ? forward_pass_wide : forward_pass_baseline)(scene, inertias, input, scratch);
+                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch, LinkSpan links) {
+  (tarven_utils::has_wide_vectors() ? forward_pass_wide : forward_pass_baseline)(scene, inertias, input, scratch,
+                                                                                 links);
 }
 
 void run_backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
-                       const InverseDynamicsScratch& scratch) {
-  (tarven_utils::has_wide_vectors() ? backward_pass_wide : backward_pass_baseline)(scene, input, scratch);
+                       const InverseDynamicsScratch& scratch, LinkSpan links) {
+  (tarven_utils::has_wide_vectors() ? backward_pass_wide : backward_pass_baseline)(scene, input, scratch, links);
 }
+
+/// Every link but the world's.
+LinkSpan all_links(const LowPhyScene& scene) { return {1, std::max<std::uint64_t>(scene.links.size(), 1)}; }
 
 /// `to` = `from` as floats 0–3 and 4–5, the pieces the passes read a vector in, so that
 /// their first read of it is served from the store buffer (a plain copy stores floats 4 and 5
@@ -255,18 +261,31 @@ void copy_in_pieces(const MotionVector& from, MotionVector& to) {
   std::memcpy(to.data.data() + 4, from.data.data() + 4, 2 * sizeof(float));
 }
 
-}  // namespace
-
-void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
-  require_inputs(scene, inertias, input);
+/// The scratch vectors sized, a_0 = a₀, then both passes over `links`.
+void run_sized_passes(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch, LinkSpan links) {
   const std::uint64_t n = scene.links.size();
   scratch.joint_forces.resize(scene.num_dof_vel);
   scratch.link_accelerations.resize(n);
   scratch.link_forces.resize(n);
   if (n > 0) copy_in_pieces(input.base_acceleration, scratch.link_accelerations[0]);
-  run_forward_pass(scene, inertias, input, scratch);
-  run_backward_pass(scene, input, scratch);
+  run_forward_pass(scene, inertias, input, scratch, links);
+  run_backward_pass(scene, input, scratch, links);
+}
+
+}  // namespace
+
+void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch) {
+  require_inputs(scene, inertias, input);
+  run_sized_passes(scene, inertias, input, scratch, all_links(scene));
+}
+
+void articulation_inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                   const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch,
+                                   const model::articulation::Articulation& articulation) {
+  require_inputs(scene, inertias, input);
+  run_sized_passes(scene, inertias, input, scratch, articulation_links(scene, articulation));
 }
 
 void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
@@ -275,7 +294,7 @@ void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& ine
   const std::uint64_t n = scene.links.size();
   require_entries("the link accelerations", scratch.link_accelerations.size(), n);
   require_entries("the link forces", scratch.link_forces.size(), n);
-  run_forward_pass(scene, inertias, input, scratch);
+  run_forward_pass(scene, inertias, input, scratch, all_links(scene));
 }
 
 void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
@@ -283,7 +302,7 @@ void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
   const std::uint64_t n = scene.links.size();
   require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
   require_entries("the link forces", scratch.link_forces.size(), n);
-  run_backward_pass(scene, input, scratch);
+  run_backward_pass(scene, input, scratch, all_links(scene));
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
+#include "tarvensim_core/model/articulation/articulation.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
@@ -45,6 +46,16 @@ struct InverseDynamicsScratch {
 /// scene needs; "The non-root link must have a parent" as the passes meet it.
 void inverse_dynamics(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                       const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch);
+
+/// `inverse_dynamics` over the links of one articulation only: the same τ entries for its
+/// degrees of freedom, since it hangs from the world link alone and no force flows into
+/// that; the entries of other links and degrees of freedom keep what the scratch held
+/// (zero where it grew). One articulation of a scene of many costs its own links, not
+/// all of the scene's. Faults like `inverse_dynamics`, and with "Matrix slicing out of
+/// bounds." when the articulation's links lie outside the scene's.
+void articulation_inverse_dynamics(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                   const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch,
+                                   const model::articulation::Articulation& articulation);
 
 /// For links i = 1 … n−1 in increasing order (p = parent, S and q̈ of its joint;
 /// a_0 is the entry already in `link_accelerations[0]`):

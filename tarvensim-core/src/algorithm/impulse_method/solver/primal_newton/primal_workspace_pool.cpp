@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/primal_newton/cholesky_column.hpp"
 #include "algorithm/impulse_method/solver/primal_newton/eigen_index.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
@@ -102,19 +103,18 @@ CachedPrimalWorkspace& PrimalWorkspacePool::workspace(std::uint64_t n, std::uint
 bool cholesky_in_place(DMatrix<float>& A) {
   const Index n = A.rows();
   for (Index j = 0; j < n; ++j) {
-    float pivot = A(j, j);
-    for (Index k = 0; k < j; ++k) pivot -= A(j, k) * A(j, k);
+    // Column j less its products with the columns before it, rows j … n−1 together
+    // (A is column-major): pivot = A(j, j) − Σ_k L(j, k)², then L(i, j) = (A(i, j) −
+    // Σ_k L(i, k)·L(j, k)) / L(j, j).
+    subtract_earlier_columns(A.data(), static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(j));
+    const float pivot = A(j, j);
     if (!(pivot > 0.0f) || !std::isfinite(pivot)) {
       A.setZero();
       return false;
     }
     const float root = std::sqrt(pivot);
     A(j, j) = root;
-    for (Index i = j + 1; i < n; ++i) {
-      float sum = A(i, j);
-      for (Index k = 0; k < j; ++k) sum -= A(i, k) * A(j, k);
-      A(i, j) = sum / root;
-    }
+    for (Index i = j + 1; i < n; ++i) A(i, j) /= root;
     for (Index i = 0; i < j; ++i) A(i, j) = 0.0f;
   }
   return true;
