@@ -5,11 +5,13 @@
 #include <fmt/format.h>
 
 #include "mjcf2vsd/async_load.hpp"
+#include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/utf8.hpp"
 #include "tarvensim/compiler/compile_vsd.hpp"
 #include "tarvensim/compiler/world_values.hpp"
 #include "tarvensim/loader/asset_loader.hpp"
+#include "tarvensim_hl/model/initial_state.hpp"
 #include "urdf2vsd/async_load.hpp"
 #include "vsd_loader/usd_source.hpp"
 #include "vsd_loader/vsd_loader.hpp"
@@ -65,6 +67,15 @@ std::expected<World, LoadError> load_buf(std::optional<std::filesystem::path> so
   throw tarven_utils::Fault("unknown scene format");
 }
 
+/// One warning per model for the joints whose start lies outside their ranges: the
+/// start is kept, so a user who expects it inside learns why the arm jumps.
+void warn_joints_outside_ranges(const Model& model) {
+  const auto outside = tarvensim_hl::model::joints_starting_outside_ranges(model);
+  if (!outside.empty()) {
+    TARVEN_LOG_WARN("tarvensim::loader", "{}", tarvensim_hl::model::joints_outside_ranges_text(outside));
+  }
+}
+
 std::expected<Model, LoadError> compile(std::expected<World, LoadError> world) {
   if (!world) return std::unexpected(std::move(world.error()));
   return SceneLoaderFromVsd{std::move(*world)}.try_load();
@@ -113,7 +124,9 @@ std::expected<Model, LoadError> SceneLoaderFromVsd::try_load() && {
     }
     source_dir = world.source_path->parent_path();
   }
-  return compiler::compile_vsd(std::move(world), Loader{std::move(source_dir)});
+  std::expected<Model, LoadError> model = compiler::compile_vsd(std::move(world), Loader{std::move(source_dir)});
+  if (model) warn_joints_outside_ranges(*model);
+  return model;
 }
 
 std::expected<Model, LoadError> SceneLoaderFromFile::try_load() && {
