@@ -85,6 +85,23 @@ def within_ranges(model, joints, target):
     return clipped.tolist()
 
 
+def start_within_ranges(model, data, joints):
+    """Moves each joint whose initial position lies outside its range (the loader warns
+    of them) to the nearest end of that range, so that the arm starts in a pose its
+    limits allow; prints each joint moved."""
+    pos = np.array(data.dof_pos)
+    for name in joints:
+        joint = model.get_joint(name)
+        low, high = joint.range[0]
+        start = float(pos[joint.dof_pos_index])
+        inside = float(np.clip(start, low, high))
+        if inside != start:
+            print(f"start of {name} moved from {start:+.3f} into its range {low:+.3f} to {high:+.3f}")
+            pos[joint.dof_pos_index] = inside
+    data.set_dof_pos(pos.astype(np.float32), model)
+    tarvensim.forward_kinematic(model, data)
+
+
 def main(argv=None) -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--model", type=pathlib.Path, default=ARM7, help="MJCF or URDF arm (default: arm7.xml)")
@@ -118,6 +135,7 @@ def main(argv=None) -> int:
     print("target (rad): " + " ".join(f"{t:+.3f}" for t in target))
 
     data = tarvensim.SceneData(model)
+    start_within_ranges(model, data, joints)
     data.actuator_ctrls = np.asarray(target, np.float32)  # a position servo's control is its target
     timestep = model.options.timestep
     steps_per_report = max(1, round(REPORT_EVERY / timestep))
