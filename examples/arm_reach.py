@@ -6,8 +6,10 @@ position servo per hinge or slide joint (force = kp (target - q) - kd dq/dt, kd 
 for the damping ratio), turns on gravity compensation on every link so that the servos
 do not sag under the arm's weight, compiles the edited description with `vsd.build`
 and steps it with the targets as controls. A target outside its joint's range is
-clipped into it, and the example says which. Prints the largest joint error and speed
-every tenth of a second, then each joint's final error.
+clipped into it, and so is a joint whose initial position lies outside its range (the
+arm starts in a pose its limits allow); the example says which. Prints the largest
+joint error and speed every tenth of a second, then each joint's final error, and,
+when one is above 1e-3 rad, the links whose contacts hold the arm.
 
 A URDF whose root link is not named `world` describes a robot whose base floats; the
 example fixes the base to the world by removing the base body's free joint
@@ -31,6 +33,7 @@ ARM7 = pathlib.Path(__file__).resolve().parents[1] / "testdata" / "mjcf" / "arm7
 ARM7_TARGET = [0.5, 0.8, -0.4, 1.2, 0.3, -0.6, 0.9]
 FORMATS = {".xml": "mjcf", ".urdf": "urdf"}
 REPORT_EVERY = 0.1  # seconds of simulated time between printed lines
+REACHED = 1e-3  # rad: a larger final error names the contacts that hold the arm
 
 
 def load_world(path: pathlib.Path) -> vsd.World:
@@ -83,6 +86,17 @@ def within_ranges(model, joints, target):
         if got != wanted:
             print(f"target of {name} clipped from {wanted:+.3f} to {got:+.3f}: its range is {low:+.3f} to {high:+.3f}")
     return clipped.tolist()
+
+
+def touching_links(model, data):
+    """The pairs of links (by name) whose collision shapes are in contact in `data`."""
+    link_of = {}
+    for geom in model.geoms:
+        for collider in model.low.get_collider_indices(geom.index) or []:
+            link_of[collider] = geom.link.name if geom.link is not None else "the world"
+    pairs = {tuple(sorted((link_of[c.collider_index_a], link_of[c.collider_index_b])))
+             for c in data.low.get_contacts()}
+    return sorted(pairs)
 
 
 def start_within_ranges(model, data, joints):
@@ -149,6 +163,12 @@ def main(argv=None) -> int:
             model.step_n(data, steps_per_report)
     print("final error per joint (rad): " + " ".join(f"{name} {e:.6f}" for name, e in zip(joints, error)))
     print(f"final max joint error: {error.max():.6f} rad")
+    if error.max() > REACHED:
+        touching = touching_links(model, data)
+        if touching:
+            print("contacts between the arm's own links hold it short of the target: "
+                  + ", ".join(f"{a} touches {b}" for a, b in touching)
+                  + " (collision ignores leave such pairs out: see examples/plan_urdf_arm.py)")
     return 0
 
 
