@@ -12,6 +12,7 @@ from conftest import REPO_ROOT
 
 ROBOTS = REPO_ROOT.parent / "shared/real-robots/example-robot-data/robots"
 OUTSIDE = "joints start outside their ranges"
+TOUCHING = "links whose collision shapes touch at the initial pose"
 
 
 def warnings_of(capfd, load):
@@ -47,6 +48,8 @@ def test_a_real_robot_load_warns_once_per_kind(capfd, path, outside, quoted):
     assert len(re.findall(r" at -?[0-9.e]+, range ", named[0])) == len(outside)
     for text in quoted:
         assert sum(text in line for line in lines) == 1, text
+    # Their collision shapes overlap where the links meet.
+    assert sum(TOUCHING in line for line in lines) == 1
 
 
 MJCF = """<mujoco><compiler angle="radian"/><worldbody><body name="arm">
@@ -69,3 +72,20 @@ def test_a_model_whose_joints_start_inside_their_ranges_says_nothing(capfd):
     inside = MJCF.replace('range="0.5 1"', 'range="-0.5 1"').replace('range="-2 -1"', 'range="-2 1"')
     _, lines = warnings_of(capfd, lambda: tarvensim.load_mjcf_str(inside.format(a="a", b="b")))
     assert lines == []
+
+
+# Two links of one arm; the second one's sphere sits `gap` m beyond the first one's.
+TWO_SPHERES = """<mujoco><worldbody><body name="upper">
+  <geom type="sphere" size="0.1" mass="1"/>
+  <body name="lower" pos="{x} 0 0"><joint name="elbow" type="hinge" axis="0 0 1"/>
+    <geom type="sphere" size="0.1" mass="1"/></body>
+</body></worldbody></mujoco>"""
+
+
+@pytest.mark.parametrize("gap, named", [(-0.05, True), (0.05, False)], ids=["overlapping", "apart"])
+def test_links_touching_at_the_start_are_named_once(capfd, gap, named):
+    _, lines = warnings_of(capfd, lambda: tarvensim.load_mjcf_str(TWO_SPHERES.format(x=0.2 + gap)))
+    touching = [line for line in lines if TOUCHING in line]
+    assert touching == ([touching[0]] if named else [])
+    if named:
+        assert touching[0].endswith("collision ignores leave a pair out): lower and upper")

@@ -11,6 +11,7 @@
 #include "tarvensim/compiler/compile_vsd.hpp"
 #include "tarvensim/compiler/world_values.hpp"
 #include "tarvensim/loader/asset_loader.hpp"
+#include "tarvensim/loader/overlapping_links.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
 #include "urdf2vsd/async_load.hpp"
 #include "vsd_loader/usd_source.hpp"
@@ -67,13 +68,16 @@ std::expected<World, LoadError> load_buf(std::optional<std::filesystem::path> so
   throw tarven_utils::Fault("unknown scene format");
 }
 
-/// One warning per model for the joints whose start lies outside their ranges: the
-/// start is kept, so a user who expects it inside learns why the arm jumps.
-void warn_joints_outside_ranges(const Model& model) {
+/// What a user who expects the model to start at rest inside its limits needs to
+/// know, once per model: the joints whose start lies outside their ranges (the start
+/// is kept), and the links whose collision shapes overlap at the start.
+void warn_about_the_start(const Model& model) {
   const auto outside = tarvensim_hl::model::joints_starting_outside_ranges(model);
   if (!outside.empty()) {
     TARVEN_LOG_WARN("tarvensim::loader", "{}", tarvensim_hl::model::joints_outside_ranges_text(outside));
   }
+  const auto overlapping = links_overlapping_at_start(model);
+  if (!overlapping.empty()) TARVEN_LOG_WARN("tarvensim::loader", "{}", overlapping_links_text(overlapping));
 }
 
 std::expected<Model, LoadError> compile(std::expected<World, LoadError> world) {
@@ -125,7 +129,7 @@ std::expected<Model, LoadError> SceneLoaderFromVsd::try_load() && {
     source_dir = world.source_path->parent_path();
   }
   std::expected<Model, LoadError> model = compiler::compile_vsd(std::move(world), Loader{std::move(source_dir)});
-  if (model) warn_joints_outside_ranges(*model);
+  if (model) warn_about_the_start(*model);
   return model;
 }
 
