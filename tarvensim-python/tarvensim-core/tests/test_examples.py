@@ -92,6 +92,11 @@ def test_plan_urdf_arm_plans_from_the_panda_start_with_its_collision_ignores(urd
 def test_arm_ik_reaches_every_target():
     text = run_example("arm_ik", "--batch", "64")
     assert "converged: 64 of 64" in text
+    # Why the first solves stopped, 64 worlds in all.
+    stops = re.search(r"first solve stopped: (.*)", text).group(1)
+    counts = dict((name, int(count)) for name, count in (item.split() for item in stops.split(", ")))
+    assert set(counts) <= {"converged", "iteration_limit", "stalled", "at_joint_limit"}
+    assert sum(counts.values()) == 64 and counts.get("converged", 0) > 0
     assert figure(text, r"position error \(m, by forward kinematics\): mean \S+, max (\S+)") < 2e-3
     assert figure(text, r"orientation error \(rad, by forward kinematics\): mean \S+, max (\S+)") < 2e-3
 
