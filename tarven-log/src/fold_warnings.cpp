@@ -15,7 +15,7 @@ namespace tarven_log {
 
 namespace {
 
-/// The fields shown of a folded call site: its first few subjects, then a count.
+/// How many subjects a folded call site names before it counts the rest.
 constexpr std::size_t kSubjectsShown = 3;
 
 /// An event copied out of its call, whose texts live only for the call.

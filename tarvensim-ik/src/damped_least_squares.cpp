@@ -34,6 +34,8 @@ struct DlsScratch {
   /// g = Ĵᵀê.
   Eigen::VectorXf gradient;
   Eigen::VectorXf delta;
+  /// d = trial − q, the step a trial takes once the limits have cut it.
+  Eigen::VectorXf taken;
   /// ĴᵀĴ + λ²I, factorised in place.
   Eigen::MatrixXf normal;
   void reset() {}
@@ -110,8 +112,8 @@ void free_pinned_columns(utils::EndPointJacobian& jacobian, std::span<const floa
 /// For the unclamped damped step d = Δ, where (ĴᵀĴ + λ²I)·Δ = g, it is
 /// ½·Σ Δ_j·(λ²·Δ_j + g_j); for a step the limits cut it is gᵀd − ½|Ĵd|², which judges
 /// the configuration actually tried rather than the one the limits refused.
-float predicted_reduction(const DlsScratch& scratch, std::span<const float> q, std::span<const float> trial,
-                          bool clamped, float lambda) {
+float predicted_reduction(DlsScratch& scratch, std::span<const float> q, std::span<const float> trial, bool clamped,
+                          float lambda) {
   const Eigen::VectorXf& delta = scratch.delta;
   const Eigen::VectorXf& g = scratch.gradient;
   float predicted = 0.0f;
@@ -119,7 +121,8 @@ float predicted_reduction(const DlsScratch& scratch, std::span<const float> q, s
     for (Eigen::Index j = 0; j < delta.size(); ++j) predicted += delta[j] * (lambda * lambda * delta[j] + g[j]);
     return 0.5f * predicted;
   }
-  Eigen::VectorXf taken = Eigen::VectorXf::Zero(delta.size());
+  Eigen::VectorXf& taken = scratch.taken;
+  taken.setZero(delta.size());
   const Eigen::Index count = std::min(delta.size(), static_cast<Eigen::Index>(q.size()));
   for (Eigen::Index j = 0; j < count; ++j) {
     taken[j] = trial[static_cast<std::size_t>(j)] - q[static_cast<std::size_t>(j)];

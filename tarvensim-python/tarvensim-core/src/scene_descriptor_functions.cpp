@@ -13,7 +13,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
-#include "load_released.hpp"
+#include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "model/scene_model.hpp"
 #include "tarvensim/loader/scene_format.hpp"
@@ -44,7 +44,7 @@ py::object world_draft(std::expected<World, LoadError> loaded) {
 py::object from_mjcf_urdf_file(py::handle path) {
   const std::filesystem::path given = binding_kit::extract_path(path, "path");
   return world_draft(
-      load_released([&] { return tarvensim::loader::VsdLoaderFromFile{given}.try_load(); }));
+      binding_kit::run_released_then_check([&] { return tarvensim::loader::VsdLoaderFromFile{given}.try_load(); }));
 }
 
 /// The format named case-insensitively by `name`: "mjcf", "urdf" or "vsd".
@@ -61,7 +61,7 @@ py::object from_str(py::handle string, py::handle format, py::handle file_path) 
   const std::string text = binding_kit::extract_str(string, "string");
   const SceneFormat scene_format = text_format(binding_kit::extract_str(format, "format"));
   const std::optional<std::filesystem::path> source = binding_kit::extract_optional_path(file_path, "file_path");
-  return world_draft(load_released(
+  return world_draft(binding_kit::run_released_then_check(
       [&] { return tarvensim::loader::VsdLoaderFromBuf{source, text, scene_format}.try_load(); }));
 }
 
@@ -73,7 +73,7 @@ py::object from_msgpack(py::handle data, py::handle file_path) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(data.ptr()));
   const std::span<const std::uint8_t> buf(bytes, static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
   // The bytes object, held by the caller, is immutable: it is read without the lock.
-  return world_draft(load_released(
+  return world_draft(binding_kit::run_released_then_check(
       [&] { return tarvensim::loader::VsdLoaderFromMsgpack{source, buf}.try_load(); }));
 }
 
@@ -82,7 +82,7 @@ py::object build(py::handle world) {
     binding_kit::with_argument_name("world", [&] { binding_kit::throw_cannot_convert(world, "World"); });
   }
   World native = vsd::draft_to_native<World>(world);
-  auto model = load_released(
+  auto model = binding_kit::run_released_then_check(
       [&] { return tarvensim::loader::SceneLoaderFromVsd{std::move(native)}.try_load(); });
   if (!model) throw std::runtime_error(model.error().message());
   return model::PySceneModel::new_py_object(std::move(*model));

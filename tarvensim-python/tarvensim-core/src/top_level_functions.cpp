@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "data/scene_data.hpp"
-#include "load_released.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
 #include "model/stepping_docs.hpp"
@@ -32,7 +32,7 @@ py::object scene_model_or_raise(std::expected<tarvensim_core::model::Model, std:
 
 py::object load_model_from_file(py::handle path) {
   const std::filesystem::path given = binding_kit::extract_path(path, "path");
-  return scene_model_or_raise(load_released([&] {
+  return scene_model_or_raise(binding_kit::run_released_then_check([&] {
     std::error_code error;
     std::filesystem::path canonical = std::filesystem::canonical(given, error);
     return load_model_file(error ? given : canonical);
@@ -41,7 +41,7 @@ py::object load_model_from_file(py::handle path) {
 
 py::object load_mjcf_str(py::handle mjcf) {
   const std::string text = binding_kit::extract_str(mjcf, "mjcf");
-  return scene_model_or_raise(load_released([&] { return load_mjcf_text(text); }));
+  return scene_model_or_raise(binding_kit::run_released_then_check([&] { return load_mjcf_text(text); }));
 }
 
 template <void (*Action)(const PySceneModel&, const PySceneData&)>

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "mjcf2vsd/async_load.hpp"
+#include "tarven_log/fold_warnings.hpp"
 #include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/utf8.hpp"
@@ -96,6 +97,8 @@ std::expected<World, LoadError> AsyncVsdLoaderFromFile::try_load() && {
 }
 
 std::expected<World, LoadError> AsyncVsdLoaderFromBuf::try_load() && {
+  // A reader warns once per joint, mesh or transmission it skips: each kind once, counted.
+  const tarven_log::FoldedWarnings folded;
   if (const auto* unrecognised = std::get_if<std::filesystem::path>(&format)) {
     return std::unexpected(LoadError{LoadError::InvalidExtension{*unrecognised}});
   }
@@ -118,6 +121,8 @@ std::expected<World, LoadError> VsdLoaderFromMsgpack::try_load() && {
 }
 
 std::expected<Model, LoadError> SceneLoaderFromVsd::try_load() && {
+  // A compile warns once per mesh it cooks: each kind once, counted.
+  const tarven_log::FoldedWarnings folded;
   // Asset files resolve against the scene file's directory; without a file, against
   // the working directory (the empty path).
   std::filesystem::path source_dir;
