@@ -61,9 +61,22 @@ struct HeldEvent {
   }
 };
 
-/// The held warnings of one call site.
+/// The held warnings of one call site: the first few in full, so that a flood of
+/// warnings holds no more than that.
 struct Site {
-  std::vector<HeldEvent> events;
+  std::vector<HeldEvent> first;
+  std::size_t count = 0;
+  /// Whether every message equals the first one.
+  bool alike = true;
+
+  explicit Site(const Event& event) { add(event); }
+
+  void add(const Event& event) {
+    HeldEvent held(event);
+    alike = alike && (first.empty() || held.message() == first.front().message());
+    if (first.size() < kSubjectsShown) first.push_back(std::move(held));
+    ++count;
+  }
 };
 
 struct FoldState {
@@ -81,16 +94,14 @@ FoldState& state() {
 /// count, and either the first subjects (all messages alike) or a note that only the
 /// first is shown.
 std::string folded_message(const Site& site) {
-  const HeldEvent& first = site.events.front();
+  const HeldEvent& first = site.first.front();
   std::string message = first.message();
-  const std::size_t count = site.events.size();
-  bool alike = true;
-  for (const HeldEvent& event : site.events) alike = alike && event.message() == first.message();
+  const std::size_t count = site.count;
   const std::optional<std::size_t> subject = first.subject();
-  if (!alike || !subject) return message + fmt::format(" ({} times; the first shown)", count);
+  if (!site.alike || !subject) return message + fmt::format(" ({} times; the first shown)", count);
   std::string names;
-  for (std::size_t i = 0; i < count && i < kSubjectsShown; ++i) {
-    const HeldEvent& event = site.events[i];
+  for (std::size_t i = 0; i < site.first.size(); ++i) {
+    const HeldEvent& event = site.first[i];
     const std::optional<std::size_t> own = event.subject();
     names += (i == 0 ? "" : ", ") + (own ? event.field_values[*own] : std::string("?"));
   }
@@ -100,10 +111,10 @@ std::string folded_message(const Site& site) {
 
 void flush(const std::vector<Site>& sites) {
   for (const Site& site : sites) {
-    const HeldEvent& first = site.events.front();
+    const HeldEvent& first = site.first.front();
     const Metadata metadata = first.metadata();
     std::vector<Field> fields;
-    if (site.events.size() == 1) {
+    if (site.count == 1) {
       for (std::size_t i = 0; i < first.field_names.size(); ++i) {
         fields.push_back(Field{first.field_names[i], first.field_values[i]});
       }
@@ -125,12 +136,13 @@ bool hold(const Event& event) {
   const std::lock_guard lock(fold.mutex);
   if (fold.open_scopes == 0) return false;
   for (Site& site : fold.sites) {
-    if (site.events.front().name == event.metadata().name && site.events.front().target == event.metadata().target) {
-      site.events.emplace_back(event);
+    const HeldEvent& first = site.first.front();
+    if (first.name == event.metadata().name && first.target == event.metadata().target) {
+      site.add(event);
       return true;
     }
   }
-  fold.sites.push_back(Site{{HeldEvent(event)}});
+  fold.sites.emplace_back(event);
   return true;
 }
 

@@ -44,6 +44,15 @@ TEST(FoldedWarnings, ACallSiteThatWarnedOnceKeepsItsFields) {
   EXPECT_EQ(log.text(), "urdf::joint|warning|joint velocity limit is not supported yet joint=\"j1\"\n");
 }
 
+TEST(FoldedWarnings, AFloodOfWarningsIsOneLine) {
+  const tarven_log_testing::LogCapture log;
+  {
+    const FoldedWarnings folded;
+    for (int i = 0; i < 100000; ++i) warn_about_mesh(std::to_string(i));
+  }
+  EXPECT_EQ(log.text(), "mesh|warning|hull for mesh 0 state: Small (100000 times; the first shown)\n");
+}
+
 TEST(FoldedWarnings, NestedScopesFoldUntilTheOuterOneEnds) {
   const tarven_log_testing::LogCapture log;
   {
