@@ -281,17 +281,19 @@ TEST(StopReason, NamesWhyEachSolveEnded) {
 
 /// A joint held on its bound takes no part of an adaptive step, so the other joints
 /// still reach a target whose solution has that joint exactly on the bound: the
-/// pose at q_goal (second joint at its upper bound 1.8) from a start beside it.
+/// second joint starts and ends on its lower bound −1.8, the sixth starts just past
+/// the goal's. Letting the held joint take its share of each step ended the solve
+/// after 9 steps, 0.008 short.
 TEST(DampedLeastSquares, AdaptiveStepsReachATargetOnAJointBound) {
   Arm7World arm;
-  const std::array<float, 7> goal{0.4f, 1.8f, 0.2f, 1.2f, -0.1f, 0.9f, -0.3f};
-  const std::array<float, 7> start{0.1f, 1.8f, -0.2f, 0.8f, 0.3f, 0.5f, 0.2f};
+  const std::array<float, 7> goal{-2.03f, -1.8f, 2.29f, -0.39f, 0.52f, -1.9f, 1.04f};
+  const std::array<float, 7> start{-2.21f, -1.8f, 2.56f, -0.44f, 0.63f, -2.0f, 1.22f};
   damped_least_squares::DlsConfig config;
   config.max_iter = 200;
   const utils::IkResult result = dls(arm, start, target_at(arm, goal), config);
   EXPECT_EQ(utils::stop_reason_name(result.stop_reason), "converged");
   EXPECT_LE(result.residual, config.tolerance);
-  EXPECT_LE(positions(result)[1], 1.8f);
+  EXPECT_GE(positions(result)[1], -1.8f);
 }
 
 }  // namespace

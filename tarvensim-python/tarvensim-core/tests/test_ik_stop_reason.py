@@ -70,6 +70,27 @@ def test_each_way_of_stopping_is_named(arm7, solver, start, goal, reason):
     np.testing.assert_array_equal(rows, solver.solve(chain, data, target))
 
 
+# (goal, start): the goal has a joint on a bound (2.9, 1.8 or 2.0 rad), and the start
+# holds a joint on a bound that the first steps push against. A joint held on its bound
+# takes no part of an adaptive step, so the others still reach the target; a solve that
+# let the held joint take its share ended after 9 to 22 steps, 0.008 to 0.06 short.
+ON_A_BOUND = [
+    ([-1.14, -0.17, -2.9, -0.48, -1.72, -0.95, 1.5], [-0.83, -0.08, -2.9, -0.79, -1.35, -1.23, 1.91]),
+    ([2.42, -1.66, 0.17, -0.2, -2.54, 2.0, 2.12], [1.68, -1.8, -0.19, -0.48, -1.68, 2.0, 2.05]),
+    ([-2.03, -1.8, 2.29, -0.39, 0.52, -1.9, 1.04], [-2.21, -1.8, 2.56, -0.44, 0.63, -2.0, 1.22]),
+    ([-1.86, -0.37, -2.87, -1.19, -0.46, 2.0, 0.8], [-1.54, 0.05, -1.79, -0.82, -1.44, 1.52, 0.93]),
+]
+
+
+@pytest.mark.parametrize("goal, start", ON_A_BOUND)
+def test_adaptive_damping_reaches_a_target_past_a_joint_held_on_its_bound(arm7, goal, start):
+    model, chain = arm7
+    target = chain.get_end_effector_pose(posed(model, goal))
+    rows, reasons = DlsSolver(max_iter=200).solve_with_stop_reason(chain, posed(model, start), target)
+    assert str(reasons) == "converged" and rows[1] <= 1e-3, (rows[:2], reasons)
+    print(f"converged after {rows[0]:.0f} steps, residual {rows[1]:.2e}")
+
+
 def test_an_unreachable_target_ends_as_stalled_not_converged(arm7):
     model, chain = arm7
     target = chain.get_end_effector_pose(posed(model, START)).copy()
