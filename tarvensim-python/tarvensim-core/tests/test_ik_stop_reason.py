@@ -34,7 +34,7 @@ def posed(model, q, dof_pos_index=None):
 def check_consistent(rows, reasons, tolerance):
     """Every row names a reason; "converged" exactly where the residual is within the
     tolerance (a residual that is not a number is "not_finite")."""
-    assert reasons.shape == rows.shape[:-1]
+    assert reasons.shape == rows.shape[:-1] and reasons.dtype == np.dtype("U15")
     assert set(reasons.ravel().tolist()) <= REASONS
     residual = rows[..., 1]
     assert np.array_equal(reasons == "not_finite", np.isnan(residual))

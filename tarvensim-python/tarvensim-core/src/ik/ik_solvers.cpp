@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -152,6 +153,16 @@ py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle d
   return solve_checked(solver, ik_model, data, target_pose).rows;
 }
 
+/// "U{n}", n the longest reason name: one dtype whatever reasons a call meets.
+std::string stop_reason_dtype() {
+  using tarvensim_ik::utils::IkStopReason;
+  std::size_t widest = 0;
+  for (auto r = static_cast<int>(IkStopReason::Converged); r <= static_cast<int>(IkStopReason::Interrupted); ++r) {
+    widest = std::max(widest, tarvensim_ik::utils::stop_reason_name(static_cast<IkStopReason>(r)).size());
+  }
+  return fmt::format("U{}", widest);
+}
+
 /// (rows, reasons): the reasons' names in a NumPy str array of the worlds' shape.
 template <class Solver>
 py::tuple solve_with_stop_reason(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
@@ -163,7 +174,7 @@ py::tuple solve_with_stop_reason(const Solver& solver, py::handle ik_model, py::
   }
   std::vector<py::ssize_t> world_shape(solved.rows.shape(), solved.rows.shape() + solved.rows.ndim() - 1);
   py::object reasons =
-      py::module_::import("numpy").attr("array")(names, "str").attr("reshape")(py::tuple(py::cast(world_shape)));
+      py::module_::import("numpy").attr("array")(names, stop_reason_dtype()).attr("reshape")(py::tuple(py::cast(world_shape)));
   return py::make_tuple(std::move(solved.rows), std::move(reasons));
 }
 
