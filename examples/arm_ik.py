@@ -3,8 +3,9 @@
 Draws random joint positions of the arm of testdata/mjcf/arm7.xml, takes the hand poses
 they give (forward kinematics) as targets, so that every target is reachable, and
 solves for joint positions reaching them with `tarvensim.ik` in all worlds of a batch
-at once. A solve that ends without converging (a 7-joint arm started far from its goal
-can stall) is started again from fresh random positions, in that world only. Every
+at once, and says why the first solve of each world stopped. A solve that ends without
+converging (a 7-joint arm started far from its goal can stall) is started again from
+fresh random positions, in that world only. Every
 solution is checked by forward kinematics: the printed errors are between the target
 and the hand pose the solved joint positions give.
 
@@ -12,6 +13,7 @@ and the hand pose the solved joint positions give.
 """
 
 import argparse
+import collections
 import pathlib
 import sys
 import time
@@ -80,8 +82,10 @@ def main(argv=None) -> int:
     data = posed(model, np.tile(HOME, (args.batch, 1)))
 
     began = time.perf_counter()
-    # Each row: iterations, residual, then the solved joint positions; the worlds are left unchanged.
-    rows = solver.solve(chain, data, targets)
+    # Each row: iterations, residual, then the solved joint positions; the worlds are left
+    # unchanged. Beside the rows, why each world's solve stopped ("converged", "stalled", ...).
+    rows, reasons = solver.solve_with_stop_reason(chain, data, targets)
+    first_stops = collections.Counter(reasons.tolist())
     restarted = 0
     for _ in range(args.restarts):
         unconverged = rows[:, 1] > TOLERANCE
@@ -104,6 +108,7 @@ def main(argv=None) -> int:
           f"solver {type(solver).__name__}, tolerance {TOLERANCE:g}")
     print(f"solve: {seconds * 1000:.1f} ms, {restarted} restarted solves, "
           f"iterations of the last solve: median {np.median(rows[:, 0]):.0f}, max {rows[:, 0].max():.0f}")
+    print("first solve stopped: " + ", ".join(f"{name} {count}" for name, count in sorted(first_stops.items())))
     print(f"converged: {int(converged.sum())} of {args.batch}")
     print(f"position error (m, by forward kinematics): mean {position_error.mean():.2e}, "
           f"max {position_error.max():.2e}")

@@ -6,8 +6,10 @@ position servo per hinge or slide joint (force = kp (target - q) - kd dq/dt, kd 
 for the damping ratio), turns on gravity compensation on every link so that the servos
 do not sag under the arm's weight, compiles the edited description with `vsd.build`
 and steps it with the targets as controls. A target outside its joint's range is
-clipped into it, and the example says which. Prints the largest joint error and speed
-every tenth of a second, then each joint's final error.
+clipped into it, and so is a joint whose initial position lies outside its range (the
+arm starts in a pose its limits allow); the example says which. Prints the largest
+joint error and speed every tenth of a second, then each joint's final error, and,
+when one is above 1e-3 rad, the links whose contacts hold the arm.
 
 A URDF whose root link is not named `world` describes a robot whose base floats; the
 example fixes the base to the world by removing the base body's free joint
@@ -31,6 +33,7 @@ ARM7 = pathlib.Path(__file__).resolve().parents[1] / "testdata" / "mjcf" / "arm7
 ARM7_TARGET = [0.5, 0.8, -0.4, 1.2, 0.3, -0.6, 0.9]
 FORMATS = {".xml": "mjcf", ".urdf": "urdf"}
 REPORT_EVERY = 0.1  # seconds of simulated time between printed lines
+REACHED = 1e-3  # rad: a larger final error names the contacts that hold the arm
 
 
 def load_world(path: pathlib.Path) -> vsd.World:
@@ -85,6 +88,34 @@ def within_ranges(model, joints, target):
     return clipped.tolist()
 
 
+def touching_links(model, data):
+    """The pairs of links (by name) whose collision shapes are in contact in `data`."""
+    link_of = {}
+    for geom in model.geoms:
+        for collider in model.low.get_collider_indices(geom.index) or []:
+            link_of[collider] = geom.link.name if geom.link is not None else "the world"
+    pairs = {tuple(sorted((link_of[c.collider_index_a], link_of[c.collider_index_b])))
+             for c in data.low.get_contacts()}
+    return sorted(pairs)
+
+
+def start_within_ranges(model, data, joints):
+    """Moves each joint whose initial position lies outside its range (the loader warns
+    of them) to the nearest end of that range, so that the arm starts in a pose its
+    limits allow; prints each joint moved."""
+    pos = np.array(data.dof_pos)
+    for name in joints:
+        joint = model.get_joint(name)
+        low, high = joint.range[0]
+        start = float(pos[joint.dof_pos_index])
+        inside = float(np.clip(start, low, high))
+        if inside != start:
+            print(f"start of {name} moved from {start:+.3f} into its range {low:+.3f} to {high:+.3f}")
+            pos[joint.dof_pos_index] = inside
+    data.set_dof_pos(pos.astype(np.float32), model)
+    tarvensim.forward_kinematic(model, data)
+
+
 def main(argv=None) -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--model", type=pathlib.Path, default=ARM7, help="MJCF or URDF arm (default: arm7.xml)")
@@ -118,6 +149,7 @@ def main(argv=None) -> int:
     print("target (rad): " + " ".join(f"{t:+.3f}" for t in target))
 
     data = tarvensim.SceneData(model)
+    start_within_ranges(model, data, joints)
     data.actuator_ctrls = np.asarray(target, np.float32)  # a position servo's control is its target
     timestep = model.options.timestep
     steps_per_report = max(1, round(REPORT_EVERY / timestep))
@@ -131,6 +163,12 @@ def main(argv=None) -> int:
             model.step_n(data, steps_per_report)
     print("final error per joint (rad): " + " ".join(f"{name} {e:.6f}" for name, e in zip(joints, error)))
     print(f"final max joint error: {error.max():.6f} rad")
+    if error.max() > REACHED:
+        touching = touching_links(model, data)
+        if touching:
+            print("contacts between the arm's own links hold it short of the target: "
+                  + ", ".join(f"{a} touches {b}" for a, b in touching)
+                  + " (collision ignores leave such pairs out: see examples/plan_urdf_arm.py)")
     return 0
 
 

@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "fold_warnings.hpp"
 #include "spdlog_level.hpp"
 #include "tarven_log/subscriber.hpp"
 
@@ -16,6 +17,7 @@ bool enabled(const Metadata& metadata) {
 }
 
 void dispatch(const Event& event) {
+  if (fold::hold(event)) return;
   if (Subscriber* subscriber = global_default()) {
     subscriber->event(event);
     return;

@@ -34,6 +34,8 @@ struct DlsScratch {
   /// g = Ĵᵀê.
   Eigen::VectorXf gradient;
   Eigen::VectorXf delta;
+  /// d = trial − q, the step a trial takes once the limits have cut it.
+  Eigen::VectorXf taken;
   /// ĴᵀĴ + λ²I, factorised in place.
   Eigen::MatrixXf normal;
   void reset() {}
@@ -70,17 +72,77 @@ bool damped_step(DlsScratch& scratch, const utils::Vector6& error, float lambda)
 
 enum class Verdict { Accept, AcceptAndRelax, Reject };
 
-/// The trust-region test of adaptive damping on F = ½|ê|² before and after the step.
-Verdict judge(float f_before, float f_after, const Eigen::VectorXf& delta, const Eigen::VectorXf& g, float lambda) {
-  // Predicted reduction ½·Σ Δ_j·(λ²·Δ_j + g_j).
+/// The step a trial takes, d = trial − q, beside the damped step s·Δ it was made from.
+struct Proposal {
+  /// Whether the joint limits cut any position of q + s·Δ.
+  bool clamped = false;
+  /// Whether a position stayed where it was although Δ moves it: a joint on its limit
+  /// that the step pushes against.
+  bool pinned = false;
+};
+
+/// trial = q + s·Δ clamped to the joint limits.
+Proposal propose(const tarvensim_hl::model::chain::LinkChainRef& chain, std::span<const float> q,
+                 std::span<float> trial, const Eigen::VectorXf& delta, float step) {
+  const std::size_t count = std::min({q.size(), trial.size(), static_cast<std::size_t>(delta.size())});
+  for (std::size_t j = 0; j < count; ++j) trial[j] = q[j] + step * delta[static_cast<Eigen::Index>(j)];
+  utils::ik_limit_dof_pos(chain.viewer.scene(), chain.chain, trial);
+  Proposal proposal;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (trial[j] == q[j] + step * delta[static_cast<Eigen::Index>(j)]) continue;
+    proposal.clamped = true;
+    proposal.pinned = proposal.pinned || trial[j] == q[j];
+  }
+  return proposal;
+}
+
+/// Zeroes the columns of Ĵ of the pinned positions (those the clamp kept at q_j
+/// although Δ_j ≠ 0), so that the next damped step moves only the free joints:
+/// their column's Δ_j is then 0 and the other joints take over its share of the step.
+void free_pinned_columns(utils::EndPointJacobian& jacobian, std::span<const float> q, std::span<const float> trial,
+                         const Eigen::VectorXf& delta) {
+  const Eigen::Index count = std::min({jacobian.cols(), delta.size(), static_cast<Eigen::Index>(q.size())});
+  for (Eigen::Index j = 0; j < count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    if (delta[j] != 0.0f && trial[at] == q[at]) jacobian.col(j).setZero();
+  }
+}
+
+/// The reduction of F = ½|ê|² that the linear model predicts for the step d taken.
+/// For the unclamped damped step d = Δ, where (ĴᵀĴ + λ²I)·Δ = g, it is
+/// ½·Σ Δ_j·(λ²·Δ_j + g_j); for a step the limits cut it is gᵀd − ½|Ĵd|², which judges
+/// the configuration actually tried rather than the one the limits refused.
+float predicted_reduction(DlsScratch& scratch, std::span<const float> q, std::span<const float> trial, bool clamped,
+                          float lambda) {
+  const Eigen::VectorXf& delta = scratch.delta;
+  const Eigen::VectorXf& g = scratch.gradient;
   float predicted = 0.0f;
-  for (Eigen::Index j = 0; j < delta.size(); ++j) predicted += delta[j] * (lambda * lambda * delta[j] + g[j]);
-  predicted *= 0.5f;
+  if (!clamped) {
+    for (Eigen::Index j = 0; j < delta.size(); ++j) predicted += delta[j] * (lambda * lambda * delta[j] + g[j]);
+    return 0.5f * predicted;
+  }
+  Eigen::VectorXf& taken = scratch.taken;
+  taken.setZero(delta.size());
+  const Eigen::Index count = std::min(delta.size(), static_cast<Eigen::Index>(q.size()));
+  for (Eigen::Index j = 0; j < count; ++j) {
+    taken[j] = trial[static_cast<std::size_t>(j)] - q[static_cast<std::size_t>(j)];
+  }
+  return g.dot(taken) - 0.5f * (scratch.jacobian * taken).squaredNorm();
+}
+
+/// The trust-region test of adaptive damping on F = ½|ê|² before and after the step.
+Verdict judge(float f_before, float f_after, float predicted) {
   if (!(predicted > 0.0f)) return f_after < f_before ? Verdict::Accept : Verdict::Reject;
   const float ratio = (f_before - f_after) / predicted;
   if (ratio > kAcceptRatio) return Verdict::AcceptAndRelax;
   if (ratio < kRejectRatio) return Verdict::Reject;
   return Verdict::Accept;
+}
+
+/// Why a damped system that would not factorise ends the solve.
+utils::IkStopReason unfactorisable(const DlsScratch& scratch, const utils::Vector6& error) {
+  const bool finite = scratch.jacobian.allFinite() && error.allFinite();
+  return finite ? utils::IkStopReason::Stalled : utils::IkStopReason::NotFinite;
 }
 
 }  // namespace
@@ -113,34 +175,51 @@ utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkCh
   std::uint64_t accepted = 0;
   std::uint64_t evaluations = 0;
 
+  const auto ended = [&](utils::IkStopReason reason) -> utils::IkResult {
+    return {std::move(best), accepted, best_residual, reason};
+  };
+  // The reason once the loop test fails: the residual is within the tolerance (or
+  // not a number), or the budget of steps or trials is spent.
+  const auto reason_now = [&] {
+    return utils::reason_at(residual, config.tolerance, utils::IkStopReason::IterationLimit);
+  };
+  // Stalled on the best positions: at a joint limit when one of them sits on a bound.
+  const auto stalled_reason = [&] {
+    return utils::on_joint_limit(chain.viewer.scene(), chain.chain, *best) ? utils::IkStopReason::AtJointLimit
+                                                                           : utils::IkStopReason::Stalled;
+  };
   const auto done = [&] { return !(residual > config.tolerance) || evaluations >= budget; };
   while (accepted < config.max_iter && !done()) {
     const Eigen::Vector3f point = model::end_effector_point(current.end_link, frames.end_effector_offset);
     for (;;) {
-      if (stop_requested(stop)) return {std::move(best), accepted, best_residual};
+      if (stop_requested(stop)) return ended(utils::IkStopReason::Interrupted);
       utils::compute_endlink_jacobian_into(chain.chain, *current.kinematics.jacobian, point, scratch->jacobian);
       scratch->jacobian = weights.asDiagonal() * scratch->jacobian;  // row scaling, entry by entry
       scratch->gradient.noalias() = scratch->jacobian.transpose() * error;
-      if (!damped_step(*scratch, error, lambda)) return {std::move(best), accepted, best_residual};
-      const Eigen::VectorXf& delta = scratch->delta;
-      const Eigen::VectorXf& g = scratch->gradient;
-
-      const std::size_t count = std::min({q->size(), trial->size(), static_cast<std::size_t>(delta.size())});
-      for (std::size_t j = 0; j < count; ++j) (*trial)[j] = (*q)[j] + step * delta[static_cast<Eigen::Index>(j)];
-      utils::ik_limit_dof_pos(chain.viewer.scene(), chain.chain, *trial);
+      if (!damped_step(*scratch, error, lambda)) return ended(unfactorisable(*scratch, error));
+      // With adaptive damping a joint on its limit takes no part of the step: the step is
+      // solved again for the others (a fixed step is taken as it comes).
+      Proposal proposal = propose(chain, *q, *trial, scratch->delta, step);
+      if (config.adaptive_damping && proposal.pinned) {
+        free_pinned_columns(scratch->jacobian, *q, *trial, scratch->delta);
+        scratch->gradient.noalias() = scratch->jacobian.transpose() * error;
+        if (!damped_step(*scratch, error, lambda)) return ended(unfactorisable(*scratch, error));
+        proposal = propose(chain, *q, *trial, scratch->delta, step);
+      }
       solve_support::Evaluated candidate = solve_support::evaluate(chain, *trial, frames, pools);
       const utils::Vector6 candidate_error = weighted_error(candidate.end_link);
       ++evaluations;
 
       Verdict verdict = Verdict::Accept;
       if (config.adaptive_damping) {
-        verdict = judge(0.5f * error.squaredNorm(), 0.5f * candidate_error.squaredNorm(), delta, g, lambda);
+        const float predicted = predicted_reduction(*scratch, *q, *trial, proposal.clamped, lambda);
+        verdict = judge(0.5f * error.squaredNorm(), 0.5f * candidate_error.squaredNorm(), predicted);
       }
       if (verdict == Verdict::Reject) {
         // At the ceiling λ stays, so the next trial would repeat this one exactly.
-        if (lambda == kMaxDamping) return {std::move(best), accepted, best_residual};
+        if (lambda == kMaxDamping) return ended(stalled_reason());
         lambda = std::min(2.0f * lambda, kMaxDamping);
-        if (done()) return {std::move(best), accepted, best_residual};
+        if (done()) return ended(reason_now());
         continue;
       }
       if (verdict == Verdict::AcceptAndRelax) lambda = std::max(lambda / 3.0f, kMinDamping);
@@ -156,7 +235,7 @@ utils::IkResult damped_least_squares_ik(const tarvensim_hl::model::chain::LinkCh
       break;
     }
   }
-  return {std::move(best), accepted, best_residual};
+  return ended(reason_now());
 }
 
 }  // namespace tarvensim_ik::damped_least_squares

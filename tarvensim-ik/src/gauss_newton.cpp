@@ -44,9 +44,21 @@ utils::IkResult gauss_newton_ik(const tarvensim_hl::model::chain::LinkChainRef& 
   auto scratch = tarven_utils::mem::object::ObjectPools::take<GaussNewtonScratch>(pools);
   std::uint64_t iterations = 0;
   float residual = 0.0f;
+  utils::IkStopReason reason = utils::IkStopReason::Converged;
   for (;;) {
     residual = error.norm();
-    if (!(residual > config.tolerance) || iterations >= config.max_iter || stop_requested(stop)) break;
+    if (!(residual > config.tolerance)) {
+      reason = utils::reason_at(residual, config.tolerance, utils::IkStopReason::Converged);
+      break;
+    }
+    if (iterations >= config.max_iter) {
+      reason = utils::IkStopReason::IterationLimit;
+      break;
+    }
+    if (stop_requested(stop)) {
+      reason = utils::IkStopReason::Interrupted;
+      break;
+    }
     const Eigen::Vector3f point = model::end_effector_point(current.end_link, frames.end_effector_offset);
     utils::compute_endlink_jacobian_into(chain.chain, *current.kinematics.jacobian, point, scratch->jacobian);
     if (!target.has_orientation) scratch->jacobian.topRows<3>().setZero();
@@ -59,7 +71,7 @@ utils::IkResult gauss_newton_ik(const tarvensim_hl::model::chain::LinkChainRef& 
     error = compute_target_error(target, current.end_link, frames.end_effector_offset);
     ++iterations;
   }
-  return {std::move(q), iterations, residual};
+  return {std::move(q), iterations, residual, reason};
 }
 
 }  // namespace tarvensim_ik::gauss_newton

@@ -1,6 +1,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tarvensim_ik/gauss_newton.hpp"
 #include "tarvensim_ik/model.hpp"
 #include "tarvensim_ik/stop_check.hpp"
+#include "tarvensim_ik/stop_reason.hpp"
 #include "tarvensim_ik_testing/arm7_world.hpp"
 
 namespace {
@@ -218,6 +220,80 @@ TEST(StopCheck, EndsEitherSolveWithWhatItHasSoFar) {
   EXPECT_EQ(best.iterations, 2u);
   EXPECT_FLOAT_EQ(error_at(arm, positions(best), target), best.residual);
   EXPECT_GT(best.residual, config.tolerance);
+}
+
+/// A target whose second joint would have to pass its upper bound (1.8): the best a
+/// solve can do leaves that joint on the bound, short of the target.
+utils::IkTarget behind_the_second_bound(const Arm7World& arm) {
+  std::array<float, 7> beyond{};
+  beyond[1] = 2.2f;
+  return target_at(arm, beyond);
+}
+
+/// Why a solve stopped, for each way of stopping: the reason agrees with the residual
+/// (converged exactly when it is within the tolerance).
+TEST(StopReason, NamesWhyEachSolveEnded) {
+  Arm7World arm;
+  damped_least_squares::DlsConfig adaptive;
+  adaptive.max_iter = 200;
+  damped_least_squares::DlsConfig fixed = adaptive;
+  fixed.adaptive_damping = false;
+  damped_least_squares::DlsConfig none = adaptive;
+  none.max_iter = 0;
+  gauss_newton::GaussNewtonConfig newton;
+  gauss_newton::GaussNewtonConfig newton_short;
+  newton_short.max_iter = 3;
+  utils::IkTarget not_a_number = target_at(arm, kGoal);
+  not_a_number.position.x() = std::numeric_limits<float>::quiet_NaN();
+  CountingStop stop_at_once{1};
+  const std::array<float, 7> zero{};
+
+  struct Case {
+    const char* name;
+    utils::IkResult result;
+    float tolerance;
+    utils::IkStopReason reason;
+  };
+  using R = utils::IkStopReason;
+  Case cases[] = {
+      {"dls reaches", dls(arm, kStart, target_at(arm, kGoal), adaptive), adaptive.tolerance, R::Converged},
+      {"fixed dls reaches", dls(arm, kStart, target_at(arm, kGoal), fixed), fixed.tolerance, R::Converged},
+      {"dls without steps", dls(arm, kStart, target_at(arm, kGoal), none), none.tolerance, R::IterationLimit},
+      {"fixed dls out of reach", dls(arm, kStart, unreachable(arm), fixed), fixed.tolerance, R::IterationLimit},
+      {"dls out of reach", dls(arm, kStart, unreachable(arm), adaptive), adaptive.tolerance, R::Stalled},
+      {"dls behind a bound", dls(arm, zero, behind_the_second_bound(arm), adaptive), adaptive.tolerance,
+       R::AtJointLimit},
+      {"dls on a NaN target", dls(arm, kStart, not_a_number, adaptive), adaptive.tolerance, R::NotFinite},
+      {"dls stopped", dls(arm, kStart, target_at(arm, kGoal), adaptive, stop_at_once.check()), adaptive.tolerance,
+       R::Interrupted},
+      {"newton reaches", gauss_newton(arm, kStart, target_at(arm, kGoal), newton), newton.tolerance, R::Converged},
+      {"newton budget", gauss_newton(arm, kStart, target_at(arm, kGoal), newton_short), newton.tolerance,
+       R::IterationLimit},
+      {"newton on a NaN target", gauss_newton(arm, kStart, not_a_number, newton), newton.tolerance, R::NotFinite},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utils::stop_reason_name(c.result.stop_reason), utils::stop_reason_name(c.reason)) << c.name;
+    if (c.reason != R::NotFinite) {
+      EXPECT_EQ(c.result.residual <= c.tolerance, c.reason == R::Converged) << c.name << " " << c.result.residual;
+    }
+  }
+}
+
+/// A joint held on its bound takes no part of an adaptive step, so the other joints
+/// still reach a target whose solution has that joint exactly on the bound: the
+/// second joint starts and ends on its lower bound −1.8, the sixth starts just past
+/// the goal's. Letting the held joint take its share of each step ended the solve
+/// after 9 steps, 0.008 short.
+TEST(DampedLeastSquares, AdaptiveStepsReachATargetOnAJointBound) {
+  Arm7World arm;
+  const std::array<float, 7> goal{-2.03f, -1.8f, 2.29f, -0.39f, 0.52f, -1.9f, 1.04f};
+  const std::array<float, 7> start{-2.21f, -1.8f, 2.56f, -0.44f, 0.63f, -2.0f, 1.22f};
+  damped_least_squares::DlsConfig config;
+  config.max_iter = 200;
+  const utils::IkResult result = dls(arm, start, target_at(arm, goal), config);
+  EXPECT_EQ(utils::stop_reason_name(result.stop_reason), "converged");
+  EXPECT_LE(result.residual, config.tolerance);
+  EXPECT_GE(positions(result)[1], -1.8f);
 }
 
 }  // namespace

@@ -119,10 +119,10 @@ TEST(CompileWorld, UnsupportedJointsWeldAndWarn) {
   EXPECT_TRUE(out.world.hierarchy.bodies.at(0).link.children.at(0).joints.empty());
   EXPECT_EQ(log.text(),
             // The deepest link is compiled first.
-            "urdf2vsd::convert::joint|warning|joint velocity limit is not supported yet\n"
-            "urdf2vsd::convert::joint|warning|joint calibration is not supported yet\n"
-            "urdf2vsd::convert::joint|warning|joint mimic is not supported yet\n"
-            "urdf2vsd::convert::joint|warning|joint safety controller is not supported yet\n"
+            "urdf2vsd::convert::joint|warning|joint velocity limit is not supported yet joint=\"r\"\n"
+            "urdf2vsd::convert::joint|warning|joint calibration is not supported yet joint=\"r\"\n"
+            "urdf2vsd::convert::joint|warning|joint mimic is not supported yet joint=\"r\"\n"
+            "urdf2vsd::convert::joint|warning|joint safety controller is not supported yet joint=\"r\"\n"
             "urdf2vsd::convert::joint|warning|Planar joint is not supported yet, will be ignored\n");
 }
 

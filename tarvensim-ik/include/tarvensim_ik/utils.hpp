@@ -19,6 +19,7 @@
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_hl/model/chain/link_chain.hpp"
 #include "tarvensim_hl/model/pose.hpp"
+#include "tarvensim_ik/stop_reason.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_ik::utils {
@@ -44,6 +45,7 @@ struct IkResult {
   Pooled<std::vector<float>> dof_pos;
   std::uint64_t iterations = 0;
   float residual = 0.0f;
+  IkStopReason stop_reason = IkStopReason::Converged;
 };
 
 struct IkTarget {
@@ -87,6 +89,11 @@ Vector6 compute_target_error(const IkTarget& target, const Pose& end_link_pose, 
 /// into its [lower, upper].
 void ik_limit_dof_pos(const tarvensim_core::model::scene::LowPhyScene& scene,
                       const tarvensim_hl::model::chain::LinkChain& chain, std::span<float> dof_pos);
+
+/// Whether the first position value of some limited joint of the chain equals one of
+/// its bounds, where `ik_limit_dof_pos` leaves a value it cut.
+bool on_joint_limit(const tarvensim_core::model::scene::LowPhyScene& scene,
+                    const tarvensim_hl::model::chain::LinkChain& chain, std::span<const float> dof_pos);
 
 /// A link frame as a pose (rotation matrix R = Eᵀ to a quaternion, the origin).
 Pose pose_of(const PluckerTransform& frame);

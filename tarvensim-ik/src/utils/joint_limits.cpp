@@ -8,8 +8,14 @@
 
 namespace tarvensim_ik::utils {
 
-void ik_limit_dof_pos(const tarvensim_core::model::scene::LowPhyScene& scene,
-                      const tarvensim_hl::model::chain::LinkChain& chain, std::span<float> dof_pos) {
+namespace {
+
+/// Calls `visit(value, limit)` for the first position value of every chain joint with
+/// an interval limit, walking the positions by each joint's position count; the
+/// count must add up to the slice's length.
+template <class Value, class Visit>
+void for_each_limited(const tarvensim_core::model::scene::LowPhyScene& scene,
+                      const tarvensim_hl::model::chain::LinkChain& chain, std::span<Value> dof_pos, Visit&& visit) {
   using tarvensim_core::model::joint::LowJointKind;
   std::size_t offset = 0;
   for (const std::uint64_t low : chain.low_links) {
@@ -17,15 +23,32 @@ void ik_limit_dof_pos(const tarvensim_core::model::scene::LowPhyScene& scene,
     // Position limits are intervals of one-DOF joints; a spherical joint's limit is a cone.
     const bool interval = joint.kind == LowJointKind::Hinge || joint.kind == LowJointKind::Slide;
     if (interval && joint.limit_index != tarvensim_core::model::kAbsentIndex) {
-      const auto& limit = tarven_utils::at_checked(scene.dof_constraints.dof_limits, joint.limit_index);
-      float& value = tarven_utils::at_checked(dof_pos, offset);
-      value = tarven_utils::checked_clamp(value, limit.lower, limit.upper);
+      visit(tarven_utils::at_checked(dof_pos, offset),
+            tarven_utils::at_checked(scene.dof_constraints.dof_limits, joint.limit_index));
     }
     offset += joint.pos_count();
   }
   if (offset != dof_pos.size()) {
     tarven_utils::fault(fmt::format("assertion `left == right` failed\n  left: {}\n right: {}", offset, dof_pos.size()));
   }
+}
+
+}  // namespace
+
+void ik_limit_dof_pos(const tarvensim_core::model::scene::LowPhyScene& scene,
+                      const tarvensim_hl::model::chain::LinkChain& chain, std::span<float> dof_pos) {
+  for_each_limited(scene, chain, dof_pos, [](float& value, const auto& limit) {
+    value = tarven_utils::checked_clamp(value, limit.lower, limit.upper);
+  });
+}
+
+bool on_joint_limit(const tarvensim_core::model::scene::LowPhyScene& scene,
+                    const tarvensim_hl::model::chain::LinkChain& chain, std::span<const float> dof_pos) {
+  bool on = false;
+  for_each_limited(scene, chain, dof_pos, [&](const float& value, const auto& limit) {
+    on = on || value == limit.lower || value == limit.upper;
+  });
+  return on;
 }
 
 }  // namespace tarvensim_ik::utils

@@ -68,6 +68,17 @@ def panda_files(name: str) -> str:
     return str(path)
 
 
+def test_arm_reach_starts_the_panda_in_range_and_names_the_contacts_that_hold_it():
+    # panda_joint4 starts at 0, outside [-3.07, -0.07]; its collision shapes overlap
+    # where the links meet, and those contacts hold the arm short of the target.
+    text = run_example("arm_reach", "--model", panda_files("urdf/panda_collision.urdf"), "--seconds", "1")
+    assert "start of panda_joint4 moved from +0.000 into its range -3.072 to -0.070" in text
+    error = figure(text, r"final max joint error: ([\d.]+) rad")
+    held = re.search(r"contacts between the arm's own links hold it short of the target: (.*) \(", text)
+    assert error <= 1e-3 or (held and " touches " in held.group(1)), text
+    print(f"final error {error} rad; {held.group(1) if held else 'no contact named'}")
+
+
 @pytest.mark.parametrize("urdf", ["panda_collision.urdf", "panda.urdf"])
 def test_plan_urdf_arm_plans_from_the_panda_start_with_its_collision_ignores(urdf):
     text = run_example("plan_urdf_arm", "--model", panda_files(f"urdf/{urdf}"), "--srdf", panda_files("srdf/panda.srdf"),
@@ -81,6 +92,11 @@ def test_plan_urdf_arm_plans_from_the_panda_start_with_its_collision_ignores(urd
 def test_arm_ik_reaches_every_target():
     text = run_example("arm_ik", "--batch", "64")
     assert "converged: 64 of 64" in text
+    # Why the first solves stopped, 64 worlds in all.
+    stops = re.search(r"first solve stopped: (.*)", text).group(1)
+    counts = dict((name, int(count)) for name, count in (item.split() for item in stops.split(", ")))
+    assert set(counts) <= {"converged", "iteration_limit", "stalled", "at_joint_limit"}
+    assert sum(counts.values()) == 64 and counts.get("converged", 0) > 0
     assert figure(text, r"position error \(m, by forward kinematics\): mean \S+, max (\S+)") < 2e-3
     assert figure(text, r"orientation error \(rad, by forward kinematics\): mean \S+, max (\S+)") < 2e-3
 

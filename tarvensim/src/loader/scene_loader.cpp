@@ -5,11 +5,15 @@
 #include <fmt/format.h>
 
 #include "mjcf2vsd/async_load.hpp"
+#include "tarven_log/fold_warnings.hpp"
+#include "tarven_log/log.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/utf8.hpp"
 #include "tarvensim/compiler/compile_vsd.hpp"
 #include "tarvensim/compiler/world_values.hpp"
 #include "tarvensim/loader/asset_loader.hpp"
+#include "tarvensim/loader/overlapping_links.hpp"
+#include "tarvensim_hl/model/initial_state.hpp"
 #include "urdf2vsd/async_load.hpp"
 #include "vsd_loader/usd_source.hpp"
 #include "vsd_loader/vsd_loader.hpp"
@@ -65,6 +69,18 @@ std::expected<World, LoadError> load_buf(std::optional<std::filesystem::path> so
   throw tarven_utils::Fault("unknown scene format");
 }
 
+/// What a user who expects the model to start at rest inside its limits needs to
+/// know, once per model: the joints whose start lies outside their ranges (the start
+/// is kept), and the links whose collision shapes overlap at the start.
+void warn_about_the_start(const Model& model) {
+  const auto outside = tarvensim_hl::model::joints_starting_outside_ranges(model);
+  if (!outside.empty()) {
+    TARVEN_LOG_WARN("tarvensim::loader", "{}", tarvensim_hl::model::joints_outside_ranges_text(outside));
+  }
+  const auto overlapping = links_overlapping_at_start(model);
+  if (!overlapping.empty()) TARVEN_LOG_WARN("tarvensim::loader", "{}", overlapping_links_text(overlapping));
+}
+
 std::expected<Model, LoadError> compile(std::expected<World, LoadError> world) {
   if (!world) return std::unexpected(std::move(world.error()));
   return SceneLoaderFromVsd{std::move(*world)}.try_load();
@@ -81,6 +97,8 @@ std::expected<World, LoadError> AsyncVsdLoaderFromFile::try_load() && {
 }
 
 std::expected<World, LoadError> AsyncVsdLoaderFromBuf::try_load() && {
+  // A reader warns once per joint, mesh or transmission it skips: each kind once, counted.
+  const tarven_log::FoldedWarnings folded;
   if (const auto* unrecognised = std::get_if<std::filesystem::path>(&format)) {
     return std::unexpected(LoadError{LoadError::InvalidExtension{*unrecognised}});
   }
@@ -103,6 +121,8 @@ std::expected<World, LoadError> VsdLoaderFromMsgpack::try_load() && {
 }
 
 std::expected<Model, LoadError> SceneLoaderFromVsd::try_load() && {
+  // A compile warns once per mesh it cooks: each kind once, counted.
+  const tarven_log::FoldedWarnings folded;
   // Asset files resolve against the scene file's directory; without a file, against
   // the working directory (the empty path).
   std::filesystem::path source_dir;
@@ -113,7 +133,9 @@ std::expected<Model, LoadError> SceneLoaderFromVsd::try_load() && {
     }
     source_dir = world.source_path->parent_path();
   }
-  return compiler::compile_vsd(std::move(world), Loader{std::move(source_dir)});
+  std::expected<Model, LoadError> model = compiler::compile_vsd(std::move(world), Loader{std::move(source_dir)});
+  if (model) warn_about_the_start(*model);
+  return model;
 }
 
 std::expected<Model, LoadError> SceneLoaderFromFile::try_load() && {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include <pybind11/numpy.h>
@@ -60,6 +63,27 @@ Other Python threads run while it solves; a signal (Ctrl-C) ends the solve withi
 0.1 s, raising the handler's exception (KeyboardInterrupt).
 )";
 
+constexpr const char* kSolveWithStopReasonDoc = R"(solve_with_stop_reason($self, ik_model, data, target_pose)
+Solve as `solve` does and say, per world, why each solve stopped.
+
+Args:
+    ik_model (IkChain): The chain to solve.
+    data (SceneData): The worlds; each is solved from its current positions and left unchanged.
+    target_pose (ndarray): (7,) for every world or (*data.shape, 7), as (x, y, z, i, j, k, w).
+
+Returns:
+    tuple[ndarray, ndarray]: the rows `solve` returns, and a str array of shape data.shape:
+        "converged" (the residual is within the tolerance), "iteration_limit" (max_iter
+        steps made; with adaptive damping also 3 * max_iter trials), "stalled" (adaptive
+        damping: no step lowers the error any more), "at_joint_limit" (adaptive damping:
+        stalled with a joint held on its limit) or "not_finite" (the residual is not a
+        number).
+
+Example:
+    rows, why = DlsSolver(max_iter=200).solve_with_stop_reason(chain, data, target)
+    missed = rows[..., 1][why != "converged"]
+)";
+
 void check_step_and_tolerance(float step_size, float tolerance) {
   if (!(step_size > 0.0f && step_size <= 1.0f)) raise(PyExc_ValueError, "step_size must be in (0, 1]");
   if (!(tolerance > 0.0f)) raise(PyExc_ValueError, "tolerance must be positive");
@@ -111,7 +135,7 @@ void require_unit_rotations(const binding_kit::ArrayArgument& targets) {
 }
 
 template <class Solver>
-py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
+SolvedWorlds solve_checked(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
   const PyIkChain& chain = chain_argument(ik_model);
   const data::PySceneData& scene_data = chain.data_of(data);
   const std::size_t item[] = {7};
@@ -124,6 +148,36 @@ py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle d
   return solve_worlds(chain, scene_data, targets.values(), targets.per_world, solver.config);
 }
 
+template <class Solver>
+py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
+  return solve_checked(solver, ik_model, data, target_pose).rows;
+}
+
+/// "U{n}", n the longest reason name: one dtype whatever reasons a call meets.
+std::string stop_reason_dtype() {
+  using tarvensim_ik::utils::IkStopReason;
+  std::size_t widest = 0;
+  for (auto r = static_cast<int>(IkStopReason::Converged); r <= static_cast<int>(IkStopReason::Interrupted); ++r) {
+    widest = std::max(widest, tarvensim_ik::utils::stop_reason_name(static_cast<IkStopReason>(r)).size());
+  }
+  return fmt::format("U{}", widest);
+}
+
+/// (rows, reasons): the reasons' names in a NumPy str array of the worlds' shape.
+template <class Solver>
+py::tuple solve_with_stop_reason(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
+  SolvedWorlds solved = solve_checked(solver, ik_model, data, target_pose);
+  py::list names;
+  for (const tarvensim_ik::utils::IkStopReason reason : solved.stop_reasons) {
+    const std::string_view name = tarvensim_ik::utils::stop_reason_name(reason);
+    names.append(py::str(name.data(), name.size()));
+  }
+  std::vector<py::ssize_t> world_shape(solved.rows.shape(), solved.rows.shape() + solved.rows.ndim() - 1);
+  py::object reasons =
+      py::module_::import("numpy").attr("array")(names, stop_reason_dtype()).attr("reshape")(py::tuple(py::cast(world_shape)));
+  return py::make_tuple(std::move(solved.rows), std::move(reasons));
+}
+
 }  // namespace
 
 void add_ik_solvers(py::module_& module) {
@@ -132,12 +186,16 @@ void add_ik_solvers(py::module_& module) {
                    py::arg("tolerance") = 1e-3, "GaussNewtonSolver(max_iter=100, step_size=0.5, tolerance=1e-3)");
   gauss_newton.def("solve", &solve<PyGaussNewtonSolver>, py::arg("ik_model"), py::arg("data"), py::arg("target_pose"),
                    kSolveDoc);
+  gauss_newton.def("solve_with_stop_reason", &solve_with_stop_reason<PyGaussNewtonSolver>, py::arg("ik_model"),
+                   py::arg("data"), py::arg("target_pose"), kSolveWithStopReasonDoc);
 
   py::class_<PyDlsSolver> dls(module, "DlsSolver", kDlsDoc);
   dls.def(py::init(&make_dls), py::arg("max_iter") = 100, py::arg("step_size") = 0.5, py::arg("tolerance") = 1e-3,
           py::arg("damping") = 1e-3, py::arg("adaptive_damping") = true,
           "DlsSolver(max_iter=100, step_size=0.5, tolerance=1e-3, damping=1e-3, adaptive_damping=True)");
   dls.def("solve", &solve<PyDlsSolver>, py::arg("ik_model"), py::arg("data"), py::arg("target_pose"), kSolveDoc);
+  dls.def("solve_with_stop_reason", &solve_with_stop_reason<PyDlsSolver>, py::arg("ik_model"), py::arg("data"),
+          py::arg("target_pose"), kSolveWithStopReasonDoc);
 }
 
 }  // namespace tarvensim_python::ik

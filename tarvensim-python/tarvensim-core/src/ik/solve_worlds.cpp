@@ -53,9 +53,10 @@ tarvensim_ik::utils::IkTarget target_of(std::span<const float> pose) {
   return target;
 }
 
-/// One world: solve from its chain positions, write (iterations, residual, positions…).
+/// One world: solve from its chain positions, write (iterations, residual, positions…)
+/// and return why the solve ended.
 template <class Config>
-void solve_world(std::span<float> row, const LinkChainRef& chain, const InstanceState& world,
+tarvensim_ik::utils::IkStopReason solve_world(std::span<float> row, const LinkChainRef& chain, const InstanceState& world,
                  std::span<const float> pose, const Config& config, const tarvensim_ik::StopCheck& stop) {
   auto& pools = tarven_utils::mem::MEM_POOL();
   const auto& positions = world.get<tarvensim_core::data::kinematics::DofKinematics>().dof_pos;
@@ -73,12 +74,13 @@ void solve_world(std::span<float> row, const LinkChainRef& chain, const Instance
   row[0] = static_cast<float>(result.iterations);
   row[1] = result.residual;
   std::ranges::copy(*result.dof_pos, row.begin() + 2);
+  return result.stop_reason;
 }
 
 /// The rows are written without the interpreter lock; a signal handler that raises ends
 /// every world's solve at its next iteration and its exception is thrown here.
 template <class Config>
-py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
+SolvedWorlds solve_all(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
                              bool per_world, const Config& config) {
   const tarvensim_hl::model::SceneTreeViewer viewer(chain.scene_model().model());
   const LinkChainRef ref{viewer, chain.chain};
@@ -87,6 +89,11 @@ py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& da
   shape.push_back(row_size);
   py::array_t<float> result(shape);
   const std::span<float> memory(result.mutable_data(), static_cast<std::size_t>(result.size()));
+  std::vector<tarvensim_ik::utils::IkStopReason> reasons(data.num_selected());
+  // Each world writes its own row and, at the row's index, its own reason.
+  const auto record = [&](std::span<float> row, tarvensim_ik::utils::IkStopReason reason) {
+    reasons.at(static_cast<std::size_t>(row.data() - memory.data()) / row_size) = reason;
+  };
   binding_kit::SignalWatch watch;
   const tarvensim_ik::StopCheck stop = watch.check();
   // Taken while the lock is held, so that no writer comes between them and the solve.
@@ -98,12 +105,14 @@ py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& da
     if (per_world) {
       internal::for_each_position(
           [&](std::span<float> row, const InstanceState& world, std::span<const float> pose) {
-            solve_world(row, ref, world, pose, config, stop);
+            record(row, solve_world(row, ref, world, pose, config, stop));
           },
           rows, worlds, velkora_parallel::ChunkedSlice<float>(targets, kPoseSize));
     } else {
       internal::for_each_position(
-          [&](std::span<float> row, const InstanceState& world) { solve_world(row, ref, world, targets, config, stop); },
+          [&](std::span<float> row, const InstanceState& world) {
+            record(row, solve_world(row, ref, world, targets, config, stop));
+          },
           rows, worlds);
     }
   };
@@ -115,17 +124,17 @@ py::array_t<float> solve_all(const PyIkChain& chain, const data::PySceneData& da
     binding_kit::run_released(solve);
   }
   watch.rethrow();
-  return result;
+  return {std::move(result), std::move(reasons)};
 }
 
 }  // namespace
 
-py::array_t<float> solve_worlds(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
+SolvedWorlds solve_worlds(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
                                 bool per_world, const tarvensim_ik::damped_least_squares::DlsConfig& config) {
   return solve_all(chain, data, targets, per_world, config);
 }
 
-py::array_t<float> solve_worlds(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
+SolvedWorlds solve_worlds(const PyIkChain& chain, const data::PySceneData& data, std::span<const float> targets,
                                 bool per_world, const tarvensim_ik::gauss_newton::GaussNewtonConfig& config) {
   return solve_all(chain, data, targets, per_world, config);
 }

@@ -39,10 +39,16 @@ Range force_limit(const urdf::Joint& joint) {
 void warn_unmodelled(const urdf::Joint& joint) {
   constexpr const char* target = kTarget;
   // A velocity of 0 or below is no limit, as for the effort.
-  if (joint.limit.velocity > 0.0) TARVEN_LOG_WARN(target, "joint velocity limit is not supported yet");
-  if (joint.calibration) TARVEN_LOG_WARN(target, "joint calibration is not supported yet");
-  if (joint.mimic) TARVEN_LOG_WARN(target, "joint mimic is not supported yet");
-  if (joint.safety_controller) TARVEN_LOG_WARN(target, "joint safety controller is not supported yet");
+  // The joint's name rides along as a field, so that folded repeats can list the joints.
+  const std::string& name = joint.name;
+  if (joint.limit.velocity > 0.0) {
+    TARVEN_LOG_WARN_WITH(target, ("joint", name), "joint velocity limit is not supported yet");
+  }
+  if (joint.calibration) TARVEN_LOG_WARN_WITH(target, ("joint", name), "joint calibration is not supported yet");
+  if (joint.mimic) TARVEN_LOG_WARN_WITH(target, ("joint", name), "joint mimic is not supported yet");
+  if (joint.safety_controller) {
+    TARVEN_LOG_WARN_WITH(target, ("joint", name), "joint safety controller is not supported yet");
+  }
 }
 
 }  // namespace
