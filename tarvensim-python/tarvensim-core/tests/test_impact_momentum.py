@@ -4,9 +4,14 @@ about the origin, L = Σ m·x × v + R·I·Rᵀ·ω over both bodies, is kept th
 the second after it. A sliding row applied to the two bodies at their own surface points, a
 penetration depth apart, left them the moment depth·(n × t) per unit of its impulse: L changed
 by 1e-2 of itself. Where both bodies move, a sliding row now acts at one point on both. What
-remains (up to 9e-5 at 1 ms, no more than 1.4e-5 otherwise) is the rows' entry floor: a row
-keeps only coefficients above 1e-4 in magnitude, and a turning DOF's coefficient that falls
-below it (a lever arm along the friction direction's small part) takes its moment with it."""
+remains (up to 9e-5 at 1 ms, no more than 1.4e-5 otherwise) has two sources, told apart by
+splitting each step's change of L into x × Δv + Δ(R·I·Rᵀ·ω), what the impulses give, and
+Δx × v, what the position update gives. The impulses keep L to a few 1e-6, but for the
+frictional sphere at 1 ms (8.5e-5): a row keeps only coefficients above 1e-4 in magnitude, and
+a turning DOF's coefficient that falls below it (a lever arm along the friction direction's
+small part) takes its moment with it (kept down to 1e-9, the same impulses hold L to 7e-6).
+The position update in single precision moves L by up to 7e-5 at 1 ms (a body flying free,
+no contact at all, already by 1.4e-5) and by about 1e-5 at the longer steps."""
 
 import numpy as np
 import pytest
@@ -37,29 +42,42 @@ def impact(target: str, solver: str, dt: float, mu: float):
     return vsd.build(world)
 
 
-def momenta(model, data, target):
-    """(L, p) of the two bodies."""
-    x = np.asarray(model.get_link_poses(data), dtype=np.float64)[..., :3].reshape(-1, 3)[-2:]
-    rotations = np.asarray(model.get_link_rotation_mats(data), dtype=np.float64).reshape(-1, 3, 3)[-2:]
-    v = np.asarray(model.get_link_linear_velocities(data), dtype=np.float64).reshape(-1, 3)[-2:]
-    w = np.asarray(model.get_link_angular_velocities(data), dtype=np.float64).reshape(-1, 3)[-2:]
-    masses, inertias = (A_MASS, B_MASS), (A_INERTIA, B_INERTIA[target])
-    angular = sum(m * np.cross(xi, vi) + r @ i @ r.T @ wi
-                  for m, xi, vi, r, i, wi in zip(masses, x, v, rotations, inertias, w))
-    return angular, sum(m * vi for m, vi in zip(masses, v))
-
-
-@pytest.mark.parametrize("dt", [0.001, 0.005, 0.01])
-@pytest.mark.parametrize("solver", ["PGS", "Newton"])
-@pytest.mark.parametrize("target", ["sphere", "box"])
-def test_a_frictional_off_centre_impact_keeps_the_momenta(target, solver, dt):
-    model = impact(target, solver, dt, 0.5)
+def launched(target: str, solver: str, dt: float, mu: float):
+    """The model and its data with A moving at 2 m/s towards B, B spinning."""
+    model = impact(target, solver, dt, mu)
     data = tarvensim.SceneData(model)
     velocity = np.zeros(model.num_dof_vel, dtype=np.float32)
     velocity[0] = 2.0
     velocity[9:12] = B_SPIN[target]
     data.set_dof_vel(velocity)
     model.forward_kinematic(data)
+    return model, data
+
+
+def state(model, data, target):
+    """Positions, velocities and spin momenta R·I·Rᵀ·ω of the two bodies."""
+    x = np.asarray(model.get_link_poses(data), dtype=np.float64)[..., :3].reshape(-1, 3)[-2:]
+    rotations = np.asarray(model.get_link_rotation_mats(data), dtype=np.float64).reshape(-1, 3, 3)[-2:]
+    v = np.asarray(model.get_link_linear_velocities(data), dtype=np.float64).reshape(-1, 3)[-2:]
+    w = np.asarray(model.get_link_angular_velocities(data), dtype=np.float64).reshape(-1, 3)[-2:]
+    spins = [r @ i @ r.T @ wi for r, i, wi in zip(rotations, (A_INERTIA, B_INERTIA[target]), w)]
+    return x, v, np.array(spins)
+
+
+MASSES = np.array([A_MASS, B_MASS])[:, None]
+
+
+def momenta(model, data, target):
+    """(L, p) of the two bodies."""
+    x, v, spins = state(model, data, target)
+    return (MASSES * np.cross(x, v)).sum(0) + spins.sum(0), (MASSES * v).sum(0)
+
+
+@pytest.mark.parametrize("dt", [0.001, 0.005, 0.01])
+@pytest.mark.parametrize("solver", ["PGS", "Newton"])
+@pytest.mark.parametrize("target", ["sphere", "box"])
+def test_a_frictional_off_centre_impact_keeps_the_momenta(target, solver, dt):
+    model, data = launched(target, solver, dt, 0.5)
     l0, p0 = momenta(model, data, target)
     worst_l = worst_p = 0.0
     touched = False
@@ -76,3 +94,39 @@ def test_a_frictional_off_centre_impact_keeps_the_momenta(target, solver, dt):
     assert abs(np.asarray(model.get_link_linear_velocities(data))[-2][1]) > 0.1
     assert worst_l < 1e-4
     assert worst_p < 1e-5
+
+
+def split_change_of_momentum(model, data, target, dt):
+    """Over 1 s, the largest |ΣΔL|/|L0| of (the impulses' part, the position update's part)."""
+    x0, v0, spins0 = state(model, data, target)
+    l0 = np.linalg.norm(momenta(model, data, target)[0])
+    by_impulses, by_positions = np.zeros(3), np.zeros(3)
+    worst = [0.0, 0.0]
+    for _ in range(round(1.0 / dt)):
+        model.step(data)
+        x, v, spins = state(model, data, target)
+        by_impulses += (MASSES * np.cross(x0, v - v0)).sum(0) + (spins - spins0).sum(0)
+        by_positions += (MASSES * np.cross(x - x0, v)).sum(0)
+        worst = [max(worst[0], np.linalg.norm(by_impulses) / l0), max(worst[1], np.linalg.norm(by_positions) / l0)]
+        x0, v0, spins0 = x, v, spins
+    return worst
+
+
+# The impulses' share of |ΔL|/|L0|: 1e-5 but where the entry floor drops a lever arm.
+IMPULSE_BOUNDS = {("sphere", 0.5, 0.001): 1e-4}
+
+
+@pytest.mark.parametrize("mu", [0.0, 0.5])
+@pytest.mark.parametrize("dt", [0.001, 0.005, 0.01])
+@pytest.mark.parametrize("solver", ["PGS", "Newton"])
+@pytest.mark.parametrize("target", ["sphere", "box"])
+def test_the_impulses_of_an_impact_keep_angular_momentum(target, solver, dt, mu):
+    """The part of ΔL the contact impulses make, x × Δv + Δ(R·I·Rᵀ·ω) step by step, apart from
+    the part of the position update in single precision (Δx × v)."""
+    model, data = launched(target, solver, dt, mu)
+    impulses, positions = split_change_of_momentum(model, data, target, dt)
+    struck = np.linalg.norm(np.asarray(model.get_link_linear_velocities(data))[-2] - [2.0, 0.0, 0.0]) > 0.1
+    print(f"{target} under {solver} at dt {dt}, mu {mu}: |ΔL|/|L0| by the impulses {impulses:.2g},"
+          f" by the position update {positions:.2g}")
+    assert struck
+    assert impulses < IMPULSE_BOUNDS.get((target, mu, dt), 1e-5)
