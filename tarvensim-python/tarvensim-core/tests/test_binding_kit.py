@@ -1,6 +1,7 @@
 """Input conversions and direct methods of the binding kit, called through the kit_probe test module."""
 
 import functools
+import pydoc
 import sys
 
 import numpy as np
@@ -133,6 +134,8 @@ def test_a_direct_call_fails_as_the_dispatch_does(kit, kind, error, text):
 def test_a_direct_method_answers_as_the_method_it_replaced(kit):
     method = kit.Thrower.raise_as
     assert method.__name__ == "raise_as" and "Fails as `kind` names." in method.__doc__
+    # pydoc reads the documentation past the attribute's own lookup.
+    assert "Fails as `kind` names." in pydoc.render_doc(kit.Thrower, renderer=pydoc.plaintext)
     thrower = kit.Thrower()
     assert thrower.raise_as.__self__ is thrower
     for call in (lambda: thrower.raise_as("none"), lambda: kit.Thrower.raise_as(thrower, "none"),

@@ -44,6 +44,21 @@ PyObject* direct_method_get(PyObject* self, PyObject* instance, PyObject*) {
 
 PyObject* direct_method_getattro(PyObject* self, PyObject* name) { return PyObject_GetAttr(direct(self).wrapped, name); }
 
+/// The wrapped attribute's attribute `closure` names.
+PyObject* wrapped_attribute(PyObject* self, void* closure) {
+  return PyObject_GetAttrString(direct(self).wrapped, static_cast<const char*>(closure));
+}
+
+/// What a generic attribute lookup (`object.__getattribute__`, as pydoc makes) finds on
+/// the type itself, forwarded like every other attribute.
+PyGetSetDef direct_method_getset[] = {
+    {"__doc__", &wrapped_attribute, nullptr, nullptr, const_cast<char*>("__doc__")},
+    {"__name__", &wrapped_attribute, nullptr, nullptr, const_cast<char*>("__name__")},
+    {"__qualname__", &wrapped_attribute, nullptr, nullptr, const_cast<char*>("__qualname__")},
+    {"__text_signature__", &wrapped_attribute, nullptr, nullptr, const_cast<char*>("__text_signature__")},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
 PyObject* direct_method_repr(PyObject* self) { return PyObject_Repr(direct(self).wrapped); }
 
 PyMemberDef direct_method_members[] = {
@@ -59,6 +74,7 @@ PyType_Slot direct_method_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(&direct_method_repr)},
     {Py_tp_call, reinterpret_cast<void*>(&PyVectorcall_Call)},
     {Py_tp_members, direct_method_members},
+    {Py_tp_getset, direct_method_getset},
     {0, nullptr},
 };
 
