@@ -137,7 +137,7 @@ def test_a_direct_method_answers_as_the_method_it_replaced(kit):
     # pydoc reads the documentation past the attribute's own lookup.
     assert "Fails as `kind` names." in pydoc.render_doc(kit.Thrower, renderer=pydoc.plaintext)
     thrower = kit.Thrower()
-    assert thrower.raise_as.__self__ is thrower
+    assert thrower.raise_as.__self__ is thrower and method.__class__ is type(method)
     for call in (lambda: thrower.raise_as("none"), lambda: kit.Thrower.raise_as(thrower, "none"),
                  functools.partial(thrower.raise_as, "none"), lambda: thrower.raise_as(*["none"], **{})):
         assert call() is None

@@ -42,15 +42,22 @@ PyObject* direct_method_get(PyObject* self, PyObject* instance, PyObject*) {
   return PyMethod_New(self, instance);
 }
 
-PyObject* direct_method_getattro(PyObject* self, PyObject* name) { return PyObject_GetAttr(direct(self).wrapped, name); }
+/// Its own attributes (its class, its slots, the documentation below), else the wrapped
+/// attribute's.
+PyObject* direct_method_getattro(PyObject* self, PyObject* name) {
+  PyObject* own = PyObject_GenericGetAttr(self, name);
+  if (own != nullptr || !PyErr_ExceptionMatches(PyExc_AttributeError)) return own;
+  PyErr_Clear();
+  return PyObject_GetAttr(direct(self).wrapped, name);
+}
 
 /// The wrapped attribute's attribute `closure` names.
 PyObject* wrapped_attribute(PyObject* self, void* closure) {
   return PyObject_GetAttrString(direct(self).wrapped, static_cast<const char*>(closure));
 }
 
-/// What a generic attribute lookup (`object.__getattribute__`, as pydoc makes) finds on
-/// the type itself, forwarded like every other attribute.
+/// The wrapped attribute's documentation, name and signature, found on the type so that a
+/// generic lookup (`object.__getattribute__`, as pydoc makes) finds them too.
 PyGetSetDef direct_method_getset[] = {
     {"__doc__", &wrapped_attribute, nullptr, nullptr, const_cast<char*>("__doc__")},
     {"__name__", &wrapped_attribute, nullptr, nullptr, const_cast<char*>("__name__")},
