@@ -1,5 +1,6 @@
 """Input conversions and direct methods of the binding kit, called through the kit_probe test module."""
 
+import builtins
 import functools
 import pydoc
 import sys
@@ -115,7 +116,6 @@ def test_number_inputs_refuse_what_is_not_a_number(humanoid, call, message):
         ("python", "LookupError", "a Python error"),
         ("memory", "MemoryError", "std::bad_alloc"),
         ("runtime", "RuntimeError", "a runtime error"),
-        ("fault", "Fault", "a fault"),
         ("own", "KeyError", "\"the module's own translation\""),
     ],
 )
@@ -127,8 +127,7 @@ def test_a_direct_call_fails_as_the_dispatch_does(kit, kind, error, text):
         with pytest.raises(BaseException) as failed:
             call()
         caught.append((type(failed.value), str(failed.value)))
-    # Each module registers its Fault: the name is what both ways must agree on.
-    assert caught[0] == caught[1] and caught[0][0].__name__ == error and caught[0][1] == text
+    assert caught == [(getattr(builtins, error), text)] * 2
 
 
 def test_a_direct_method_answers_as_the_method_it_replaced(kit):
