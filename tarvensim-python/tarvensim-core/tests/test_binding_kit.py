@@ -1,5 +1,8 @@
-"""Input conversions of the binding kit, called through the kit_probe test module."""
+"""Input conversions and direct methods of the binding kit, called through the kit_probe test module."""
 
+import builtins
+import functools
+import pydoc
 import sys
 
 import numpy as np
@@ -104,3 +107,56 @@ def test_number_inputs_refuse_what_is_not_a_number(humanoid, call, message):
     after = (data.dof_pos, data.actuator_ctrls, humanoid.links[1].get_mass_override(data))
     for old, new in zip(before, after):
         np.testing.assert_array_equal(old, new)
+
+
+@pytest.mark.parametrize(
+    "kind, error, text",
+    [
+        ("value", "ValueError", "a value error"),
+        ("python", "LookupError", "a Python error"),
+        ("memory", "MemoryError", "std::bad_alloc"),
+        ("runtime", "RuntimeError", "a runtime error"),
+        ("own", "KeyError", "\"the module's own translation\""),
+    ],
+)
+def test_a_direct_call_fails_as_the_dispatch_does(kit, kind, error, text):
+    thrower = kit.Thrower()
+    caught = []
+    # Positional: the direct path; by keyword: pybind11's dispatch.
+    for call in (lambda: thrower.raise_as(kind), lambda: thrower.raise_as(kind=kind)):
+        with pytest.raises(BaseException) as failed:
+            call()
+        caught.append((type(failed.value), str(failed.value)))
+    assert caught == [(getattr(builtins, error), text)] * 2
+
+
+def test_a_direct_method_answers_as_the_method_it_replaced(kit):
+    method = kit.Thrower.raise_as
+    assert method.__name__ == "raise_as" and "Fails as `kind` names." in method.__doc__
+    # pydoc reads the documentation past the attribute's own lookup.
+    assert "Fails as `kind` names." in pydoc.render_doc(kit.Thrower, renderer=pydoc.plaintext)
+    thrower = kit.Thrower()
+    assert thrower.raise_as.__self__ is thrower and method.__class__ is type(method)
+    for call in (lambda: thrower.raise_as("none"), lambda: kit.Thrower.raise_as(thrower, "none"),
+                 functools.partial(thrower.raise_as, "none"), lambda: thrower.raise_as(*["none"], **{})):
+        assert call() is None
+    refusals = [
+        (lambda: thrower.raise_as(), "Thrower.raise_as() missing 1 required positional argument: 'kind'"),
+        (lambda: thrower.raise_as("none", 1), "Thrower.raise_as() takes 2 positional arguments but 3 were given"),
+        (lambda: thrower.raise_as("none", x=1), "Thrower.raise_as() got an unexpected keyword argument 'x'"),
+        (lambda: type(method)(), "cannot create 'tarvensim.direct_method' instances"),
+    ]
+    for call, text in refusals:
+        with pytest.raises(TypeError) as refused:
+            call()
+        assert str(refused.value) == text
+
+
+def test_a_direct_call_keeps_the_reference_counts(kit):
+    thrower, kind = kit.Thrower(), "".join(["no", "ne"])
+    before = sys.getrefcount(thrower), sys.getrefcount(kind)
+    for _ in range(1000):
+        thrower.raise_as(kind)
+        with pytest.raises(ValueError):
+            thrower.raise_as("value")
+    assert (sys.getrefcount(thrower), sys.getrefcount(kind)) == before

@@ -67,6 +67,14 @@ def test_every_form_of_a_step_call_takes_one_step(pendulum, call):
     assert np.array_equal(stepped.dof_vel, reference.dof_vel)
 
 
+def test_the_usual_step_call_keeps_the_records_of_its_method(pendulum):
+    # What the type-stub generator and pydoc read, through the class and a bound method.
+    for method in (tarvensim.SceneModel.step, pendulum.step):
+        assert tarvensim._overload_signatures(method) == ["(self: handle, data: handle) -> None"]
+        assert method.__name__ == "step" and method.__doc__.startswith("step($self, data)\n")
+    assert pendulum.step.__self__ is pendulum
+
+
 def test_step_n_zero_changes_nothing(pendulum):
     data = tarvensim.SceneData(pendulum, [2])
     before = data.dof_pos

@@ -226,7 +226,8 @@ PyObject* function_of(PyObject* attribute) {
 void reword_refusals_of(py::handle callable) {
   PyObject* function = function_of(callable.ptr());
   if (function == nullptr || !is_pybind11_function(function)) return;
-  PyMethodDef* def = reinterpret_cast<PyCFunctionObject*>(function)->m_ml;
+  // The method definition pybind11 made the function from, which its record keeps.
+  PyMethodDef* def = record_of(PyCFunction_GET_SELF(function))->def;
   const auto meth = reinterpret_cast<Dispatch>(reinterpret_cast<void (*)()>(def->ml_meth));
   if (meth == &dispatch_in_python_words) return;
   if (pybind11_dispatch == nullptr) pybind11_dispatch = meth;

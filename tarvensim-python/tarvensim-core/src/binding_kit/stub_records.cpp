@@ -1,5 +1,7 @@
 #include "binding_kit/stub_records.hpp"
 
+#include "binding_kit/direct_calls.hpp"
+
 namespace py = pybind11;
 
 namespace tarvensim_python::binding_kit {
@@ -27,12 +29,21 @@ py::dict stub_dict(const FunctionStub& stub) {
   return out;
 }
 
+/// The function behind a class attribute or a bound method.
+py::handle function_behind(py::handle callable) {
+  PyObject* object = callable.ptr();
+  if (PyMethod_Check(object)) object = PyMethod_Function(object);
+  object = wrapped_by_direct_method(object).ptr();
+  if (PyInstanceMethod_Check(object)) object = PyInstanceMethod_Function(object);
+  return object;
+}
+
 // pybind11 keeps each bound function's record, with the signature it composed from the
 // argument names and C++ types, in the capsule that is the function's `self`; the
 // docstrings leave the signatures out, so this is the only place they remain.
 py::list overload_signatures(py::handle callable) {
   py::list out;
-  const py::handle function = py::detail::get_function(callable);
+  const py::handle function = function_behind(callable);
   if (!function || !PyCFunction_Check(function.ptr())) return out;
   const py::handle self = PyCFunction_GET_SELF(function.ptr());
   if (!self || !py::isinstance<py::capsule>(self)) return out;

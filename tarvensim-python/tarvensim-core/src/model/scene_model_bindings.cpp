@@ -247,7 +247,7 @@ void add_scene_model(py::module_& module) {
   // lookup: they are the calls a loop makes most often, `step` the most (its usual
   // call skips pybind11's dispatch).
   cls.def("step", &step_method, py::arg("data"), stepping_docs::kStepMethod.data());
-  binding_kit::call_directly<&step_method>(cls.attr("step"));
+  binding_kit::call_directly<&step_method>(cls, "step");
   cls.def(
       "step_n",
       [](py::handle self, py::handle data, py::handle n) {

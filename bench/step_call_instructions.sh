@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Instructions of one Python `model.step(data)` call on one world, the interpreter's loop and
+# the binding's path included: callgrind's totals of a run of CALLS calls and of one of
+# 2 × CALLS, differenced, so that loading and start-up cancel out.
+#
+#   bench/step_call_instructions.sh MODEL.xml CALLS [MODULE_DIR]
+#
+# MODULE_DIR holds the tarvensim module (default build/python). Under callgrind a step runs
+# long enough for a call to let the interpreter lock go, which a real one of a small model
+# does not: compare figures of this script with each other, not with the stepper's.
+set -euo pipefail
+if [[ $# -lt 2 ]]; then
+  echo "usage: $0 MODEL.xml CALLS [MODULE_DIR]" >&2
+  exit 2
+fi
+model="$(realpath "$1")"
+calls="$2"
+module_dir="${3:-build/python}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# valgrind cannot read the build's split debug information: a copy of the module without it.
+cp "$module_dir"/tarvensim*.so "$work"/
+strip --strip-debug "$work"/tarvensim*.so
+
+total_of() {
+  PYTHONPATH="$work" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$1" \
+    /usr/bin/python3 - "$model" "$1" >/dev/null 2>"$work/valgrind.log" <<'PY' || { tail "$work/valgrind.log" >&2; return 1; }
+import sys
+import tarvensim
+model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
+data = tarvensim.SceneData(model)
+for _ in range(int(sys.argv[2])):
+    model.step(data)
+PY
+  awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.$1"
+}
+
+once="$(total_of "$calls")"
+twice="$(total_of $((2 * calls)))"
+echo "$(basename "$model"): $(((twice - once) / calls)) instructions per step(data) call"
