@@ -10,6 +10,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
@@ -66,13 +67,13 @@ std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const PySc
   return std::nullopt;
 }
 
-const PySceneModel& same_model(const PySceneData& data, py::handle model) {
+const PySceneModel& same_model(const PySceneData& data, binding_kit::SceneModelArg model) {
   const auto& scene_model = binding_kit::extract_instance<PySceneModel>(model, "model");
   model::require_same_model(scene_model, data.model_uid);
   return scene_model;
 }
 
-PySceneData make_scene_data(py::handle model, py::handle batch) {
+PySceneData make_scene_data(binding_kit::SceneModelArg model, py::handle batch) {
   const auto& scene_model = binding_kit::extract_instance<PySceneModel>(model, "model");
   const std::vector<std::size_t> dims = binding_kit::extract_usize_list(batch, "batch");
   if (dims.size() > 1) {
@@ -82,7 +83,7 @@ PySceneData make_scene_data(py::handle model, py::handle batch) {
   return PySceneData::make(scene_model, dims);
 }
 
-void set_dof_pos(const PySceneData& data, py::handle dof_pos, py::handle model) {
+void set_dof_pos(const PySceneData& data, py::handle dof_pos, binding_kit::SceneModelArg model) {
   const ArrayArgument rows = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
   const PySceneModel& scene_model = same_model(data, model);
   // Every row is checked before any world is written, so a refused call changes nothing.
@@ -106,7 +107,7 @@ void set_actuator_ctrls(const PySceneData& data, py::handle value) {
   data.write_rows(ctrls.values(), data.num_actuators, ctrls.per_world, write_actuator_ctrls);
 }
 
-void reset(const PySceneData& data, py::handle model, py::handle dof_pos, py::handle dof_vel,
+void reset(const PySceneData& data, binding_kit::SceneModelArg model, py::handle dof_pos, py::handle dof_vel,
            py::handle forward_kinematic) {
   const bool run_fk = binding_kit::extract_bool(forward_kinematic, "forward_kinematic");
   const PySceneModel& scene_model = same_model(data, model);

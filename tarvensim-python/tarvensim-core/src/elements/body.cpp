@@ -20,6 +20,7 @@
 #include "binding_kit/element_key.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "elements/geom/geom_list.hpp"
@@ -97,7 +98,7 @@ py::list objects_in(IndexRange range, const model::KindHandles& objects) {
 /// The base-link rows of the pose getters.
 enum class PoseRow { Pose, Position, Rotation, RotationMatrix };
 
-py::object get_pose_rows(const PyBody& body, py::handle data, PoseRow kind) {
+py::object get_pose_rows(const PyBody& body, binding_kit::SceneDataArg data, PoseRow kind) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const SceneTreeViewer viewer(model_of(body));
   const auto link = viewer.link(record_of(body).links.first);
@@ -141,7 +142,7 @@ py::object get_pose_rows(const PyBody& body, py::handle data, PoseRow kind) {
   });
 }
 
-py::object get_joint_rows(const PyBody& body, py::handle data, py::handle out, bool positions) {
+py::object get_joint_rows(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const auto [start, length] = positions ? pos_range(body, false) : vel_range(body, false);
   const auto body_fn = [start, positions](std::span<float> chunk, const InstanceState& world) {
@@ -154,7 +155,7 @@ py::object get_joint_rows(const PyBody& body, py::handle data, py::handle out, b
   return scene_data.fill_array(out, item, body_fn);
 }
 
-void set_dof_pos(const PyBody& body, py::handle data, py::handle dof_pos, py::handle include) {
+void set_dof_pos(const PyBody& body, binding_kit::SceneDataArg data, py::handle dof_pos, py::handle include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
   const auto& model = model_of(body);
@@ -181,7 +182,7 @@ void set_dof_pos(const PyBody& body, py::handle data, py::handle dof_pos, py::ha
   });
 }
 
-void set_dof_vel(const PyBody& body, py::handle data, py::handle dof_vel, py::handle include) {
+void set_dof_vel(const PyBody& body, binding_kit::SceneDataArg data, py::handle dof_vel, py::handle include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
   const auto [start, k] = vel_range(body, include_floatingbase);
@@ -196,7 +197,7 @@ void set_dof_vel(const PyBody& body, py::handle data, py::handle dof_vel, py::ha
   });
 }
 
-void set_actuator_ctrls(const PyBody& body, py::handle data, py::handle ctrls) {
+void set_actuator_ctrls(const PyBody& body, binding_kit::SceneDataArg data, py::handle ctrls) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const std::span<const std::uint64_t> actuators = actuators_of(body);
   const std::size_t item[] = {actuators.size()};
@@ -227,7 +228,7 @@ py::object slice_of(DofRange range) {
 
 void def_pose_getter(py::class_<PyBody>& cls, const char* name, PoseRow row, const char* doc) {
   cls.def(
-      name, [row](const PyBody& body, py::handle data) { return get_pose_rows(body, data, row); }, py::arg("data"),
+      name, [row](const PyBody& body, binding_kit::SceneDataArg data) { return get_pose_rows(body, data, row); }, py::arg("data"),
       doc);
 }
 
@@ -291,7 +292,7 @@ void add_body(py::module_& module) {
       "Optional[Mocap]: A Mocap object for a mocap body, else None.");
   cls.def(
       "get_joint_dof_pos",
-      [](const PyBody& body, py::handle data, py::handle out) { return get_joint_rows(body, data, out, true); },
+      [](const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) { return get_joint_rows(body, data, out, true); },
       py::arg("data"), py::arg("out") = py::none(),
       "get_joint_dof_pos($self, data, out=None)\nfloat32 (*data.shape, num_joint_dof_pos): the joints' positions.");
   cls.def_property_readonly(
@@ -299,7 +300,7 @@ void add_body(py::module_& module) {
       "int: The number of the joints' positions (the floating base is not counted).");
   cls.def(
       "get_joint_dof_vel",
-      [](const PyBody& body, py::handle data, py::handle out) { return get_joint_rows(body, data, out, false); },
+      [](const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) { return get_joint_rows(body, data, out, false); },
       py::arg("data"), py::arg("out") = py::none(),
       "get_joint_dof_vel($self, data, out=None)\nfloat32 (*data.shape, num_joint_dof_vel): the joints' velocities.");
   cls.def_property_readonly(

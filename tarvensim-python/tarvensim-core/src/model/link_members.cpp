@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "elements/geom/geom_list.hpp"
@@ -66,7 +67,7 @@ py::array_t<float> float_array(const std::vector<float>& values) {
 void add_getter(py::class_<PyLink>& cls, const char* name, LinkRow row, const char* doc) {
   cls.def(
       name,
-      [row](const PyLink& link, py::handle data, py::handle out) {
+      [row](const PyLink& link, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
         const PySceneModel& model = scene_model_of(link);
         return get_one_link_rows(model, elements::data_argument(data, model), link.index, out, row);
       },

@@ -16,6 +16,7 @@
 #include "binding_kit/direct_calls.hpp"
 #include "binding_kit/element_key.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
 #include "low/low_scene_model.hpp"
@@ -113,7 +114,7 @@ void step_method(py::handle self, py::handle data) { step(self_argument(self, "s
 void def_link_getter(py::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
   cls.def(
       name,
-      [row](const PySceneModel& model, py::handle data, py::handle indices, py::handle out) {
+      [row](const PySceneModel& model, binding_kit::SceneDataArg data, binding_kit::IndicesArg indices, binding_kit::OutArrayArg out) {
         return get_link_rows(model, data_argument(data), indices, out, row);
       },
       py::arg("data"), py::arg("indices") = py::none(), py::arg("out") = py::none(), doc);
@@ -250,7 +251,7 @@ void add_scene_model(py::module_& module) {
   binding_kit::call_directly<&step_method>(cls.attr("step"));
   cls.def(
       "step_n",
-      [](py::handle self, py::handle data, py::handle n) {
+      [](py::handle self, binding_kit::SceneDataArg data, py::handle n) {
         const PySceneModel& model = self_argument(self, "step_n");
         auto& scene_data = data_argument(data);
         step_n(model, scene_data, binding_kit::extract_usize(n, "n"));
@@ -258,7 +259,7 @@ void add_scene_model(py::module_& module) {
       py::arg("data"), py::arg("n"), stepping_docs::kStepNMethod.data());
   cls.def(
       "forward_kinematic",
-      [](py::handle self, py::handle data) {
+      [](py::handle self, binding_kit::SceneDataArg data) {
         const PySceneModel& model = self_argument(self, "forward_kinematic");
         forward_kinematic(model, data_argument(data));
       },
@@ -291,7 +292,7 @@ void add_scene_model(py::module_& module) {
 
   cls.def(
       "get_actuator_ctrls",
-      [](const PySceneModel& model, py::handle data) {
+      [](const PySceneModel& model, binding_kit::SceneDataArg data) {
         const auto& scene_data = data_argument(data);
         require_same_model(model, scene_data.model_uid);
         return scene_data.build_array({scene_data.num_actuators}, data::read_actuator_ctrls);

@@ -11,6 +11,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/element_key.hpp"
@@ -92,7 +93,7 @@ const model::PySceneModel& scene_model_of(const PyMotionPlanner& self) {
 
 /// The planner's own model: TypeError naming `model` for another object, ValueError
 /// for another SceneModel (its names would give another model's collider indices).
-const tarvensim_core::model::Model& own_model(const PyMotionPlanner& self, py::handle model) {
+const tarvensim_core::model::Model& own_model(const PyMotionPlanner& self, binding_kit::SceneModelArg model) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   if (!model.is(self.model)) raise(PyExc_ValueError, "model is not the planner's SceneModel");
   return scene_model_of(self).model();
@@ -185,7 +186,7 @@ Pose grasp_pose(py::handle value) {
   return {normalized_quaternion(v[3], v[4], v[5], v[6]), Eigen::Vector3f(v[0], v[1], v[2])};
 }
 
-void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, py::handle mount_link_name,
+void attach_body(PyMotionPlanner& self, binding_kit::SceneModelArg model, py::handle body_name, py::handle mount_link_name,
                  py::handle ignored_names, py::handle grasp_offset) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::string body = binding_kit::extract_name(body_name, "body_name");
@@ -198,7 +199,7 @@ void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, 
   if (!attached) raise(PyExc_ValueError, attached.error().message());
 }
 
-void set_excluded_bodies(PyMotionPlanner& self, py::handle model, py::handle body_names) {
+void set_excluded_bodies(PyMotionPlanner& self, binding_kit::SceneModelArg model, py::handle body_names) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::vector<std::string> names = binding_kit::extract_name_list(body_names, "body_names");
   const auto& compiled = own_model(self, model);
@@ -294,7 +295,7 @@ void add_motion_planner(py::module_& module) {
           py::arg("ignored_gripper_link_names"), py::arg("grasp_offset"), kAttachDoc);
   cls.def(
       "detach_body",
-      [](PyMotionPlanner& self, py::handle model) {
+      [](PyMotionPlanner& self, binding_kit::SceneModelArg model) {
         const auto& compiled = own_model(self, model);
         const binding_kit::ExclusiveBorrow borrow(self.borrow);
         self.planner.detach_body(compiled);
@@ -304,7 +305,7 @@ void add_motion_planner(py::module_& module) {
   cls.def("set_excluded_bodies", &set_excluded_bodies, py::arg("model"), py::arg("body_names"), kExcludeDoc);
   cls.def(
       "clear_excluded_bodies",
-      [](PyMotionPlanner& self, py::handle model) {
+      [](PyMotionPlanner& self, binding_kit::SceneModelArg model) {
         const auto& compiled = own_model(self, model);
         const binding_kit::ExclusiveBorrow borrow(self.borrow);
         self.planner.clear_excluded_bodies(compiled);

@@ -9,6 +9,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/camera/render_target.hpp"
 #include "elements/element_support.hpp"
 #include "elements/rw_property.hpp"
@@ -117,7 +118,7 @@ void set_track_target_link(const PyCamera& camera, py::handle value) {
   record_of(camera).track_target_link = link.index;
 }
 
-py::array_t<float> get_pose(const PyCamera& camera, py::handle data) {
+py::array_t<float> get_pose(const PyCamera& camera, binding_kit::SceneDataArg data) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(camera.model));
   const std::size_t index = camera.index;
   return scene_data.build_array({7}, [index](std::span<float> out, const InstanceState& world) {

@@ -12,6 +12,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/slice_items.hpp"
+#include "binding_kit/unknown_name.hpp"
 #include "binding_kit/element_key.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/camera/render_target.hpp"
@@ -76,7 +77,12 @@ py::object get_item(const PyCameraMgr& manager, py::handle key) {
   if (PyUnicode_Check(key.ptr())) {
     const std::string name = binding_kit::name_text(key);
     const std::optional<std::size_t> index = get_index(manager, key);
-    if (!index) throw_index_error(fmt::format("Camera '{}' not found", name));
+    if (!index) {
+      const auto* module = tarvensim::plugins::camera::cameras(scene_model_of(manager.model).model());
+      binding_kit::raise_unknown_name(PyExc_IndexError, fmt::format("Camera '{}' not found", name), name,
+                                      module == nullptr ? std::vector<std::string>{}
+                                                        : binding_kit::names_of(module->name_index));
+    }
     return cameras.at(*index);
   }
   if (PySlice_Check(key.ptr())) {

@@ -13,6 +13,8 @@
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/typed_argument.hpp"
+#include "binding_kit/unknown_name.hpp"
 #include "data/scene_data.hpp"
 #include "elements/typed_output.hpp"
 #include "elements/element_support.hpp"
@@ -130,7 +132,10 @@ std::size_t geom_argument(const PyContactQuery& query, py::handle geom) {
     const std::string name = binding_kit::name_text(geom);
     const auto& names = apparent_of(query).geom_names;
     const auto found = names.find(name);
-    if (found == names.end()) raise(PyExc_ValueError, fmt::format("unknown geom name: {}", name));
+    if (found == names.end()) {
+      binding_kit::raise_unknown_name(PyExc_ValueError, fmt::format("unknown geom name: {}", name), name,
+                                      binding_kit::names_of(names));
+    }
     return found->second;
   }
   if (py::isinstance<py::int_>(geom) && !py::isinstance<py::bool_>(geom) && geom.cast<py::int_>() >= py::int_(0)) {
@@ -161,7 +166,7 @@ py::array_t<std::uint32_t> contacting_geoms(const PyContactQuery& query, py::han
   return out;
 }
 
-PyContactQuery get_contact_query(const py::object& scene_model, py::handle data) {
+PyContactQuery get_contact_query(const py::object& scene_model, binding_kit::SceneDataArg data) {
   data_argument(data, scene_model_of(scene_model));
   return PyContactQuery{scene_model, py::reinterpret_borrow<py::object>(data)};
 }
