@@ -155,7 +155,7 @@ py::object get_joint_rows(const PyBody& body, binding_kit::SceneDataArg data, bi
   return scene_data.fill_array(out, item, body_fn);
 }
 
-void set_dof_pos(const PyBody& body, binding_kit::SceneDataArg data, py::handle dof_pos, py::handle include) {
+void set_dof_pos(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg dof_pos, binding_kit::BoolArg include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
   const auto& model = model_of(body);
@@ -182,7 +182,7 @@ void set_dof_pos(const PyBody& body, binding_kit::SceneDataArg data, py::handle 
   });
 }
 
-void set_dof_vel(const PyBody& body, binding_kit::SceneDataArg data, py::handle dof_vel, py::handle include) {
+void set_dof_vel(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg dof_vel, binding_kit::BoolArg include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
   const auto [start, k] = vel_range(body, include_floatingbase);
@@ -197,7 +197,7 @@ void set_dof_vel(const PyBody& body, binding_kit::SceneDataArg data, py::handle 
   });
 }
 
-void set_actuator_ctrls(const PyBody& body, binding_kit::SceneDataArg data, py::handle ctrls) {
+void set_actuator_ctrls(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg ctrls) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const std::span<const std::uint64_t> actuators = actuators_of(body);
   const std::size_t item[] = {actuators.size()};
@@ -237,7 +237,7 @@ void def_range_members(py::class_<PyBody>& cls, const char* indices_name, const 
                        const char* what) {
   cls.def(
       indices_name,
-      [range](const PyBody& body, py::handle include) {
+      [range](const PyBody& body, binding_kit::BoolArg include) {
         return index_array(range(body, binding_kit::extract_bool(include, "include_floatingbase")));
       },
       py::arg("include_floatingbase") = true,
@@ -247,7 +247,7 @@ void def_range_members(py::class_<PyBody>& cls, const char* indices_name, const 
           .c_str());
   cls.def(
       range_name,
-      [range](const PyBody& body, py::handle include) {
+      [range](const PyBody& body, binding_kit::BoolArg include) {
         return slice_of(range(body, binding_kit::extract_bool(include, "include_floatingbase")));
       },
       py::arg("include_floatingbase") = true,
@@ -314,21 +314,21 @@ void add_body(py::module_& module) {
       "List[Link]: The body's links, base link first.");
   cls.def(
       "get_link",
-      [](const PyBody& body, py::handle arg) {
+      [](const PyBody& body, binding_kit::KeyArg arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.link_names, record_of(body).links, model::link_handles(body.model));
       },
       py::arg("arg"), "get_link($self, arg)\nOptional[Link]: a link of this body by name or body-local index.");
   cls.def(
       "get_joint",
-      [](const PyBody& body, py::handle arg) {
+      [](const PyBody& body, binding_kit::KeyArg arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.joint_names, record_of(body).joints, joint_handles(body.model));
       },
       py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint of this body by name or body-local index.");
   cls.def(
       "get_geom",
-      [](const PyBody& body, py::handle arg) {
+      [](const PyBody& body, binding_kit::KeyArg arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.geom_names, record_of(body).geoms, geom::geom_list(body.model));
       },

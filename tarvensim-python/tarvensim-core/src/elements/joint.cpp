@@ -230,13 +230,13 @@ void add_joint(py::module_& module) {
       py::arg("data"), "get_dof_vel($self, data)\nfloat32 (*data.shape, num_dof_vel): the joint's velocities.");
   cls.def(
       "set_dof_pos",
-      [](const PyJoint& joint, binding_kit::SceneDataArg data, py::handle position) { set_coordinates(joint, data, position, true); },
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg position) { set_coordinates(joint, data, position, true); },
       py::arg("data"), py::arg("position"),
       "set_dof_pos($self, data, position)\nWrites num_dof_pos values per world (a ball joint's quaternion\n"
       "x, y, z, w must have unit length: ValueError otherwise); link poses follow at the next forward kinematics.");
   cls.def(
       "set_dof_vel",
-      [](const PyJoint& joint, binding_kit::SceneDataArg data, py::handle velocity) {
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg velocity) {
         set_coordinates(joint, data, velocity, false);
       },
       py::arg("data"), py::arg("velocity"), "set_dof_vel($self, data, velocity)\nWrites num_dof_vel values per world.");
@@ -248,7 +248,7 @@ void add_joint(py::module_& module) {
       py::arg("data"), "get_armature_override($self, data)\nfloat32 (*data.shape,): the armature in force per world.");
   cls.def(
       "set_armature_override",
-      [](const PyJoint& joint, binding_kit::SceneDataArg data, py::handle armature) {
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg armature) {
         set_override(joint, data, armature, "armature",
                      [](const tarvensim_hl::model::joint::JointView& view, InstanceState& world, float v) {
                        view.set_armature_override(world, v);
@@ -269,7 +269,7 @@ void add_joint(py::module_& module) {
       "get_frictionloss_override($self, data)\nfloat32 (*data.shape,): the friction loss in force per world.");
   cls.def(
       "set_frictionloss_override",
-      [](const PyJoint& joint, binding_kit::SceneDataArg data, py::handle frictionloss) {
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg frictionloss) {
         set_override(joint, data, frictionloss, "frictionloss",
                      [](const tarvensim_hl::model::joint::JointView& view, InstanceState& world, float v) {
                        view.set_frictionloss_override(world, v);

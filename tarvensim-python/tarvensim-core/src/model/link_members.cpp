@@ -112,7 +112,7 @@ void add_inertia_getter(py::class_<PyLink>& cls, const char* name, InertiaRow ro
                         const char* doc) {
   cls.def(
       name,
-      [row, item](const PyLink& link, py::handle data_handle) {
+      [row, item](const PyLink& link, binding_kit::SceneDataArg data_handle) {
         const PySceneModel& model = scene_model_of(link);
         const data::PySceneData& data = elements::data_argument(data_handle, model);
         return data.build_array(item, [&](std::span<float> chunk, const tarvensim_core::data::InstanceState& world) {
@@ -136,7 +136,7 @@ void add_link_members(py::class_<PyLink>& cls) {
       "joints($self)\n\nList[Joint]: The link's joints, in joint order.");
   cls.def(
       "get_joint",
-      [](const PyLink& link, py::handle index) -> py::object {
+      [](const PyLink& link, binding_kit::IntArg index) -> py::object {
         const std::size_t local = binding_kit::extract_usize(index, "index");
         const std::vector<std::size_t> indices = joint_indices(link);
         if (local >= indices.size()) return py::none();

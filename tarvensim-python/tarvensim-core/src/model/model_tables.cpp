@@ -134,7 +134,7 @@ void add_gravity_override(py::class_<PySceneModel>& cls) {
       "get_gravity_override($self, data)\nfloat32 (*data.shape, 3): the gravity the next step of each world uses.");
   cls.def(
       "set_gravity_override",
-      [](const PySceneModel& model, binding_kit::SceneDataArg data, py::handle gravity) {
+      [](const PySceneModel& model, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg gravity) {
         const auto& scene_data = binding_kit::extract_instance<data::PySceneData>(data, "data");
         require_same_model(model, scene_data.model_uid);
         const std::array<std::size_t, 1> item{3};

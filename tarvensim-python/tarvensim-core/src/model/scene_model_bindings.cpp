@@ -92,7 +92,7 @@ template <class MapOf>
 void def_index_lookup(py::class_<PySceneModel>& cls, const char* name, const char* doc, MapOf map_of) {
   cls.def(
       name,
-      [map_of](const PySceneModel& model, py::handle key) {
+      [map_of](const PySceneModel& model, binding_kit::StrArg key) {
         return index_in(map_of(model), binding_kit::extract_name(key, "name"));
       },
       py::arg("name"), doc);
@@ -222,7 +222,9 @@ void add_scene_model(py::module_& module) {
       },
       "List[str]: The names of the named sites, in site order (unnamed sites have no entry).");
   cls.def("get_link", &get_link, py::arg("arg"),
-          "get_link($self, arg)\nThe Link of a name or an index, or None.");
+          "get_link($self, arg)\nThe link of a name or an index, or None.\n\n"
+          "Args:\n    arg (str or int): the name, or the index counted from 0.\n\n"
+          "Returns:\n    Optional[Link]: the link; None for a name no link has or an index past the last.");
   def_index_lookup(cls, "get_link_index", "get_link_index($self, name)\nThe index of the link of that name, or None.",
                    [](const PySceneModel& m) -> const NameMap& { return apparent_of(m).link_names; });
   def_index_lookup(cls, "get_joint_index",
@@ -236,7 +238,7 @@ void add_scene_model(py::module_& module) {
                    [](const PySceneModel& m) -> const NameMap& { return sites_of(m).name_to_index; });
   cls.def(
       "get_hfield_index",
-      [](const PySceneModel& model, py::handle name) {
+      [](const PySceneModel& model, binding_kit::StrArg name) {
         return hfields_of(model).index_of(binding_kit::extract_name(name, "name"));
       },
       py::arg("name"), "get_hfield_index($self, name)\nThe index of the height field of that name, or None.");

@@ -81,7 +81,7 @@ py::array_t<float> get_ctrl(const PyActuator& actuator, binding_kit::SceneDataAr
   });
 }
 
-void set_ctrl(const PyActuator& actuator, binding_kit::SceneDataArg data, py::handle ctrl) {
+void set_ctrl(const PyActuator& actuator, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg ctrl) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   const WorldValues values = world_values(scene_data, ctrl, "ctrl", true);
   binding_kit::require_finite_values(values.array, "ctrl");

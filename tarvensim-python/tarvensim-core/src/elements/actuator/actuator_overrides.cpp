@@ -157,7 +157,7 @@ void def_setter(Cls& cls, const char* name, const char* arg, Wrapped wrapped, Ru
   const std::vector<Param> written(params);
   cls.def(
       name,
-      [wrapped, arg, rule, written](const PyActuator& a, binding_kit::SceneDataArg data, py::handle value) {
+      [wrapped, arg, rule, written](const PyActuator& a, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg value) {
         set_override(a, wrapped, data, value, arg, rule, written);
       },
       py::arg("data"), py::arg(arg), doc);

@@ -14,6 +14,7 @@
 #include "binding_kit/slice_items.hpp"
 #include "binding_kit/unknown_name.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/camera/render_target.hpp"
 #include "elements/element_support.hpp"
@@ -52,7 +53,7 @@ py::object manager_of(const py::object& scene_model) {
 
 py::list camera_list(const PyCameraMgr& manager) { return camera_handles(manager.model).list(); }
 
-std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name_value) {
+std::optional<std::size_t> get_index(const PyCameraMgr& manager, binding_kit::StrArg name_value) {
   const std::string name = binding_kit::extract_name(name_value, "name");
   const auto* module = tarvensim::plugins::camera::cameras(scene_model_of(manager.model).model());
   if (module == nullptr) return std::nullopt;
@@ -119,7 +120,7 @@ void add_camera_mgr(py::module_& module) {
       "str: \"window\" or \"image\", the render target of the system camera.");
   cls.def(
       "set_system_render_target",
-      [](const PyCameraMgr& m, py::handle target, py::handle w, py::handle h) {
+      [](const PyCameraMgr& m, binding_kit::StrArg target, binding_kit::IntArg w, binding_kit::IntArg h) {
         const std::uint64_t word = parse_render_target(target, w, h);
         system_module(m).system_camera.render_target = word;
       },

@@ -111,7 +111,7 @@ py::array_t<float> get_friction_override(const PyGeom& geom, binding_kit::SceneD
   });
 }
 
-void set_friction_override(const PyGeom& geom, binding_kit::SceneDataArg data, py::handle friction) {
+void set_friction_override(const PyGeom& geom, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg friction) {
   const auto& scene_data = geom.data_argument(data);
   const std::size_t item[] = {3};
   const binding_kit::ArrayArgument values =
