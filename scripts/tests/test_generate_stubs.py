@@ -135,7 +135,7 @@ def members(node: ast.ClassDef) -> dict[str, ast.FunctionDef]:
         ("osc.pyi", "OscSolver", ["self", "control_ori: bool = True", "uncouple_pos_ori: bool = True",
                                   "kp: Optional[float | numpy.typing.NDArray[Any]] = None",
                                   "damping_ratio: float = 1.0", "nullspace_kp: float = 10.0"]),
-        ("planner.pyi", "JointGoal", ["self", "dof_pos: Any"]),
+        ("planner.pyi", "JointGoal", ["self", "dof_pos: Sequence[float]"]),
         ("planner.pyi", "FreeOrientationGoal", ["self"]),
         # From the names pybind11 records when no docstring gives them.
         ("__init__.pyi", "DisjointIndices", ["self", "indices: Any"]),

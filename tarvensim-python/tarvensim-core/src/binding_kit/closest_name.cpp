@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tarvensim_python::binding_kit {
@@ -16,19 +17,21 @@ struct Block {
 };
 
 /// The longest block a[i, i+k) == b[j, j+k) within a[alo, ahi) and b[blo, bhi), the
-/// earliest in a among equals. `row` is scratch of |b| + 1 lengths.
+/// earliest in a, then in b, among equals (as difflib's `find_longest_match` without
+/// junk). `previous` and `current` are scratch rows of |b| + 1 run lengths.
 Block longest_match(std::string_view a, std::string_view b, std::size_t alo, std::size_t ahi, std::size_t blo,
-                    std::size_t bhi, std::vector<std::size_t>& row) {
+                    std::size_t bhi, std::vector<std::size_t>& previous, std::vector<std::size_t>& current) {
   Block best{alo, blo, 0};
-  // row[j + 1] = length of the common run ending at a[i - 1], b[j]; walked right to left
-  // so that one row serves the previous and the current character of a.
-  std::fill(row.begin(), row.end(), 0);
+  // previous[j + 1]: the length of the common run ending at a[i - 1] and b[j].
+  std::fill(previous.begin(), previous.end(), 0);
   for (std::size_t i = alo; i < ahi; ++i) {
-    for (std::size_t j = bhi; j-- > blo;) {
-      row[j + 1] = a[i] == b[j] ? (j > blo ? row[j] : 0) + 1 : 0;
-      const std::size_t k = row[j + 1];
+    current[blo] = 0;
+    for (std::size_t j = blo; j < bhi; ++j) {
+      const std::size_t k = a[i] == b[j] ? previous[j] + 1 : 0;
+      current[j + 1] = k;
       if (k > best.size) best = {i + 1 - k, j + 1 - k, k};
     }
+    std::swap(previous, current);
   }
   return best;
 }
@@ -37,14 +40,15 @@ Block longest_match(std::string_view a, std::string_view b, std::size_t alo, std
 
 double similarity(std::string_view a, std::string_view b) {
   if (a.empty() && b.empty()) return 1.0;
-  std::vector<std::size_t> row(b.size() + 1);
+  std::vector<std::size_t> previous(b.size() + 1);
+  std::vector<std::size_t> current(b.size() + 1);
   std::size_t matched = 0;
   // The ranges still to search, as an explicit work list rather than recursion.
   std::vector<std::tuple<std::size_t, std::size_t, std::size_t, std::size_t>> pending{{0, a.size(), 0, b.size()}};
   while (!pending.empty()) {
     const auto [alo, ahi, blo, bhi] = pending.back();
     pending.pop_back();
-    const Block block = longest_match(a, b, alo, ahi, blo, bhi, row);
+    const Block block = longest_match(a, b, alo, ahi, blo, bhi, previous, current);
     if (block.size == 0) continue;
     matched += block.size;
     if (alo < block.a && blo < block.b) pending.emplace_back(alo, block.a, blo, block.b);

@@ -154,8 +154,9 @@ The states of one world or of a batch of worlds of a SceneModel.
 Without `batch` it holds one world (shape ()); with `batch=[n]` it holds n worlds
 (shape (n,)). Indexing with an int or a bool mask gives a view that reads and
 writes the same worlds without copying them. The state arrays (dof_pos, dof_vel,
-actuator_ctrls) are new copies on every read: write with the setters or by assigning
-the whole array.
+actuator_ctrls) are new copies on every read, so writing into one changes no world:
+write dof_pos with set_dof_pos(values, model) and dof_vel with set_dof_vel(values)
+(neither can be assigned), and actuator_ctrls by assigning the whole array.
 
 Args:
     model (SceneModel): the model whose worlds these are.

@@ -136,7 +136,8 @@ CartesianPlanResult common_shape(JointPlanResult result, const std::vector<float
 
 /// The search runs without the interpreter lock; a signal handler that raises ends it
 /// within a poll interval and its exception is thrown.
-PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle request_arg) {
+PyMotionPlanResult plan(PyMotionPlanner& self, binding_kit::SceneDataArg data_arg,
+                        binding_kit::TypedArgument<"MotionPlanRequest"> request_arg) {
   const auto& data = binding_kit::extract_instance<data::PySceneData>(data_arg, "data");
   const auto& request = binding_kit::extract_instance<PyMotionPlanRequest>(request_arg, "request");
   check_ik_damping(request.ik_damping);
@@ -165,7 +166,8 @@ PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle r
   return PyMotionPlanResult::from_plan_result(SceneTreeViewer(scene_model.model()).apparent(), result);
 }
 
-bool is_collision_free(const PyMotionPlanner& self, py::handle data_arg, py::handle dof_pos_arg) {
+bool is_collision_free(const PyMotionPlanner& self, binding_kit::SceneDataArg data_arg,
+                       binding_kit::ArrayLikeArg dof_pos_arg) {
   const auto& data = binding_kit::extract_instance<data::PySceneData>(data_arg, "data");
   const std::size_t shape[] = {static_cast<std::size_t>(self.planner.dims())};
   const binding_kit::HeldArray dof_pos = binding_kit::float32_of_shape(dof_pos_arg, "dof_pos", shape);
@@ -186,8 +188,9 @@ Pose grasp_pose(py::handle value) {
   return {normalized_quaternion(v[3], v[4], v[5], v[6]), Eigen::Vector3f(v[0], v[1], v[2])};
 }
 
-void attach_body(PyMotionPlanner& self, binding_kit::SceneModelArg model, py::handle body_name, py::handle mount_link_name,
-                 py::handle ignored_names, py::handle grasp_offset) {
+void attach_body(PyMotionPlanner& self, binding_kit::SceneModelArg model, binding_kit::StrArg body_name,
+                 binding_kit::StrArg mount_link_name, binding_kit::TypedArgument<"Sequence[str]"> ignored_names,
+                 binding_kit::ArrayLikeArg grasp_offset) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::string body = binding_kit::extract_name(body_name, "body_name");
   const std::string mount = binding_kit::extract_name(mount_link_name, "mount_link_name");
@@ -199,7 +202,8 @@ void attach_body(PyMotionPlanner& self, binding_kit::SceneModelArg model, py::ha
   if (!attached) raise(PyExc_ValueError, attached.error().message());
 }
 
-void set_excluded_bodies(PyMotionPlanner& self, binding_kit::SceneModelArg model, py::handle body_names) {
+void set_excluded_bodies(PyMotionPlanner& self, binding_kit::SceneModelArg model,
+                         binding_kit::TypedArgument<"Sequence[str]"> body_names) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::vector<std::string> names = binding_kit::extract_name_list(body_names, "body_names");
   const auto& compiled = own_model(self, model);
