@@ -34,8 +34,9 @@ public:
 using SceneDataArg = TypedArgument<"tarvensim.SceneData">;
 using SceneModelArg = TypedArgument<"tarvensim.SceneModel">;
 using ArrayLikeArg = TypedArgument<"numpy.typing.ArrayLike">;
-/// An output array the call fills: float32, of the result's shape.
-using OutArrayArg = TypedArgument<"numpy.typing.NDArray[numpy.float32]">;
+/// A float32 array: a result, or an output array the call fills (of the result's shape).
+using Float32Array = TypedArgument<"numpy.typing.NDArray[numpy.float32]">;
+using OutArrayArg = Float32Array;
 using FloatArg = TypedArgument<"float">;
 using IntArg = TypedArgument<"int">;
 using BoolArg = TypedArgument<"bool">;

@@ -174,7 +174,9 @@ void add_scene_data(py::module_& module) {
   cls.def_property_readonly(
       "ndim", [](const PySceneData& data) { return data.batched() ? 1 : 0; },
       "int: 0 for one world, 1 for a batch.");
-  const auto get = [](py::handle self, py::handle index) {
+  // An int, a bool mask (any array-like of bools) or a DisjointIndices.
+  const auto get = [](py::handle self,
+                      binding_kit::TypedArgument<"int | numpy.typing.ArrayLike | DisjointIndices"> index) {
     PySceneData view = self.cast<const PySceneData&>().get(index);
     if (!view.root) view.root = py::reinterpret_borrow<py::object>(self);
     return view;

@@ -98,7 +98,7 @@ py::list objects_in(IndexRange range, const model::KindHandles& objects) {
 /// The base-link rows of the pose getters.
 enum class PoseRow { Pose, Position, Rotation, RotationMatrix };
 
-py::object get_pose_rows(const PyBody& body, binding_kit::SceneDataArg data, PoseRow kind) {
+binding_kit::Float32Array get_pose_rows(const PyBody& body, binding_kit::SceneDataArg data, PoseRow kind) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const SceneTreeViewer viewer(model_of(body));
   const auto link = viewer.link(record_of(body).links.first);
@@ -142,7 +142,7 @@ py::object get_pose_rows(const PyBody& body, binding_kit::SceneDataArg data, Pos
   });
 }
 
-py::object get_joint_rows(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out, bool positions) {
+binding_kit::Float32Array get_joint_rows(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const auto [start, length] = positions ? pos_range(body, false) : vel_range(body, false);
   const auto body_fn = [start, positions](std::span<float> chunk, const InstanceState& world) {
@@ -222,7 +222,7 @@ py::array_t<std::uint32_t> index_array(DofRange range) {
   return indices;
 }
 
-py::object slice_of(DofRange range) {
+binding_kit::TypedArgument<"slice"> slice_of(DofRange range) {
   return py::module_::import("builtins").attr("slice")(range.first, range.first + range.second);
 }
 
@@ -265,7 +265,9 @@ void add_body(py::module_& module) {
                          "velocities.",
                          binding_kit::gc_members<&PyBody::model, &PyBody::floatingbase>());
   refuse_construction(cls, "Body");
-  cls.def_readonly("model", &PyBody::model);
+  cls.def_property_readonly(
+      "model", [](const PyBody& body) -> binding_kit::SceneModelArg { return body.model; },
+      "SceneModel: The model that this body belongs to.");
   cls.def_readonly("index", &PyBody::index);
   cls.def_readonly("floatingbase", &PyBody::floatingbase,
                    "Optional[FloatingBase]: The floating base object. None means the body has none.");
@@ -318,21 +320,27 @@ void add_body(py::module_& module) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.link_names, record_of(body).links, model::link_handles(body.model));
       },
-      py::arg("arg"), "get_link($self, arg)\nOptional[Link]: a link of this body by name or body-local index.");
+      py::arg("arg"), "get_link($self, arg)\nOptional[Link]: a link of this body by name or body-local index.\n\n"
+      "Args:\n    arg (str or int): the name, or the index among this body's links.\n\n"
+      "Returns:\n    Optional[Link]: None for a name no link of this body has or an index past the last.");
   cls.def(
       "get_joint",
       [](const PyBody& body, binding_kit::KeyArg arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.joint_names, record_of(body).joints, joint_handles(body.model));
       },
-      py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint of this body by name or body-local index.");
+      py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint of this body by name or body-local index.\n\n"
+      "Args:\n    arg (str or int): the name, or the index among this body's joints.\n\n"
+      "Returns:\n    Optional[Joint]: None for a name no joint of this body has or an index past the last.");
   cls.def(
       "get_geom",
       [](const PyBody& body, binding_kit::KeyArg arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.geom_names, record_of(body).geoms, geom::geom_list(body.model));
       },
-      py::arg("arg"), "get_geom($self, arg)\nOptional[Geom]: a geometry of this body by name or body-local index.");
+      py::arg("arg"), "get_geom($self, arg)\nOptional[Geom]: a geometry of this body by name or body-local index.\n\n"
+      "Args:\n    arg (str or int): the name, or the index among this body's geoms.\n\n"
+      "Returns:\n    Optional[Geom]: None for a name no geom of this body has or an index past the last.");
   cls.def_property_readonly(
       "actuators",
       [](const PyBody& body) {

@@ -97,7 +97,7 @@ void check_finite_positions(const PyJoint& joint, std::span<const float> values)
   }
 }
 
-py::object get_coordinates(const PyJoint& joint, binding_kit::SceneDataArg data, bool positions) {
+binding_kit::Float32Array get_coordinates(const PyJoint& joint, binding_kit::SceneDataArg data, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const auto& record = record_of(joint);
   const std::size_t n = positions ? num_pos(record) : num_vel(record);
@@ -135,7 +135,7 @@ void set_coordinates(const PyJoint& joint, binding_kit::SceneDataArg data, py::h
 }
 
 template <class T, class Entries>
-py::object get_override(const PyJoint& joint, binding_kit::SceneDataArg data, Entries entries) {
+binding_kit::Float32Array get_override(const PyJoint& joint, binding_kit::SceneDataArg data, Entries entries) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const auto& model = model_of(joint);
   const std::size_t low = low_index(joint);

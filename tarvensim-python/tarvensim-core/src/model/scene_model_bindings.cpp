@@ -114,7 +114,8 @@ void step_method(py::handle self, py::handle data) { step(self_argument(self, "s
 void def_link_getter(py::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
   cls.def(
       name,
-      [row](const PySceneModel& model, binding_kit::SceneDataArg data, binding_kit::IndicesArg indices, binding_kit::OutArrayArg out) {
+      [row](const PySceneModel& model, binding_kit::SceneDataArg data, binding_kit::IndicesArg indices,
+            binding_kit::OutArrayArg out) -> binding_kit::Float32Array {
         return get_link_rows(model, data_argument(data), indices, out, row);
       },
       py::arg("data"), py::arg("indices") = py::none(), py::arg("out") = py::none(), doc);

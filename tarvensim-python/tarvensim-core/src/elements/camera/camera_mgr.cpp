@@ -110,10 +110,15 @@ void add_camera_mgr(py::module_& module) {
   cls.def_readonly("model", &PyCameraMgr::model, "SceneModel: The scene model that this camera manager belongs to.");
   cls.def("__len__", [](const PyCameraMgr& m) { return camera_handles(m.model).size(); });
   cls.def("__getitem__", &get_item, py::arg("index"),
-          "__getitem__($self, index)\nThe camera of an index (int) or a name (str), or a list of cameras (slice).");
+          "__getitem__($self, index)\nThe camera of an index (int) or a name (str), or a list of cameras (slice).\n\n"
+          "Args:\n    index (int or str or slice): an index (negative ones count from the end), a name or a slice.\n\n"
+          "Raises:\n    IndexError: \"Camera index {} out of range (length: {})\".\n"
+          "    KeyError: \"Camera '{}' not found\" for a name no camera has, also an IndexError\n"
+          "        (NameIndexError); the closest name is added as a note.");
   cls.def("get_index", &get_index, py::arg("name"),
           "get_index($self, name)\nThe index of the camera with exactly this name, or None.");
-  cls.def("tolist", &camera_list, "tolist($self)\nA new list of the cameras in index order.");
+  cls.def("tolist", &camera_list,
+          "tolist($self)\nA new list of the cameras in index order.\n\nReturns:\n    list[Camera]: the cameras.");
   cls.def_property_readonly(
       "system_render_target",
       [](const PyCameraMgr& m) { return render_target_text(system_module(m).system_camera.render_target); },

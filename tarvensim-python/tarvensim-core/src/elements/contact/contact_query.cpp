@@ -98,7 +98,7 @@ std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle
   return pairs;
 }
 
-py::array_t<bool> is_colliding(const PyContactQuery& query, py::handle geom_pairs) {
+py::array_t<bool> is_colliding(const PyContactQuery& query, binding_kit::ArrayLikeArg geom_pairs) {
   const std::vector<std::uint32_t> pairs = checked_pairs(query, geom_pairs);
   const auto& data = query.data.cast<const data::PySceneData&>();
   const ApparentModel& apparent = apparent_of(query);
@@ -148,7 +148,8 @@ std::size_t geom_argument(const PyContactQuery& query, py::handle geom) {
   binding_kit::throw_type_error("geom must be a Geom object, index or name");
 }
 
-py::array_t<std::uint32_t> contacting_geoms(const PyContactQuery& query, py::handle geom) {
+py::array_t<std::uint32_t> contacting_geoms(const PyContactQuery& query,
+                                            binding_kit::TypedArgument<"Geom | str | int"> geom) {
   const std::size_t index = geom_argument(query, geom);
   const auto& data = query.data.cast<const data::PySceneData&>();
   if (data.batched()) raise(PyExc_IndexError, "This API is not supported in batched data");
@@ -185,7 +186,9 @@ void add_contact_query(py::module_& module) {
           "dtype, or a list of pairs) touches in each world: bool, shape (*data.shape, N). A pair naming one geometry twice is False.");
   cls.def("contacting_geoms", &contacting_geoms, py::arg("geom"),
           "contacting_geoms($self, geom)\nThe geometries touching `geom` (a Geom, name or index) in the single world\n"
-          "of data, ascending (uint32). Empty unless SceneModel.reports.contacting_geoms was on during the last step.");
+          "of data, ascending (uint32). Empty unless SceneModel.reports.contacting_geoms was on during the last step.\n\n"
+          "Raises:\n    KeyError: \"unknown geom name: {}\" for a name no geometry has, also a ValueError\n"
+          "        (NameValueError); the closest name is added as a note.");
   auto scene_model = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
   scene_model.def("get_contact_query", &get_contact_query, py::arg("data"),
                   "get_contact_query($self, data)\nA ContactQuery over this model and `data`.");

@@ -91,11 +91,17 @@ void add_sensor_readout(py::module_& module) {
   auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
   cls.def("get_sensor_value", &get_sensor_value, py::arg("id"), py::arg("data"),
           "get_sensor_value($self, id, data)\nThe values of the sensor named `id` in each selected world:\n"
-          "float32, shape (*data.shape, n). KeyError when no sensor has that name.");
+          "float32, shape (*data.shape, n).\n\n"
+          "Args:\n    id (str): the sensor's name.\n    data (SceneData): the worlds read.\n\n"
+          "Raises:\n    KeyError: \"sensor '{id}' not found\" when no sensor has that name; the closest name\n"
+          "        is added as a note.");
   cls.def("get_sensor_values", &get_sensor_values, py::arg("names"), py::arg("data"),
           "get_sensor_values($self, names, data)\nThe values of the named sensors, concatenated in the order of\n"
-          "`names`, in each selected world: float32, shape (*data.shape, total). KeyError for\n"
-          "the first name no sensor has.");
+          "`names`, in each selected world: float32, shape (*data.shape, total).\n\n"
+          "Args:\n    names (Sequence[str]): the sensors' names; one may come twice.\n"
+          "    data (SceneData): the worlds read.\n\n"
+          "Raises:\n    KeyError: \"sensor '{name}' not found\" for the first name no sensor has; the closest\n"
+          "        name is added as a note.");
 }
 
 }  // namespace tarvensim_python::elements

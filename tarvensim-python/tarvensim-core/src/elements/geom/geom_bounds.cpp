@@ -47,7 +47,7 @@ void write_box(std::span<float> out, const Aabb3& box) {
 }
 
 template <Aabb3 (*Box)(const GeometryView&, const InstanceState&)>
-py::object get_aabb(const PyGeom& geom, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
+binding_kit::Float32Array get_aabb(const PyGeom& geom, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
   const auto& scene_data = geom.data_argument(data);
   const GeometryView view = geom.view();
   if (view.geom.geometry.shape == velkora_scene_descriptor::multibody::geom::ShapeType::InfinitePlane) {

@@ -151,7 +151,9 @@ std::array<float, 4> quaternion_of(const Eigen::Matrix3f& r) {
 void add_site(py::module_& module) {
   py::class_<PySite> cls(module, "Site", "The Site object represents a reference point or marker in the scene.",
                         binding_kit::gc_members<&PySite::model>());
-  cls.def_readonly("model", &PySite::model, "The model that this site belongs to.");
+  cls.def_property_readonly(
+      "model", [](const PySite& site) -> binding_kit::SceneModelArg { return site.model; },
+      "The model that this site belongs to.");
   cls.def_readonly("index", &PySite::index, "int: The index of the site in the site list.");
   cls.def_property_readonly(
       "name", [](const PySite& s) { return site_record(s).descriptor.name; },
