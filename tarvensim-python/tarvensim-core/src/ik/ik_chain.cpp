@@ -245,7 +245,8 @@ void add_ik_chain(py::module_& module) {
       },
       py::arg("data"),
       "get_end_effector_vel($self, data)\nNDArray[float]: (*data.shape, 6), the end link's angular then linear "
-      "velocity (world frame; the offset does not enter).");
+      "velocity (world frame; the offset does not enter)."
+      "\n\nArgs:\n    data (SceneData): the worlds read.");
   cls.def(
       "get_end_effector_jac",
       [](const PyIkChain& self, py::handle data) {

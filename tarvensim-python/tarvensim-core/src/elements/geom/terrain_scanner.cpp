@@ -30,8 +30,9 @@ using tarvensim_core::data::InstanceState;
   throw py::error_already_set();
 }
 
-PyTerrainScanner make_scanner(py::handle terrain_arg, py::handle frame_arg, py::handle offsets_arg,
-                              py::handle alignment_arg, py::handle output_arg) {
+PyTerrainScanner make_scanner(binding_kit::TypedArgument<"GeomHField"> terrain_arg,
+                              binding_kit::TypedArgument<"Link"> frame_arg, binding_kit::ArrayLikeArg offsets_arg,
+                              binding_kit::StrArg alignment_arg, binding_kit::StrArg output_arg) {
   const auto& terrain = binding_kit::extract_instance<PyGeomHField>(terrain_arg, "terrain");
   const auto& frame = binding_kit::extract_instance<model::PyLink>(frame_arg, "frame");
   const std::string alignment = binding_kit::extract_str(alignment_arg, "alignment");

@@ -69,7 +69,10 @@ void add_raycast(py::module_& module) {
       },
       py::arg("model"), py::arg("data"), py::arg("world_index") = 0,
       "raycast_closest($self, model, data, world_index=0)\n"
-      "The closest hit of this query in one world of `data`, or None.");
+      "The closest hit of this query in one world of `data`, or None.\n\n"
+      "Args:\n    model (SceneModel): the model of `data`.\n    data (SceneData): the worlds.\n"
+      "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
+      "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
   module.def(
       "raycast_closest",
       [](binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, py::handle raycast_info, py::handle world_index) {
@@ -83,7 +86,11 @@ void add_raycast(py::module_& module) {
       py::arg("model"), py::arg("data"), py::arg("raycast_info"), py::arg("world_index") = 0,
       "raycast_closest(model, data, raycast_info, world_index=0)\n"
       "The closest hit of a ray in one world of `data` (a RaycastResult), or None.\n\n"
-      "Needs `enable_immediate_raycast(model)` and a step of that world since.");
+      "Needs `enable_immediate_raycast(model)` and a step of that world since.\n\n"
+      "Args:\n    model (SceneModel): the model of `data`.\n    data (SceneData): the worlds.\n"
+      "    raycast_info (RaycastInfo): the query.\n"
+      "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
+      "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
   module.def(
       "enable_immediate_raycast",
       [](binding_kit::SceneModelArg model) {
