@@ -23,8 +23,8 @@ template <TypeText Text>
 class TypedArgument : public pybind11::object {
 public:
   TypedArgument() = default;
-  // From any handle, so that a typed argument is passed on like the handle it holds.
-  TypedArgument(pybind11::handle value) : pybind11::object(value, borrowed_t{}) {}  // NOLINT(google-explicit-constructor)
+  // Implicit from any handle, so that a typed argument is passed on like the handle it holds.
+  TypedArgument(pybind11::handle value) : pybind11::object(value, borrowed_t{}) {}
   TypedArgument(pybind11::handle value, borrowed_t) : pybind11::object(value, borrowed_t{}) {}
   TypedArgument(pybind11::handle value, stolen_t) : pybind11::object(value, stolen_t{}) {}
   /// pybind11 takes every object: the conversion is the kit's.

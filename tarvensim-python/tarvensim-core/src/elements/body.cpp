@@ -142,7 +142,8 @@ binding_kit::Float32Array get_pose_rows(const PyBody& body, binding_kit::SceneDa
   });
 }
 
-binding_kit::Float32Array get_joint_rows(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out, bool positions) {
+binding_kit::Float32Array get_joint_rows(const PyBody& body, binding_kit::SceneDataArg data,
+                                         binding_kit::OutArrayArg out, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const auto [start, length] = positions ? pos_range(body, false) : vel_range(body, false);
   const auto body_fn = [start, positions](std::span<float> chunk, const InstanceState& world) {
@@ -155,7 +156,8 @@ binding_kit::Float32Array get_joint_rows(const PyBody& body, binding_kit::SceneD
   return scene_data.fill_array(out, item, body_fn);
 }
 
-void set_dof_pos(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg dof_pos, binding_kit::BoolArg include) {
+void set_dof_pos(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg dof_pos,
+                 binding_kit::BoolArg include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
   const auto& model = model_of(body);
@@ -182,7 +184,8 @@ void set_dof_pos(const PyBody& body, binding_kit::SceneDataArg data, binding_kit
   });
 }
 
-void set_dof_vel(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg dof_vel, binding_kit::BoolArg include) {
+void set_dof_vel(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg dof_vel,
+                 binding_kit::BoolArg include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
   const auto [start, k] = vel_range(body, include_floatingbase);
@@ -228,8 +231,8 @@ binding_kit::TypedArgument<"slice"> slice_of(DofRange range) {
 
 void def_pose_getter(py::class_<PyBody>& cls, const char* name, PoseRow row, const char* doc) {
   cls.def(
-      name, [row](const PyBody& body, binding_kit::SceneDataArg data) { return get_pose_rows(body, data, row); }, py::arg("data"),
-      doc);
+      name, [row](const PyBody& body, binding_kit::SceneDataArg data) { return get_pose_rows(body, data, row); },
+      py::arg("data"), doc);
 }
 
 template <class Range>
@@ -294,7 +297,9 @@ void add_body(py::module_& module) {
       "Optional[Mocap]: A Mocap object for a mocap body, else None.");
   cls.def(
       "get_joint_dof_pos",
-      [](const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) { return get_joint_rows(body, data, out, true); },
+      [](const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
+        return get_joint_rows(body, data, out, true);
+      },
       py::arg("data"), py::arg("out") = py::none(),
       "get_joint_dof_pos($self, data, out=None)\nfloat32 (*data.shape, num_joint_dof_pos): the joints' positions.");
   cls.def_property_readonly(
@@ -302,7 +307,9 @@ void add_body(py::module_& module) {
       "int: The number of the joints' positions (the floating base is not counted).");
   cls.def(
       "get_joint_dof_vel",
-      [](const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) { return get_joint_rows(body, data, out, false); },
+      [](const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
+        return get_joint_rows(body, data, out, false);
+      },
       py::arg("data"), py::arg("out") = py::none(),
       "get_joint_dof_vel($self, data, out=None)\nfloat32 (*data.shape, num_joint_dof_vel): the joints' velocities.");
   cls.def_property_readonly(

@@ -84,7 +84,8 @@ void def_setter(py::class_<PyFloatingBase>& cls, const char* name, const char* a
                 const char* doc, Row row, Checks checks) {
   cls.def(
       name,
-      [width, row, checks, arg](const PyFloatingBase& base, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg value) {
+      [width, row, checks, arg](const PyFloatingBase& base, binding_kit::SceneDataArg data,
+                                binding_kit::ArrayLikeArg value) {
         const auto& scene_data = data_argument(data, scene_model_of(base.model));
         const std::size_t item[] = {width};
         const binding_kit::ArrayArgument values = world_array(scene_data, value, arg, item);

@@ -145,7 +145,8 @@ binding_kit::Float32Array get_override(const PyJoint& joint, binding_kit::SceneD
 }
 
 template <class Apply>
-void set_override(const PyJoint& joint, binding_kit::SceneDataArg data, py::handle value, const char* name, Apply apply) {
+void set_override(const PyJoint& joint, binding_kit::SceneDataArg data, py::handle value, const char* name,
+                  Apply apply) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const binding_kit::ArrayArgument values = world_array(scene_data, value, name, {}, binding_kit::Broadcast::OneForAll);
   const auto& model = model_of(joint);
@@ -223,14 +224,18 @@ void add_joint(py::module_& module) {
       "float: The joint's friction loss; per-world overrides do not change it.");
 
   cls.def(
-      "get_dof_pos", [](const PyJoint& joint, binding_kit::SceneDataArg data) { return get_coordinates(joint, data, true); },
+      "get_dof_pos",
+      [](const PyJoint& joint, binding_kit::SceneDataArg data) { return get_coordinates(joint, data, true); },
       py::arg("data"), "get_dof_pos($self, data)\nfloat32 (*data.shape, num_dof_pos): the joint's positions.");
   cls.def(
-      "get_dof_vel", [](const PyJoint& joint, binding_kit::SceneDataArg data) { return get_coordinates(joint, data, false); },
+      "get_dof_vel",
+      [](const PyJoint& joint, binding_kit::SceneDataArg data) { return get_coordinates(joint, data, false); },
       py::arg("data"), "get_dof_vel($self, data)\nfloat32 (*data.shape, num_dof_vel): the joint's velocities.");
   cls.def(
       "set_dof_pos",
-      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg position) { set_coordinates(joint, data, position, true); },
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg position) {
+        set_coordinates(joint, data, position, true);
+      },
       py::arg("data"), py::arg("position"),
       "set_dof_pos($self, data, position)\nWrites num_dof_pos values per world (a ball joint's quaternion\n"
       "x, y, z, w must have unit length: ValueError otherwise); link poses follow at the next forward kinematics.");

@@ -91,9 +91,11 @@ void add_scene_model_elements() {
       [](const py::object& model, py::handle arg) {
         return find(arg, "arg", apparent_of(model).floating_base_names, floating_base_handles(model));
       },
-      py::arg("arg"), "get_floating_base($self, arg)\nThe floating base of a name or an index, or None.\n\n"
-          "Args:\n    arg (str or int): the name, or the index counted from 0.\n\n"
-          "Returns:\n    Optional[FloatingBase]: the floating base; None for a name no floating base has or an index past the last.");
+      py::arg("arg"),
+      "get_floating_base($self, arg)\nThe floating base of a name or an index, or None.\n\n"
+      "Args:\n    arg (str or int): the name, or the index counted from 0.\n\n"
+      "Returns:\n    Optional[FloatingBase]: the floating base; None for a name no floating base has or an index past "
+      "the last.");
 }
 
 }  // namespace tarvensim_python::elements

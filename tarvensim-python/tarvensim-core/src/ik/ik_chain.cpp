@@ -206,7 +206,8 @@ void add_ik_chain(py::module_& module) {
           write_values(out, chain.get_joint_pos(world));
         });
       },
-      py::arg("data"), "get_dof_pos($self, data)\nNDArray[float]: (*data.shape, num_dof_pos), the chain's DoF positions."
+      py::arg("data"),
+      "get_dof_pos($self, data)\nNDArray[float]: (*data.shape, num_dof_pos), the chain's DoF positions."
       "\n\nArgs:\n    data (SceneData): the worlds read.");
   cls.def(
       "get_dof_vel",
@@ -272,7 +273,8 @@ void add_ik_chain(py::module_& module) {
       py::arg("data"), py::arg("end_point"),
       "get_end_point_jac($self, data, end_point)\nNDArray[float]: (*data.shape, 6, num_dof_vel), the Jacobian of "
       "`end_point`, given in the end link's frame."
-      "\n\nArgs:\n    data (SceneData): the worlds read.\n    end_point (Sequence[float]): the point (x, y, z) in the end link's frame.");
+      "\n\nArgs:\n    data (SceneData): the worlds read.\n    end_point (Sequence[float]): the point (x, y, z) in the "
+      "end link's frame.");
   cls.def(
       "get_inertia_matrix",
       [](const PyIkChain& self, py::handle data) {

@@ -67,7 +67,8 @@ py::array_t<float> float_array(const std::vector<float>& values) {
 void add_getter(py::class_<PyLink>& cls, const char* name, LinkRow row, const char* doc) {
   cls.def(
       name,
-      [row](const PyLink& link, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) -> binding_kit::Float32Array {
+      [row](const PyLink& link, binding_kit::SceneDataArg data,
+            binding_kit::OutArrayArg out) -> binding_kit::Float32Array {
         const PySceneModel& model = scene_model_of(link);
         return get_one_link_rows(model, elements::data_argument(data, model), link.index, out, row);
       },
@@ -170,7 +171,8 @@ void add_link_members(py::class_<PyLink>& cls) {
         const auto& q = record.local_rotation;
         return float_array({t.x(), t.y(), t.z(), q.x(), q.y(), q.z(), q.w()});
       },
-      "numpy.ndarray[float32]: The initial pose relative to the parent link (the world for a root), [x, y, z, i, j, k, w].\n"
+      "numpy.ndarray[float32]: The initial pose relative to the parent link (the world for a root), [x, y, z, i, j, k, "
+      "w].\n"
       "A new copy on every read: writing into it moves nothing.");
   cls.def_property_readonly(
       "mass", [](const PyLink& link) { return static_cast<double>(inertia_of(link).mass); },

@@ -47,7 +47,8 @@ void set_mass(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_ki
                            values.slice(target.data.num_selected()));
 }
 
-void set_center_of_mass(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg center_of_mass) {
+void set_center_of_mass(const PyLink& link, binding_kit::SceneDataArg data_arg,
+                        binding_kit::ArrayLikeArg center_of_mass) {
   const LinkTarget target(link, data_arg);
   const std::size_t item[] = {3};
   const binding_kit::ArrayArgument values =
@@ -69,8 +70,8 @@ void set_inertia(const PyLink& link, binding_kit::SceneDataArg data_arg, binding
 
 /// I = R·diag(m)·Rᵀ with R the normalised quaternion's rotation (principal axes into
 /// link axes), through the inertia checks. A world takes both arguments or neither.
-void set_principal_inertia(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg principal_moments,
-                           binding_kit::ArrayLikeArg principal_axes) {
+void set_principal_inertia(const PyLink& link, binding_kit::SceneDataArg data_arg,
+                           binding_kit::ArrayLikeArg principal_moments, binding_kit::ArrayLikeArg principal_axes) {
   const LinkTarget target(link, data_arg);
   const elements::WorldRows moments = elements::world_rows(target.data, principal_moments, "principal_moments", 3);
   const elements::WorldRows axes = elements::world_rows(target.data, principal_axes, "principal_axes", 4);

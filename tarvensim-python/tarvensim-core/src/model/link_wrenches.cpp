@@ -38,8 +38,8 @@ private:
   static constexpr std::size_t kItem[] = {3};
 };
 
-void add_force(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg force_arg, binding_kit::ArrayLikeArg point_arg,
-               binding_kit::BoolArg local_arg) {
+void add_force(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg force_arg,
+               binding_kit::ArrayLikeArg point_arg, binding_kit::BoolArg local_arg) {
   const LinkTarget target(link, data_arg);
   const VectorRows force(target.data, force_arg, "force");
   const std::optional<VectorRows> point =
@@ -60,7 +60,8 @@ void add_force(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_k
       force.rows(), point->rows());
 }
 
-void add_torque(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg torque_arg, binding_kit::BoolArg local_arg) {
+void add_torque(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg torque_arg,
+                binding_kit::BoolArg local_arg) {
   const LinkTarget target(link, data_arg);
   const VectorRows torque(target.data, torque_arg, "torque");
   const bool local = binding_kit::extract_bool(local_arg, "local");

@@ -138,9 +138,11 @@ void add_trajectories(py::module_& module) {
                                                "Joint trajectory samples returned by batch sampling APIs.");
   refuse_construction(samples, "JointTrajectorySamples");
   samples.def_property_readonly(
-      "positions", [](const PyJointTrajectorySamples& self) { return self.positions; }, "numpy.ndarray[float32]: Sampled joint positions, shape (len, dim).");
+      "positions", [](const PyJointTrajectorySamples& self) { return self.positions; },
+      "numpy.ndarray[float32]: Sampled joint positions, shape (len, dim).");
   samples.def_property_readonly(
-      "velocities", [](const PyJointTrajectorySamples& self) { return self.velocities; }, "numpy.ndarray[float32]: Sampled joint velocities, shape (len, dim).");
+      "velocities", [](const PyJointTrajectorySamples& self) { return self.velocities; },
+      "numpy.ndarray[float32]: Sampled joint velocities, shape (len, dim).");
   samples.def_property_readonly(
       "len", [](const PyJointTrajectorySamples& self) { return self.len; }, "Number of trajectory samples.");
   samples.def_property_readonly(

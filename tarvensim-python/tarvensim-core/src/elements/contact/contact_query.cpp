@@ -184,11 +184,12 @@ void add_contact_query(py::module_& module) {
   cls.def("is_colliding", &is_colliding, py::arg("geom_pairs"),
           "is_colliding($self, geom_pairs)\nWhether each pair of geometries (N, 2 geom indices: an int array of any\n"
           "dtype, or a list of pairs) touches in each world: bool, shape (*data.shape, N). A pair naming one geometry twice is False.");
-  cls.def("contacting_geoms", &contacting_geoms, py::arg("geom"),
-          "contacting_geoms($self, geom)\nThe geometries touching `geom` (a Geom, name or index) in the single world\n"
-          "of data, ascending (uint32). Empty unless SceneModel.reports.contacting_geoms was on during the last step.\n\n"
-          "Raises:\n    KeyError: \"unknown geom name: {}\" for a name no geometry has, also a ValueError\n"
-          "        (NameValueError); the closest name is added as a note.");
+  cls.def(
+      "contacting_geoms", &contacting_geoms, py::arg("geom"),
+      "contacting_geoms($self, geom)\nThe geometries touching `geom` (a Geom, name or index) in the single world\n"
+      "of data, ascending (uint32). Empty unless SceneModel.reports.contacting_geoms was on during the last step.\n\n"
+      "Raises:\n    KeyError: \"unknown geom name: {}\" for a name no geometry has, also a ValueError\n"
+      "        (NameValueError); the closest name is added as a note.");
   auto scene_model = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
   scene_model.def("get_contact_query", &get_contact_query, py::arg("data"),
                   "get_contact_query($self, data)\nA ContactQuery over this model and `data`.");

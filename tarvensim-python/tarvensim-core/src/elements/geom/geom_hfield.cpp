@@ -36,7 +36,8 @@ bool per_world_points(const std::vector<std::size_t>& batch, const std::vector<s
   return xy.size() - 1 > batch.size() && std::equal(batch.begin(), batch.end(), xy.begin());
 }
 
-py::array_t<float> sample_height(const PyGeomHField& geom, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg xy_arg, binding_kit::OutArrayArg out) {
+py::array_t<float> sample_height(const PyGeomHField& geom, binding_kit::SceneDataArg data,
+                                 binding_kit::ArrayLikeArg xy_arg, binding_kit::OutArrayArg out) {
   const auto& scene_data = geom.data_argument(data);
   const auto field_index = hfield_index_of_geom(geom);
   if (!field_index) raise(PyExc_RuntimeError, "HFieldGeom has no associated height field asset");

@@ -80,7 +80,8 @@ py::array_t<std::int64_t> dof_vel_indices(const PySite& site) {
 
 /// Runs `write(out, transform)` per selected world into a float32 array (*shape, *item).
 template <class Write>
-py::array_t<float> per_world(const PySite& site, binding_kit::SceneDataArg data, std::vector<std::size_t> item, Write write) {
+py::array_t<float> per_world(const PySite& site, binding_kit::SceneDataArg data, std::vector<std::size_t> item,
+                             Write write) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(site.model));
   const SiteView view = site_view(site);
   return scene_data.build_array(std::move(item), [&](std::span<float> out, const InstanceState& world) {

@@ -35,7 +35,8 @@ std::size_t world_of(const data::PySceneData& data, std::size_t world_index) {
   return indices.kind == Kind::All ? world_index : (*indices.listed)[world_index];
 }
 
-py::object raycast_closest(binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, const PyRaycastInfo& info, py::handle world_index) {
+py::object raycast_closest(binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, const PyRaycastInfo& info,
+                           py::handle world_index) {
   const auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
   // Another model's data is refused before any world is read.
   const data::PySceneData& scene_data = elements::data_argument(data, scene_model);
@@ -64,9 +65,8 @@ void add_raycast(py::module_& module) {
   auto info = py::reinterpret_borrow<py::class_<PyRaycastInfo>>(module.attr("RaycastInfo"));
   info.def(
       "raycast_closest",
-      [](const PyRaycastInfo& self, binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, py::handle world_index) {
-        return raycast_closest(model, data, PyRaycastInfo(self), world_index);
-      },
+      [](const PyRaycastInfo& self, binding_kit::SceneModelArg model, binding_kit::SceneDataArg data,
+         py::handle world_index) { return raycast_closest(model, data, PyRaycastInfo(self), world_index); },
       py::arg("model"), py::arg("data"), py::arg("world_index") = 0,
       "raycast_closest($self, model, data, world_index=0)\n"
       "The closest hit of this query in one world of `data`, or None.\n\n"
@@ -75,7 +75,8 @@ void add_raycast(py::module_& module) {
       "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
   module.def(
       "raycast_closest",
-      [](binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, py::handle raycast_info, py::handle world_index) {
+      [](binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, py::handle raycast_info,
+         py::handle world_index) {
         if (!py::isinstance<PyRaycastInfo>(raycast_info)) {
           throw py::type_error(std::string("argument 'raycast_info': '") + Py_TYPE(raycast_info.ptr())->tp_name +
                                "' object cannot be converted to 'RaycastInfo'");
