@@ -15,6 +15,7 @@ namespace tarvensim_python::binding_kit {
 template <std::size_t N>
 struct TypeText {
   char text[N]{};
+  constexpr TypeText() = default;
   consteval TypeText(const char (&value)[N]) { std::copy_n(value, N, text); }
 };
 
