@@ -59,6 +59,14 @@ Args:
     max_end_effector_waypoints (int): Maximum number of those points. Default 512.
     return_trajectory_end_effector_waypoints (bool): Also return one end-effector XYZ
         point per stored trajectory point. Default False.
+
+Example:
+    chain = tarvensim.ik.IkChain(model, "hand")
+    motion_planner = planner.MotionPlanner(chain)
+    goal = planner.CartesianGoal(planner.PointPositionGoal([0.4, 0.1, 0.5], 0.005))
+    result = motion_planner.plan(data, planner.MotionPlanRequest(goal))
+    if result.success:
+        positions = result.trajectory.sample_positions(0.01)
 )";
 
 constexpr const char* kPlanDoc = R"(plan($self, data, request)

@@ -22,6 +22,11 @@ Args:
         first is always the current configuration. Default 64.
     ik_max_iter (int): Iteration limit of each IK solve for Cartesian goals. Default 100.
     ik_damping (float): Damped least-squares IK damping. Default 1e-3.
+
+Example:
+    planner.MotionPlanRequest(planner.JointGoal([0.0] * chain.num_dof_pos))
+    planner.MotionPlanRequest(
+        planner.CartesianGoal(planner.PointPositionGoal([0.4, 0.1, 0.5], 0.005)), num_ik_seeds=16)
 )";
 
 py::object goal_argument(py::handle goal) {
