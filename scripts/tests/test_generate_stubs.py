@@ -135,10 +135,10 @@ def members(node: ast.ClassDef) -> dict[str, ast.FunctionDef]:
         ("osc.pyi", "OscSolver", ["self", "control_ori: bool = True", "uncouple_pos_ori: bool = True",
                                   "kp: Optional[float | numpy.typing.NDArray[Any]] = None",
                                   "damping_ratio: float = 1.0", "nullspace_kp: float = 10.0"]),
-        ("planner.pyi", "JointGoal", ["self", "dof_pos: Any"]),
+        ("planner.pyi", "JointGoal", ["self", "dof_pos: Sequence[float]"]),
         ("planner.pyi", "FreeOrientationGoal", ["self"]),
         # From the names pybind11 records when no docstring gives them.
-        ("__init__.pyi", "DisjointIndices", ["self", "indices: Any"]),
+        ("__init__.pyi", "DisjointIndices", ["self", "indices: numpy.typing.ArrayLike"]),
     ],
 )
 def test_constructors_have_their_signatures(stubs, stub, cls, parameters):
@@ -206,3 +206,55 @@ def test_parameters_take_the_types_the_docstrings_state(stubs, stub, cls, functi
         node = members(stub_class(stubs, stub, cls))[function]
     found = next(a for a in node.args.args if a.arg == parameter)
     assert found.annotation is not None and ast.unparse(found.annotation) == annotation
+
+
+# Where a public signature still says `Any`, and why no type is known there. Any inside
+# numpy.floating[Any] (a float array whose precision the docstring leaves open) and
+# os.PathLike[Any] is not counted.
+ANY_ALLOWED = {
+    # Camera for an int or str key, list[Camera] for a slice: overloads the stubs do not write.
+    "__init__.pyi:CameraMgr.__getitem__",
+    # Record classes whose field docstrings are fixed texts without a type head.
+    "coacd.pyi:DecomposeReport.files", "coacd.pyi:FileReport.fatal_error", "coacd.pyi:FileReport.meshes",
+    "coacd.pyi:FileReport.path", "coacd.pyi:MeshReport.name", "coacd.pyi:MeshReport.part_count",
+    "coacd.pyi:MeshReport.part_files", "coacd.pyi:MeshReport.skipped_reason",
+    # Arrays whose dtype their docstrings do not state ("ndarray").
+    "ik.pyi:DlsSolver.solve", "ik.pyi:GaussNewtonSolver.solve", "osc.pyi:OscSolver.__init__",
+    "osc.pyi:OscSolver.solve",
+    # Dicts of records and lists of frames built as plain Python containers.
+    "low.pyi:LowData.get_debug_constraints", "low.pyi:LowSceneModel.get_sensor_frames",
+}
+# Modules whose signatures are not typed through yet: the scene-descriptor drafts (field
+# docstrings fixed as "numpy.ndarray: ...", variant constructors) and the render client.
+ANY_ALLOWED_MODULES = ("vsd.pyi", "render/")
+KNOWN_GENERICS = re.compile(r"numpy\.floating\[Any\]|os\.PathLike\[Any\]")
+
+
+def untyped_signatures(stubs: Path) -> set[str]:
+    """"stub:Class.function" for each public function whose parameters or result say Any."""
+    found = set()
+    for path in sorted((stubs / "tarvensim").rglob("*.pyi")):
+        stub = path.relative_to(stubs / "tarvensim").as_posix()
+        pending = [(None, node) for node in ast.parse(path.read_text()).body]
+        while pending:
+            owner, node = pending.pop()
+            if isinstance(node, ast.ClassDef):
+                pending += [(node.name, child) for child in node.body]
+                continue
+            if not isinstance(node, ast.FunctionDef) or (node.name.startswith("_") and not node.name.startswith("__")):
+                continue
+            annotations = [a.annotation for a in node.args.args if a.annotation is not None] + [node.returns]
+            if any(a is not None and "Any" in KNOWN_GENERICS.sub("", ast.unparse(a)) for a in annotations):
+                found.add(f"{stub}:{owner}.{node.name}")
+    return found
+
+
+def test_public_signatures_name_their_types_except_where_none_is_known(stubs):
+    found = untyped_signatures(stubs)
+    unexplained = sorted(s for s in found - ANY_ALLOWED if not s.startswith(ANY_ALLOWED_MODULES))
+    print(f"{len(found)} public signatures with Any, {len([s for s in found if s.startswith(ANY_ALLOWED_MODULES)])} "
+          f"of them in {', '.join(ANY_ALLOWED_MODULES)}")
+    assert unexplained == []
+    # The typed kinds of argument the kit passes on unconverted.
+    assert "__init__.pyi:SceneModel.get_link_poses" not in found
+    assert "__init__.pyi:Joint.set_dof_pos" not in found

@@ -15,6 +15,7 @@
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/signal_wakeup.hpp"
 #include "binding_kit/stub_records.hpp"
+#include "binding_kit/unknown_name.hpp"
 #include "binding_kit/unmade_values.hpp"
 #include "coacd/decompose.hpp"
 #include "collection/disjoint_indices.hpp"
@@ -108,6 +109,7 @@ void module_body(pybind11::module_& module) {
   el::geom::add_terrain_scanner(module);
   tarvensim_python::collection::add_disjoint_indices(module);
   kit::add_submodule(module, "vsd", tarvensim_python::vsd::kVsdDoc, &tarvensim_python::fill_vsd);
+  kit::add_unknown_name_types(module);
   el::camera::add_camera_mgr(module);
   el::camera::add_camera(module);
   kit::add_submodule(module, "low", tarvensim_python::low::kLowDoc, &tarvensim_python::low::fill_low);

@@ -32,10 +32,10 @@ pool with the parent pool's size and core ids, unless it calls init_thread_pool
 first to choose others.
 
 Args:
-    num_threads: number of workers; None or 0 for one per available core. Given
-        without core_ids, the workers are not pinned.
-    core_ids: CPU core ids to pin the workers to, reused round-robin when there are
-        fewer ids than workers.
+    num_threads (int, optional): number of workers; None or 0 for one per available
+        core. Given without core_ids, the workers are not pinned.
+    core_ids (Sequence[int], optional): CPU core ids to pin the workers to, reused
+        round-robin when there are fewer ids than workers.
 
 Raises:
     RuntimeError: the pool exists already, the core ids cannot be used, or the

@@ -7,6 +7,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
 #include "model/stepping.hpp"
@@ -45,7 +46,7 @@ py::object load_mjcf_str(py::handle mjcf) {
 }
 
 template <void (*Action)(const PySceneModel&, const PySceneData&)>
-void run_on(py::handle model, py::handle data) {
+void run_on(binding_kit::SceneModelArg model, binding_kit::SceneDataArg data) {
   const auto& scene_model = binding_kit::extract_instance<PySceneModel>(model, "model");
   const auto& scene_data = binding_kit::extract_instance<PySceneData>(data, "data");
   Action(scene_model, scene_data);

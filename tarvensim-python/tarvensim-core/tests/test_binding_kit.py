@@ -160,3 +160,35 @@ def test_a_direct_call_keeps_the_reference_counts(kit):
         with pytest.raises(ValueError):
             thrower.raise_as("value")
     assert (sys.getrefcount(thrower), sys.getrefcount(kind)) == before
+
+
+# Pairs of names with the ratio difflib's SequenceMatcher gives them.
+SIMILAR_PAIRS = [
+    ("panda_link7", "panda_link5"), ("front_cm", "front_cam"), ("pos_senor", "pos_sensor"), ("abcd", "bcda"),
+    ("", ""), ("", "x"), ("hand", "panda_hand"), ("left_knee", "knee_left"), ("aaaa", "aa"), ("xyz", "abc"),
+    ("torso_imu", "imu_torso_frame"),
+]
+
+
+@pytest.mark.parametrize("a, b", SIMILAR_PAIRS)
+def test_name_similarity_is_difflibs_ratio(kit, a, b):
+    import difflib
+
+    assert kit.similarity(a, b) == pytest.approx(difflib.SequenceMatcher(None, a, b).ratio(), abs=1e-12)
+    assert kit.similarity(b, a) == pytest.approx(difflib.SequenceMatcher(None, b, a).ratio(), abs=1e-12)
+
+
+@pytest.mark.parametrize(
+    "name, candidates, closest",
+    [
+        ("panda_lnk7", ["panda_link0", "panda_link7", "panda_hand"], "panda_link7"),
+        ("Hand", ["panda_hand", "hand"], "hand"),
+        # Nothing within difflib's 0.6 cutoff: no hint.
+        ("wheel", ["panda_link0", "panda_hand"], None),
+        ("x", [], None),
+        # Equally close: the first in order.
+        ("link", ["link1", "link2"], "link1"),
+    ],
+)
+def test_closest_name_takes_the_most_similar_above_the_cutoff(kit, name, candidates, closest):
+    assert kit.closest_name(name, candidates) == closest

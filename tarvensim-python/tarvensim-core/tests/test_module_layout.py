@@ -29,6 +29,7 @@ DOCUMENTED_ORDER = [
     "ActuatorOverrideDampingTypeError",
     "Site", "SiteShape", "ContactQuery", "Mocap", "Shape", "TerrainScanner", "DisjointIndices",
     "vsd",
+    "NameIndexError", "NameValueError",
     "CameraMgr", "Camera",
     "low", "ik", "osc", "planner",
 ]

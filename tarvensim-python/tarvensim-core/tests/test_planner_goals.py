@@ -119,3 +119,36 @@ def test_request_defaults_and_attributes():
     for name in ("goal", "num_ik_seeds", "ik_max_iter", "ik_damping"):
         with pytest.raises(AttributeError, match="^can't delete attribute$"):
             delattr(request, name)
+
+
+def docstring_example(doc: str) -> str:
+    """The indented block under "Example:" of a docstring, dedented."""
+    import textwrap
+
+    block = doc.split("Example:\n", 1)[1]
+    lines = []
+    for line in block.split("\n"):
+        if line.strip() and not line.startswith("    "):
+            break
+        lines.append(line)
+    return textwrap.dedent("\n".join(lines))
+
+
+@pytest.mark.parametrize("doc", [
+    lambda: p.MotionPlanner.__doc__, lambda: p.CartesianGoal.__init__.__doc__, lambda: p.JointGoal.__init__.__doc__,
+    lambda: p.MotionPlanRequest.__doc__, lambda: p.PointPositionGoal.__init__.__doc__,
+    lambda: p.QuaternionOrientationGoal.__init__.__doc__,
+], ids=["MotionPlanner", "CartesianGoal", "JointGoal", "MotionPlanRequest", "PointPositionGoal",
+        "QuaternionOrientationGoal"])
+def test_the_docstring_examples_run_on_a_seven_joint_arm(doc):
+    import pathlib
+
+    import tarvensim
+
+    scene = pathlib.Path(__file__).resolve().parents[3] / "testdata" / "mjcf" / "arm7_scene.xml"
+    model = tarvensim._load_model_from_mjcf_urdf_file(str(scene))
+    data = tarvensim.SceneData(model)
+    chain = tarvensim.ik.IkChain(model, "hand")
+    scope = {"tarvensim": tarvensim, "planner": p, "model": model, "data": data, "chain": chain,
+             "motion_planner": p.MotionPlanner(chain)}
+    exec(docstring_example(doc()), scope)

@@ -93,6 +93,17 @@ def test_bad_data_is_refused_before_any_window(cart, data, message):
     assert signal.getsignal(signal.SIGINT) == interrupt
 
 
+CALLBACK = ("callback: the viewer runs no Python code while its window is open; pass None "
+            "(step or change the data before launch, or drive a RenderApp from Python)")
+
+
+@pytest.mark.parametrize("callback", [lambda *args: None, print, 0], ids=["lambda", "builtin", "int"])
+def test_a_callback_is_refused_before_any_window_rather_than_never_called(cart, callback):
+    with pytest.raises(viewer.ViewerInvalidArgumentError) as raised:
+        viewer.launch(cart, tarvensim.SceneData(cart), callback=callback)
+    assert raised.value.args == (CALLBACK,)
+
+
 @pytest.mark.parametrize(
     "kwargs, message",
     [({"model": "cart.xml"}, "^argument 'model': 'str' object cannot be converted to 'SceneModel'$"),
@@ -149,17 +160,16 @@ def test_window_opens_with_the_model_and_launch_returns_none_once_closed(run_in_
             time.sleep(0.2)
         ws.close_window(window)
         ''', log.name])
-        called = []
-        result = viewer.launch(model, data, callback=lambda *args: called.append(args))
+        result = viewer.launch(model, data)
         os.dup2(saved, 2)
         closer.wait(timeout=60)
         text = open(log.name).read()
         sys.stderr.write(text)
-        print("returned", result, "called", len(called), "closer", closer.returncode)
+        print("returned", result, "closer", closer.returncode)
         print("synced", "Successfully synced managed data using UI flow" in text)
     """ % CART)
     lines = process.stdout.splitlines()
-    assert "returned None called 0 closer 0" in lines, process.stdout + process.stderr
+    assert "returned None closer 0" in lines, process.stdout + process.stderr
     assert "synced True" in lines, process.stderr
 
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
@@ -75,14 +76,15 @@ pybind11::class_<EnumValue<Tag>> add_enum_class(pybind11::module_& module, const
     cls.attr(members[i].name) = py::cast(Value{static_cast<std::uint8_t>(i)});
   }
   if (type_lists) {
+    // Vectors, so that signatures (and the stubs) show the element types.
     cls.def_static("types", [members] {
-      py::list out;
-      for (std::size_t i = 0; i < members.size(); ++i) out.append(py::cast(Value{static_cast<std::uint8_t>(i)}));
+      std::vector<Value> out;
+      for (std::size_t i = 0; i < members.size(); ++i) out.push_back(Value{static_cast<std::uint8_t>(i)});
       return out;
     }, "types()\nA new list of one object per member, in value order.");
     cls.def_static("type_names", [members] {
-      py::list out;
-      for (const EnumMember& member : members) out.append(member.type_name);
+      std::vector<std::string> out;
+      for (const EnumMember& member : members) out.emplace_back(member.type_name);
       return out;
     }, "type_names()\nThe lower-case names of the members, in value order.");
   }

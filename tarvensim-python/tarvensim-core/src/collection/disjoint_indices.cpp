@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "binding_kit/unsigned_index.hpp"
 
 namespace py = pybind11;
@@ -77,7 +78,8 @@ DisjointIndices DisjointIndices::from_python(py::handle indices) {
 void add_disjoint_indices(py::module_& module) {
   py::class_<DisjointIndices> cls(module, "DisjointIndices",
                                   "An ordered set of distinct non-negative indices that selects worlds of a SceneData.");
-  cls.def(py::init(&DisjointIndices::from_python), py::arg("indices"),
+  cls.def(py::init([](binding_kit::ArrayLikeArg indices) { return DisjointIndices::from_python(indices); }),
+          py::arg("indices"),
           "Create disjoint indices from a list of indices or a bool mask.");
   cls.def_property_readonly("size", &DisjointIndices::size,
                             "The number of elements in the disjoint index set. Alias to `len(set)`.");

@@ -10,6 +10,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
@@ -66,13 +67,13 @@ std::optional<std::string> invalid_dof_pos(const PySceneModel& model, const PySc
   return std::nullopt;
 }
 
-const PySceneModel& same_model(const PySceneData& data, py::handle model) {
+const PySceneModel& same_model(const PySceneData& data, binding_kit::SceneModelArg model) {
   const auto& scene_model = binding_kit::extract_instance<PySceneModel>(model, "model");
   model::require_same_model(scene_model, data.model_uid);
   return scene_model;
 }
 
-PySceneData make_scene_data(py::handle model, py::handle batch) {
+PySceneData make_scene_data(binding_kit::SceneModelArg model, py::handle batch) {
   const auto& scene_model = binding_kit::extract_instance<PySceneModel>(model, "model");
   const std::vector<std::size_t> dims = binding_kit::extract_usize_list(batch, "batch");
   if (dims.size() > 1) {
@@ -82,7 +83,7 @@ PySceneData make_scene_data(py::handle model, py::handle batch) {
   return PySceneData::make(scene_model, dims);
 }
 
-void set_dof_pos(const PySceneData& data, py::handle dof_pos, py::handle model) {
+void set_dof_pos(const PySceneData& data, py::handle dof_pos, binding_kit::SceneModelArg model) {
   const ArrayArgument rows = rows_input(data, dof_pos, data.num_dof_pos, "dof_pos");
   const PySceneModel& scene_model = same_model(data, model);
   // Every row is checked before any world is written, so a refused call changes nothing.
@@ -106,7 +107,7 @@ void set_actuator_ctrls(const PySceneData& data, py::handle value) {
   data.write_rows(ctrls.values(), data.num_actuators, ctrls.per_world, write_actuator_ctrls);
 }
 
-void reset(const PySceneData& data, py::handle model, py::handle dof_pos, py::handle dof_vel,
+void reset(const PySceneData& data, binding_kit::SceneModelArg model, py::handle dof_pos, py::handle dof_vel,
            py::handle forward_kinematic) {
   const bool run_fk = binding_kit::extract_bool(forward_kinematic, "forward_kinematic");
   const PySceneModel& scene_model = same_model(data, model);
@@ -153,8 +154,9 @@ The states of one world or of a batch of worlds of a SceneModel.
 Without `batch` it holds one world (shape ()); with `batch=[n]` it holds n worlds
 (shape (n,)). Indexing with an int or a bool mask gives a view that reads and
 writes the same worlds without copying them. The state arrays (dof_pos, dof_vel,
-actuator_ctrls) are new copies on every read: write with the setters or by assigning
-the whole array.
+actuator_ctrls) are new copies on every read, so writing into one changes no world:
+write dof_pos with set_dof_pos(values, model) and dof_vel with set_dof_vel(values)
+(neither can be assigned), and actuator_ctrls by assigning the whole array.
 
 Args:
     model (SceneModel): the model whose worlds these are.
@@ -172,7 +174,9 @@ void add_scene_data(py::module_& module) {
   cls.def_property_readonly(
       "ndim", [](const PySceneData& data) { return data.batched() ? 1 : 0; },
       "int: 0 for one world, 1 for a batch.");
-  const auto get = [](py::handle self, py::handle index) {
+  // An int, a bool mask (any array-like of bools) or a DisjointIndices.
+  const auto get = [](py::handle self,
+                      binding_kit::TypedArgument<"int | numpy.typing.ArrayLike | DisjointIndices"> index) {
     PySceneData view = self.cast<const PySceneData&>().get(index);
     if (!view.root) view.root = py::reinterpret_borrow<py::object>(self);
     return view;

@@ -20,6 +20,7 @@
 #include "binding_kit/element_key.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "elements/geom/geom_list.hpp"
@@ -97,7 +98,7 @@ py::list objects_in(IndexRange range, const model::KindHandles& objects) {
 /// The base-link rows of the pose getters.
 enum class PoseRow { Pose, Position, Rotation, RotationMatrix };
 
-py::object get_pose_rows(const PyBody& body, py::handle data, PoseRow kind) {
+binding_kit::Float32Array get_pose_rows(const PyBody& body, binding_kit::SceneDataArg data, PoseRow kind) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const SceneTreeViewer viewer(model_of(body));
   const auto link = viewer.link(record_of(body).links.first);
@@ -141,7 +142,8 @@ py::object get_pose_rows(const PyBody& body, py::handle data, PoseRow kind) {
   });
 }
 
-py::object get_joint_rows(const PyBody& body, py::handle data, py::handle out, bool positions) {
+binding_kit::Float32Array get_joint_rows(const PyBody& body, binding_kit::SceneDataArg data,
+                                         binding_kit::OutArrayArg out, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const auto [start, length] = positions ? pos_range(body, false) : vel_range(body, false);
   const auto body_fn = [start, positions](std::span<float> chunk, const InstanceState& world) {
@@ -154,7 +156,8 @@ py::object get_joint_rows(const PyBody& body, py::handle data, py::handle out, b
   return scene_data.fill_array(out, item, body_fn);
 }
 
-void set_dof_pos(const PyBody& body, py::handle data, py::handle dof_pos, py::handle include) {
+void set_dof_pos(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg dof_pos,
+                 binding_kit::BoolArg include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
   const auto& model = model_of(body);
@@ -181,7 +184,8 @@ void set_dof_pos(const PyBody& body, py::handle data, py::handle dof_pos, py::ha
   });
 }
 
-void set_dof_vel(const PyBody& body, py::handle data, py::handle dof_vel, py::handle include) {
+void set_dof_vel(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg dof_vel,
+                 binding_kit::BoolArg include) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const bool include_floatingbase = binding_kit::extract_bool(include, "include_floatingbase");
   const auto [start, k] = vel_range(body, include_floatingbase);
@@ -196,7 +200,7 @@ void set_dof_vel(const PyBody& body, py::handle data, py::handle dof_vel, py::ha
   });
 }
 
-void set_actuator_ctrls(const PyBody& body, py::handle data, py::handle ctrls) {
+void set_actuator_ctrls(const PyBody& body, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg ctrls) {
   const auto& scene_data = data_argument(data, scene_model_of(body.model));
   const std::span<const std::uint64_t> actuators = actuators_of(body);
   const std::size_t item[] = {actuators.size()};
@@ -221,14 +225,14 @@ py::array_t<std::uint32_t> index_array(DofRange range) {
   return indices;
 }
 
-py::object slice_of(DofRange range) {
+binding_kit::TypedArgument<"slice"> slice_of(DofRange range) {
   return py::module_::import("builtins").attr("slice")(range.first, range.first + range.second);
 }
 
 void def_pose_getter(py::class_<PyBody>& cls, const char* name, PoseRow row, const char* doc) {
   cls.def(
-      name, [row](const PyBody& body, py::handle data) { return get_pose_rows(body, data, row); }, py::arg("data"),
-      doc);
+      name, [row](const PyBody& body, binding_kit::SceneDataArg data) { return get_pose_rows(body, data, row); },
+      py::arg("data"), doc);
 }
 
 template <class Range>
@@ -236,7 +240,7 @@ void def_range_members(py::class_<PyBody>& cls, const char* indices_name, const 
                        const char* what) {
   cls.def(
       indices_name,
-      [range](const PyBody& body, py::handle include) {
+      [range](const PyBody& body, binding_kit::BoolArg include) {
         return index_array(range(body, binding_kit::extract_bool(include, "include_floatingbase")));
       },
       py::arg("include_floatingbase") = true,
@@ -246,7 +250,7 @@ void def_range_members(py::class_<PyBody>& cls, const char* indices_name, const 
           .c_str());
   cls.def(
       range_name,
-      [range](const PyBody& body, py::handle include) {
+      [range](const PyBody& body, binding_kit::BoolArg include) {
         return slice_of(range(body, binding_kit::extract_bool(include, "include_floatingbase")));
       },
       py::arg("include_floatingbase") = true,
@@ -264,7 +268,9 @@ void add_body(py::module_& module) {
                          "velocities.",
                          binding_kit::gc_members<&PyBody::model, &PyBody::floatingbase>());
   refuse_construction(cls, "Body");
-  cls.def_readonly("model", &PyBody::model);
+  cls.def_property_readonly(
+      "model", [](const PyBody& body) -> binding_kit::SceneModelArg { return body.model; },
+      "SceneModel: The model that this body belongs to.");
   cls.def_readonly("index", &PyBody::index);
   cls.def_readonly("floatingbase", &PyBody::floatingbase,
                    "Optional[FloatingBase]: The floating base object. None means the body has none.");
@@ -291,7 +297,9 @@ void add_body(py::module_& module) {
       "Optional[Mocap]: A Mocap object for a mocap body, else None.");
   cls.def(
       "get_joint_dof_pos",
-      [](const PyBody& body, py::handle data, py::handle out) { return get_joint_rows(body, data, out, true); },
+      [](const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
+        return get_joint_rows(body, data, out, true);
+      },
       py::arg("data"), py::arg("out") = py::none(),
       "get_joint_dof_pos($self, data, out=None)\nfloat32 (*data.shape, num_joint_dof_pos): the joints' positions.");
   cls.def_property_readonly(
@@ -299,7 +307,9 @@ void add_body(py::module_& module) {
       "int: The number of the joints' positions (the floating base is not counted).");
   cls.def(
       "get_joint_dof_vel",
-      [](const PyBody& body, py::handle data, py::handle out) { return get_joint_rows(body, data, out, false); },
+      [](const PyBody& body, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
+        return get_joint_rows(body, data, out, false);
+      },
       py::arg("data"), py::arg("out") = py::none(),
       "get_joint_dof_vel($self, data, out=None)\nfloat32 (*data.shape, num_joint_dof_vel): the joints' velocities.");
   cls.def_property_readonly(
@@ -313,25 +323,31 @@ void add_body(py::module_& module) {
       "List[Link]: The body's links, base link first.");
   cls.def(
       "get_link",
-      [](const PyBody& body, py::handle arg) {
+      [](const PyBody& body, binding_kit::KeyArg arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.link_names, record_of(body).links, model::link_handles(body.model));
       },
-      py::arg("arg"), "get_link($self, arg)\nOptional[Link]: a link of this body by name or body-local index.");
+      py::arg("arg"), "get_link($self, arg)\nOptional[Link]: a link of this body by name or body-local index.\n\n"
+      "Args:\n    arg (str or int): the name, or the index among this body's links.\n\n"
+      "Returns:\n    Optional[Link]: None for a name no link of this body has or an index past the last.");
   cls.def(
       "get_joint",
-      [](const PyBody& body, py::handle arg) {
+      [](const PyBody& body, binding_kit::KeyArg arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.joint_names, record_of(body).joints, joint_handles(body.model));
       },
-      py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint of this body by name or body-local index.");
+      py::arg("arg"), "get_joint($self, arg)\nOptional[Joint]: a joint of this body by name or body-local index.\n\n"
+      "Args:\n    arg (str or int): the name, or the index among this body's joints.\n\n"
+      "Returns:\n    Optional[Joint]: None for a name no joint of this body has or an index past the last.");
   cls.def(
       "get_geom",
-      [](const PyBody& body, py::handle arg) {
+      [](const PyBody& body, binding_kit::KeyArg arg) {
         const auto& apparent = model_of(body).store().get<tarvensim_hl::model::apparent::ApparentModel>();
         return lookup(arg, apparent.geom_names, record_of(body).geoms, geom::geom_list(body.model));
       },
-      py::arg("arg"), "get_geom($self, arg)\nOptional[Geom]: a geometry of this body by name or body-local index.");
+      py::arg("arg"), "get_geom($self, arg)\nOptional[Geom]: a geometry of this body by name or body-local index.\n\n"
+      "Args:\n    arg (str or int): the name, or the index among this body's geoms.\n\n"
+      "Returns:\n    Optional[Geom]: None for a name no geom of this body has or an index past the last.");
   cls.def_property_readonly(
       "actuators",
       [](const PyBody& body) {

@@ -17,6 +17,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_kinematics.hpp"
 #include "tarven_utils/fault.hpp"
@@ -66,7 +67,7 @@ template <class Row>
 void def_getter(py::class_<PyFloatingBase>& cls, const char* name, std::size_t width, const char* doc, Row row) {
   cls.def(
       name,
-      [width, row](const PyFloatingBase& base, py::handle data) {
+      [width, row](const PyFloatingBase& base, binding_kit::SceneDataArg data) {
         const auto& scene_data = data_argument(data, scene_model_of(base.model));
         const Starts starts = starts_of(base);
         return scene_data.build_array({width}, [&](std::span<float> chunk, const InstanceState& world) {
@@ -83,7 +84,8 @@ void def_setter(py::class_<PyFloatingBase>& cls, const char* name, const char* a
                 const char* doc, Row row, Checks checks) {
   cls.def(
       name,
-      [width, row, checks, arg](const PyFloatingBase& base, py::handle data, py::handle value) {
+      [width, row, checks, arg](const PyFloatingBase& base, binding_kit::SceneDataArg data,
+                                binding_kit::ArrayLikeArg value) {
         const auto& scene_data = data_argument(data, scene_model_of(base.model));
         const std::size_t item[] = {width};
         const binding_kit::ArrayArgument values = world_array(scene_data, value, arg, item);

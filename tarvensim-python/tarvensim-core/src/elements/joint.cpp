@@ -18,6 +18,7 @@
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_kinematics.hpp"
 #include "tarven_utils/fault.hpp"
@@ -96,7 +97,7 @@ void check_finite_positions(const PyJoint& joint, std::span<const float> values)
   }
 }
 
-py::object get_coordinates(const PyJoint& joint, py::handle data, bool positions) {
+binding_kit::Float32Array get_coordinates(const PyJoint& joint, binding_kit::SceneDataArg data, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const auto& record = record_of(joint);
   const std::size_t n = positions ? num_pos(record) : num_vel(record);
@@ -109,7 +110,7 @@ py::object get_coordinates(const PyJoint& joint, py::handle data, bool positions
   });
 }
 
-void set_coordinates(const PyJoint& joint, py::handle data, py::handle value, bool positions) {
+void set_coordinates(const PyJoint& joint, binding_kit::SceneDataArg data, py::handle value, bool positions) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const char* name = positions ? "position" : "velocity";
   const binding_kit::HeldArray values = binding_kit::float32_argument(value, name);
@@ -134,7 +135,7 @@ void set_coordinates(const PyJoint& joint, py::handle data, py::handle value, bo
 }
 
 template <class T, class Entries>
-py::object get_override(const PyJoint& joint, py::handle data, Entries entries) {
+binding_kit::Float32Array get_override(const PyJoint& joint, binding_kit::SceneDataArg data, Entries entries) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const auto& model = model_of(joint);
   const std::size_t low = low_index(joint);
@@ -144,7 +145,8 @@ py::object get_override(const PyJoint& joint, py::handle data, Entries entries) 
 }
 
 template <class Apply>
-void set_override(const PyJoint& joint, py::handle data, py::handle value, const char* name, Apply apply) {
+void set_override(const PyJoint& joint, binding_kit::SceneDataArg data, py::handle value, const char* name,
+                  Apply apply) {
   const auto& scene_data = data_argument(data, scene_model_of(joint.model));
   const binding_kit::ArrayArgument values = world_array(scene_data, value, name, {}, binding_kit::Broadcast::OneForAll);
   const auto& model = model_of(joint);
@@ -222,32 +224,36 @@ void add_joint(py::module_& module) {
       "float: The joint's friction loss; per-world overrides do not change it.");
 
   cls.def(
-      "get_dof_pos", [](const PyJoint& joint, py::handle data) { return get_coordinates(joint, data, true); },
+      "get_dof_pos",
+      [](const PyJoint& joint, binding_kit::SceneDataArg data) { return get_coordinates(joint, data, true); },
       py::arg("data"), "get_dof_pos($self, data)\nfloat32 (*data.shape, num_dof_pos): the joint's positions.");
   cls.def(
-      "get_dof_vel", [](const PyJoint& joint, py::handle data) { return get_coordinates(joint, data, false); },
+      "get_dof_vel",
+      [](const PyJoint& joint, binding_kit::SceneDataArg data) { return get_coordinates(joint, data, false); },
       py::arg("data"), "get_dof_vel($self, data)\nfloat32 (*data.shape, num_dof_vel): the joint's velocities.");
   cls.def(
       "set_dof_pos",
-      [](const PyJoint& joint, py::handle data, py::handle position) { set_coordinates(joint, data, position, true); },
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg position) {
+        set_coordinates(joint, data, position, true);
+      },
       py::arg("data"), py::arg("position"),
       "set_dof_pos($self, data, position)\nWrites num_dof_pos values per world (a ball joint's quaternion\n"
       "x, y, z, w must have unit length: ValueError otherwise); link poses follow at the next forward kinematics.");
   cls.def(
       "set_dof_vel",
-      [](const PyJoint& joint, py::handle data, py::handle velocity) {
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg velocity) {
         set_coordinates(joint, data, velocity, false);
       },
       py::arg("data"), py::arg("velocity"), "set_dof_vel($self, data, velocity)\nWrites num_dof_vel values per world.");
   cls.def(
       "get_armature_override",
-      [](const PyJoint& joint, py::handle data) {
+      [](const PyJoint& joint, binding_kit::SceneDataArg data) {
         return get_override<JointArmatures>(joint, data, [](const JointArmatures& t) -> const std::vector<float>& { return t.armatures; });
       },
       py::arg("data"), "get_armature_override($self, data)\nfloat32 (*data.shape,): the armature in force per world.");
   cls.def(
       "set_armature_override",
-      [](const PyJoint& joint, py::handle data, py::handle armature) {
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg armature) {
         set_override(joint, data, armature, "armature",
                      [](const tarvensim_hl::model::joint::JointView& view, InstanceState& world, float v) {
                        view.set_armature_override(world, v);
@@ -258,7 +264,7 @@ void add_joint(py::module_& module) {
       "and negative values leave that world unchanged.");
   cls.def(
       "get_frictionloss_override",
-      [](const PyJoint& joint, py::handle data) {
+      [](const PyJoint& joint, binding_kit::SceneDataArg data) {
         return get_override<JointFrictionLosses>(joint, data,
                                                  [](const JointFrictionLosses& t) -> const std::vector<float>& {
                                                    return t.friction_losses;
@@ -268,7 +274,7 @@ void add_joint(py::module_& module) {
       "get_frictionloss_override($self, data)\nfloat32 (*data.shape,): the friction loss in force per world.");
   cls.def(
       "set_frictionloss_override",
-      [](const PyJoint& joint, py::handle data, py::handle frictionloss) {
+      [](const PyJoint& joint, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg frictionloss) {
         set_override(joint, data, frictionloss, "frictionloss",
                      [](const tarvensim_hl::model::joint::JointView& view, InstanceState& world, float v) {
                        view.set_frictionloss_override(world, v);

@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "tarvensim/sim_api.hpp"
 #include "tarvensim_hl/model/keyframe/key_frames.hpp"
@@ -41,7 +42,7 @@ py::array_t<float> array_copy(const std::vector<float>& values) {
 /// Writes the keyframe into every world of `data`. The worlds of one SceneData
 /// share their vector sizes, so a list too long for one is too long for all: each
 /// world refuses it before writing, and the refusal is raised as ValueError.
-void apply(const PyKeyframe& keyframe, py::handle data) {
+void apply(const PyKeyframe& keyframe, binding_kit::SceneDataArg data) {
   const auto& scene_model = scene_model_of(keyframe.model);
   const auto& scene_data = data_argument(data, scene_model);
   const Keyframe copy = record_of(keyframe);

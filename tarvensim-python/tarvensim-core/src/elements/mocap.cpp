@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/body.hpp"
 #include "elements/element_support.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
@@ -37,7 +38,7 @@ void check_pose_values(std::span<const float> values) {
   }
 }
 
-void set_pose(const PyMocap& mocap, py::handle data, py::handle pose) {
+void set_pose(const PyMocap& mocap, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg pose) {
   const auto& scene_model = scene_model_of(mocap.model);
   const auto& scene_data = data_argument(data, scene_model);
   const std::size_t item[] = {7};

@@ -70,10 +70,14 @@ void add_scene_model_devices(py::module_& module) {
   cls.def_property_readonly("actuators", &actuators,
                             "List[Actuator]: The actuators of the model, entry i for actuator i.");
   cls.def("get_actuator", &get_actuator, py::arg("arg"),
-          "get_actuator($self, arg)\nThe actuator of a name (str) or an index (int), or None.");
+          "get_actuator($self, arg)\nThe actuator of a name or an index, or None.\n\n"
+          "Args:\n    arg (str or int): the name, or the index counted from 0.\n\n"
+          "Returns:\n    Optional[Actuator]: the actuator; None for a name no actuator has or an index past the last.");
   cls.def_property_readonly("sites", &sites, "List[Site]: The sites of the model, entry i for site i.");
   cls.def("get_site", &get_site, py::arg("key"),
-          "get_site($self, key)\nThe site of a name (str) or an index (int), or None.");
+          "get_site($self, key)\nThe site of a name or an index, or None.\n\n"
+          "Args:\n    key (str or int): the name, or the index counted from 0.\n\n"
+          "Returns:\n    Optional[Site]: the site; None for a name no site has or an index past the last.");
 }
 
 }  // namespace tarvensim_python::elements

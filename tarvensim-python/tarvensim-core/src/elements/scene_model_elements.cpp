@@ -75,19 +75,27 @@ void add_scene_model_elements() {
       [](const py::object& model, py::handle key) {
         return find(key, "key", apparent_of(model).body_names, body_handles(model));
       },
-      py::arg("key"), "get_body($self, key)\nOptional[Body]: a body by name or index.");
+      py::arg("key"), "get_body($self, key)\nThe body of a name or an index, or None.\n\n"
+          "Args:\n    key (str or int): the name, or the index counted from 0.\n\n"
+          "Returns:\n    Optional[Body]: the body; None for a name no body has or an index past the last.");
   cls.def(
       "get_joint",
       [](const py::object& model, py::handle key) {
         return find(key, "key", apparent_of(model).joint_names, joint_handles(model));
       },
-      py::arg("key"), "get_joint($self, key)\nOptional[Joint]: a joint by name or index.");
+      py::arg("key"), "get_joint($self, key)\nThe joint of a name or an index, or None.\n\n"
+          "Args:\n    key (str or int): the name, or the index counted from 0.\n\n"
+          "Returns:\n    Optional[Joint]: the joint; None for a name no joint has or an index past the last.");
   cls.def(
       "get_floating_base",
       [](const py::object& model, py::handle arg) {
         return find(arg, "arg", apparent_of(model).floating_base_names, floating_base_handles(model));
       },
-      py::arg("arg"), "get_floating_base($self, arg)\nOptional[FloatingBase]: a floating base by name or index.");
+      py::arg("arg"),
+      "get_floating_base($self, arg)\nThe floating base of a name or an index, or None.\n\n"
+      "Args:\n    arg (str or int): the name, or the index counted from 0.\n\n"
+      "Returns:\n    Optional[FloatingBase]: the floating base; None for a name no floating base has or an index past "
+      "the last.");
 }
 
 }  // namespace tarvensim_python::elements

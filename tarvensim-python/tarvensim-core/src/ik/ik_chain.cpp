@@ -38,15 +38,27 @@ using tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce;
 
 constexpr const char* kClassDoc = R"(Represents a kinematic chain for inverse kinematics (IK) solving.
 
-The chain runs from `start_link` (without it the root link will be used) to
-`end_link`; `end_effector_offset` (x, y, z, i, j, k, w), in end link's local space,
-places the end effector (its quaternion is normalised).
+The chain runs from `start_link` to `end_link`; without `start_link` the root link
+will be used: the world, so on a robot with a floating base (an MJCF freejoint) the
+chain would hold the base's six DoFs and is refused; pass the base link (or a link
+below it) as `start_link`. `end_effector_offset` (x, y, z, i, j, k, w), in end link's
+local space, places the end effector (its quaternion is normalised).
 
-Only hinge and slider joints are supported.
+Only hinge and slider joints are supported on the chain; fixed joints merge their links.
+
+Args:
+    model (SceneModel): the model the chain's links belong to.
+    end_link (str): the name of the chain's last link.
+    start_link (str, optional): the name of its first link, an ancestor of `end_link`.
+    end_effector_offset (Sequence[float], optional): 7 numbers (x, y, z, i, j, k, w).
 
 Raises:
-    ValueError: If a link name is not in the model.
-    RuntimeError: If the IK chain contains unsupported joint types.
+    ValueError: If a link name is not in the model, or names a link of a mocap body.
+    RuntimeError: If the IK chain contains unsupported joint types (a ball joint, a
+        floating base), or `start_link` is not an ancestor of `end_link`.
+
+Example:
+    chain = tarvensim.ik.IkChain(model, "panda_hand", start_link="panda_link0")
 )";
 
 /// None, or 7 numbers (x, y, z, i, j, k, w) with the quaternion normalised.
@@ -182,7 +194,9 @@ void add_ik_chain(py::module_& module) {
       "num_dof_vel", [](const PyIkChain& self) { return self.num_dof_vel; },
       "Get the number of DoF velocities in the IK chain.");
   cls.def("get_link", &get_link, py::arg("index"),
-          "get_link($self, index)\nLink: The chain's link at `index` (base first), the SceneModel's own handle.");
+          "get_link($self, index)\nThe chain's link at `index` (base first), the SceneModel's own handle.\n\n"
+          "Args:\n    index (int): counted from 0, below num_links.\n\n"
+          "Returns:\n    Link: the link.");
 
   cls.def(
       "get_dof_pos",
@@ -192,7 +206,9 @@ void add_ik_chain(py::module_& module) {
           write_values(out, chain.get_joint_pos(world));
         });
       },
-      py::arg("data"), "get_dof_pos($self, data)\nNDArray[float]: (*data.shape, num_dof_pos), the chain's DoF positions.");
+      py::arg("data"),
+      "get_dof_pos($self, data)\nNDArray[float]: (*data.shape, num_dof_pos), the chain's DoF positions."
+      "\n\nArgs:\n    data (SceneData): the worlds read.");
   cls.def(
       "get_dof_vel",
       [](const PyIkChain& self, py::handle data) {
@@ -202,7 +218,8 @@ void add_ik_chain(py::module_& module) {
         });
       },
       py::arg("data"),
-      "get_dof_vel($self, data)\nNDArray[float]: (*data.shape, num_dof_vel), the chain's DoF velocities.");
+      "get_dof_vel($self, data)\nNDArray[float]: (*data.shape, num_dof_vel), the chain's DoF velocities."
+      "\n\nArgs:\n    data (SceneData): the worlds read.");
   cls.def(
       "get_end_effector_pose",
       [](const PyIkChain& self, py::handle data) {
@@ -217,7 +234,8 @@ void add_ik_chain(py::module_& module) {
       },
       py::arg("data"),
       "get_end_effector_pose($self, data)\nNDArray[float]: (*data.shape, 7), the end effector's world pose "
-      "(x, y, z, i, j, k, w).");
+      "(x, y, z, i, j, k, w)."
+      "\n\nArgs:\n    data (SceneData): the worlds read.");
   cls.def(
       "get_end_effector_vel",
       [](const PyIkChain& self, py::handle data) {
@@ -228,7 +246,8 @@ void add_ik_chain(py::module_& module) {
       },
       py::arg("data"),
       "get_end_effector_vel($self, data)\nNDArray[float]: (*data.shape, 6), the end link's angular then linear "
-      "velocity (world frame; the offset does not enter).");
+      "velocity (world frame; the offset does not enter)."
+      "\n\nArgs:\n    data (SceneData): the worlds read.");
   cls.def(
       "get_end_effector_jac",
       [](const PyIkChain& self, py::handle data) {
@@ -239,7 +258,8 @@ void add_ik_chain(py::module_& module) {
       },
       py::arg("data"),
       "get_end_effector_jac($self, data)\nNDArray[float]: (*data.shape, 6, num_dof_vel), the Jacobian of the end "
-      "effector's origin, angular rows first.");
+      "effector's origin, angular rows first."
+      "\n\nArgs:\n    data (SceneData): the worlds read.");
   cls.def(
       "get_end_point_jac",
       [](const PyIkChain& self, py::handle data, py::handle end_point) {
@@ -252,7 +272,9 @@ void add_ik_chain(py::module_& module) {
       },
       py::arg("data"), py::arg("end_point"),
       "get_end_point_jac($self, data, end_point)\nNDArray[float]: (*data.shape, 6, num_dof_vel), the Jacobian of "
-      "`end_point`, given in the end link's frame.");
+      "`end_point`, given in the end link's frame."
+      "\n\nArgs:\n    data (SceneData): the worlds read.\n    end_point (Sequence[float]): the point (x, y, z) in the "
+      "end link's frame.");
   cls.def(
       "get_inertia_matrix",
       [](const PyIkChain& self, py::handle data) {
@@ -263,7 +285,8 @@ void add_ik_chain(py::module_& module) {
       },
       py::arg("data"),
       "get_inertia_matrix($self, data)\nNDArray[float]: (*data.shape, num_dof_vel, num_dof_vel), the chain's "
-      "joint-space inertia as the last step stored it.");
+      "joint-space inertia as the last step stored it."
+      "\n\nArgs:\n    data (SceneData): the worlds read.");
   cls.def(
       "get_bias_force",
       [](const PyIkChain& self, py::handle data) {
@@ -274,7 +297,8 @@ void add_ik_chain(py::module_& module) {
       },
       py::arg("data"),
       "get_bias_force($self, data)\nNDArray[float]: (*data.shape, num_dof_vel), the chain's joint-space bias force "
-      "as the last step stored it.");
+      "as the last step stored it."
+      "\n\nArgs:\n    data (SceneData): the worlds read.");
 }
 
 }  // namespace tarvensim_python::ik

@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "elements/geom/geom_list.hpp"
@@ -66,7 +67,8 @@ py::array_t<float> float_array(const std::vector<float>& values) {
 void add_getter(py::class_<PyLink>& cls, const char* name, LinkRow row, const char* doc) {
   cls.def(
       name,
-      [row](const PyLink& link, py::handle data, py::handle out) {
+      [row](const PyLink& link, binding_kit::SceneDataArg data,
+            binding_kit::OutArrayArg out) -> binding_kit::Float32Array {
         const PySceneModel& model = scene_model_of(link);
         return get_one_link_rows(model, elements::data_argument(data, model), link.index, out, row);
       },
@@ -111,7 +113,7 @@ void add_inertia_getter(py::class_<PyLink>& cls, const char* name, InertiaRow ro
                         const char* doc) {
   cls.def(
       name,
-      [row, item](const PyLink& link, py::handle data_handle) {
+      [row, item](const PyLink& link, binding_kit::SceneDataArg data_handle) {
         const PySceneModel& model = scene_model_of(link);
         const data::PySceneData& data = elements::data_argument(data_handle, model);
         return data.build_array(item, [&](std::span<float> chunk, const tarvensim_core::data::InstanceState& world) {
@@ -132,17 +134,18 @@ void add_link_members(py::class_<PyLink>& cls) {
   cls.def(
       "joints",
       [](const PyLink& link) { return objects_at(elements::joint_handles(link.model), joint_indices(link)); },
-      "joints($self)\n\nList[Joint]: The link's joints, in joint order.");
+      "joints($self)\n\nList[Joint]: The link's joints, in joint order.\n\nReturns:\n    List[Joint]: a new list.");
   cls.def(
       "get_joint",
-      [](const PyLink& link, py::handle index) -> py::object {
+      [](const PyLink& link, binding_kit::IntArg index) -> py::object {
         const std::size_t local = binding_kit::extract_usize(index, "index");
         const std::vector<std::size_t> indices = joint_indices(link);
         if (local >= indices.size()) return py::none();
         return elements::joint_handles(link.model).at(indices[local]);
       },
       py::arg("index"),
-      "get_joint($self, index)\n\nOptional[Joint]: The joint at position `index` among the link's joints, or None.");
+      "get_joint($self, index)\n\nOptional[Joint]: The joint at position `index` among the link's joints, or None.\n\n"
+      "Returns:\n    Optional[Joint]: None for an index past the link's last joint.");
   cls.def_property_readonly(
       "geoms", [](const PyLink& link) { return objects_at(elements::geom::geom_list(link.model), record_of(link).geoms); },
       "List[Geom]: The geometries attached to the link.");
@@ -168,7 +171,8 @@ void add_link_members(py::class_<PyLink>& cls) {
         const auto& q = record.local_rotation;
         return float_array({t.x(), t.y(), t.z(), q.x(), q.y(), q.z(), q.w()});
       },
-      "numpy.ndarray: The initial pose relative to the parent link (the world for a root), [x, y, z, i, j, k, w].\n"
+      "numpy.ndarray[float32]: The initial pose relative to the parent link (the world for a root), [x, y, z, i, j, k, "
+      "w].\n"
       "A new copy on every read: writing into it moves nothing.");
   cls.def_property_readonly(
       "mass", [](const PyLink& link) { return static_cast<double>(inertia_of(link).mass); },
@@ -179,7 +183,7 @@ void add_link_members(py::class_<PyLink>& cls) {
         const Eigen::Vector3f c = inertia_of(link).center_of_mass();
         return float_array({c.x(), c.y(), c.z()});
       },
-      "numpy.ndarray: The model's centre of mass of the link, in the link frame.\n"
+      "numpy.ndarray[float32]: The model's centre of mass of the link, in the link frame.\n"
       "A new copy on every read: writing into it changes nothing. Set it per world with\n"
       "set_center_of_mass_override(data, center_of_mass).");
 

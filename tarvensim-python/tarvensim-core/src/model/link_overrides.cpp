@@ -9,6 +9,7 @@
 #include <Eigen/Geometry>
 
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_rows.hpp"
@@ -39,14 +40,15 @@ std::optional<Eigen::Quaternionf> unit_quaternion(const std::array<float, 4>& q)
   return Eigen::Quaternionf(unit(q[3]), unit(q[0]), unit(q[1]), unit(q[2]));
 }
 
-void set_mass(const PyLink& link, py::handle data_arg, py::handle mass) {
+void set_mass(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg mass) {
   const LinkTarget target(link, data_arg);
   const elements::WorldValues values = elements::world_values(target.data, mass, "mass", true);
   target.data.write_zipped([&](InstanceState& world, float value) { target.view.override_mass(world, value); },
                            values.slice(target.data.num_selected()));
 }
 
-void set_center_of_mass(const PyLink& link, py::handle data_arg, py::handle center_of_mass) {
+void set_center_of_mass(const PyLink& link, binding_kit::SceneDataArg data_arg,
+                        binding_kit::ArrayLikeArg center_of_mass) {
   const LinkTarget target(link, data_arg);
   const std::size_t item[] = {3};
   const binding_kit::ArrayArgument values =
@@ -58,7 +60,7 @@ void set_center_of_mass(const PyLink& link, py::handle data_arg, py::handle cent
                       [&](auto rows) { target.data.write_zipped(body, std::move(rows)); });
 }
 
-void set_inertia(const PyLink& link, py::handle data_arg, py::handle inertia) {
+void set_inertia(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg inertia) {
   const LinkTarget target(link, data_arg);
   const elements::WorldRows rows = elements::world_rows(target.data, inertia, "inertia", 6);
   target.data.write_zipped(
@@ -68,8 +70,8 @@ void set_inertia(const PyLink& link, py::handle data_arg, py::handle inertia) {
 
 /// I = R·diag(m)·Rᵀ with R the normalised quaternion's rotation (principal axes into
 /// link axes), through the inertia checks. A world takes both arguments or neither.
-void set_principal_inertia(const PyLink& link, py::handle data_arg, py::handle principal_moments,
-                           py::handle principal_axes) {
+void set_principal_inertia(const PyLink& link, binding_kit::SceneDataArg data_arg,
+                           binding_kit::ArrayLikeArg principal_moments, binding_kit::ArrayLikeArg principal_axes) {
   const LinkTarget target(link, data_arg);
   const elements::WorldRows moments = elements::world_rows(target.data, principal_moments, "principal_moments", 3);
   const elements::WorldRows axes = elements::world_rows(target.data, principal_axes, "principal_axes", 4);

@@ -7,6 +7,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "model/link_target.hpp"
@@ -37,8 +38,8 @@ private:
   static constexpr std::size_t kItem[] = {3};
 };
 
-void add_force(const PyLink& link, py::handle data_arg, py::handle force_arg, py::handle point_arg,
-               py::handle local_arg) {
+void add_force(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg force_arg,
+               binding_kit::ArrayLikeArg point_arg, binding_kit::BoolArg local_arg) {
   const LinkTarget target(link, data_arg);
   const VectorRows force(target.data, force_arg, "force");
   const std::optional<VectorRows> point =
@@ -59,7 +60,8 @@ void add_force(const PyLink& link, py::handle data_arg, py::handle force_arg, py
       force.rows(), point->rows());
 }
 
-void add_torque(const PyLink& link, py::handle data_arg, py::handle torque_arg, py::handle local_arg) {
+void add_torque(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_kit::ArrayLikeArg torque_arg,
+                binding_kit::BoolArg local_arg) {
   const LinkTarget target(link, data_arg);
   const VectorRows torque(target.data, torque_arg, "torque");
   const bool local = binding_kit::extract_bool(local_arg, "local");

@@ -11,6 +11,7 @@
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
@@ -122,7 +123,7 @@ void add_model_tables(py::class_<PySceneModel>& cls) {
 void add_gravity_override(py::class_<PySceneModel>& cls) {
   cls.def(
       "get_gravity_override",
-      [](const PySceneModel& model, py::handle data) {
+      [](const PySceneModel& model, binding_kit::SceneDataArg data) {
         const auto& scene_data = binding_kit::extract_instance<data::PySceneData>(data, "data");
         require_same_model(model, scene_data.model_uid);
         const auto& options = model.model().store().get<tarvensim_core::model::options::Options>();
@@ -133,7 +134,7 @@ void add_gravity_override(py::class_<PySceneModel>& cls) {
       "get_gravity_override($self, data)\nfloat32 (*data.shape, 3): the gravity the next step of each world uses.");
   cls.def(
       "set_gravity_override",
-      [](const PySceneModel& model, py::handle data, py::handle gravity) {
+      [](const PySceneModel& model, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg gravity) {
         const auto& scene_data = binding_kit::extract_instance<data::PySceneData>(data, "data");
         require_same_model(model, scene_data.model_uid);
         const std::array<std::size_t, 1> item{3};

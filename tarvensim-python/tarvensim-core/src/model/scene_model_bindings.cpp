@@ -16,6 +16,7 @@
 #include "binding_kit/direct_calls.hpp"
 #include "binding_kit/element_key.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
 #include "low/low_scene_model.hpp"
@@ -91,7 +92,7 @@ template <class MapOf>
 void def_index_lookup(py::class_<PySceneModel>& cls, const char* name, const char* doc, MapOf map_of) {
   cls.def(
       name,
-      [map_of](const PySceneModel& model, py::handle key) {
+      [map_of](const PySceneModel& model, binding_kit::StrArg key) {
         return index_in(map_of(model), binding_kit::extract_name(key, "name"));
       },
       py::arg("name"), doc);
@@ -113,7 +114,8 @@ void step_method(py::handle self, py::handle data) { step(self_argument(self, "s
 void def_link_getter(py::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
   cls.def(
       name,
-      [row](const PySceneModel& model, py::handle data, py::handle indices, py::handle out) {
+      [row](const PySceneModel& model, binding_kit::SceneDataArg data, binding_kit::IndicesArg indices,
+            binding_kit::OutArrayArg out) -> binding_kit::Float32Array {
         return get_link_rows(model, data_argument(data), indices, out, row);
       },
       py::arg("data"), py::arg("indices") = py::none(), py::arg("out") = py::none(), doc);
@@ -221,7 +223,9 @@ void add_scene_model(py::module_& module) {
       },
       "List[str]: The names of the named sites, in site order (unnamed sites have no entry).");
   cls.def("get_link", &get_link, py::arg("arg"),
-          "get_link($self, arg)\nThe Link of a name or an index, or None.");
+          "get_link($self, arg)\nThe link of a name or an index, or None.\n\n"
+          "Args:\n    arg (str or int): the name, or the index counted from 0.\n\n"
+          "Returns:\n    Optional[Link]: the link; None for a name no link has or an index past the last.");
   def_index_lookup(cls, "get_link_index", "get_link_index($self, name)\nThe index of the link of that name, or None.",
                    [](const PySceneModel& m) -> const NameMap& { return apparent_of(m).link_names; });
   def_index_lookup(cls, "get_joint_index",
@@ -235,7 +239,7 @@ void add_scene_model(py::module_& module) {
                    [](const PySceneModel& m) -> const NameMap& { return sites_of(m).name_to_index; });
   cls.def(
       "get_hfield_index",
-      [](const PySceneModel& model, py::handle name) {
+      [](const PySceneModel& model, binding_kit::StrArg name) {
         return hfields_of(model).index_of(binding_kit::extract_name(name, "name"));
       },
       py::arg("name"), "get_hfield_index($self, name)\nThe index of the height field of that name, or None.");
@@ -250,7 +254,7 @@ void add_scene_model(py::module_& module) {
   binding_kit::call_directly<&step_method>(cls, "step");
   cls.def(
       "step_n",
-      [](py::handle self, py::handle data, py::handle n) {
+      [](py::handle self, binding_kit::SceneDataArg data, py::handle n) {
         const PySceneModel& model = self_argument(self, "step_n");
         auto& scene_data = data_argument(data);
         step_n(model, scene_data, binding_kit::extract_usize(n, "n"));
@@ -258,7 +262,7 @@ void add_scene_model(py::module_& module) {
       py::arg("data"), py::arg("n"), stepping_docs::kStepNMethod.data());
   cls.def(
       "forward_kinematic",
-      [](py::handle self, py::handle data) {
+      [](py::handle self, binding_kit::SceneDataArg data) {
         const PySceneModel& model = self_argument(self, "forward_kinematic");
         forward_kinematic(model, data_argument(data));
       },
@@ -291,7 +295,7 @@ void add_scene_model(py::module_& module) {
 
   cls.def(
       "get_actuator_ctrls",
-      [](const PySceneModel& model, py::handle data) {
+      [](const PySceneModel& model, binding_kit::SceneDataArg data) {
         const auto& scene_data = data_argument(data);
         require_same_model(model, scene_data.model_uid);
         return scene_data.build_array({scene_data.num_actuators}, data::read_actuator_ctrls);

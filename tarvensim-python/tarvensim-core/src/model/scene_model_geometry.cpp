@@ -42,9 +42,14 @@ void add_scene_model_geometry(py::module_& module) {
   cls.def_property_readonly(
       "geoms", [](const py::object& self) { return geom_list(self).list(); },
       "list[Geom]: The geometries, entry i for geometry i (an object of the subclass of its shape).");
-  cls.def("get_geom", &get_geom, py::arg("arg"), "get_geom($self, arg)\nThe Geom of a name or an index, or None.");
-  cls.def("get_hfield", &get_hfield, py::arg("arg"),
-          "get_hfield($self, arg)\nA new HField for a name or an index, or None.");
+  cls.def("get_geom", &get_geom, py::arg("arg"), "get_geom($self, arg)\nThe geom of a name or an index, or None.\n\n"
+          "Args:\n    arg (str or int): the name, or the index counted from 0.\n\n"
+          "Returns:\n    Optional[Geom]: the geom; None for a name no geom has or an index past the last.");
+  cls.def(
+      "get_hfield", &get_hfield, py::arg("arg"),
+      "get_hfield($self, arg)\nA new HField for a name or an index, or None.\n\n"
+      "Args:\n    arg (str or int): the name, or the index counted from 0.\n\n"
+      "Returns:\n    Optional[HField]: a new handle; None for a name no height field has or an index past the last.");
 }
 
 }  // namespace tarvensim_python::model

@@ -10,6 +10,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/finite_values.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/world_requirements.hpp"
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
@@ -94,7 +95,7 @@ PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py:
 }
 
 py::array_t<float> solve(const PyOscSolver& self, py::handle chain_arg, py::handle target_pos, py::handle target_ori,
-                         py::handle nullspace_pos, py::handle data) {
+                         py::handle nullspace_pos, binding_kit::SceneDataArg data) {
   const auto& chain = binding_kit::extract_instance<ik::PyIkChain>(chain_arg, "chain");
   const data::PySceneData& scene_data = chain.data_of(data);
   const std::size_t num_dof = chain.num_dof_vel;

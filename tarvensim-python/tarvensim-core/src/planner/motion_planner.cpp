@@ -11,6 +11,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/element_key.hpp"
@@ -58,6 +59,14 @@ Args:
     max_end_effector_waypoints (int): Maximum number of those points. Default 512.
     return_trajectory_end_effector_waypoints (bool): Also return one end-effector XYZ
         point per stored trajectory point. Default False.
+
+Example:
+    chain = tarvensim.ik.IkChain(model, "hand")
+    motion_planner = planner.MotionPlanner(chain)
+    goal = planner.CartesianGoal(planner.PointPositionGoal([0.4, 0.1, 0.5], 0.005))
+    result = motion_planner.plan(data, planner.MotionPlanRequest(goal))
+    if result.success:
+        positions = result.trajectory.sample_positions(0.01)
 )";
 
 constexpr const char* kPlanDoc = R"(plan($self, data, request)
@@ -92,7 +101,7 @@ const model::PySceneModel& scene_model_of(const PyMotionPlanner& self) {
 
 /// The planner's own model: TypeError naming `model` for another object, ValueError
 /// for another SceneModel (its names would give another model's collider indices).
-const tarvensim_core::model::Model& own_model(const PyMotionPlanner& self, py::handle model) {
+const tarvensim_core::model::Model& own_model(const PyMotionPlanner& self, binding_kit::SceneModelArg model) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   if (!model.is(self.model)) raise(PyExc_ValueError, "model is not the planner's SceneModel");
   return scene_model_of(self).model();
@@ -135,7 +144,8 @@ CartesianPlanResult common_shape(JointPlanResult result, const std::vector<float
 
 /// The search runs without the interpreter lock; a signal handler that raises ends it
 /// within a poll interval and its exception is thrown.
-PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle request_arg) {
+PyMotionPlanResult plan(PyMotionPlanner& self, binding_kit::SceneDataArg data_arg,
+                        binding_kit::TypedArgument<"MotionPlanRequest"> request_arg) {
   const auto& data = binding_kit::extract_instance<data::PySceneData>(data_arg, "data");
   const auto& request = binding_kit::extract_instance<PyMotionPlanRequest>(request_arg, "request");
   check_ik_damping(request.ik_damping);
@@ -164,7 +174,8 @@ PyMotionPlanResult plan(PyMotionPlanner& self, py::handle data_arg, py::handle r
   return PyMotionPlanResult::from_plan_result(SceneTreeViewer(scene_model.model()).apparent(), result);
 }
 
-bool is_collision_free(const PyMotionPlanner& self, py::handle data_arg, py::handle dof_pos_arg) {
+bool is_collision_free(const PyMotionPlanner& self, binding_kit::SceneDataArg data_arg,
+                       binding_kit::ArrayLikeArg dof_pos_arg) {
   const auto& data = binding_kit::extract_instance<data::PySceneData>(data_arg, "data");
   const std::size_t shape[] = {static_cast<std::size_t>(self.planner.dims())};
   const binding_kit::HeldArray dof_pos = binding_kit::float32_of_shape(dof_pos_arg, "dof_pos", shape);
@@ -185,8 +196,9 @@ Pose grasp_pose(py::handle value) {
   return {normalized_quaternion(v[3], v[4], v[5], v[6]), Eigen::Vector3f(v[0], v[1], v[2])};
 }
 
-void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, py::handle mount_link_name,
-                 py::handle ignored_names, py::handle grasp_offset) {
+void attach_body(PyMotionPlanner& self, binding_kit::SceneModelArg model, binding_kit::StrArg body_name,
+                 binding_kit::StrArg mount_link_name, binding_kit::TypedArgument<"Sequence[str]"> ignored_names,
+                 binding_kit::ArrayLikeArg grasp_offset) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::string body = binding_kit::extract_name(body_name, "body_name");
   const std::string mount = binding_kit::extract_name(mount_link_name, "mount_link_name");
@@ -198,7 +210,8 @@ void attach_body(PyMotionPlanner& self, py::handle model, py::handle body_name, 
   if (!attached) raise(PyExc_ValueError, attached.error().message());
 }
 
-void set_excluded_bodies(PyMotionPlanner& self, py::handle model, py::handle body_names) {
+void set_excluded_bodies(PyMotionPlanner& self, binding_kit::SceneModelArg model,
+                         binding_kit::TypedArgument<"Sequence[str]"> body_names) {
   binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const std::vector<std::string> names = binding_kit::extract_name_list(body_names, "body_names");
   const auto& compiled = own_model(self, model);
@@ -294,7 +307,7 @@ void add_motion_planner(py::module_& module) {
           py::arg("ignored_gripper_link_names"), py::arg("grasp_offset"), kAttachDoc);
   cls.def(
       "detach_body",
-      [](PyMotionPlanner& self, py::handle model) {
+      [](PyMotionPlanner& self, binding_kit::SceneModelArg model) {
         const auto& compiled = own_model(self, model);
         const binding_kit::ExclusiveBorrow borrow(self.borrow);
         self.planner.detach_body(compiled);
@@ -304,7 +317,7 @@ void add_motion_planner(py::module_& module) {
   cls.def("set_excluded_bodies", &set_excluded_bodies, py::arg("model"), py::arg("body_names"), kExcludeDoc);
   cls.def(
       "clear_excluded_bodies",
-      [](PyMotionPlanner& self, py::handle model) {
+      [](PyMotionPlanner& self, binding_kit::SceneModelArg model) {
         const auto& compiled = own_model(self, model);
         const binding_kit::ExclusiveBorrow borrow(self.borrow);
         self.planner.clear_excluded_bodies(compiled);

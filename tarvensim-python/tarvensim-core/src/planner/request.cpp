@@ -1,6 +1,7 @@
 #include "planner/request.hpp"
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "planner/argument_support.hpp"
 #include "planner/goals.hpp"
 
@@ -9,6 +10,8 @@ namespace py = pybind11;
 namespace tarvensim_python::planner {
 
 namespace {
+
+using PlanGoalArg = binding_kit::TypedArgument<"PlanGoal">;
 
 constexpr const char* kRequestDoc = R"(Request object for motion planning.
 
@@ -19,6 +22,11 @@ Args:
         first is always the current configuration. Default 64.
     ik_max_iter (int): Iteration limit of each IK solve for Cartesian goals. Default 100.
     ik_damping (float): Damped least-squares IK damping. Default 1e-3.
+
+Example:
+    planner.MotionPlanRequest(planner.JointGoal([0.0] * chain.num_dof_pos))
+    planner.MotionPlanRequest(
+        planner.CartesianGoal(planner.PointPositionGoal([0.4, 0.1, 0.5], 0.005)), num_ik_seeds=16)
 )";
 
 py::object goal_argument(py::handle goal) {
@@ -26,8 +34,8 @@ py::object goal_argument(py::handle goal) {
   return py::reinterpret_borrow<py::object>(goal);
 }
 
-PyMotionPlanRequest make_request(py::handle goal, py::handle num_ik_seeds, py::handle ik_max_iter,
-                                 py::handle ik_damping) {
+PyMotionPlanRequest make_request(PlanGoalArg goal, binding_kit::IntArg num_ik_seeds, binding_kit::IntArg ik_max_iter,
+                                 binding_kit::FloatArg ik_damping) {
   PyMotionPlanRequest request;
   request.goal = goal_argument(goal);
   request.num_ik_seeds = binding_kit::extract_usize(num_ik_seeds, "num_ik_seeds");
@@ -57,18 +65,18 @@ void add_motion_plan_request(py::module_& module) {
   cls.def(py::init(&make_request), py::arg("goal"), py::arg("num_ik_seeds") = 64, py::arg("ik_max_iter") = 100,
           py::arg("ik_damping") = 1e-3, "MotionPlanRequest(goal, num_ik_seeds=64, ik_max_iter=100, ik_damping=1e-3)");
   def_attribute(
-      cls, "goal", py::cpp_function([](const PyMotionPlanRequest& r) { return r.goal; }),
-      py::cpp_function([](PyMotionPlanRequest& r, py::handle value) { r.goal = goal_argument(value); }));
+      cls, "goal", py::cpp_function([](const PyMotionPlanRequest& r) -> PlanGoalArg { return r.goal; }),
+      py::cpp_function([](PyMotionPlanRequest& r, PlanGoalArg value) { r.goal = goal_argument(value); }));
   def_attribute(cls, "num_ik_seeds", py::cpp_function([](const PyMotionPlanRequest& r) { return r.num_ik_seeds; }),
-                py::cpp_function([](PyMotionPlanRequest& r, py::handle value) {
+                py::cpp_function([](PyMotionPlanRequest& r, binding_kit::IntArg value) {
                   r.num_ik_seeds = binding_kit::extract_usize(value, "num_ik_seeds");
                 }));
   def_attribute(cls, "ik_max_iter", py::cpp_function([](const PyMotionPlanRequest& r) { return r.ik_max_iter; }),
-                py::cpp_function([](PyMotionPlanRequest& r, py::handle value) {
+                py::cpp_function([](PyMotionPlanRequest& r, binding_kit::IntArg value) {
                   r.ik_max_iter = binding_kit::extract_usize(value, "ik_max_iter");
                 }));
   def_attribute(cls, "ik_damping", py::cpp_function([](const PyMotionPlanRequest& r) { return r.ik_damping; }),
-                py::cpp_function([](PyMotionPlanRequest& r, py::handle value) {
+                py::cpp_function([](PyMotionPlanRequest& r, binding_kit::FloatArg value) {
                   r.ik_damping = extract_f32(value, "ik_damping");
                 }));
 }

@@ -106,7 +106,7 @@ void add_motion_plan_result(py::module_& module) {
         if (!self.trajectory) return py::none();
         return py::cast(PyJointTrajectory{*self.trajectory});
       },
-      "Time-parameterized joint trajectory when planning succeeded.");
+      "Optional[JointTrajectory]: Time-parameterized joint trajectory when planning succeeded.");
   def_readonly(cls, "end_effector_waypoints", &R::end_effector_waypoints,
                "End-effector waypoint list for visualization when requested.");
   def_readonly(cls, "trajectory_end_effector_waypoints", &R::trajectory_end_effector_waypoints,
@@ -117,7 +117,8 @@ void add_motion_plan_result(py::module_& module) {
                "Collision diagnostic when planning failed a start/goal collision precheck.");
   def_readonly(cls, "timings", &R::timings, "Timing breakdown for this planning query.");
   def_readonly(cls, "waypoints", &R::waypoints,
-               "Joint path waypoints when planning succeeded, shape ``(num_waypoints, num_dof)``.");
+               "Optional[numpy.ndarray[float32]]: Joint path waypoints when planning succeeded, shape\n"
+               "``(num_waypoints, num_dof)``.");
   def_record_repr(cls, {"success", "status", "failure_reason", "trajectory", "collision_failure"});
 }
 

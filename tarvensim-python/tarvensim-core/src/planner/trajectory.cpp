@@ -9,6 +9,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/memory_budget.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "planner/argument_support.hpp"
 #include "planner/record_repr.hpp"
 
@@ -60,7 +61,8 @@ std::vector<float> evaluated(const PyJointTrajectory& self, py::handle t, bool v
   return out;
 }
 
-PyJointTrajectorySamples samples_of(const PyJointTrajectory& self, py::handle sample_dt, py::handle max_points) {
+PyJointTrajectorySamples samples_of(const PyJointTrajectory& self, binding_kit::FloatArg sample_dt,
+                                    binding_kit::IntArg max_points) {
   const auto [dt, cap] = sampling_arguments(sample_dt, max_points);
   // Per sample and list (positions, velocities): a native row (a vector and its
   // floats), its part of the flat copy and of the array.
@@ -102,14 +104,14 @@ void add_trajectories(py::module_& module) {
       "point_positions", [](const PyJointTrajectory& self) { return self.trajectory.point_positions(); },
       "Stored trajectory point positions.");
   trajectory.def(
-      "position_at", [](const PyJointTrajectory& self, py::handle t) { return evaluated(self, t, false); },
+      "position_at", [](const PyJointTrajectory& self, binding_kit::FloatArg t) { return evaluated(self, t, false); },
       py::arg("t"), "position_at($self, t)\nEvaluate joint positions at time ``t``.");
   trajectory.def(
-      "velocity_at", [](const PyJointTrajectory& self, py::handle t) { return evaluated(self, t, true); },
+      "velocity_at", [](const PyJointTrajectory& self, binding_kit::FloatArg t) { return evaluated(self, t, true); },
       py::arg("t"), "velocity_at($self, t)\nEvaluate joint velocities at time ``t``.");
   trajectory.def(
       "sample_positions",
-      [](const PyJointTrajectory& self, py::handle sample_dt, py::handle max_points) {
+      [](const PyJointTrajectory& self, binding_kit::FloatArg sample_dt, binding_kit::IntArg max_points) {
         const auto [dt, cap] = sampling_arguments(sample_dt, max_points);
         // Per sample: a native row (a vector, 40 bytes with its allocation, and 4 a
         // value), then a Python list (64 bytes with its slot in the outer list, 8 a
@@ -127,7 +129,8 @@ void add_trajectories(py::module_& module) {
                  "sample_positions_and_velocities($self, sample_dt, max_points=4096)\n"
                  "Sample joint positions and velocities at approximately ``sample_dt`` intervals.\n\n"
                  "The first and last positions are always included. Velocities are piecewise constant between\n"
-                 "stored trajectory points.");
+                 "stored trajectory points.\n\n"
+                 "Returns:\n    JointTrajectorySamples: the sampled positions and velocities.");
 
   def_record_repr(trajectory, {"dim", "num_points", "duration_sec"});
 
@@ -135,9 +138,11 @@ void add_trajectories(py::module_& module) {
                                                "Joint trajectory samples returned by batch sampling APIs.");
   refuse_construction(samples, "JointTrajectorySamples");
   samples.def_property_readonly(
-      "positions", [](const PyJointTrajectorySamples& self) { return self.positions; }, "Sampled joint positions.");
+      "positions", [](const PyJointTrajectorySamples& self) { return self.positions; },
+      "numpy.ndarray[float32]: Sampled joint positions, shape (len, dim).");
   samples.def_property_readonly(
-      "velocities", [](const PyJointTrajectorySamples& self) { return self.velocities; }, "Sampled joint velocities.");
+      "velocities", [](const PyJointTrajectorySamples& self) { return self.velocities; },
+      "numpy.ndarray[float32]: Sampled joint velocities, shape (len, dim).");
   samples.def_property_readonly(
       "len", [](const PyJointTrajectorySamples& self) { return self.len; }, "Number of trajectory samples.");
   samples.def_property_readonly(

@@ -4,6 +4,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/camera/camera.hpp"
 #include "model/scene_model.hpp"
 #include "render_app/camera.hpp"
@@ -150,7 +151,7 @@ void def_frames(py::class_<PyRenderApp>& cls) {
       "    render_settings (RenderSettings): The global render settings.");
   cls.def(
       "sync",
-      [](PyRenderApp& app, py::handle data, py::handle wait) {
+      [](PyRenderApp& app, binding_kit::SceneDataArg data, py::handle wait) {
         const ExclusiveBorrow borrow(app.borrow);
         sync(app, data, wait);
       },

@@ -7,6 +7,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "internal/batch_view.hpp"
 #include "internal/scene_data_cell.hpp"
@@ -38,7 +39,7 @@ void send(tarven_render::client::RenderApp& client, transform::FrameData frame, 
 }
 
 /// Poses (x, y, z, qx, qy, qz, qw) of every link of every instance, instance-major.
-transform::RawLinkPoses poses_of(py::handle data, std::size_t links) {
+transform::RawLinkPoses poses_of(binding_kit::SceneDataArg data, std::size_t links) {
   if (!py::isinstance<py::array>(data)) raise(invalid_argument_error(), kDataKindMessage);
   const auto array = py::reinterpret_borrow<py::array>(data);
   if (!array.dtype().equal(py::dtype::of<float>()) || array.ndim() != 3) {
@@ -90,7 +91,7 @@ void sync_worlds(tarven_render::client::RenderApp& client, const model::PySceneM
 
 }  // namespace
 
-void sync(PyRenderApp& app, py::handle data, py::handle wait) {
+void sync(PyRenderApp& app, binding_kit::SceneDataArg data, py::handle wait) {
   const bool wait_captures = binding_kit::extract_bool(wait, "wait");
   tarven_render::client::RenderApp& client = app.client();
   if (app.ready->model.is_none()) {

@@ -33,15 +33,16 @@ pause, inspect and drag, and other Python threads run. Ctrl-C closes the window 
 raises KeyboardInterrupt.
 
 Args:
-    model: the SceneModel to show, or None for an empty viewer.
-    data: a SceneData of `model` selecting at most one world, or None; ignored without
-        a model.
-    callback: accepted and never called.
-    play: start with the simulation running instead of paused in the editor.
+    model (SceneModel, optional): the model to show, or None for an empty viewer.
+    data (SceneData, optional): a SceneData of `model` selecting at most one world, or
+        None; ignored without a model.
+    callback (None): must be None: the viewer runs no Python code while its window is
+        open. Step or change `data` before the call, or drive a RenderApp from Python.
+    play (bool): start with the simulation running instead of paused in the editor.
 
 Raises:
-    ViewerInvalidArgumentError: `data` is no SceneData, belongs to another SceneModel or
-        selects several worlds.
+    ViewerInvalidArgumentError: `callback` is not None; `data` is no SceneData, belongs
+        to another SceneModel or selects several worlds.
     ViewerLaunchError: the viewer could not run.
 )";
 
@@ -78,10 +79,17 @@ tarven_viewer::viewer::sync_data::ManagedViewerSyncData sync_data_of(const model
 
 }  // namespace
 
-void launch(py::handle model, py::handle data, py::handle /*callback*/, py::handle play) {
+void launch(py::handle model, py::handle data, py::handle callback, py::handle play) {
   const model::PySceneModel* scene_model =
       model.is_none() ? nullptr : &binding_kit::extract_instance<model::PySceneModel>(model, "model");
   const bool start_playing = binding_kit::extract_bool(play, "play");
+  // The viewer's loop runs with the interpreter lock released and calls no Python code:
+  // a callback given would be silently dropped.
+  if (!callback.is_none()) {
+    raise(viewer_invalid_argument_error(),
+          "callback: the viewer runs no Python code while its window is open; pass None "
+          "(step or change the data before launch, or drive a RenderApp from Python)");
+  }
   tarven_viewer::viewer::ViewerLaunchArgs args;
   if (scene_model) {
     args.model = scene_model->model().clone();

@@ -17,6 +17,7 @@
 #include "binding_kit/class_settings.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/no_argument_constructor.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "tarven_utils/fault.hpp"
 #include "vsd/argument_values.hpp"
 #include "vsd/class_list.hpp"
@@ -396,6 +397,15 @@ std::string parameter_name(std::size_t k) {
 template <std::size_t>
 using ObjectParameter = pybind11::object;
 
+/// The class name of `E` as a signature type: what its variant constructors return.
+template <class E>
+constexpr auto kClassText = [] {
+  constexpr std::string_view name = kDeclaration<E>.name;
+  binding_kit::TypeText<name.size() + 1> text;
+  std::copy_n(name.data(), name.size(), text.text);
+  return text;
+}();
+
 template <class E, std::size_t VI, std::size_t... P>
 void add_variant_constructor(pybind11::class_<Wrap<E>>& cls, std::index_sequence<P...>) {
   namespace py = pybind11;
@@ -413,7 +423,7 @@ void add_variant_constructor(pybind11::class_<Wrap<E>>& cls, std::index_sequence
   }(std::index_sequence<P...>{});
   static const char* const given = doc_under(ClassFacts<E>::method_docs, method);
   static const std::string doc = signature + ")" + (given != nullptr ? std::string("\n\n") + given : "");
-  auto make = [](ObjectParameter<P>... given) {
+  auto make = [](ObjectParameter<P>... given) -> binding_kit::TypedArgument<kClassText<E>> {
     [[maybe_unused]] std::array<py::handle, sizeof...(P)> values{given...};
     A alt{};
     (Params::template set<Params::order[P]>(variant, alt, values[P]), ...);

@@ -10,6 +10,7 @@
 
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator_overrides.hpp"
 #include "elements/element_support.hpp"
@@ -71,7 +72,7 @@ descriptor::DampingType damping_type(const PyActuator& actuator) {
   return low[entry.low_start].dampratio ? descriptor::DampingType::Dampratio : descriptor::DampingType::Kv;
 }
 
-py::array_t<float> get_ctrl(const PyActuator& actuator, py::handle data) {
+py::array_t<float> get_ctrl(const PyActuator& actuator, binding_kit::SceneDataArg data) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   apparent_actuator(actuator);
   const std::size_t index = actuator.index;
@@ -80,7 +81,7 @@ py::array_t<float> get_ctrl(const PyActuator& actuator, py::handle data) {
   });
 }
 
-void set_ctrl(const PyActuator& actuator, py::handle data, py::handle ctrl) {
+void set_ctrl(const PyActuator& actuator, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg ctrl) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   const WorldValues values = world_values(scene_data, ctrl, "ctrl", true);
   binding_kit::require_finite_values(values.array, "ctrl");

@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/exception_type.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator.hpp"
 #include "elements/element_support.hpp"
@@ -85,7 +86,7 @@ void check_low_index(std::size_t index, std::size_t len) {
 
 /// Writes the value of each selected world into `params` of every low actuator of the
 /// actuator's run, skipping worlds whose value the rule refuses.
-void set_override(const PyActuator& actuator, Wrapped wrapped, py::handle data, py::handle value,
+void set_override(const PyActuator& actuator, Wrapped wrapped, binding_kit::SceneDataArg data, py::handle value,
                   const char* name, Rule rule, std::span<const Param> written) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   const ApparentActuator& entry = wrapped_entry(actuator, wrapped);
@@ -107,7 +108,8 @@ void set_override(const PyActuator& actuator, Wrapped wrapped, py::handle data, 
 
 /// The parameter in effect in each selected world, read from the run's first low
 /// actuator of the world's own table, else the model's.
-py::array_t<float> get_override(const PyActuator& actuator, Wrapped wrapped, py::handle data, Param which) {
+py::array_t<float> get_override(const PyActuator& actuator, Wrapped wrapped, binding_kit::SceneDataArg data,
+                                Param which) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(actuator.model));
   const ApparentActuator& entry = wrapped_entry(actuator, wrapped);
   const auto& defaults = tarvensim_core::query::query<const LowActuatorMutableParamsSet&>(compiled(actuator).store());
@@ -130,7 +132,7 @@ bool dampratio_flag(const PyActuator& actuator) {
 }
 
 /// The damping per world when the flag is `wanted`, else None.
-std::optional<py::array_t<float>> damping_if(const PyActuator& actuator, py::handle data, bool wanted) {
+std::optional<py::array_t<float>> damping_if(const PyActuator& actuator, binding_kit::SceneDataArg data, bool wanted) {
   if (dampratio_flag(actuator) != wanted) {
     data_argument(data, scene_model_of(actuator.model));
     return std::nullopt;
@@ -146,7 +148,10 @@ py::class_<T, PyActuator> existing_class(py::module_& module, const char* name) 
 template <class Cls>
 void def_getter(Cls& cls, const char* name, Wrapped wrapped, Param which, const char* doc) {
   cls.def(
-      name, [wrapped, which](const PyActuator& a, py::handle data) { return get_override(a, wrapped, data, which); },
+      name,
+      [wrapped, which](const PyActuator& a, binding_kit::SceneDataArg data) {
+        return get_override(a, wrapped, data, which);
+      },
       py::arg("data"), doc);
 }
 
@@ -156,7 +161,8 @@ void def_setter(Cls& cls, const char* name, const char* arg, Wrapped wrapped, Ru
   const std::vector<Param> written(params);
   cls.def(
       name,
-      [wrapped, arg, rule, written](const PyActuator& a, py::handle data, py::handle value) {
+      [wrapped, arg, rule, written](const PyActuator& a, binding_kit::SceneDataArg data,
+                                    binding_kit::ArrayLikeArg value) {
         set_override(a, wrapped, data, value, arg, rule, written);
       },
       py::arg("data"), py::arg(arg), doc);
@@ -225,11 +231,11 @@ void add_actuator_overrides(py::module_& module) {
              "set_kp_override($self, data, kp)\nSets gain and stiffness to kp; negative, NaN and infinite values\n"
              "leave a world unchanged.");
   position.def(
-      "get_kd_override", [](const PyActuator& a, py::handle data) { return damping_if(a, data, false); },
+      "get_kd_override", [](const PyActuator& a, binding_kit::SceneDataArg data) { return damping_if(a, data, false); },
       py::arg("data"), "get_kd_override($self, data)\nkd in effect in each selected world; None for a damping ratio.");
   position.def(
-      "get_dampratio_override", [](const PyActuator& a, py::handle data) { return damping_if(a, data, true); },
-      py::arg("data"),
+      "get_dampratio_override",
+      [](const PyActuator& a, binding_kit::SceneDataArg data) { return damping_if(a, data, true); }, py::arg("data"),
       "get_dampratio_override($self, data)\nThe damping ratio in effect in each selected world; None for kd.");
   def_setter(position, "set_damping_override", "damping", kPosition, Rule::FiniteNotNegative, {Param::Damping},
              "set_damping_override($self, data, damping)\nSets kd or the damping ratio, whichever the actuator uses;\n"

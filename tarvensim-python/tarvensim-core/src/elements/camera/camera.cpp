@@ -9,6 +9,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/camera/render_target.hpp"
 #include "elements/element_support.hpp"
 #include "elements/rw_property.hpp"
@@ -52,7 +53,7 @@ float extract_f32(py::handle value, const char* name) {
   });
 }
 
-void set_near_far(const PyCamera& camera, py::handle near_value, py::handle far_value) {
+void set_near_far(const PyCamera& camera, binding_kit::FloatArg near_value, binding_kit::FloatArg far_value) {
   const float near = extract_f32(near_value, "near");
   const float far = extract_f32(far_value, "far");
   // Written so that NaN on either side is refused too.
@@ -117,7 +118,7 @@ void set_track_target_link(const PyCamera& camera, py::handle value) {
   record_of(camera).track_target_link = link.index;
 }
 
-py::array_t<float> get_pose(const PyCamera& camera, py::handle data) {
+py::array_t<float> get_pose(const PyCamera& camera, binding_kit::SceneDataArg data) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(camera.model));
   const std::size_t index = camera.index;
   return scene_data.build_array({7}, [index](std::span<float> out, const InstanceState& world) {
@@ -164,7 +165,7 @@ void add_camera(py::module_& module) {
       "str: \"window\" or \"image\".");
   cls.def(
       "set_render_target",
-      [](const PyCamera& c, py::handle target, py::handle w, py::handle h) {
+      [](const PyCamera& c, binding_kit::StrArg target, binding_kit::IntArg w, binding_kit::IntArg h) {
         const std::uint64_t word = parse_render_target(target, w, h);
         record_of(c).render_target = word;
       },

@@ -12,7 +12,9 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/slice_items.hpp"
+#include "binding_kit/unknown_name.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/camera/render_target.hpp"
 #include "elements/element_support.hpp"
@@ -51,7 +53,7 @@ py::object manager_of(const py::object& scene_model) {
 
 py::list camera_list(const PyCameraMgr& manager) { return camera_handles(manager.model).list(); }
 
-std::optional<std::size_t> get_index(const PyCameraMgr& manager, py::handle name_value) {
+std::optional<std::size_t> get_index(const PyCameraMgr& manager, binding_kit::StrArg name_value) {
   const std::string name = binding_kit::extract_name(name_value, "name");
   const auto* module = tarvensim::plugins::camera::cameras(scene_model_of(manager.model).model());
   if (module == nullptr) return std::nullopt;
@@ -76,7 +78,12 @@ py::object get_item(const PyCameraMgr& manager, py::handle key) {
   if (PyUnicode_Check(key.ptr())) {
     const std::string name = binding_kit::name_text(key);
     const std::optional<std::size_t> index = get_index(manager, key);
-    if (!index) throw_index_error(fmt::format("Camera '{}' not found", name));
+    if (!index) {
+      const auto* module = tarvensim::plugins::camera::cameras(scene_model_of(manager.model).model());
+      binding_kit::raise_unknown_name(PyExc_IndexError, fmt::format("Camera '{}' not found", name), name,
+                                      module == nullptr ? std::vector<std::string>{}
+                                                        : binding_kit::names_of(module->name_index));
+    }
     return cameras.at(*index);
   }
   if (PySlice_Check(key.ptr())) {
@@ -103,17 +110,22 @@ void add_camera_mgr(py::module_& module) {
   cls.def_readonly("model", &PyCameraMgr::model, "SceneModel: The scene model that this camera manager belongs to.");
   cls.def("__len__", [](const PyCameraMgr& m) { return camera_handles(m.model).size(); });
   cls.def("__getitem__", &get_item, py::arg("index"),
-          "__getitem__($self, index)\nThe camera of an index (int) or a name (str), or a list of cameras (slice).");
+          "__getitem__($self, index)\nThe camera of an index (int) or a name (str), or a list of cameras (slice).\n\n"
+          "Args:\n    index (int or str or slice): an index (negative ones count from the end), a name or a slice.\n\n"
+          "Raises:\n    IndexError: \"Camera index {} out of range (length: {})\".\n"
+          "    KeyError: \"Camera '{}' not found\" for a name no camera has, also an IndexError\n"
+          "        (NameIndexError); the closest name is added as a note.");
   cls.def("get_index", &get_index, py::arg("name"),
           "get_index($self, name)\nThe index of the camera with exactly this name, or None.");
-  cls.def("tolist", &camera_list, "tolist($self)\nA new list of the cameras in index order.");
+  cls.def("tolist", &camera_list,
+          "tolist($self)\nA new list of the cameras in index order.\n\nReturns:\n    list[Camera]: the cameras.");
   cls.def_property_readonly(
       "system_render_target",
       [](const PyCameraMgr& m) { return render_target_text(system_module(m).system_camera.render_target); },
       "str: \"window\" or \"image\", the render target of the system camera.");
   cls.def(
       "set_system_render_target",
-      [](const PyCameraMgr& m, py::handle target, py::handle w, py::handle h) {
+      [](const PyCameraMgr& m, binding_kit::StrArg target, binding_kit::IntArg w, binding_kit::IntArg h) {
         const std::uint64_t word = parse_render_target(target, w, h);
         system_module(m).system_camera.render_target = word;
       },

@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/index_check.hpp"
@@ -21,7 +22,7 @@ using tarvensim_core::data::InstanceState;
 
 /// (*data.shape, C, 7), rows [x, y, z, i, j, k, w] in camera order; C is 0 for a
 /// model without cameras, and then no world is read.
-py::array_t<float> get_camera_poses(const py::object& scene_model, py::handle data) {
+py::array_t<float> get_camera_poses(const py::object& scene_model, binding_kit::SceneDataArg data) {
   const model::PySceneModel& record = scene_model_of(scene_model);
   const data::PySceneData& scene_data = data_argument(data, record);
   const auto* module = tarvensim::plugins::camera::cameras(record.model());

@@ -13,6 +13,8 @@
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/typed_argument.hpp"
+#include "binding_kit/unknown_name.hpp"
 #include "data/scene_data.hpp"
 #include "elements/typed_output.hpp"
 #include "elements/element_support.hpp"
@@ -96,7 +98,7 @@ std::vector<std::uint32_t> checked_pairs(const PyContactQuery& query, py::handle
   return pairs;
 }
 
-py::array_t<bool> is_colliding(const PyContactQuery& query, py::handle geom_pairs) {
+py::array_t<bool> is_colliding(const PyContactQuery& query, binding_kit::ArrayLikeArg geom_pairs) {
   const std::vector<std::uint32_t> pairs = checked_pairs(query, geom_pairs);
   const auto& data = query.data.cast<const data::PySceneData&>();
   const ApparentModel& apparent = apparent_of(query);
@@ -130,7 +132,10 @@ std::size_t geom_argument(const PyContactQuery& query, py::handle geom) {
     const std::string name = binding_kit::name_text(geom);
     const auto& names = apparent_of(query).geom_names;
     const auto found = names.find(name);
-    if (found == names.end()) raise(PyExc_ValueError, fmt::format("unknown geom name: {}", name));
+    if (found == names.end()) {
+      binding_kit::raise_unknown_name(PyExc_ValueError, fmt::format("unknown geom name: {}", name), name,
+                                      binding_kit::names_of(names));
+    }
     return found->second;
   }
   if (py::isinstance<py::int_>(geom) && !py::isinstance<py::bool_>(geom) && geom.cast<py::int_>() >= py::int_(0)) {
@@ -143,7 +148,8 @@ std::size_t geom_argument(const PyContactQuery& query, py::handle geom) {
   binding_kit::throw_type_error("geom must be a Geom object, index or name");
 }
 
-py::array_t<std::uint32_t> contacting_geoms(const PyContactQuery& query, py::handle geom) {
+py::array_t<std::uint32_t> contacting_geoms(const PyContactQuery& query,
+                                            binding_kit::TypedArgument<"Geom | str | int"> geom) {
   const std::size_t index = geom_argument(query, geom);
   const auto& data = query.data.cast<const data::PySceneData&>();
   if (data.batched()) raise(PyExc_IndexError, "This API is not supported in batched data");
@@ -161,7 +167,7 @@ py::array_t<std::uint32_t> contacting_geoms(const PyContactQuery& query, py::han
   return out;
 }
 
-PyContactQuery get_contact_query(const py::object& scene_model, py::handle data) {
+PyContactQuery get_contact_query(const py::object& scene_model, binding_kit::SceneDataArg data) {
   data_argument(data, scene_model_of(scene_model));
   return PyContactQuery{scene_model, py::reinterpret_borrow<py::object>(data)};
 }
@@ -178,9 +184,12 @@ void add_contact_query(py::module_& module) {
   cls.def("is_colliding", &is_colliding, py::arg("geom_pairs"),
           "is_colliding($self, geom_pairs)\nWhether each pair of geometries (N, 2 geom indices: an int array of any\n"
           "dtype, or a list of pairs) touches in each world: bool, shape (*data.shape, N). A pair naming one geometry twice is False.");
-  cls.def("contacting_geoms", &contacting_geoms, py::arg("geom"),
-          "contacting_geoms($self, geom)\nThe geometries touching `geom` (a Geom, name or index) in the single world\n"
-          "of data, ascending (uint32). Empty unless SceneModel.reports.contacting_geoms was on during the last step.");
+  cls.def(
+      "contacting_geoms", &contacting_geoms, py::arg("geom"),
+      "contacting_geoms($self, geom)\nThe geometries touching `geom` (a Geom, name or index) in the single world\n"
+      "of data, ascending (uint32). Empty unless SceneModel.reports.contacting_geoms was on during the last step.\n\n"
+      "Raises:\n    KeyError: \"unknown geom name: {}\" for a name no geometry has, also a ValueError\n"
+      "        (NameValueError); the closest name is added as a note.");
   auto scene_model = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
   scene_model.def("get_contact_query", &get_contact_query, py::arg("data"),
                   "get_contact_query($self, data)\nA ContactQuery over this model and `data`.");

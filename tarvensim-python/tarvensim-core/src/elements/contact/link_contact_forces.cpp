@@ -7,6 +7,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
@@ -25,7 +26,8 @@ namespace {
 
 using tarvensim_core::data::InstanceState;
 
-py::object get_link_net_contact_forces(const py::object& self, py::handle data, py::handle indices, py::handle out) {
+binding_kit::Float32Array get_link_net_contact_forces(const py::object& self, binding_kit::SceneDataArg data,
+                                                      binding_kit::IndicesArg indices, binding_kit::OutArrayArg out) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(self));
   const auto& scene_model = self.cast<const model::PySceneModel&>();
   const auto& contact = scene_model.model().store().get<tarvensim_collision::low::model::ContactModel>();

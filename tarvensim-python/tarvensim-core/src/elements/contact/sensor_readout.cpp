@@ -10,6 +10,8 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/typed_argument.hpp"
+#include "binding_kit/unknown_name.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_values.hpp"
@@ -62,21 +64,22 @@ const ApparentSensorModel& sensor_model(const py::object& scene_model) {
 
 /// The sensors of `names`, in order; an unknown name raises KeyError "sensor 'nose' not found".
 std::vector<ApparentSensor> sensors_named(const py::object& scene_model, std::span<const std::string> names) {
-  auto sensors = sensor_model(scene_model).get_sensors_by_name(names);
+  const ApparentSensorModel& model = sensor_model(scene_model);
+  auto sensors = model.get_sensors_by_name(names);
   if (!sensors) {
-    PyErr_SetString(PyExc_KeyError, sensors.error().message().c_str());
-    throw py::error_already_set();
+    binding_kit::raise_unknown_name(PyExc_KeyError, sensors.error().message(), sensors.error().name,
+                                    binding_kit::names_of(model.by_name));
   }
   return std::move(*sensors);
 }
 
-py::array_t<float> get_sensor_value(const py::object& scene_model, py::handle id, py::handle data) {
+py::array_t<float> get_sensor_value(const py::object& scene_model, py::handle id, binding_kit::SceneDataArg data) {
   const std::string name = binding_kit::extract_name(id, "id");
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
   return read_sensors(scene_model, scene_data, sensors_named(scene_model, {&name, 1}));
 }
 
-py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle names, py::handle data) {
+py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle names, binding_kit::SceneDataArg data) {
   const std::vector<std::string> wanted = binding_kit::extract_name_list(names, "names");
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(scene_model));
   return read_sensors(scene_model, scene_data, sensors_named(scene_model, wanted));
@@ -88,11 +91,17 @@ void add_sensor_readout(py::module_& module) {
   auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
   cls.def("get_sensor_value", &get_sensor_value, py::arg("id"), py::arg("data"),
           "get_sensor_value($self, id, data)\nThe values of the sensor named `id` in each selected world:\n"
-          "float32, shape (*data.shape, n). KeyError when no sensor has that name.");
+          "float32, shape (*data.shape, n).\n\n"
+          "Args:\n    id (str): the sensor's name.\n    data (SceneData): the worlds read.\n\n"
+          "Raises:\n    KeyError: \"sensor '{id}' not found\" when no sensor has that name; the closest name\n"
+          "        is added as a note.");
   cls.def("get_sensor_values", &get_sensor_values, py::arg("names"), py::arg("data"),
           "get_sensor_values($self, names, data)\nThe values of the named sensors, concatenated in the order of\n"
-          "`names`, in each selected world: float32, shape (*data.shape, total). KeyError for\n"
-          "the first name no sensor has.");
+          "`names`, in each selected world: float32, shape (*data.shape, total).\n\n"
+          "Args:\n    names (Sequence[str]): the sensors' names; one may come twice.\n"
+          "    data (SceneData): the worlds read.\n\n"
+          "Raises:\n    KeyError: \"sensor '{name}' not found\" for the first name no sensor has; the closest\n"
+          "        name is added as a note.");
 }
 
 }  // namespace tarvensim_python::elements

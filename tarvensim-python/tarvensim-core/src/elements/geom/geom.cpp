@@ -10,6 +10,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "elements/geom/geom_bounds.hpp"
@@ -55,7 +56,7 @@ py::object body_of(const PyGeom& geom) {
   return bodies[body];
 }
 
-py::array_t<float> get_pose(const PyGeom& geom, py::handle data) {
+py::array_t<float> get_pose(const PyGeom& geom, binding_kit::SceneDataArg data) {
   const auto& scene_data = geom.data_argument(data);
   const auto view = geom.view();
   return scene_data.build_array({7}, [&view](std::span<float> out, const InstanceState& world) {
@@ -86,7 +87,7 @@ std::pair<Eigen::Vector3f, Eigen::Vector3f> velocity(const std::optional<tarvens
 }
 
 template <bool Linear>
-py::array_t<float> get_velocity(const PyGeom& geom, py::handle data) {
+py::array_t<float> get_velocity(const PyGeom& geom, binding_kit::SceneDataArg data) {
   const auto& scene_data = geom.data_argument(data);
   const auto view = geom.view();
   const auto link = owner_link(view);
@@ -98,7 +99,7 @@ py::array_t<float> get_velocity(const PyGeom& geom, py::handle data) {
   });
 }
 
-py::array_t<float> get_friction_override(const PyGeom& geom, py::handle data) {
+py::array_t<float> get_friction_override(const PyGeom& geom, binding_kit::SceneDataArg data) {
   const auto& scene_data = geom.data_argument(data);
   const auto view = geom.view();
   const std::uint64_t material = view.apparent.geom_low_maps.at(view.index).material_index;
@@ -110,7 +111,7 @@ py::array_t<float> get_friction_override(const PyGeom& geom, py::handle data) {
   });
 }
 
-void set_friction_override(const PyGeom& geom, py::handle data, py::handle friction) {
+void set_friction_override(const PyGeom& geom, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg friction) {
   const auto& scene_data = geom.data_argument(data);
   const std::size_t item[] = {3};
   const binding_kit::ArrayArgument values =
@@ -135,7 +136,7 @@ tarvensim_hl::model::collider::GeometryView PyGeom::view() const {
   return SceneTreeViewer(scene_model().model()).geom(index);
 }
 
-data::PySceneData& PyGeom::data_argument(py::handle data) const {
+data::PySceneData& PyGeom::data_argument(binding_kit::SceneDataArg data) const {
   return elements::data_argument(data, scene_model());
 }
 

@@ -7,6 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "model/scene_model.hpp"
 #include "tarvensim_hl/model/collider/geometry_view.hpp"
@@ -23,7 +24,7 @@ struct PyGeom {
   /// `data` as a SceneData of this geometry's model: TypeError naming `data` for
   /// another object, ValueError "scene data belongs to another SceneModel" for
   /// another model's data.
-  data::PySceneData& data_argument(pybind11::handle data) const;
+  data::PySceneData& data_argument(binding_kit::SceneDataArg data) const;
 };
 
 /// A new object of the `Geom` subclass that matches the shape of geometry `index`

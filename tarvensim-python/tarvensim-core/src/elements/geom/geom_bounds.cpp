@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "elements/geom/geom.hpp"
 #include "elements/geom/size_override.hpp"
 #include "tarven_utils/fault.hpp"
@@ -46,7 +47,7 @@ void write_box(std::span<float> out, const Aabb3& box) {
 }
 
 template <Aabb3 (*Box)(const GeometryView&, const InstanceState&)>
-py::object get_aabb(const PyGeom& geom, py::handle data, py::handle out) {
+binding_kit::Float32Array get_aabb(const PyGeom& geom, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
   const auto& scene_data = geom.data_argument(data);
   const GeometryView view = geom.view();
   if (view.geom.geometry.shape == velkora_scene_descriptor::multibody::geom::ShapeType::InfinitePlane) {

@@ -9,6 +9,7 @@
 
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/geom/hfield.hpp"
 #include "elements/geom/hfield_sample.hpp"
 
@@ -35,7 +36,8 @@ bool per_world_points(const std::vector<std::size_t>& batch, const std::vector<s
   return xy.size() - 1 > batch.size() && std::equal(batch.begin(), batch.end(), xy.begin());
 }
 
-py::array_t<float> sample_height(const PyGeomHField& geom, py::handle data, py::handle xy_arg, py::handle out) {
+py::array_t<float> sample_height(const PyGeomHField& geom, binding_kit::SceneDataArg data,
+                                 binding_kit::ArrayLikeArg xy_arg, binding_kit::OutArrayArg out) {
   const auto& scene_data = geom.data_argument(data);
   const auto field_index = hfield_index_of_geom(geom);
   if (!field_index) raise(PyExc_RuntimeError, "HFieldGeom has no associated height field asset");

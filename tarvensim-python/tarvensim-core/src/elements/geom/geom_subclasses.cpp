@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "elements/geom/geom_hfield.hpp"
 #include "elements/geom/size_override.hpp"
 
@@ -25,13 +26,16 @@ void def_size_override(py::class_<Record, PyGeom>& cls, std::size_t n, const cha
                        const char* ignored_doc) {
   cls.def(
       "get_size_override",
-      [n](const Record& geom, py::handle data) { return get_size_override_impl(geom, data, n); }, py::arg("data"),
-      (std::string("get_size_override($self, data)\nfloat32 (*data.shape, ") + std::to_string(n) + "): " +
-       components + " in effect in each world.")
+      [n](const Record& geom, binding_kit::SceneDataArg data) { return get_size_override_impl(geom, data, n); },
+      py::arg("data"),
+      (std::string("get_size_override($self, data)\nfloat32 (*data.shape, ") + std::to_string(n) + "): " + components +
+       " in effect in each world.")
           .c_str());
   cls.def(
       "set_size_override",
-      [n](const Record& geom, py::handle data, py::handle size) { set_size_override_impl(geom, data, size, n); },
+      [n](const Record& geom, binding_kit::SceneDataArg data, binding_kit::ArrayLikeArg size) {
+        set_size_override_impl(geom, data, size, n);
+      },
       py::arg("data"), py::arg("size"),
       (std::string("set_size_override($self, data, size)\nSets ") + components + " per world: (" + std::to_string(n) +
        ",) for every world or one row per world. " + ignored_doc)

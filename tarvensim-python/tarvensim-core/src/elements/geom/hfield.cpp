@@ -8,6 +8,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/geom/geom.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -23,7 +24,7 @@ const HField& record_of(const PyHField& handle) {
   return hfields_of(handle.model.cast<const model::PySceneModel&>()).at(handle.index);
 }
 
-float get(const PyHField& handle, py::handle row_arg, py::handle col_arg) {
+float get(const PyHField& handle, binding_kit::IntArg row_arg, binding_kit::IntArg col_arg) {
   const std::size_t row = binding_kit::extract_usize(row_arg, "row");
   const std::size_t col = binding_kit::extract_usize(col_arg, "col");
   const HField& field = record_of(handle);

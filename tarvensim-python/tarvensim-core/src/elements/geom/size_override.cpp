@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "elements/geom/geom.hpp"
 #include "tarvensim_hl/model/collider/geom_sizes.hpp"
@@ -20,7 +21,7 @@ std::array<float, 3> effective_size(const tarvensim_hl::model::collider::Geometr
   return view.geom.geometry.size;
 }
 
-py::array_t<float> get_size_override_impl(const PyGeom& geom, py::handle data, std::size_t n) {
+py::array_t<float> get_size_override_impl(const PyGeom& geom, binding_kit::SceneDataArg data, std::size_t n) {
   const auto& scene_data = geom.data_argument(data);
   const auto view = geom.view();
   return scene_data.build_array({n}, [&view, n](std::span<float> out, const InstanceState& world) {
@@ -29,7 +30,7 @@ py::array_t<float> get_size_override_impl(const PyGeom& geom, py::handle data, s
   });
 }
 
-void set_size_override_impl(const PyGeom& geom, py::handle data, py::handle size, std::size_t n) {
+void set_size_override_impl(const PyGeom& geom, binding_kit::SceneDataArg data, py::handle size, std::size_t n) {
   const auto& scene_data = geom.data_argument(data);
   const std::size_t item[] = {n};
   const binding_kit::ArrayArgument values = world_array(scene_data, size, "size", item, binding_kit::Broadcast::OneForAll);

@@ -10,6 +10,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "tarvensim_core/data/instance_state.hpp"
 #include "tarvensim_hl/model/collider/geometry_view.hpp"
 
@@ -23,11 +24,11 @@ std::array<float, 3> effective_size(const tarvensim_hl::model::collider::Geometr
                                     const tarvensim_core::data::InstanceState& world);
 
 /// float32 (*data.shape, n): the first n components of the effective size per world.
-pybind11::array_t<float> get_size_override_impl(const PyGeom& geom, pybind11::handle data, std::size_t n);
+pybind11::array_t<float> get_size_override_impl(const PyGeom& geom, binding_kit::SceneDataArg data, std::size_t n);
 
 /// Writes `size` ((n,) for every world, or one row per world) as the geometry's
 /// size; a world whose row has a non-positive or non-finite component keeps its
 /// size. Sets the data's change flag when at least one world took the value.
-void set_size_override_impl(const PyGeom& geom, pybind11::handle data, pybind11::handle size, std::size_t n);
+void set_size_override_impl(const PyGeom& geom, binding_kit::SceneDataArg data, pybind11::handle size, std::size_t n);
 
 }  // namespace tarvensim_python::elements::geom

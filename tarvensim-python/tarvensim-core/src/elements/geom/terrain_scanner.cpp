@@ -10,6 +10,7 @@
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/geom/geom_hfield.hpp"
 #include "elements/geom/hfield.hpp"
 #include "model/link.hpp"
@@ -29,8 +30,9 @@ using tarvensim_core::data::InstanceState;
   throw py::error_already_set();
 }
 
-PyTerrainScanner make_scanner(py::handle terrain_arg, py::handle frame_arg, py::handle offsets_arg,
-                              py::handle alignment_arg, py::handle output_arg) {
+PyTerrainScanner make_scanner(binding_kit::TypedArgument<"GeomHField"> terrain_arg,
+                              binding_kit::TypedArgument<"Link"> frame_arg, binding_kit::ArrayLikeArg offsets_arg,
+                              binding_kit::StrArg alignment_arg, binding_kit::StrArg output_arg) {
   const auto& terrain = binding_kit::extract_instance<PyGeomHField>(terrain_arg, "terrain");
   const auto& frame = binding_kit::extract_instance<model::PyLink>(frame_arg, "frame");
   const std::string alignment = binding_kit::extract_str(alignment_arg, "alignment");
@@ -62,7 +64,7 @@ PyTerrainScanner make_scanner(py::handle terrain_arg, py::handle frame_arg, py::
   return scanner;
 }
 
-py::array_t<float> scan(const PyTerrainScanner& scanner, py::handle data, py::handle out) {
+py::array_t<float> scan(const PyTerrainScanner& scanner, binding_kit::SceneDataArg data, binding_kit::OutArrayArg out) {
   const auto& scene_model = scanner.model.cast<const model::PySceneModel&>();
   const auto& scene_data = binding_kit::extract_instance<data::PySceneData>(data, "data");
   // Another model's worlds would be read with this model's link and geometry indices.

@@ -10,6 +10,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_requirements.hpp"
@@ -79,7 +80,8 @@ py::array_t<std::int64_t> dof_vel_indices(const PySite& site) {
 
 /// Runs `write(out, transform)` per selected world into a float32 array (*shape, *item).
 template <class Write>
-py::array_t<float> per_world(const PySite& site, py::handle data, std::vector<std::size_t> item, Write write) {
+py::array_t<float> per_world(const PySite& site, binding_kit::SceneDataArg data, std::vector<std::size_t> item,
+                             Write write) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(site.model));
   const SiteView view = site_view(site);
   return scene_data.build_array(std::move(item), [&](std::span<float> out, const InstanceState& world) {
@@ -87,13 +89,13 @@ py::array_t<float> per_world(const PySite& site, py::handle data, std::vector<st
   });
 }
 
-py::array_t<float> get_position(const PySite& site, py::handle data) {
+py::array_t<float> get_position(const PySite& site, binding_kit::SceneDataArg data) {
   return per_world(site, data, {3}, [](std::span<float> out, const auto& transform) {
     for (int i = 0; i < 3; ++i) out[i] = transform.translation[i];
   });
 }
 
-py::array_t<float> get_rotation_mat(const PySite& site, py::handle data) {
+py::array_t<float> get_rotation_mat(const PySite& site, binding_kit::SceneDataArg data) {
   return per_world(site, data, {3, 3}, [](std::span<float> out, const auto& transform) {
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) out[3 * r + c] = transform.rotation(r, c);
@@ -101,7 +103,7 @@ py::array_t<float> get_rotation_mat(const PySite& site, py::handle data) {
   });
 }
 
-py::array_t<float> get_pose(const PySite& site, py::handle data) {
+py::array_t<float> get_pose(const PySite& site, binding_kit::SceneDataArg data) {
   return per_world(site, data, {7}, [](std::span<float> out, const auto& transform) {
     for (int i = 0; i < 3; ++i) out[i] = transform.translation[i];
     const std::array<float, 4> q = quaternion_of(transform.rotation);
@@ -109,7 +111,7 @@ py::array_t<float> get_pose(const PySite& site, py::handle data) {
   });
 }
 
-py::array_t<float> get_jacobian(const PySite& site, py::handle data) {
+py::array_t<float> get_jacobian(const PySite& site, binding_kit::SceneDataArg data) {
   const data::PySceneData& scene_data = data_argument(data, scene_model_of(site.model));
   const SiteView view = site_view(site);
   const std::size_t k = view.dof_vel_indices().size();
@@ -150,7 +152,9 @@ std::array<float, 4> quaternion_of(const Eigen::Matrix3f& r) {
 void add_site(py::module_& module) {
   py::class_<PySite> cls(module, "Site", "The Site object represents a reference point or marker in the scene.",
                         binding_kit::gc_members<&PySite::model>());
-  cls.def_readonly("model", &PySite::model, "The model that this site belongs to.");
+  cls.def_property_readonly(
+      "model", [](const PySite& site) -> binding_kit::SceneModelArg { return site.model; },
+      "The model that this site belongs to.");
   cls.def_readonly("index", &PySite::index, "int: The index of the site in the site list.");
   cls.def_property_readonly(
       "name", [](const PySite& s) { return site_record(s).descriptor.name; },

@@ -7,6 +7,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/rw_property.hpp"
 #include "low/conversions.hpp"
 #include "low/record_class.hpp"
@@ -71,7 +72,7 @@ py::list vector_list(const Eigen::Vector3f& v) { return float_list({v.data(), 3}
 
 /// A ray from a finite origin along a direction that has a finite, non-zero length
 /// (ValueError naming the argument otherwise), the direction normalised.
-PyRay checked_ray(py::handle origin_arg, py::handle direction_arg) {
+PyRay checked_ray(binding_kit::ArrayLikeArg origin_arg, binding_kit::ArrayLikeArg direction_arg) {
   const Eigen::Vector3f origin = vector3_argument(origin_arg, "origin");
   const Eigen::Vector3f direction = vector3_argument(direction_arg, "direction");
   if (!origin.allFinite()) {
@@ -101,7 +102,8 @@ void add_ray(py::module_& module) {
 
 void add_raycast_info(py::module_& module) {
   py::class_<PyRaycastInfo> cls(module, "RaycastInfo", "Raycast query parameters.");
-  cls.def(py::init([](py::handle ray, py::handle max_distance, py::handle enable_inside_hit) {
+  cls.def(py::init([](binding_kit::TypedArgument<"Ray"> ray, binding_kit::FloatArg max_distance,
+                      binding_kit::BoolArg enable_inside_hit) {
             return PyRaycastInfo{ray_argument(ray), max_distance_argument(max_distance),
                                  binding_kit::extract_bool(enable_inside_hit, "enable_inside_hit")};
           }),

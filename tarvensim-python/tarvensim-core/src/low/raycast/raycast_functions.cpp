@@ -1,6 +1,7 @@
 #include "low/raycast/raycast_functions.hpp"
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
 #include "low/raycast/ray_classes.hpp"
@@ -34,7 +35,8 @@ std::size_t world_of(const data::PySceneData& data, std::size_t world_index) {
   return indices.kind == Kind::All ? world_index : (*indices.listed)[world_index];
 }
 
-py::object raycast_closest(py::handle model, py::handle data, const PyRaycastInfo& info, py::handle world_index) {
+py::object raycast_closest(binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, const PyRaycastInfo& info,
+                           py::handle world_index) {
   const auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
   // Another model's data is refused before any world is read.
   const data::PySceneData& scene_data = elements::data_argument(data, scene_model);
@@ -63,15 +65,18 @@ void add_raycast(py::module_& module) {
   auto info = py::reinterpret_borrow<py::class_<PyRaycastInfo>>(module.attr("RaycastInfo"));
   info.def(
       "raycast_closest",
-      [](const PyRaycastInfo& self, py::handle model, py::handle data, py::handle world_index) {
-        return raycast_closest(model, data, PyRaycastInfo(self), world_index);
-      },
+      [](const PyRaycastInfo& self, binding_kit::SceneModelArg model, binding_kit::SceneDataArg data,
+         py::handle world_index) { return raycast_closest(model, data, PyRaycastInfo(self), world_index); },
       py::arg("model"), py::arg("data"), py::arg("world_index") = 0,
       "raycast_closest($self, model, data, world_index=0)\n"
-      "The closest hit of this query in one world of `data`, or None.");
+      "The closest hit of this query in one world of `data`, or None.\n\n"
+      "Args:\n    model (SceneModel): the model of `data`.\n    data (SceneData): the worlds.\n"
+      "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
+      "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
   module.def(
       "raycast_closest",
-      [](py::handle model, py::handle data, py::handle raycast_info, py::handle world_index) {
+      [](binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, py::handle raycast_info,
+         py::handle world_index) {
         if (!py::isinstance<PyRaycastInfo>(raycast_info)) {
           throw py::type_error(std::string("argument 'raycast_info': '") + Py_TYPE(raycast_info.ptr())->tp_name +
                                "' object cannot be converted to 'RaycastInfo'");
@@ -82,10 +87,14 @@ void add_raycast(py::module_& module) {
       py::arg("model"), py::arg("data"), py::arg("raycast_info"), py::arg("world_index") = 0,
       "raycast_closest(model, data, raycast_info, world_index=0)\n"
       "The closest hit of a ray in one world of `data` (a RaycastResult), or None.\n\n"
-      "Needs `enable_immediate_raycast(model)` and a step of that world since.");
+      "Needs `enable_immediate_raycast(model)` and a step of that world since.\n\n"
+      "Args:\n    model (SceneModel): the model of `data`.\n    data (SceneData): the worlds.\n"
+      "    raycast_info (RaycastInfo): the query.\n"
+      "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
+      "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
   module.def(
       "enable_immediate_raycast",
-      [](py::handle model) {
+      [](binding_kit::SceneModelArg model) {
         auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
         auto* broad_phase = scene_model.model_mut().store_mut().try_get_mut<BroadPhaseModel>();
         if (broad_phase == nullptr) {
@@ -97,7 +106,7 @@ void add_raycast(py::module_& module) {
       "enable_immediate_raycast(model)\nEnable step-after immediate raycast queries on the model.");
   module.def(
       "is_immediate_raycast_enabled",
-      [](py::handle model) {
+      [](binding_kit::SceneModelArg model) {
         const auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
         return scene_model.model().store().get<BroadPhaseModel>().report_flags.workspace.load();
       },
