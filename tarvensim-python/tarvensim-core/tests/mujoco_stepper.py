@@ -85,22 +85,3 @@ def stepped_state(mjcf: str, steps: int) -> tuple[np.ndarray, np.ndarray]:
         lib.mj_deleteData(data)
         lib.mj_deleteModel(model)
 
-
-
-def contact_counts(path: pathlib.Path, steps: int) -> list[int]:
-    """ncon after each of `steps` steps of the MJCF file from its initial state."""
-    lib = library()
-    error = ctypes.create_string_buffer(1000)
-    model = lib.mj_loadXML(str(path).encode(), None, error, len(error))
-    assert model, error.value.decode()
-    data = lib.mj_makeData(model)
-    try:
-        head = _DataHead.from_address(data)
-        counts = []
-        for _ in range(steps):
-            lib.mj_step(model, data)
-            counts.append(head.ncon)
-        return counts
-    finally:
-        lib.mj_deleteData(data)
-        lib.mj_deleteModel(model)

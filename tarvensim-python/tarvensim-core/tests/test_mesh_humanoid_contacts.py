@@ -8,18 +8,16 @@ contacts a step as MuJoCo 2.2.2 on the same file (its copy without the two attri
 import collections
 import pathlib
 import statistics
+import sys
 import tempfile
-import xml.etree.ElementTree
 
 import numpy as np
 import pytest
 
-import mujoco_stepper
 import tarvensim
 from conftest import REPO_ROOT
 
 HUMANOID = REPO_ROOT.parent / "shared/real-robots/unitree_ros/robots/h1_2_description/h1_2.xml"
-REFUSED_BY_MUJOCO = ("actuatorfrclimited", "actuatorfrcrange")
 COUNTED_STEPS = 2000
 RESTING_STEPS = 500
 # MuJoCo's hull pairs give one point each; ours give more only where a patch has spread.
@@ -29,17 +27,19 @@ MOST_POINTS_PER_HULL_PAIR = 1.6
 RATIO = 1.5
 
 
-def mujoco_copy(path: pathlib.Path, folder: pathlib.Path) -> pathlib.Path:
-    tree = xml.etree.ElementTree.parse(path)
-    for element in tree.iter():
-        for attribute in REFUSED_BY_MUJOCO:
-            element.attrib.pop(attribute, None)
-    for compiler in tree.getroot().iter("compiler"):
-        if "meshdir" in compiler.attrib:
-            compiler.set("meshdir", str((path.parent / compiler.get("meshdir")).resolve()) + "/")
-    copy = folder / path.name
-    tree.write(copy)
-    return copy
+@pytest.fixture(scope="module")
+def mujoco():
+    """bench/mujoco_library.py: MuJoCo 2.2.2 through ctypes and the copy of a file it reads."""
+    sys.path.insert(0, str(REPO_ROOT / "bench"))
+    try:
+        import mujoco_library
+    finally:
+        sys.path.remove(str(REPO_ROOT / "bench"))
+    try:
+        mujoco_library.mujoco_library()
+    except OSError:
+        pytest.skip("MuJoCo 2.2.2 (Debian's libmujoco) is not installed")
+    return mujoco_library
 
 
 @pytest.fixture(scope="module")
@@ -81,12 +81,10 @@ def test_a_hull_pair_keeps_few_points_and_the_humanoid_comes_to_rest(run):
     assert fastest < 0.05
 
 
-def test_the_humanoid_finds_about_as_many_contacts_a_step_as_mujoco(run):
-    if mujoco_stepper.library() is None:
-        pytest.skip("MuJoCo 2.2.2 (Debian's libmujoco) is not installed")
+def test_the_humanoid_finds_about_as_many_contacts_a_step_as_mujoco(run, mujoco):
     with tempfile.TemporaryDirectory() as folder:
-        theirs = statistics.fmean(mujoco_stepper.contact_counts(mujoco_copy(HUMANOID, pathlib.Path(folder)),
-                                                                COUNTED_STEPS))
+        copy = mujoco.mujoco_copy(HUMANOID, pathlib.Path(folder))
+        theirs = statistics.fmean(mujoco.mujoco_contact_counts(copy, COUNTED_STEPS))
     ours = statistics.fmean(run[0])
     print(f"contacts per step over {COUNTED_STEPS} steps: tarvensim {ours:.2f}, MuJoCo {theirs:.2f}")
     assert theirs > 0
