@@ -99,10 +99,6 @@ CachedPrimalWorkspace& PrimalWorkspacePool::workspace(std::uint64_t n, std::uint
   return *workspaces_.back();
 }
 
-// Column j of L: L_jj = √(A_jj − Σ_k L_jk²) and L_ij = (A_ij − Σ_k L_ik·L_jk) / L_jj for
-// i > j, each sum over k < j in ascending k. The sums of a column run one k at a time
-// down the contiguous column k, so that every element sees the same operations in the
-// same order as a row-by-row dot product, in a loop the compiler can vectorise.
 bool cholesky_in_place(DMatrix<float>& A) {
   const Index n = A.rows();
   for (Index j = 0; j < n; ++j) {
@@ -114,28 +110,23 @@ bool cholesky_in_place(DMatrix<float>& A) {
     }
     const float root = std::sqrt(pivot);
     A(j, j) = root;
-    float* const column = A.col(j).data();
-    for (Index k = 0; k < j; ++k) {
-      const float l_jk = A(j, k);
-      const float* const column_k = A.col(k).data();
-      for (Index i = j + 1; i < n; ++i) column[i] -= column_k[i] * l_jk;
+    for (Index i = j + 1; i < n; ++i) {
+      float sum = A(i, j);
+      for (Index k = 0; k < j; ++k) sum -= A(i, k) * A(j, k);
+      A(i, j) = sum / root;
     }
-    for (Index i = j + 1; i < n; ++i) column[i] /= root;
-    for (Index i = 0; i < j; ++i) column[i] = 0.0f;
+    for (Index i = 0; i < j; ++i) A(i, j) = 0.0f;
   }
   return true;
 }
 
-// L·y = b forward, column by column (each b_j still takes its terms L_jk·y_k in
-// ascending k), then Lᵀ·x = y backward.
 void cholesky_solve(const DMatrix<float>& L, std::span<float> b) {
   const Index n = L.rows();
   check_same_len(static_cast<std::uint64_t>(n), b.size());
-  for (Index k = 0; k < n; ++k) {
-    const float y_k = b[static_cast<std::size_t>(k)] / L(k, k);
-    b[static_cast<std::size_t>(k)] = y_k;
-    const float* const column_k = L.col(k).data();
-    for (Index j = k + 1; j < n; ++j) b[static_cast<std::size_t>(j)] -= column_k[j] * y_k;
+  for (Index j = 0; j < n; ++j) {
+    float sum = b[static_cast<std::size_t>(j)];
+    for (Index k = 0; k < j; ++k) sum -= L(j, k) * b[static_cast<std::size_t>(k)];
+    b[static_cast<std::size_t>(j)] = sum / L(j, j);
   }
   for (Index j = n - 1; j >= 0; --j) {
     float sum = b[static_cast<std::size_t>(j)];
