@@ -19,6 +19,13 @@ namespace steps = convex_hull_tester_steps;
 
 namespace {
 
+/// Hull pairs merge a little wider than the other pairs of the reducer, and a sliver of
+/// a deep overlap (points spread over less than 3 % of its depth) is one contact: mesh
+/// robots whose link hulls overlap across their joints otherwise keep four near-equal
+/// rows a pair, while faces resting on faces keep their corners.
+constexpr float HULL_MERGE_FRACTION = 0.1f;
+constexpr float HULL_SLIVER_FRACTION = 0.03f;
+
 /// A vertex of A's face in B's frame, the side normal of the edge that ends at it,
 /// and the largest distance outside any side plane of B's face seen so far.
 struct FaceRecord {
@@ -60,7 +67,7 @@ void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
 
   M32x4 oblique;
   SmallVector<FaceRecord, 32> records;
-  CandidateScalarsReducer reducer{{}, manifold, 0, {}};
+  CandidateScalarsReducer reducer{{}, manifold, 0, {}, HULL_MERGE_FRACTION, HULL_SLIVER_FRACTION};
   for (std::size_t lane = 0; lane < 4; ++lane) {
     if (!tested.lane(lane)) continue;
     const auto& hull_a = steps::find_hull(container, a.ids[lane], "invalid shape id");

@@ -18,6 +18,31 @@ void swap_remove(SmallVector<CandidateScalar, 64>& list, std::size_t index) {
   list.erase(list.size() - 1);
 }
 
+/// One contact at the mean (x̄, ȳ) of the candidates, depth = base + along_x·x̄ + along_y·ȳ,
+/// when every candidate lies strictly within `radius` of it; returns whether it wrote one.
+bool write_sliver_contact(CandidateScalarsReducer& reducer, const FaceBasis& basis, float base, float along_x,
+                          float along_y, float radius) {
+  const auto& candidates = reducer.candidates;
+  if (!(radius > 0.0f) || candidates.empty()) return false;
+  float x = 0.0f;
+  float y = 0.0f;
+  std::size_t deepest = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    x += candidates[i].x;
+    y += candidates[i].y;
+    if (candidates[i].depth > candidates[deepest].depth) deepest = i;
+  }
+  const float inverse = 1.0f / static_cast<float>(candidates.size());
+  x *= inverse;
+  y *= inverse;
+  for (const CandidateScalar& c : candidates) {
+    if ((c.x - x) * (c.x - x) + (c.y - y) * (c.y - y) >= radius * radius) return false;
+  }
+  const CandidateScalar mean{x, y, candidates[deepest].feature_id, base + along_x * x + along_y * y};
+  convex_contact_manifold::write_slot_with_candidate_scalar(reducer.manifold, mean, reducer.lane, 0, basis, reducer.pose);
+  return true;
+}
+
 }  // namespace
 
 void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen::Vector3f& point,
@@ -32,14 +57,19 @@ void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen:
   const float along_x = detail::dot3(normal, basis.tangent_x);
   const float along_y = detail::dot3(normal, basis.tangent_y);
   std::size_t kept = 0;
+  float deepest = 0.0f;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     CandidateScalar candidate = candidates[i];
     candidate.depth = base + along_x * candidate.x + along_y * candidate.y;
-    if (candidate.depth > min_depth) candidates[kept++] = candidate;
+    if (candidate.depth > min_depth) {
+      candidates[kept++] = candidate;
+      deepest = std::fmax(deepest, candidate.depth);
+    }
   }
   while (candidates.size() > kept) candidates.erase(candidates.size() - 1);
 
-  const float merge = MERGE_FRACTION * scale;
+  if (write_sliver_contact(*this, basis, base, along_x, along_y, sliver_fraction * deepest)) return;
+  const float merge = merge_fraction * scale;
   const float merge2 = merge * merge;
   if (candidates.size() <= 4) {
     std::array<CandidateScalar, 4> slots;
