@@ -219,8 +219,8 @@ ANY_ALLOWED = {
     "coacd.pyi:FileReport.path", "coacd.pyi:MeshReport.name", "coacd.pyi:MeshReport.part_count",
     "coacd.pyi:MeshReport.part_files", "coacd.pyi:MeshReport.skipped_reason",
     # Arrays whose dtype their docstrings do not state ("ndarray").
-    "ik.pyi:DlsSolver.solve", "ik.pyi:GaussNewtonSolver.solve", "osc.pyi:OscSolver.__init__",
-    "osc.pyi:OscSolver.solve",
+    "ik.pyi:DlsSolver.solve", "ik.pyi:GaussNewtonSolver.solve", "ik.pyi:DlsSolver.solve_with_stop_reason",
+    "ik.pyi:GaussNewtonSolver.solve_with_stop_reason", "osc.pyi:OscSolver.__init__", "osc.pyi:OscSolver.solve",
     # Dicts of records and lists of frames built as plain Python containers.
     "low.pyi:LowData.get_debug_constraints", "low.pyi:LowSceneModel.get_sensor_frames",
 }
