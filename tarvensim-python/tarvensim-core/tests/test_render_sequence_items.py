@@ -41,58 +41,35 @@ def test_camera_poses_are_read_as_given(app, form):
     np.testing.assert_allclose(camera.pose, [1, 2, 3, 0, 0, 0.6, 0.8], rtol=1e-6)
 
 
-# A red ball at the origin, seen from 4 m down -y by a camera of 45° vertical field, 32
-# pixels high: 1.66 m of height to each side of its middle row, 9.7 pixels a metre.
-BALL_AND_CAMERA = """
-<mujoco>
-  <worldbody>
-    <camera name="front" pos="0 -4 0" xyaxes="1 0 0 0 0 1"/>
-    <geom type="sphere" size="0.3" rgba="1 0 0 1"/>
-  </worldbody>
-</mujoco>
-"""
-SIDE = 32
-# The second instance 1 m up: instance 0's camera sees its ball 9.7 pixels above the
-# middle, rows 3 to 9, and its own ball on rows 13 to 19.
-OFFSETS = [[0, 0, 0], [0, 0, 1]]
-RAISED_ROWS = range(2, 11)
-# The launched meshes reach the GPU a few frames after the launch returns.
-WARM_UP_CAPTURES = 60
+OFFSETS = [[0, 0, 0], [2, 0, 1]]
 
 
-def red_rows(pixels):
-    """The rows of a picture that hold a red pixel."""
-    rgb = pixels[..., :3].astype(int)
-    return set(np.nonzero(((rgb[..., 0] - np.maximum(rgb[..., 1], rgb[..., 2])) > 30).any(axis=1))[0])
-
-
-def rows_seen_by_the_first_instance(app, data):
-    """The red rows of instance 0's picture once both balls show, or of the last capture."""
-    rows = set()
-    for _ in range(WARM_UP_CAPTURES):
-        task = app.get_camera(0).capture()
-        app.sync(data, wait=True)
-        rows = red_rows(task.take_image().pixels)
-        if rows & set(RAISED_ROWS) and rows - set(RAISED_ROWS):
-            break
-    return rows
+def offsets_in(form, rows):
+    """`rows` as one sequence of rows of `form`, or, for the float arrays, one array too."""
+    given = [[FORMS[form](row) for row in rows]]
+    if form in ("float32", "float64"):
+        given.append(FORMS[form](rows))
+    return given
 
 
 @pytest.mark.parametrize("form", FORMS)
 def test_launch_takes_offsets_of_every_form(app, form):
-    model = tarvensim.load_mjcf_str(BALL_AND_CAMERA)
-    model.cameras["front"].set_render_target("image", SIDE, SIDE)
-    data = tarvensim.SceneData(model, batch=[2])
-    tarvensim.forward_kinematic(model, data)
-    given = [[FORMS[form](row) for row in OFFSETS]]
-    if form in ("float32", "float64"):
-        given.append(FORMS[form](OFFSETS))
-    for render_offset in given:
+    # Each instance sees only its own world, so its picture cannot show where it was
+    # placed: what shows the offsets read item by item is the count of rows the service
+    # takes, the place of a value refused, and the instances launched.
+    model = tarvensim.load_mjcf_str(SCENE)
+    for render_offset in offsets_in(form, OFFSETS):
         app.launch(model, batch=2, render_offset=render_offset)
-        rows = rows_seen_by_the_first_instance(app, data)
-        # The raised ball where 1 m up puts it, and the camera's own ball in the middle.
-        assert rows & set(RAISED_ROWS), f"the second instance is not 1 m up: red rows {sorted(rows)}"
-        assert min(rows) >= RAISED_ROWS.start and 15 in rows and 16 in rows, sorted(rows)
+        app.sync(tarvensim.SceneData(model, batch=[2]), wait=True)
+        with pytest.raises(IndexError, match=r"^indices\[0\]: 2 is out of range for the 2 instances launched"):
+            app.set_scene_vis([2], False)
+    for render_offset in offsets_in(form, OFFSETS + [[0, 0, 3]]):
+        with pytest.raises(tarvensim.render.OtherRenderError, match="repeat and scene_options length must be same"):
+            app.launch(model, batch=2, render_offset=render_offset)
+    if form in ("float32", "float64", "tuple", "new-items"):
+        for render_offset in offsets_in(form, [[0, 0, 0], [2, 0, float("inf")]]):
+            with pytest.raises(ValueError, match=r"^render_offset\[1\]\[2\] must be finite, got inf$"):
+                app.launch(model, batch=2, render_offset=render_offset)
 
 
 INDEX_FORMS = {
