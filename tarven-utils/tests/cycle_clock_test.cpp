@@ -62,9 +62,15 @@ TEST(CycleClock, ThreadsReadingWhileTheRateIsMeasuredEachSeeTheirReadingsInOrder
 
 TEST(CycleClock, ReadingsStayInOrderAcrossTheRateMeasurementAndSpansMatchTheMonotonicClock) {
   // Long enough for the rate to be measured (where the counter is trusted) part way through.
+  const auto start = steady_clock::now();
   ASSERT_TRUE(reads_in_order_for(3 * tarven_utils::cycle_clock::calibration_span));
-  EXPECT_NEAR(static_cast<double>(tarven_utils::cycle_clock::now().time_since_epoch().count()),
-              static_cast<double>(steady_clock::now().time_since_epoch().count()), 1e6);
+  // Our reading lies between the two steady_clock readings around it, to the drift the rate's
+  // error gives over the time since the rate was measured (less than since `start`).
+  const BothClocks now = read_both();
+  const double since_start = static_cast<double>(nanoseconds(now.steady - start).count());
+  EXPECT_NEAR(static_cast<double>(now.ours.time_since_epoch().count()),
+              static_cast<double>(now.steady.time_since_epoch().count()),
+              static_cast<double>(now.spread.count()) / 2 + 1e-3 * since_start + 1000.0);
 
   const BothClocks first = read_both();
   ASSERT_TRUE(reads_in_order_for(std::chrono::milliseconds(50)));

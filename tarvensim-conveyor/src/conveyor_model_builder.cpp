@@ -106,11 +106,11 @@ void register_step_work(tarvensim_core::model::Model& model, hl::pipeline::Pipel
 
 }  // namespace
 
-std::vector<hl::vsd2model::PluginDependency> ConvyorModelBuilder::deps() const {
+std::vector<hl::vsd2model::PluginDependency> ConveyorModelBuilder::deps() const {
   return {hl::vsd2model::dependency_on<tarvensim_collision::builder::ContactModelBuilder>()};
 }
 
-hl::vsd2model::BuildResult ConvyorModelBuilder::build(hl::vsd2model::BuildContext& context) {
+hl::vsd2model::BuildResult ConveyorModelBuilder::build(hl::vsd2model::BuildContext& context) {
   const auto& plugins = context.world.extension.plugins;
   const auto plugin = plugins.find(kPluginName);
   if (plugin == plugins.end()) return {};

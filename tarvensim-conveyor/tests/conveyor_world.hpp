@@ -88,7 +88,7 @@ inline tarvensim_hl::vsd2model::PluginSet conveyor_steps() {
   tarvensim_hl::vsd2model::PluginSet steps;
   steps.add_plugin(tarvensim_broadphase::impls::builder::BroadphaseModelBuilder{});
   steps.add_plugin(tarvensim_collision::builder::ContactModelBuilder{});
-  steps.add_plugin(tarvensim_conveyor::ConvyorModelBuilder{});
+  steps.add_plugin(tarvensim_conveyor::ConveyorModelBuilder{});
   return steps;
 }
 

@@ -483,8 +483,8 @@ template <std::uint64_t N, class Column>
 }
 
 /// `invert_short_chain` out of line, in the baseline instructions and in AVX2's, chosen at
-/// run time. The AVX2 one takes the same scalar operations in the same order, AVX's
-/// three-operand forms without the register copies that SSE's two-operand ones need; from
+/// run time. The AVX2 one takes the same scalar operations in the same order, to the
+/// same bits, in fewer instructions with AVX's three-operand forms; from
 /// kWideShortChainProduct rows on, X is formed a row to a packet and kept in columns of eight
 /// over zeros (x[c][r] = +0 above the diagonal, the storage's value there), and X·Xᵀ and the
 /// stores go a column to a packet (`detail::wide_invert_short_chain_factor`,

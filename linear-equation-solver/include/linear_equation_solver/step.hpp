@@ -16,9 +16,8 @@ inline MatrixView view(const Eigen::MatrixXf& m) {
   return MatrixView(m.data(), m.rows(), m.cols(), Eigen::OuterStride<>(m.rows()));
 }
 
-/// Four bytes wide, so that a result fills its registers with no padding: with a one-byte
-/// status the sweep returned it by a byte store reloaded as four bytes, which waited for
-/// the store to reach the cache.
+/// Four bytes wide, so that a result is whole words with no padding byte, handed back in
+/// registers without being put together in memory.
 enum class StepStatus : std::uint32_t { NotConverged = 0, Converged = 1, NonFinite = 2 };
 
 /// What a sweep over a mixed LCP reports: the largest |x_new − x_old|, Σ (x_new − x_old)²

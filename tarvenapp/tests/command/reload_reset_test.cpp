@@ -24,6 +24,7 @@
 #include "tarvensim/compiler/visuals.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
+#include "tarven_testing/scratch_folder.hpp"
 
 namespace tarvenapp_test {
 namespace {
@@ -90,8 +91,8 @@ TEST(ReloadModelFile, ThreeWorldsAtOffsetsReloadTheSameFileWithTheirSpecs) {
 }
 
 TEST(ReloadModelFile, ASceneOfANamedSourceReloadsThroughThatSource) {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tarvenapp_reload_empty";
-  std::filesystem::create_directories(empty);
+  const tarven_testing::ScratchFolder scratch("tarvenapp_reload_empty");
+  const std::filesystem::path& empty = scratch.path();
   LoadingApp app(empty);
   app.app.world().resource<af::asset::AssetServer>().add_source(
       "lab", std::make_shared<af::asset::FileAssetReader>(loading_fixtures(), af::asset::UnapprovedPathMode::Deny));

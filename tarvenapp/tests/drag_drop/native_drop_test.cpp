@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "app_framework/window/window_messages.hpp"
 #include "support/loading_app.hpp"
 #include "tarven_log_testing/log_capture.hpp"
+#include "tarven_testing/scratch_folder.hpp"
 #include "tarvenapp/drag_drop/drop_resolved_event.hpp"
 #include "tarvenapp/drag_drop/native/native_drag_drop_plugin.hpp"
 #include "tarvenapp/scene/multibody_scene_plugin.hpp"
@@ -26,14 +26,12 @@ using velkora_editor::panels::FileExplorer;
 
 constexpr const char* kLog = "tarvenapp::drag_drop::native|";
 
-/// A folder of its own under the test's temporary directory holding `files` (empty).
-fs::path folder_with(const std::string& name, const std::vector<std::string>& files) {
-  const fs::path dir = fs::temp_directory_path() / ("tarvenapp_drop_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const std::string& file : files) std::ofstream(dir / file) << "";
-  return dir;
-}
+/// The test's own folder holding `files` (empty).
+struct FolderWith : tarven_testing::ScratchFolder {
+  explicit FolderWith(const std::vector<std::string>& files) : ScratchFolder("tarvenapp_drop") {
+    for (const std::string& file : files) write(file, "");
+  }
+};
 
 struct DropApp {
   explicit DropApp(bool disable_native_drop = false) : loading(loading_fixtures(), af::asset::UnapprovedPathMode::Allow) {
@@ -63,7 +61,8 @@ void expect_logged(const std::string& text, const std::vector<std::string>& line
 }
 
 TEST(NativeDrop, AFolderBecomesTheExplorersRootAndIsLoggedAsSwitchedAndResolved) {
-  const fs::path dir = folder_with("folder", {"b.xml", "a.txt"});
+  const FolderWith folder({"b.xml", "a.txt"});
+  const fs::path& dir = folder.path();
   DropApp app;
   tarven_log_testing::LogCapture log;
   app.drop({dir});
@@ -82,7 +81,8 @@ TEST(NativeDrop, AFolderBecomesTheExplorersRootAndIsLoggedAsSwitchedAndResolved)
 
 TEST(NativeDrop, AFileThatIsNoSceneIsReportedAndTheExplorerHoldsItsTree) {
   // The extension test is exact: only URDF is taken in upper case as well.
-  const fs::path dir = folder_with("unsupported", {"scene.XML", "notes.txt", "README"});
+  const FolderWith folder({"scene.XML", "notes.txt", "README"});
+  const fs::path& dir = folder.path();
   for (const char* name : {"scene.XML", "notes.txt", "README"}) {
     SCOPED_TRACE(name);
     const fs::path file = dir / name;
@@ -101,7 +101,8 @@ TEST(NativeDrop, AFileThatIsNoSceneIsReportedAndTheExplorerHoldsItsTree) {
 }
 
 TEST(NativeDrop, AResolvedPathThatIsGoneKeepsTheExplorersTree) {
-  const fs::path dir = folder_with("gone", {"kept.txt"});
+  const FolderWith folder({"kept.txt"});
+  const fs::path& dir = folder.path();
   DropApp app;
   app.drop({dir});
   const fs::path missing = dir / "missing.txt";

@@ -27,6 +27,7 @@
 #include "tarvenapp/io/vsd/vsd_loading_task.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_hl/model/scene_tree_viewer.hpp"
+#include "tarven_testing/scratch_folder.hpp"
 
 namespace tarvenapp_test {
 namespace {
@@ -124,8 +125,8 @@ TEST(VsdLoading, ARequestWhileLoadingIsRefusedAsBusyAndALaterOneIsAccepted) {
 
 TEST(VsdLoading, ReferencedFilesComeRelativeToTheSceneFileFromItsNamedSource) {
   // The default source is an empty folder: every file must come from "rec".
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tarvenapp_loading_empty";
-  std::filesystem::create_directories(empty);
+  const tarven_testing::ScratchFolder scratch("tarvenapp_loading_empty");
+  const std::filesystem::path& empty = scratch.path();
   // Both name meshes/../a.obj beside the scene file, that is scenes/a.obj.
   for (const std::string scene : {"scenes/s.xml", "scenes/uses_mesh.json"}) {
     LoadingApp app(empty);
@@ -161,8 +162,8 @@ private:
 };
 
 TEST(VsdLoading, TheDelegateEditsTheWorldBeforeItsFilesAreRequested) {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tarvenapp_loading_empty";
-  std::filesystem::create_directories(empty);
+  const tarven_testing::ScratchFolder scratch("tarvenapp_loading_empty");
+  const std::filesystem::path& empty = scratch.path();
   LoadingApp app(empty);
   auto reader = std::make_shared<RecordingReader>(loading_fixtures());
   app.app.world().resource<af::asset::AssetServer>().add_source("rec", reader);

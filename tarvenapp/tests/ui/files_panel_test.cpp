@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "support/panel_app.hpp"
 #include "support/sim_state.hpp"
 #include "tarven_log_testing/log_capture.hpp"
+#include "tarven_testing/scratch_folder.hpp"
 #include "app_framework/ecs/observers.hpp"
 #include "tarvenapp/event/scene_load_event.hpp"
 #include "tarvenapp/io/vsd/vsd_loader_plugin.hpp"
@@ -47,14 +47,13 @@ struct FilesApp : tarvenapp_test::PanelApp {
   void click_row(int row) { click(row_point(row, 40.0f)); }
 };
 
-/// A folder of this process's own: the tests run side by side, one process each.
-fs::path scratch() {
-  const fs::path dir = fs::temp_directory_path() / ("tarvenapp_files_panel_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "sub");
-  std::ofstream(dir / "model.txt") << "not a model";
-  return dir;
-}
+/// The test's own folder, holding a folder "sub" and a file "model.txt".
+struct Scratch : tarven_testing::ScratchFolder {
+  Scratch() : ScratchFolder("tarvenapp_files_panel") {
+    fs::create_directories(path() / "sub");
+    write("model.txt", "not a model");
+  }
+};
 
 TEST(FilesPanel, WithoutAnExplorerThePanelSaysSo) {
   tarvenapp_test::PanelApp app(tarvensim::TarvenSim{}, tarvenapp_test::editor(PlayState::Editor, false),
@@ -67,9 +66,10 @@ TEST(FilesPanel, UpGoesToTheAbsoluteParentAndStaysAtTheRoot) {
     fs::path from;
     fs::path to;
   };
+  const Scratch scratch;
   const Case cases[] = {{".", fs::current_path().parent_path()},
-                        {scratch() / "sub", scratch()},
-                        {scratch() / "sub/", scratch()},
+                        {scratch.path() / "sub", scratch.path()},
+                        {scratch.path() / "sub/", scratch.path()},
                         {"/", "/"}};
   for (const Case& c : cases) {
     FilesApp app(c.from);
@@ -80,21 +80,23 @@ TEST(FilesPanel, UpGoesToTheAbsoluteParentAndStaysAtTheRoot) {
 }
 
 TEST(FilesPanel, AFailedRefreshIsLoggedAndKeepsTheTree) {
-  FilesApp app(scratch());
+  const Scratch scratch;
+  FilesApp app(scratch.path());
   const tarven_log_testing::LogCapture log;
-  app.explorer().root = scratch() / "gone";
+  app.explorer().root = scratch.path() / "gone";
   app.explorer().needs_refresh = true;
   app.app.update();
   EXPECT_EQ(tarvenapp_test::count_of(log.text(),
                                      "tarvenapp::ui::files|error|Failed to refresh file list: No such file or directory"),
             1)
       << log.text();
-  EXPECT_EQ(app.explorer().tree.path, scratch());
+  EXPECT_EQ(app.explorer().tree.path, scratch.path());
   EXPECT_TRUE(app.explorer().needs_refresh);
 }
 
 TEST(FilesPanel, AClickedFileIsSelectedAndLoadedOnce) {
-  const fs::path root = scratch();
+  const Scratch scratch;
+  const fs::path& root = scratch.path();
   FilesApp app(root);
   auto loads = std::make_shared<int>(0);
   app_framework::ecs::add_observer<tarvenapp::event::SceneLoadEvent>(
@@ -108,7 +110,8 @@ TEST(FilesPanel, AClickedFileIsSelectedAndLoadedOnce) {
 }
 
 TEST(FilesPanel, ADoubleClickedDirectoryBecomesTheCurrentOne) {
-  const fs::path root = scratch();
+  const Scratch scratch;
+  const fs::path& root = scratch.path();
   FilesApp app(root);
   app.double_click(app.row_point(kSubRow, 40.0f));
   EXPECT_EQ(app.explorer().root, root / "sub");
@@ -118,7 +121,8 @@ TEST(FilesPanel, ADoubleClickedDirectoryBecomesTheCurrentOne) {
 
 TEST(FilesPanel, ADirectoryWhoseListingFailsIsStillEnteredSilently) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from listing a directory";
-  const fs::path root = scratch();
+  const Scratch scratch;
+  const fs::path& root = scratch.path();
   fs::permissions(root / "sub", fs::perms::none);
   FilesApp app(root);
   const tarven_log_testing::LogCapture log;

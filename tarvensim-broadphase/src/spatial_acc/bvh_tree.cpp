@@ -25,7 +25,7 @@ void include_gathered(GatheredBound& into, __m128 box_min, __m128 box_max) {
   into.max = _mm_max_ps(box_max, into.max);
 }
 
-/// The three low lanes of v, taken from the register (not through a stored copy).
+/// The three low lanes of v.
 Eigen::Vector3f vector_of(__m128 v) {
   return {_mm_cvtss_f32(v), _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))),
           _mm_cvtss_f32(_mm_movehl_ps(v, v))};

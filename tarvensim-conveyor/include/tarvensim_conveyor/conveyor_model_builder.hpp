@@ -23,7 +23,7 @@ namespace tarvensim_conveyor {
 /// driving joint without exactly one degree of freedom or outside any
 /// articulation, an axis of zero or non-finite length, a non-finite gain or
 /// roller point, and a second conveyor on one link.
-class ConvyorModelBuilder final : public tarvensim_hl::vsd2model::PluginBase<ConvyorModelBuilder> {
+class ConveyorModelBuilder final : public tarvensim_hl::vsd2model::PluginBase<ConveyorModelBuilder> {
 public:
   /// `ContactModelBuilder`.
   std::vector<tarvensim_hl::vsd2model::PluginDependency> deps() const override;
@@ -32,4 +32,5 @@ public:
 
 }  // namespace tarvensim_conveyor
 
-TARVEN_TYPE_NAME(tarvensim_conveyor::ConvyorModelBuilder, "tarvensim_conveyor::ConvyorModelBuilder");
+// Messages name the step by this path, spelled as existing callers match it.
+TARVEN_TYPE_NAME(tarvensim_conveyor::ConveyorModelBuilder, "tarvensim_conveyor::ConvyorModelBuilder");

@@ -95,8 +95,8 @@ template <LowJointKind Kind>
 /// The per-link loop of forward_kinematics on inputs it checked. In packets, each link's
 /// transforms and velocities kept in registers until written (same bits as the
 /// PluckerTransform and SpatialVector forms), one pass per joint kind. Compiled twice
-/// (below): for AVX2 the same packet operations take three operands, which spares SSE's
-/// register copies around each shuffle and product.
+/// (below), for the baseline and for AVX2, whose three-operand forms need fewer
+/// instructions; both take the same operations in the same order, to the same bits.
 [[gnu::always_inline]] inline void link_frames(const model::scene::LowPhyScene& scene,
                                                data::kinematics::LinkKinematics& link_kinematics,
                                                data::kinematics::GlobalTransforms& global_transforms,
@@ -168,28 +168,42 @@ template <std::size_t Columns>
   }
 }
 
-/// The axes of compute_world_dof_axes into `out`, already sized; returns how many it wrote.
-std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
-                                      const data::kinematics::GlobalTransforms& transforms,
-                                      pipeline::forward::DofWorldAxes& out) {
+/// Calls `link_axes.template operator()<Columns>(i, joint)` for each link i after the world
+/// with its joint of `Columns` degrees of freedom (vel_count is one or three: each kind's
+/// axes unrolled); returns how many axes that gives.
+template <class LinkAxes>
+[[gnu::always_inline]] inline std::uint64_t each_link_axes(const model::scene::LowPhyScene& scene,
+                                                           LinkAxes&& link_axes) {
   const std::uint64_t n = scene.links.size();
   std::uint64_t visited = 0;
   for (std::uint64_t i = 1; i < n; ++i) {
     const LowJoint& joint = joint_of(scene, i);
     if (joint.vel_count() == 1) {
-      link_world_axes<1>(scene, transforms, i, joint, out);
+      link_axes.template operator()<1>(i, joint);
     } else {
-      link_world_axes<3>(scene, transforms, i, joint, out);
+      link_axes.template operator()<3>(i, joint);
     }
     visited += joint.vel_count();
   }
   return visited;
 }
 
+/// The axes of compute_world_dof_axes into `out`, already sized; returns how many it wrote.
+std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
+                                      const data::kinematics::GlobalTransforms& transforms,
+                                      pipeline::forward::DofWorldAxes& out) {
+  return each_link_axes(scene, [&]<std::size_t Columns>(std::uint64_t i, const LowJoint& joint)
+                                   __attribute__((always_inline)) {
+                                     link_world_axes<Columns>(scene, transforms, i, joint, out);
+                                   });
+}
+
 /// Link i's axes as link_world_axes writes them, on 8-float packets (wide_world_axes.hpp),
 /// with the same bits and checks in the same order.
+/// Not marked always_inline: the shared walk above holds the call, and an AVX2 function can
+/// be forced inline only into another; it is inlined once the walk is, into its one caller.
 template <std::size_t Columns>
-[[gnu::target("avx2"), gnu::always_inline]] inline void link_world_axes_wide(
+[[gnu::target("avx2")]] inline void link_world_axes_wide(
     const model::scene::LowPhyScene& scene, const data::kinematics::GlobalTransforms& transforms, std::uint64_t i,
     const LowJoint& joint, pipeline::forward::DofWorldAxes& out) {
   const auto frame = wide_world_axes::ReferredFrame::of(transforms.transforms[i]);
@@ -202,18 +216,10 @@ template <std::size_t Columns>
 [[gnu::target("avx2")]] std::uint64_t world_dof_axes_wide(const model::scene::LowPhyScene& scene,
                                                           const data::kinematics::GlobalTransforms& transforms,
                                                           pipeline::forward::DofWorldAxes& out) {
-  const std::uint64_t n = scene.links.size();
-  std::uint64_t visited = 0;
-  for (std::uint64_t i = 1; i < n; ++i) {
-    const LowJoint& joint = joint_of(scene, i);
-    if (joint.vel_count() == 1) {
-      link_world_axes_wide<1>(scene, transforms, i, joint, out);
-    } else {
-      link_world_axes_wide<3>(scene, transforms, i, joint, out);
-    }
-    visited += joint.vel_count();
-  }
-  return visited;
+  return each_link_axes(scene, [&]<std::size_t Columns>(std::uint64_t i, const LowJoint& joint)
+                                   __attribute__((always_inline)) {
+                                     link_world_axes_wide<Columns>(scene, transforms, i, joint, out);
+                                   });
 }
 
 }  // namespace

@@ -41,14 +41,35 @@ def test_camera_poses_are_read_as_given(app, form):
     np.testing.assert_allclose(camera.pose, [1, 2, 3, 0, 0, 0.6, 0.8], rtol=1e-6)
 
 
+OFFSETS = [[0, 0, 0], [2, 0, 1]]
+
+
+def offsets_in(form, rows):
+    """`rows` as one sequence of rows of `form`, or, for the float arrays, one array too."""
+    given = [[FORMS[form](row) for row in rows]]
+    if form in ("float32", "float64"):
+        given.append(FORMS[form](rows))
+    return given
+
+
 @pytest.mark.parametrize("form", FORMS)
 def test_launch_takes_offsets_of_every_form(app, form):
+    # Each instance sees only its own world, so its picture cannot show where it was
+    # placed: what shows the offsets read item by item is the count of rows the service
+    # takes, the place of a value refused, and the instances launched.
     model = tarvensim.load_mjcf_str(SCENE)
-    offsets = np.array([[0, 0, 0], [2, 0, 0]])
-    app.launch(model, batch=2, render_offset=[FORMS[form](row) for row in offsets])
-    app.launch(model, batch=2, render_offset=FORMS[form](offsets) if form in ("float32", "float64") else
-               [FORMS[form](row) for row in offsets])
-    app.sync(tarvensim.SceneData(model, batch=[2]), wait=True)
+    for render_offset in offsets_in(form, OFFSETS):
+        app.launch(model, batch=2, render_offset=render_offset)
+        app.sync(tarvensim.SceneData(model, batch=[2]), wait=True)
+        with pytest.raises(IndexError, match=r"^indices\[0\]: 2 is out of range for the 2 instances launched"):
+            app.set_scene_vis([2], False)
+    for render_offset in offsets_in(form, OFFSETS + [[0, 0, 3]]):
+        with pytest.raises(tarvensim.render.OtherRenderError, match="repeat and scene_options length must be same"):
+            app.launch(model, batch=2, render_offset=render_offset)
+    if form in ("float32", "float64", "tuple", "new-items"):
+        for render_offset in offsets_in(form, [[0, 0, 0], [2, 0, float("inf")]]):
+            with pytest.raises(ValueError, match=r"^render_offset\[1\]\[2\] must be finite, got inf$"):
+                app.launch(model, batch=2, render_offset=render_offset)
 
 
 INDEX_FORMS = {

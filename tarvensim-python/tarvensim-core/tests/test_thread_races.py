@@ -4,6 +4,7 @@ for its frame), or a getter that a collection callback interrupts, while thread 
 writes or steps the same data. Whoever loses a race gets an ordinary RuntimeError,
 never a tarvensim.Fault, and the data ends as a twin given the same successful calls."""
 
+import collections
 import gc
 import pathlib
 import threading
@@ -52,23 +53,28 @@ def writes(model, data):
     ]
 
 
-def race(long_call, data, twin, touches, rounds=ROUNDS):
+def race(long_call, data, twin, touches, wanted, rounds=ROUNDS, most_rounds=50 * ROUNDS):
     """Thread A makes `long_call()` `rounds` times, pausing briefly after each so that
     B's touches also meet it between calls, while thread B cycles through `touches` on
-    `data`; returns (A's refusals, B's refusals). Fails on any exception but
-    RuntimeError, and unless `twin` given B's successful touches in order equals `data`."""
+    `data`; A goes on past `rounds`, up to `most_rounds`, until B has been refused with
+    `wanted` (B met A inside its call) at least once. Returns (A's refusals, B's
+    refusals) as counts of their texts. Fails on any exception but RuntimeError, and
+    unless `twin` given B's successful touches in order equals `data`."""
     done = threading.Event()
     unexpected = []
     succeeded = []
-    refusals = {"A": set(), "B": set()}
+    refusals = {"A": collections.Counter(), "B": collections.Counter()}
+    met = [0]
 
     def thread_a():
         try:
-            for _ in range(rounds):
+            for calls in range(most_rounds):
+                if calls >= rounds and met[0]:
+                    break
                 try:
                     long_call()
                 except RuntimeError as error:
-                    refusals["A"].add(str(error))
+                    refusals["A"][str(error)] += 1
                 time.sleep(1e-4)
         except BaseException as error:  # a tarvensim.Fault is a BaseException
             unexpected.append(("A", repr(error)))
@@ -85,7 +91,8 @@ def race(long_call, data, twin, touches, rounds=ROUNDS):
                     touch(data)
                     succeeded.append(touch)
                 except RuntimeError as error:
-                    refusals["B"].add(f"{name}: {error}")
+                    refusals["B"][f"{name}: {error}"] += 1
+                    met[0] += str(error) == wanted
         except BaseException as error:
             unexpected.append(("B", repr(error)))
 
@@ -98,9 +105,16 @@ def race(long_call, data, twin, touches, rounds=ROUNDS):
     for touch in succeeded:
         touch(twin)
     assert state_of(data) == state_of(twin)
-    print(f"{len(succeeded)} touches succeeded; refusals {refusals}")
+    print(f"{len(succeeded)} touches succeeded; refused {met[0]} times by {wanted!r}; refusals {refusals}")
     assert succeeded
+    # The race the test names happened: B's touch met A inside its call.
+    assert met[0] > 0, f"B never met A inside its call in {most_rounds} calls"
     return refusals
+
+
+def refusal_texts(refusals):
+    """The texts of B's refusals without the names of the touches refused."""
+    return {text.split(": ", 1)[1] for text in refusals}
 
 
 @pytest.fixture(scope="module")
@@ -115,10 +129,10 @@ def test_an_ik_solve_and_writes_of_its_data_from_another_thread(arm, solver):
     model, chain = arm
     data, twin = (tarvensim.SceneData(model, [WORLDS]) for _ in range(2))
     target = np.array([0.3, 0.2, 0.5, 0, 0, 0, 1], np.float32)
-    refusals = race(lambda: solver.solve(chain, data, target), data, twin, writes(model, data))
-    assert refusals["A"] == set()
-    assert {text.split(": ", 1)[1] for text in refusals["B"]} <= {
-        "scene data is in use by an inverse-kinematics solve on another thread"}
+    in_use = "scene data is in use by an inverse-kinematics solve on another thread"
+    refusals = race(lambda: solver.solve(chain, data, target), data, twin, writes(model, data), in_use)
+    assert not refusals["A"]
+    assert refusal_texts(refusals["B"]) == {in_use}
 
 
 def ik_solves(arm):
@@ -193,7 +207,7 @@ def test_a_render_sync_and_steps_or_writes_of_its_data_from_another_thread(headl
     headless_app.launch(model, batch=WORLDS)
     data, twin = (tarvensim.SceneData(model, [WORLDS]) for _ in range(2))
     touches = [("step", lambda d: model.step(d))] + writes(model, data)
-    refusals = race(lambda: headless_app.sync(data, wait=True), data, twin, touches)
-    assert refusals["A"] <= {"scene data is in use by a step on another thread"}
-    assert {text.split(": ", 1)[1] for text in refusals["B"]} <= {
-        "scene data is in use by a render sync on another thread"}
+    in_use = "scene data is in use by a render sync on another thread"
+    refusals = race(lambda: headless_app.sync(data, wait=True), data, twin, touches, in_use)
+    assert set(refusals["A"]) <= {"scene data is in use by a step on another thread"}
+    assert refusal_texts(refusals["B"]) == {in_use}

@@ -38,7 +38,7 @@ void register_feature_steps(PluginSet& steps, plugins::gaussian_splat::model::Cl
   steps.add_plugin(tarvensim_equality::builder::EqualityConstraintsBuilder{});
   steps.add_plugin(tarvensim_tendon::builder::TendonModelBuilder{});
   steps.add_plugin(tarvensim_sensors::builder::SensorModelBuilder{});
-  steps.add_plugin(tarvensim_conveyor::ConvyorModelBuilder{});
+  steps.add_plugin(tarvensim_conveyor::ConveyorModelBuilder{});
 }
 
 void register_model_steps(PluginSet& steps) {

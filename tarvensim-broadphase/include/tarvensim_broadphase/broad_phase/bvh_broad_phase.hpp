@@ -261,8 +261,8 @@ private:
     for (const std::uint64_t c : children) push_aabb_vs_node(a, self_a, c);
   }
 
-  /// Always inline: with the sorted form beside the walk GCC left it out of line, a call
-  /// for every node pair of a large world.
+  /// Always inline: the walk takes it for every node pair of a large world, where a call
+  /// would cost about as much as the test it makes.
   [[gnu::always_inline]] void push_node_pair(const OrderedPair& p) {
     if (!traversal_.accept_subtree_vs_subtree(p.low, p.high)) return;
     ++node_vs_node_count_;
@@ -325,9 +325,8 @@ private:
   /// boxes inside it, and N·q for the box's lowest point q only falls (each product
   /// and sum rounds monotonically) as the box grows, so a collider whose box touches
   /// the plane has an owner's own box and every subtree box above it that touch it:
-  /// the walk reaches it and emits it, and it emits no other. Out of line, with
-  /// `emit_if_accepted` written out: either way round, GCC inlined more into the walk
-  /// of a large world, which then took 0.6 % more instructions.
+  /// the walk reaches it and emits it, and it emits no other. Out of line: it runs
+  /// once a solve, after the sorted pairs, and stays apart from the walk's own code.
   [[gnu::noinline]] void plane_pass_in_walk_order() {
     const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
     const std::span<const std::uint64_t> in_walk_order = tree_.pair_order.walk_colliders();

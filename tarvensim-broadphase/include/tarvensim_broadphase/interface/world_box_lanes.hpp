@@ -22,8 +22,8 @@ public:
   /// Queues `collider` (local pose and box) posed by its owner, the pose
   /// (`owner_rotation`, `owner_transform.translation`); the bound is written to `out` by
   /// the time `flush` returns, at the latest. The lane keeps the addresses: they hold
-  /// until then. By address, not a copied pose: a pose copied in is two more stores
-  /// and the reloads of a spilled translation for every collider.
+  /// until then. By address, not a copied pose: the owners' poses are already in
+  /// memory, and a copy would be made again for every collider.
   void push(const Eigen::Quaternionf& owner_rotation,
             const velkora_math::spatial::transform::PluckerTransform& owner_transform,
             const tarvensim_core::model::collider::Collider& collider, const Aabb3& local_box,

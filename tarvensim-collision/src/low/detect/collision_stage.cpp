@@ -163,8 +163,8 @@ private:
     return *pose;
   }
 
-  /// `world_pose` before its rotation is normalised. Always inline: returned through
-  /// memory, the pose was stored and loaded again in single floats.
+  /// `world_pose` before its rotation is normalised. Always inline: asked for both
+  /// colliders of every pair, its pose is used where it is formed.
   [[gnu::always_inline]] ColliderPose unnormalised_world_pose(std::uint64_t collider_index) const {
     const Collider& c = collider(collider_index);
     const std::uint64_t index =

@@ -174,7 +174,7 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
 
 /// Per island in hierarchy order: its partition (every field, the rows' ranges
 /// empty), its group blocks, per-DOF arrays and dampers. Inline, as `write_rows`: called
-/// once a step, out of line each cost a call and the spills around it.
+/// once a step from one place, it needs no call of its own.
 [[gnu::always_inline]] inline void fill_islands(const IslandSystemInputs& in,
                                                 std::span<const std::uint64_t> dof_to_island,
                                                 IslandedDynamicSystem& system) {

@@ -95,8 +95,8 @@ void report_link_ranges(const LowPhyScene& scene, const island::ConstraintIsland
 }
 
 /// Every plug-in active this step (as the build found) reads the solved impulses of its rows.
-/// Out of line: inlined into the stage, it took registers from the stage's loops (more
-/// instructions a step on a world of many articulations).
+/// Out of line: it runs once a step, apart from the stage's per-articulation loops, which
+/// keep their working values to themselves.
 [[gnu::noinline]] void hand_back_impulses(const StepContext& ctx, const ConstraintData& constraint_data) {
   // Spans: a plug-in's call could change the vectors, for all the compiler knows, and
   // their starts and ends were read again after each.

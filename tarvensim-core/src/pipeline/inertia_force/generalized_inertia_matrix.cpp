@@ -210,54 +210,74 @@ struct ArticulationWalk {
 // link before it when that has one too. The wide form forms IC S on 8-float packets
 // (inertia_matrix_wide_columns.hpp), with the same bits.
 
-void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end) {
+/// The walk both forms share: `pair(i)` walks the columns of links i and i − 1 and adds
+/// IC_{i−1} into its parent's, `single(i, axes)` walks link i's one column, `several(i,
+/// axes)` its three. The wide form's are AVX2 functions, so they are not forced inline
+/// here (only into another AVX2 function could they be): each is called once, and inlined
+/// with this walk into its caller.
+template <class Pair, class Single, class Several>
+[[gnu::always_inline]] inline void fill_articulation(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end,
+                                                     Pair&& pair, Single&& single, Several&& several) {
   prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
   for (std::uint64_t i = end; i-- > start;) {
     add_to_parent(w, i);
     const SubspaceAxesView axes = w.walk[i].axes;
     if (single_pair(w, start, i)) {
-      walk_two_columns(w.walk, w.block, i, w.composite[i].mul_axis(axes[0]), i - 1,
-                       w.composite[i - 1].mul_axis(w.walk[i - 1].axes[0]));
-      add_to_parent(w, --i);
+      pair(i);
+      --i;
     } else if (axes.size() == 1) {
-      walk_column(w.walk, w.block, i, w.composite[i].mul_axis(axes[0]));
+      single(i, axes);
     } else {
-      ForcePackets f[AxisCoordinates::kMaxColumns];
-      w.composite[i].mul_axes_into(axes, f);
-      carry_columns_up(w.walk, w.block, i, f);
+      several(i, axes);
     }
   }
+}
+
+void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end) {
+  fill_articulation(
+      w, start, end,
+      [&](std::uint64_t i) __attribute__((always_inline)) {
+        walk_two_columns(w.walk, w.block, i, w.composite[i].mul_axis(w.walk[i].axes[0]), i - 1,
+                         w.composite[i - 1].mul_axis(w.walk[i - 1].axes[0]));
+        add_to_parent(w, i - 1);
+      },
+      [&](std::uint64_t i, const SubspaceAxesView& axes) __attribute__((always_inline)) {
+        walk_column(w.walk, w.block, i, w.composite[i].mul_axis(axes[0]));
+      },
+      [&](std::uint64_t i, const SubspaceAxesView& axes) __attribute__((always_inline)) {
+        ForcePackets f[AxisCoordinates::kMaxColumns];
+        w.composite[i].mul_axes_into(axes, f);
+        carry_columns_up(w.walk, w.block, i, f);
+      });
 }
 
 [[gnu::target("avx2")]] void fill_articulation_wide(const ArticulationWalk& w, std::uint64_t start,
                                                     std::uint64_t end) {
   using wide_columns::BlockPairs;
   using wide_columns::halves;
-  prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
-  for (std::uint64_t i = end; i-- > start;) {
-    add_to_parent(w, i);
-    const SubspaceAxesView axes = w.walk[i].axes;
-    if (single_pair(w, start, i)) {
-      // IC_{i−1} goes into its parent's before the walk, so that the chain of sums up the
-      // limb (each add_congruent reads the IC the one before it wrote) runs beside the walk
-      // rather than waiting for it.
-      add_to_parent(w, i - 1);
-      walk_two_columns_wide(w.walk, w.block, i, BlockPairs::of(w.composite[i]).times(axes[0]), i - 1,
-                            BlockPairs::of(w.composite[i - 1]).times(w.walk[i - 1].axes[0]));
-      --i;
-    } else if (axes.size() == 1) {
-      walk_column(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])));
-    } else {
-      const BlockPairs blocks = BlockPairs::of(w.composite[i]);
-      ForcePackets f[AxisCoordinates::kMaxColumns];
-      for (std::size_t c = 0; c < AxisCoordinates::kMaxColumns; ++c) f[c] = halves(blocks.times(axes[c]));
-      carry_columns_up(w.walk, w.block, i, f);
-    }
-  }
+  fill_articulation(
+      w, start, end,
+      [&](std::uint64_t i) __attribute__((target("avx2"))) {
+        // IC_{i−1} goes into its parent's before the walk, so that the chain of sums up the
+        // limb (each add_congruent reads the IC the one before it wrote) runs beside the
+        // walk rather than waiting for it.
+        add_to_parent(w, i - 1);
+        walk_two_columns_wide(w.walk, w.block, i, BlockPairs::of(w.composite[i]).times(w.walk[i].axes[0]), i - 1,
+                              BlockPairs::of(w.composite[i - 1]).times(w.walk[i - 1].axes[0]));
+      },
+      [&](std::uint64_t i, const SubspaceAxesView& axes) __attribute__((target("avx2"))) {
+        walk_column(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])));
+      },
+      [&](std::uint64_t i, const SubspaceAxesView& axes) __attribute__((target("avx2"))) {
+        const BlockPairs blocks = BlockPairs::of(w.composite[i]);
+        ForcePackets f[AxisCoordinates::kMaxColumns];
+        for (std::size_t c = 0; c < AxisCoordinates::kMaxColumns; ++c) f[c] = halves(blocks.times(axes[c]));
+        carry_columns_up(w.walk, w.block, i, f);
+      });
 }
 
-/// composite[i] = inertias[i] for every i, compiled twice: for AVX2 the same packet operations
-/// take three operands, which spares the register copies that SSE's two-operand forms need.
+/// composite[i] = inertias[i] for every i, compiled twice: for the baseline and for AVX2,
+/// whose three-operand forms need fewer instructions for the same operations.
 [[gnu::always_inline]] inline void assign_rigid_bodies(std::span<ArticulatedBodyInertia> composite,
                                                        std::span<const RigidBodyInertia> inertias) {
   for (std::size_t i = 0; i < inertias.size(); ++i) composite[i].assign_rigid_body(inertias[i]);

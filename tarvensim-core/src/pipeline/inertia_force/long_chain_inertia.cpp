@@ -238,8 +238,8 @@ template <class Put>
     Packet entries[36];
     congruent_entries(j, h, mass, e, b, [&entries](int r, int c, const Lanes& value) { entries[6 * c + r] = value.v; });
     // Four entries of the four links a tile, transposed into four entries of each link, each
-    // stored whole by its own statement (a loop over the links copied them through the stack
-    // in halves, each reload waiting for the wider store).
+    // stored whole by its own statement, so that each stays one packet from the transpose
+    // to its store.
     for (std::size_t k = 0; k < 36; k += kLanes) {
       const Packet tile[4] = {entries[k], entries[k + 1], entries[k + 2], entries[k + 3]};
       Packet by_link[4];
@@ -265,9 +265,8 @@ using FloatQuad = float __attribute__((vector_size(16)));
 /// [c0, c0 + 4) below the diagonal of the column-major n × n `m`: the four columns r0 … r0 + 3
 /// above it, each four values down, transposed in registers, so that both the reads and the
 /// writes are four values down a column; both tiles are rounded into the same places of
-/// `single` while in registers. Each column is loaded and stored whole by its own statement:
-/// a loop over them was copied through the stack in halves, each whole reload then waiting
-/// for two narrower stores.
+/// `single` while in registers. Each column is loaded and stored whole by its own statement,
+/// so that each stays one packet from its load to its store.
 [[gnu::always_inline]] inline void mirror_tile(double* m, float* single, std::uint64_t n, std::uint64_t r0,
                                                std::uint64_t c0) {
   const std::uint64_t upper = r0 * n + c0;
@@ -361,8 +360,8 @@ void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirr
 ///   IC_p += IC_i;   F = IC_i S⁰ᵢ;   M[d_j, d_i] = S⁰ⱼᵀ F for i and each ancestor j,
 /// a force in one frame being the same force all the way up. The walk writes M[d_j, d_i]
 /// down column d_i, the entries on and above the diagonal; the caller mirrors them below it.
-/// Compiled twice: for AVX2 the same operations take three operands, which spares the
-/// register copies that SSE's two-operand forms need.
+/// Compiled twice, for the baseline and for AVX2, whose three-operand forms need fewer
+/// instructions for the same operations.
 [[gnu::always_inline]] inline void articulation_inertia(const model::scene::LowPhyScene& scene,
                                                         const model::link::LinkInertias& inertias,
                                                         std::span<const PluckerTransform> parent_transforms,

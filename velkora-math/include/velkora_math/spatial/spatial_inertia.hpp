@@ -79,10 +79,9 @@ struct ArticulatedBodyInertia {
     return out;
   }
 
-  /// *this = from_rigid_body(rb), written in place by whole packets (a temporary copied
-  /// into place would be written float by float and read back by packets). Inline: the
-  /// composite-rigid-body pass starts every link's inertia with one, a few dozen
-  /// instructions beside which a call costs a fifth more.
+  /// *this = from_rigid_body(rb), written in place by whole packets, with no temporary to
+  /// copy in. Inline: the composite-rigid-body pass starts every link's inertia with one,
+  /// a few dozen operations beside which a call is a large share.
   void assign_rigid_body(const RigidBodyInertia& rb) {
     using namespace packet_lanes;
     static_assert(sizeof(SymmetricMat3) == 6 * sizeof(float));

@@ -27,9 +27,9 @@ struct Convex4ContactManifoldWide {
   /// Unit normal per lane, pointing from B towards A.
   wide::Vec3x4 normal{wide::F32x4::splat(1.0f), wide::F32x4(), wide::F32x4()};
 
-  /// The offsets cleared slot by slot: cleared as one 192-byte block, GCC writes them
-  /// with `rep stos`, whose start-up took longer than the 16-byte stores of the slots
-  /// (a task makes a manifold for every batch it tests).
+  /// The offsets cleared slot by slot, a 16-byte store each: a task makes a manifold for
+  /// every batch it tests, and a clear of the whole 192-byte block costs more to start
+  /// than these few stores.
   Convex4ContactManifoldWide() {
     offsets[0] = {};
     offsets[1] = {};

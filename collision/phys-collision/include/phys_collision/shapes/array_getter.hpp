@@ -23,9 +23,8 @@ template <std::size_t N>
   requires(N >= 1 && N <= 4)
 struct ArrayGetter {
   /// Lane k: `value(item k)` for k < N, `neutral` past them. The four lanes are put
-  /// together in registers: lanes stored one by one and read back as one packet
-  /// cannot take the packet from the stores, and each such read waits for them to
-  /// reach the cache.
+  /// together in registers, never through memory: a packet read back over four
+  /// separate lane writes could not start before all four had landed.
   template <std::random_access_iterator It, class Value>
   static wide::F32x4 get_f32x4_from_iter(It first, Value value, float neutral) {
     const auto lane = [&](std::iter_difference_t<It> k) {

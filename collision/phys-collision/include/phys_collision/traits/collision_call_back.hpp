@@ -23,9 +23,8 @@ public:
   virtual ~CollisionCallBack() = default;
 
   /// `pair_id` is the caller's id of the pair as it was pushed. The manifold comes by
-  /// reference: passed by value, its two words went in registers loaded from the
-  /// caller's temporary, whose one-byte index store a whole-word load waited on
-  /// (a stalled load for every report).
+  /// reference: a report reads the caller's manifold where it was just written,
+  /// rather than a copy made for every pair.
   virtual void on_pair_complete(std::uint64_t pair_id, const ManifoldRef& manifold) = 0;
 };
 

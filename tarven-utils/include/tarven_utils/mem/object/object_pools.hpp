@@ -132,7 +132,7 @@ private:
     slot.drop = &drop_chain<T>;
   }
   /// `push` for a type beyond the slots (or without an index yet), out of the path
-  /// of a warm return so that it stays a few instructions.
+  /// of a warm return, which stays short.
   template <class T>
   [[gnu::noinline]] void push_growing(Box<T>* box);
   template <class T>

@@ -126,10 +126,9 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   algebra_sparse::diagonal::compute_row_to_block(block_rows, row_to_block);
 
   const auto dofs = [&](auto& values) { return range_of(values, p.dof_start, p.num_dofs); };
-  // Formed empty, then member by member in place, in the order of the checks: members
-  // formed apart and copied in whole were reloaded in 16-byte halves of spans and
-  // options just stored in 8-byte and 1-byte parts, which waited for the stores to land.
-  // The empty options are read from constant storage for the same reason.
+  // Formed empty, then member by member in place, in the order of the checks, so that
+  // each member is written once, where it stays, rather than formed apart and copied in.
+  // The empty options are read from constant storage, formed once.
   solver::common::ImpulseDynamicSystem view(std::nullopt, kUnsetOptions, {}, {}, {}, {}, pools, {}, std::nullopt, {},
                                             {}, {}, {}, {}, {}, {}, params.dt);
   if (p.has_joint_damping) view.joint_damping = dofs(std::as_const(system.joint_damping));

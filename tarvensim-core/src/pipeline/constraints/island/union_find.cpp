@@ -10,8 +10,8 @@ namespace tarvensim_core::pipeline::constraints::island {
 
 namespace {
 
-/// Both arrays at least n long; out of line, so that a step's reset, whose arrays
-/// already fit, saves no registers for the growth.
+/// Both arrays at least n long; out of line and cold: a step's reset finds its
+/// arrays long enough, so the growth stays off its path.
 [[gnu::noinline, gnu::cold]] void grow_to(std::vector<std::uint32_t>& parents, std::vector<std::uint8_t>& ranks,
                                           std::uint64_t n) {
   if (parents.size() < n) parents.resize(n);

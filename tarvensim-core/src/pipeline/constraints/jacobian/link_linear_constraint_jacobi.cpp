@@ -21,9 +21,8 @@ void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
 namespace {
 
 /// axis_dots' packets, inlined into its baseline and its AVX2 form: the same
-/// operations in the same order (no fused multiply-add), AVX's three-operand
-/// encoding saving the register copies SSE's two-operand form makes before most
-/// shuffles and products.
+/// operations in the same order (no fused multiply-add), so the same bits, in
+/// fewer instructions where AVX's three-operand forms are there.
 [[gnu::always_inline]] inline void axis_dots_in_packets(std::span<const float> axes,
                                                         std::span<const std::uint64_t> dofs,
                                                         const Eigen::Matrix<float, 6, 1>& c, float* values) {

@@ -68,9 +68,8 @@ decltype(auto) with_block_scratch(ObjectPoolsCell& pools, Eigen::Index d, F&& f)
 /// along the tree, over a scratch taken as its last user left it: in one copy when its
 /// columns lie back to back (a block of a block-diagonal store), else a column at a time.
 /// A shape the factorisation refuses faults, so that the result always holds a factorisation.
-/// Inline, and the result handed back as the factorisation formed it: a copy out of it, like
-/// the block's view handed to a call, loads members just stored one at a time in wider parts,
-/// which wait for those stores to reach the cache.
+/// Inline, and the result handed back as the factorisation formed it: the caller reads it
+/// at once, so it is neither copied nor handed through a call.
 [[gnu::always_inline]] inline Factorization factorize(DMatrixView<float> block, BlockScratch& scratch,
                                                       std::span<const std::uint64_t> block_parents) {
   const Eigen::Index d = block.rows();
@@ -142,9 +141,8 @@ void note(std::uint64_t& first, std::uint64_t block_first, std::uint64_t raised)
 /// `row` as a raised DOF (kNoRow: none).
 SingularDof raised_dof(std::uint64_t row) { return row == kNoRow ? SingularDof() : SingularDof(row); }
 
-/// `invert_inertia_matrix2`, its first raised row as an index (kNoRow: none): the block's
-/// callback returns it in one register, where an optional came back in two and was stored
-/// in two parts and reloaded whole, which waited for the stores to reach the cache.
+/// `invert_inertia_matrix2`, its first raised row as an index (kNoRow: none): one word,
+/// which the block's callback hands back whole.
 std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                            std::span<const std::uint64_t> block_parents, std::span<float> raises, bool* shifted_block) {
   return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> std::uint64_t {

@@ -113,9 +113,9 @@ constexpr std::uint64_t kCopyTile = 8;
 
 /// to[(r0 + j)·n + c0 + k] = from[(c0 + k)·n + r0 + j] for j, k < 4: a 4 × 4 tile of the
 /// column-major `from` into the row-major `to`, as four 2 × 2 tiles each transposed in two
-/// SSE2 registers. A tile of four-double vectors is split into halves in a baseline build,
-/// stored to the stack a double at a time and reloaded in halves, each reload waiting for
-/// its two stores to reach the cache.
+/// SSE2 registers. Pairs rather than four-double vectors, as
+/// the baseline instructions hold two doubles a register: each pair is one register from
+/// load to store.
 void transpose_tile(const double* from, double* to, std::uint64_t n, std::uint64_t r0, std::uint64_t c0) {
   for (std::uint64_t k = 0; k < 4; k += 2) {
     const double* const left = from + (c0 + k) * n + r0;

@@ -15,7 +15,7 @@ namespace {
 /// entries k from `begin` on whose DOFs lie in the block [first, first + D) (they end the
 /// run at `end` or at the first DOF outside it, whose entry is returned): each value as
 /// Eigen's `y += w·x` forms it, four to a packet and the rest one by one, entry after entry,
-/// held in registers between the entries instead of stored and reloaded by each.
+/// the column's values carried from one entry to the next, written back once.
 template <int D>
 std::uint64_t add_block_run(const std::uint64_t* indices, const float* values, std::uint64_t begin,
                             std::uint64_t end, std::uint64_t first, const float* block, float* column) {

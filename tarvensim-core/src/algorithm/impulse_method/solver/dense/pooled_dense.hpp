@@ -28,8 +28,8 @@ class Pooled {
 public:
   using Map = Eigen::Map<M, Eigen::AlignedMax>;
 
-  // Its rows × cols elements zeroed by a fill the compiler makes a memset (wider stores
-  // than Eigen's baseline packets).
+  // Its rows × cols elements zeroed by one fill of the storage (not Eigen's setZero, packet
+  // by packet: the storage is contiguous, so one block fill clears it).
   Pooled(DenseArena& arena, std::uint64_t rows, std::uint64_t cols = 1) : Pooled(for_overwrite(arena, rows, cols)) {
     std::fill_n(map_.data(), map_.size(), 0.0f);
   }

@@ -113,8 +113,8 @@ PooledVector free_velocity(ImpulseDynamicSystem& system, DenseArena& arena) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
   PooledVector w = PooledVector::for_overwrite(arena, system.v.size());
-  // Entry by entry, as the vector expression forms each (a loop the compiler vectorises
-  // without the expression's alignment peeling, which dominates a free body's six entries).
+  // Entry by entry, as the vector expression forms each, in a plain loop: the vectors are
+  // short (six entries for a free body), too short for the expression's alignment handling.
   for (std::size_t k = 0; k < system.v.size(); ++k) (*w)[k] = system.v[k] + dt * system.explicit_acceleration[k];
   PooledVector p = inverse_inertia_apply(system, arena, w.span());
   // Only blocks of at least LongChainFreeVelocity::kRows rows are kept and refined, so an

@@ -6,8 +6,8 @@
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
 /// What the unilateral sweep reads of row i besides its Jacobian and response rows,
-/// side by side: one record a row keeps the sweep's loop to one base address where
-/// seven arrays left too few registers for the rest.
+/// side by side: one record a row, so that the sweep's loop walks one base address
+/// rather than seven arrays.
 struct UnilateralRowTerms {
   /// −reference_i
   float rhs = 0.0f;
