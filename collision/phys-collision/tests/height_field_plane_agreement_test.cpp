@@ -2,13 +2,17 @@
 // the same deepest depth, and contact points that hold up its centre as the plane's
 // do (the field's points span a support polygon containing the centre, with as much
 // room around it). Boxes, upright cylinders, hexagonal prisms and lying capsules,
-// flat, tilted and on ramps, over fields of several resolutions.
+// flat, tilted and on ramps, over fields of several resolutions. A lying capsule
+// whose axis runs over the triangles' edges (a grid line, a diagonal, the border, or
+// just beside and across them) gets the depth of the ground under each point of it.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -97,20 +101,54 @@ struct Ground {
   float height(float x) const { return slope * x; }
 };
 
+/// The field's surface: the triangles (p00, p10, p01) and (p01, p10, p11) of each
+/// cell over the samples of `height` at the nodes, SPAN wide and centred on the origin.
+struct Terrain {
+  Terrain(const std::function<float(float, float)>& height, std::size_t samples)
+      : samples(samples), cell(SPAN / static_cast<float>(samples - 1)) {
+    for (std::size_t r = 0; r < samples; ++r) {
+      for (std::size_t c = 0; c < samples; ++c) heights.push_back(height(node(c), node(r)));
+    }
+  }
+
+  float node(std::size_t i) const { return cell * static_cast<float>(i) - SPAN / 2; }
+
+  /// The plane of the triangle under (x, z), as a unit normal and the height there.
+  std::pair<Vector3f, float> under(float x, float z) const {
+    const auto index = [&](float w) {
+      return std::clamp<std::size_t>(static_cast<std::size_t>(std::floor((w + SPAN / 2) / cell)), 0, samples - 2);
+    };
+    const std::size_t c = index(x), r = index(z);
+    const float u = (x - node(c)) / cell, v = (z - node(r)) / cell;
+    const auto at = [&](std::size_t dc, std::size_t dr) { return heights[(r + dr) * samples + c + dc]; };
+    // Slopes along x and z of the triangle holding (u, v).
+    const bool first = u + v <= 1.0f;
+    const float sx = first ? at(1, 0) - at(0, 0) : at(1, 1) - at(0, 1);
+    const float sz = first ? at(0, 1) - at(0, 0) : at(1, 1) - at(1, 0);
+    const float y = first ? at(0, 0) + u * sx + v * sz : at(1, 1) - (1 - u) * sx - (1 - v) * sz;
+    return {Vector3f(-sx / cell, 1.0f, -sz / cell).normalized(), y};
+  }
+
+  /// r less the distance from a point of the axis to the ground's plane under it.
+  float depth(const Vector3f& axis_point, float radius) const {
+    const auto [normal, y] = under(axis_point.x(), axis_point.z());
+    return radius - (axis_point.y() - y) * normal.y();
+  }
+
+  std::size_t samples;
+  float cell;
+  std::vector<float> heights;
+};
+
 /// Field and plane for one ground, and the pushes of one shape onto each.
 struct Scene {
-  Scene(const Ground& ground, std::size_t samples) {
-    std::vector<float> heights;
-    const float cell = SPAN / static_cast<float>(samples - 1);
-    for (std::size_t r = 0; r < samples; ++r) {
-      for (std::size_t c = 0; c < samples; ++c) heights.push_back(ground.height(cell * c - SPAN / 2));
-    }
+  Scene(const Terrain& terrain, const Vector3f& plane_normal) {
     field = HeightField{HeightFieldPlugin::PLUGIN_ID,
-                        hulls.container.set_mut<FieldShape>().insert(
-                            *FieldShape::new_basic(samples, samples, heights, cell, cell))};
+                        hulls.container.set_mut<FieldShape>().insert(*FieldShape::new_basic(
+                            terrain.samples, terrain.samples, terrain.heights, terrain.cell, terrain.cell))};
     prism = ConvexHull{hulls.add(polygon_hulls::prism(6, 0.09f, 0.05f))};
     batches.plugins.emplace(HeightFieldPlugin::PLUGIN_ID, std::make_unique<HeightFieldPlugin>());
-    plane_pose.orientation = Quaternionf::FromTwoVectors(Vector3f::UnitY(), ground.normal());
+    plane_pose.orientation = Quaternionf::FromTwoVectors(Vector3f::UnitY(), plane_normal);
   }
 
   std::vector<WorldContact> on(const Shape& shape, const Pose& pose, bool on_field) {
@@ -172,7 +210,7 @@ TEST(HeightFieldPlaneAgreement, FlatBottomedShapesGetThePlanesDepthAndSupport) {
   };
   for (const std::size_t samples : {11u, 41u, 81u}) {
     for (const PoseCase& p : poses) {
-      Scene scene(p.ground, samples);
+      Scene scene(Terrain([&](float x, float) { return p.ground.height(x); }, samples), p.ground.normal());
       const ShapeCase shapes[] = {
           {"box", Cuboid{Vector3f(0.1f, 0.05f, 0.08f)}, 0.05f, Quaternionf::Identity()},
           {"cylinder", Cylinder{0.05f, 0.08f}, 0.05f, Quaternionf::Identity()},
@@ -196,6 +234,88 @@ TEST(HeightFieldPlaneAgreement, FlatBottomedShapesGetThePlanesDepthAndSupport) {
           EXPECT_GE(field.room, 0.5f * plane.room) << "plane " << plane.room;
         } else {  // a line of contacts (the capsule): as long as the plane's
           EXPECT_GE(field.spread, 0.9f * plane.spread);
+        }
+      }
+    }
+  }
+}
+
+TEST(HeightFieldPlaneAgreement, LyingCapsuleOverTriangleEdgesGetsTheDepthsOfTheGroundUnderIt) {
+  constexpr float RADIUS = 0.03f, HALF = 0.12f;
+  struct Surface {
+    std::string name;
+    std::function<float(float, float)> height;
+  };
+  const Surface grounds[] = {
+      {"flat", [](float, float) { return 0.0f; }},
+      {"ramp", [](float x, float) { return 0.15f * x; }},
+      {"valley along z = 0", [](float, float z) { return 0.1f * std::abs(z); }},
+      {"ridge along z = 0", [](float, float z) { return -0.1f * std::abs(z); }},
+      {"bumps", [](float x, float z) { return 0.02f * (1.0f + std::sin(2.0f * x) * std::cos(1.5f * z)); }},
+  };
+  struct Line {
+    std::string name;
+    Vector2f centre;  // x, z
+    float yaw;        // of the axis from +x towards +z
+  };
+  const float diagonal = static_cast<float>(-M_PI / 4);  // the cells' diagonals p10–p01
+  const Line lines[] = {
+      {"along the grid line z = 0", {0.013f, 0.0f}, 0.0f},
+      {"along the grid line x = 0", {0.0f, -0.021f}, static_cast<float>(M_PI / 2)},
+      {"along the diagonals x + z = 0", {0.013f, -0.013f}, diagonal},
+      {"along the border z = -1", {0.013f, -1.0f}, 0.0f},
+      {"beside z = 0 by 2 um", {0.013f, -2e-6f}, 0.0f},
+      {"beside z = 0 by 0.3 mm", {0.013f, 3e-4f}, 0.0f},
+      {"across z = 0 at 2e-4 rad", {0.013f, 0.0f}, 2e-4f},
+  };
+  for (const std::size_t samples : {11u, 41u, 81u}) {
+    for (const Surface& ground : grounds) {
+      const Terrain terrain(ground.height, samples);
+      Scene scene(terrain, Vector3f::UnitY());
+      for (const Line& line : lines) {
+        for (const float pitch : {0.0f, 0.01f}) {
+          SCOPED_TRACE(ground.name + ", " + std::to_string(samples) + " samples, " + line.name + ", pitch " +
+                       std::to_string(pitch));
+          // Level with the ground along the line, then pitched; the centre 0.5 mm
+          // deeper than resting on the ground under it.
+          const Vector3f heading(std::cos(line.yaw), 0.0f, std::sin(line.yaw));
+          const auto ground_at = [&](float t) {
+            const Vector2f xz = line.centre + t * Vector2f(heading.x(), heading.z());
+            return terrain.under(xz.x(), xz.y()).second;
+          };
+          const float rise = (ground_at(HALF) - ground_at(-HALF)) / (2 * HALF) + pitch;
+          const Vector3f axis = (heading + Vector3f(0.0f, rise, 0.0f)).normalized();
+          const auto [normal, y] = terrain.under(line.centre.x(), line.centre.y());
+          const Vector3f centre(line.centre.x(), y + (RADIUS - 0.0005f) / normal.y(), line.centre.y());
+          const Pose pose{centre, Quaternionf::FromTwoVectors(Vector3f::UnitY(), axis)};
+
+          // The truth along the axis: the deepest point, and whether all of it is in
+          // the ground.
+          float deepest = -INFINITY, shallowest = INFINITY;
+          for (int k = 0; k <= 4000; ++k) {
+            const float depth = terrain.depth(centre + axis * (HALF * (static_cast<float>(k) / 2000.0f - 1.0f)), RADIUS);
+            deepest = std::max(deepest, depth);
+            shallowest = std::min(shallowest, depth);
+          }
+
+          const std::vector<WorldContact> contacts = scene.on(Capsule{HALF, RADIUS}, pose, true);
+          EXPECT_FALSE(contacts.empty());
+          float reported = -INFINITY, lo = INFINITY, hi = -INFINITY;
+          for (const WorldContact& c : contacts) {
+            // Each contact is a point of the ground, r − depth below a point of the
+            // axis along its normal, as deep as the ground under that point says.
+            const Vector3f on_axis = c.point + c.normal * (RADIUS - c.depth);
+            const float t = (on_axis - centre).dot(axis);
+            EXPECT_LT((centre + axis * t - on_axis).norm(), 1e-5f);
+            EXPECT_LE(std::abs(t), HALF + 1e-5f);
+            EXPECT_NEAR(c.depth, terrain.depth(centre + axis * t, RADIUS), 2e-5f) << "at t = " << t;
+            reported = std::max(reported, c.depth);
+            lo = std::min(lo, t), hi = std::max(hi, t);
+          }
+          EXPECT_NEAR(reported, deepest, 2e-5f);
+          if (shallowest > 0.0f) {  // lying in the ground all along: held all along
+            EXPECT_GE(hi - lo, 0.8f * 2 * HALF);
+          }
         }
       }
     }

@@ -67,24 +67,27 @@ void take(EdgeAxis& into, M32x4 mask, const EdgeAxis& from) {
   into.depth = select(mask, from.depth, into.depth);
 }
 
-/// Parameter bounds of the capsule axis Q + D·t inside the triangle's prism.
+/// Parameter bounds of the capsule axis Q + D·t inside the triangle's prism along
+/// `toward` (the front normal m, or a height field's up axis), each side pushed out
+/// by `slack` (a distance).
 struct PrismClip {
   F32x4 upper;  // U = min(upper bounds, h)
   F32x4 lower;  // W = max(lower bounds, −h)
 };
 
-PrismClip clip_to_prism(const Vec3x4& q, const Vec3x4& d, F32x4 h, const Vec3x4& m,
-                        const std::array<Vec3x4, 3>& vertices) {
+PrismClip clip_to_prism(const Vec3x4& q, const Vec3x4& d, F32x4 h, const Vec3x4& toward,
+                        const std::array<Vec3x4, 3>& vertices, F32x4 slack) {
   PrismClip clip{h, -h};
   const F32x4 zero{};
   for (std::size_t i = 0; i < 3; ++i) {
     const Vec3x4& p = vertices[i];
-    // Outward in-plane normal of the edge: a point x is inside when X·(x − p) ≤ 0.
-    const Vec3x4 x = cross(m, vertices[(i + 1) % 3] - p);
+    // Outward normal of the side through the edge: a point x is inside when
+    // X·(x − p) ≤ slack·|X|.
+    const Vec3x4 x = cross(toward, vertices[(i + 1) % 3] - p);
     const F32x4 sigma = dot(d, x);
-    const F32x4 rho = dot(q - p, x);
+    const F32x4 rho = dot(q - p, x) - slack * common::length(x);
     // Where ρ + σ·t = 0. A zero σ counts as negative: the whole axis is then inside
-    // (ρ ≤ 0) or outside (ρ > 0) this edge's plane.
+    // (ρ ≤ 0) or outside (ρ > 0) this side.
     const M32x4 rising = sigma > zero;
     const F32x4 sign = select(rising, F32x4::splat(1.0f), F32x4::splat(-1.0f));
     const F32x4 crossing = -rho * sign / max(abs(sigma), F32x4::splat(1e-15f));
@@ -167,8 +170,16 @@ void capsule_triangle(const shapes::CapsuleWide& capsule, const Triangle& triang
   const F32x4 edge_t1 = edge.tb + beta * (edge.hi - edge.tb);
   const M32x4 edge_pair = on_edge & (edge_t1 > edge_t0);
 
-  // Face contacts: the axis clipped to the prism, projected onto the plane.
-  const PrismClip clip = clip_to_prism(q, d, h, m, vertices);
+  // Face contacts: the axis clipped to the prism, projected onto the plane. On a
+  // height field the prisms are the triangles' footprints, which tile the ground: a
+  // point of the axis over a shared edge belongs to both sides, within the rounding
+  // of the centred coordinates, ε·(|o| + |g| + h) with a few ulps to spare. (Along the
+  // normals the prisms of two triangles meeting at an angle part along the edge by
+  // s·tan θ, and an axis running over the edge fell between them.)
+  const F32x4 slack = HeightField ? F32x4::splat(8.0f * 1.1920929e-7f) *
+                                        (common::length(context.offset_b) + common::length(g) + h)
+                                  : zero;
+  const PrismClip clip = clip_to_prism(q, d, h, HeightField ? up : m, vertices, slack);
   const F32x4 t_hi = max(clip.upper, -h);
   const F32x4 t_lo = min(clip.lower, h);
   const Vec3x4 face_p0 = onto_plane(q + d * t_lo, m);

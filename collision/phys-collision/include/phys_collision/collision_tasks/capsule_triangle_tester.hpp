@@ -34,8 +34,10 @@ struct PairWideTest<shapes::CapsuleWide, shapes::TriangleWide> {
                    convex_contact_manifold::Convex4ContactManifoldWide& manifold);
 };
 
-/// Height-field triangle (a centre is "over" a triangle inside its prism along the
-/// field's up axis, local y): a capsule whose centre lies over it at most 0.01
+/// Height-field triangle (a point is "over" a triangle inside its prism along the
+/// field's up axis, local y, whose sides a point on an edge shared with a neighbour
+/// is inside within rounding): face contacts come from the part of the axis over
+/// the triangle only, and a capsule whose centre lies over it at most 0.01
 /// above the surface has sunk and gets one contact, pushing it up along m by the
 /// depth of its lowest point, r + h·|D·m| − s (s the centre's height over the plane),
 /// from the plane point under its centre R·(−s·m), feature id 256, existing whatever
