@@ -187,12 +187,4 @@ std::optional<std::filesystem::path> extract_optional_path(py::handle value, std
   return extract_path(value, name);
 }
 
-bool values_made(py::detail::instance* inst) {
-  if (inst->simple_layout) return inst->simple_instance_registered;
-  for (const py::detail::value_and_holder& v_h : py::detail::values_and_holders(inst)) {
-    if (!v_h.instance_registered()) return false;
-  }
-  return true;
-}
-
 }  // namespace tarvensim_python::binding_kit

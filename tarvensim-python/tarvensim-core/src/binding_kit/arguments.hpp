@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -84,14 +83,9 @@ std::filesystem::path extract_path(pybind11::handle value, std::string_view name
 /// None gives no path; otherwise `extract_path`.
 std::optional<std::filesystem::path> extract_optional_path(pybind11::handle value, std::string_view name);
 
-/// Whether every C++ value of the pybind11 instance `inst` was made: registered, as an
-/// instance is once its constructor has run or C++ has handed its value out (a value
-/// lent by reference has no holder, so a holder is no sign). `Class.__new__(Class)`
-/// alone, or followed by a failed `__init__`, leaves the value unmade.
-bool values_made(pybind11::detail::instance* inst);
-
 /// `value` as an instance of the bound class T, or null for another object and for an
-/// instance whose value was never made (`values_made`).
+/// instance whose value was never made: `Class.__new__(Class)` alone, or followed by a
+/// failed `__init__`.
 template <class T>
 T* instance_or_null(pybind11::handle value);
 
@@ -109,21 +103,17 @@ namespace tarvensim_python::binding_kit {
 
 template <class T>
 T* instance_or_null(pybind11::handle value) {
-  // T's class record, looked up once: a lookup hashes the C++ type's name, a cost
-  // every call of a cheap method (a step of one small world) would otherwise pay.
-  static const pybind11::detail::type_info* const info = pybind11::detail::get_type_info(typeid(T), true);
-  auto* inst = reinterpret_cast<pybind11::detail::instance*>(value.ptr());
-  // An instance of T's class itself in the simple layout (one value, one holder) holds
-  // its value in the first slot, made once the instance is registered: what the caster
-  // finds there, without its general walk.
-  if (Py_TYPE(value.ptr()) == info->type && inst->simple_layout) {
-    return inst->simple_instance_registered ? static_cast<T*>(inst->simple_value_holder[0]) : nullptr;
+  // T's class, looked up once: a lookup hashes the C++ type's name, a cost every call
+  // of a cheap method (a step of one small world) would otherwise pay.
+  static PyTypeObject* const type = reinterpret_cast<PyTypeObject*>(pybind11::type::of<T>().ptr());
+  if (!PyObject_TypeCheck(value.ptr(), type)) return nullptr;
+  // A value that no constructor made is refused by the conversion as a reference that
+  // cannot be cast (see refuse_unmade_values), never allocated empty.
+  try {
+    return pybind11::cast<T*>(value);
+  } catch (const pybind11::reference_cast_error&) {
+    return nullptr;
   }
-  if (!PyObject_TypeCheck(value.ptr(), info->type) || !values_made(inst)) return nullptr;
-  pybind11::detail::type_caster_generic caster(info);
-  if (!caster.load(value, false)) return nullptr;
-  if (caster.value == nullptr) throw pybind11::reference_cast_error();
-  return static_cast<T*>(caster.value);
 }
 
 template <class T>

@@ -10,14 +10,13 @@
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/nested_numbers.hpp"
+#include "binding_kit/numpy_layout.hpp"
 
 namespace py = pybind11;
 
 namespace tarvensim_python::binding_kit {
 
 namespace {
-
-using npy = py::detail::npy_api;
 
 [[noreturn]] void refuse(std::string_view name, const std::string& reason) {
   throw_type_error(name.empty() ? reason : fmt::format("argument '{}': {}", name, reason));
@@ -59,33 +58,22 @@ py::array numeric_array(py::handle value, std::string_view name, Dtypes dtypes, 
 }
 
 bool has_layout(const py::array& array, Layout layout) {
-  const int flags = py::detail::array_proxy(array.ptr())->flags;
-  if (!(flags & npy::NPY_ARRAY_ALIGNED_)) return false;
-  return layout == Layout::AnyStrides || (flags & npy::NPY_ARRAY_C_CONTIGUOUS_);
-}
-
-/// The one copy: native-order `dtype` in C order.
-py::array c_order_copy(const py::array& numbers, const py::dtype& dtype) {
-  constexpr int flags = npy::NPY_ARRAY_ENSUREARRAY_ | npy::NPY_ARRAY_FORCECAST_ | npy::NPY_ARRAY_C_CONTIGUOUS_ |
-                        npy::NPY_ARRAY_ALIGNED_;
-  PyObject* converted = npy::get().PyArray_FromAny_(numbers.ptr(), py::dtype(dtype).release().ptr(), 0, 0, flags, nullptr);
-  if (converted == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::array>(converted);
+  if (!is_aligned(array)) return false;
+  return layout == Layout::AnyStrides || (array.flags() & py::array::c_style) != 0;
 }
 
 /// A weak reference to the array that owns the memory of `array` (a view's base
 /// chain ends at it), or nothing where another object owns it: an exporter of a
 /// buffer keeps it in place itself while NumPy holds the export.
 py::object weak_reference_to_owner(const py::array& array) {
-  const auto& api = npy::get();
-  PyObject* owner = array.ptr();
+  py::array owner = array;
   while (true) {
-    PyObject* base = py::detail::array_proxy(owner)->base;
-    if (base == nullptr || !api.PyArray_Check_(base)) break;
-    owner = base;
+    const py::object base = owner.base();
+    if (!base || !py::isinstance<py::array>(base)) break;
+    owner = py::reinterpret_borrow<py::array>(base);
   }
-  if (!(py::detail::array_proxy(owner)->flags & npy::NPY_ARRAY_OWNDATA_)) return {};
-  PyObject* reference = PyWeakref_NewRef(owner, nullptr);
+  if (!owner.owndata()) return {};
+  PyObject* reference = PyWeakref_NewRef(owner.ptr(), nullptr);
   if (reference == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::object>(reference);
 }
@@ -115,7 +103,7 @@ HeldArray float32_array(py::handle value, std::string_view name, Layout layout, 
     const bool borrowed = !plain_numbers(value);
     return {py::reinterpret_borrow<py::array_t<float>>(numbers), borrowed};
   }
-  return {py::reinterpret_steal<py::array_t<float>>(c_order_copy(numbers, float32).release()), false};
+  return {py::reinterpret_steal<py::array_t<float>>(c_order_array(numbers, float32).release()), false};
 }
 
 HeldArray float32_argument(py::handle value, std::string_view name) {
@@ -126,7 +114,7 @@ py::array real_array(py::handle value, std::string_view name, const py::dtype& d
   const py::array numbers = numeric_array(value, name, Dtypes::AnyReal, dtype);
   require_dtype(numbers, name, Dtypes::AnyReal);
   if (numbers.dtype().equal(dtype) && has_layout(numbers, Layout::CContiguous)) return numbers;
-  return c_order_copy(numbers, dtype);
+  return c_order_array(numbers, dtype);
 }
 
 bool check_shape(const py::array& array, std::string_view name, std::span<const std::size_t> batch,

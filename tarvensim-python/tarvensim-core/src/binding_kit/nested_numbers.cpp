@@ -12,6 +12,7 @@
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/numpy_layout.hpp"
 #include "binding_kit/real_number.hpp"
 
 namespace py = pybind11;
@@ -19,8 +20,6 @@ namespace py = pybind11;
 namespace tarvensim_python::binding_kit {
 
 namespace {
-
-using npy = py::detail::npy_api;
 
 /// NumPy's limit on the dimensions of an array.
 constexpr std::size_t kMaxDimensions = 32;
@@ -107,10 +106,7 @@ public:
     py::array_t<double> exact(dims);
     std::ranges::copy(values_, exact.mutable_data());
     if (dtype.equal(py::dtype::of<double>())) return exact;
-    constexpr int flags = npy::NPY_ARRAY_ENSUREARRAY_ | npy::NPY_ARRAY_FORCECAST_ | npy::NPY_ARRAY_C_CONTIGUOUS_;
-    PyObject* cast = npy::get().PyArray_FromAny_(exact.ptr(), py::dtype(dtype).release().ptr(), 0, 0, flags, nullptr);
-    if (cast == nullptr) throw py::error_already_set();
-    return py::reinterpret_steal<py::array>(cast);
+    return c_order_array(exact, dtype);
   }
 
 private:
@@ -176,11 +172,7 @@ private:
     }
     if (depth + static_cast<std::size_t>(array.ndim()) > kMaxDimensions) refuse_too_deep(name_);
     if (!fits(depth, shape_of(array))) return;
-    constexpr int flags = npy::NPY_ARRAY_ENSUREARRAY_ | npy::NPY_ARRAY_FORCECAST_ | npy::NPY_ARRAY_C_CONTIGUOUS_ |
-                          npy::NPY_ARRAY_ALIGNED_;
-    PyObject* raw = npy::get().PyArray_FromAny_(array.ptr(), py::dtype::of<double>().release().ptr(), 0, 0, flags, nullptr);
-    if (raw == nullptr) throw py::error_already_set();
-    const auto exact = py::reinterpret_steal<py::array_t<double>>(raw);
+    const auto exact = py::reinterpret_steal<py::array_t<double>>(c_order_array(array, py::dtype::of<double>()).release());
     values_.insert(values_.end(), exact.data(), exact.data() + exact.size());
   }
 
