@@ -9,18 +9,12 @@
 # long enough for a call to let the interpreter lock go, which a real one of a small model
 # does not: compare figures of this script with each other, not with the stepper's.
 set -euo pipefail
-if [[ $# -lt 2 ]]; then
-  echo "usage: $0 MODEL.xml CALLS [MODULE_DIR]" >&2
-  exit 2
-fi
-model="$(realpath "$1")"
-calls="$2"
-module_dir="${3:-build/python}"
+count_name=CALLS
+source "$(dirname "${BASH_SOURCE[0]}")/callgrind_module.sh" "$@"
+calls="$count"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# valgrind cannot read the build's split debug information: a copy of the module without it.
-cp "$module_dir"/tarvensim*.so "$work"/
-strip --strip-debug "$work"/tarvensim*.so
+copy_stripped_module "$work"
 
 total_of() {
   PYTHONPATH="$work" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$1" \

@@ -6,22 +6,16 @@
 #   work="$(stepper_callgrind [VALGRIND_OPTION...])"
 #
 # MODULE_DIR holds the tarvensim module (default build/python); TARVEN_BENCH_SOLVER names
-# a solver type to use instead of the model's own. valgrind cannot read the build's split
-# debug information, so a copy of the module without it runs. `stepper_callgrind` prints
-# the folder that holds callgrind.out.
-if [[ $# -lt 2 ]]; then
-  echo "usage: $0 MODEL.xml STEPS [MODULE_DIR]" >&2
-  exit 2
-fi
-model="$(realpath "$1")"
-steps="$2"
-module_dir="${3:-build/python}"
+# a solver type to use instead of the model's own. `stepper_callgrind` prints the folder
+# that holds callgrind.out.
+count_name=STEPS
+source "$(dirname "${BASH_SOURCE[0]}")/callgrind_module.sh" "$@"
+steps="$count"
 
 stepper_callgrind() {
   local work
   work="$(mktemp -d)"
-  cp "$module_dir"/tarvensim*.so "$work"/
-  strip --strip-debug "$work"/tarvensim*.so
+  copy_stripped_module "$work"
   PYTHONPATH="$work" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
     --toggle-collect='tarvensim::simulator::Stepper::step*' "$@" \
     /usr/bin/python3 - "$model" "$steps" >/dev/null 2>"$work/valgrind.log" <<'PY' || { tail "$work/valgrind.log" >&2; return 1; }

@@ -1,0 +1,22 @@
+# What the callgrind scripts share, for a script that sources this file with its arguments
+# MODEL.xml COUNT [MODULE_DIR]:
+#
+#   count_name=STEPS
+#   source bench/callgrind_module.sh "$@"
+#
+# sets `model` (the file's absolute path), `count` (the argument `count_name` names in the
+# usage line) and `module_dir` (default build/python), and defines `copy_stripped_module
+# DIR`: valgrind cannot read the build's split debug information, so it runs a copy of the
+# module without it.
+if [[ $# -lt 2 ]]; then
+  echo "usage: $0 MODEL.xml $count_name [MODULE_DIR]" >&2
+  exit 2
+fi
+model="$(realpath "$1")"
+count="$2"
+module_dir="${3:-build/python}"
+
+copy_stripped_module() {
+  cp "$module_dir"/tarvensim*.so "$1"/
+  strip --strip-debug "$1"/tarvensim*.so
+}
