@@ -248,6 +248,19 @@ PICKLE_CHILD = textwrap.dedent("""
 
     modules = [tarvensim] + [importlib.import_module("tarvensim." + name)
                              for name in ("coacd", "vsd", "low", "ik", "osc", "planner")]
+    # Every class under pybind11's common base once the module is loaded, those in no
+    # namespace (nested, or only returned) included, refuses on its own.
+    base = tarvensim.SceneModel.__mro__[1]
+    classes, pending = set(), [base]
+    while pending:
+        for cls in pending.pop().__subclasses__():
+            if cls not in classes:
+                classes.add(cls)
+                pending.append(cls)
+    own = [cls for cls in classes if cls.__module__.split(".")[0] == "tarvensim"]
+    for cls in own:
+        for name in ("__reduce__", "__reduce_ex__"):
+            assert vars(cls)[name].__doc__ == "Refuses: the object cannot be pickled.", (cls, name)
     model = tarvensim.load_mjcf_str(ELEMENTS_XML)
     data = tarvensim.SceneData(model, [2])
     instances = [model, data, data.low, model.get_link("robot"), model.get_joint("knee"), model.actuators[0],
@@ -274,11 +287,18 @@ PICKLE_CHILD = textwrap.dedent("""
                 checks += 1
             else:
                 raise AssertionError(f"{type(x)} was pickled")
-    base = type(data).__mro__[1]
+    assert type(data).__mro__[1] is base
     try:
         base(data)
     except TypeError as error:
         assert str(error) == "cannot create 'pybind11_object' instances", error
+    try:
+        type("Derived", (base,), {})
+    except TypeError as error:
+        assert str(error) == "type 'pybind11_object' is not an acceptable base type", error
+    else:
+        raise AssertionError("a class statement derived from pybind11's base")
+    print(len(own), "classes")
     print(len(instances), checks)
 """)
 
@@ -289,7 +309,7 @@ def test_no_class_can_be_pickled_or_copied():
     child = subprocess.run([sys.executable, "-c", PICKLE_CHILD], capture_output=True, text=True, env=env, timeout=300)
     assert child.returncode == 0, child.stderr
     instances, checks = map(int, child.stdout.split()[-2:])
-    print(f"{instances} objects, {checks} refusals")
+    print(child.stdout.splitlines()[-2], f"{instances} objects, {checks} refusals")
     assert instances > 100 and checks == instances * 15
 
 

@@ -1,7 +1,10 @@
 #include "binding_kit/copy_protocol.hpp"
 
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "binding_kit/direct_calls.hpp"
 
@@ -19,12 +22,16 @@ PyObject* refuse_pickle(PyObject* self, PyObject*) {
 PyMethodDef reduce_method{"__reduce__", &refuse_pickle, METH_NOARGS, "Refuses: the object cannot be pickled."};
 PyMethodDef reduce_ex_method{"__reduce_ex__", &refuse_pickle, METH_O, "Refuses: the object cannot be pickled."};
 
-/// pybind11's constructor of its common base, which every registered class inherits.
+/// pybind11's common base of the classes it makes, and its constructor, which every
+/// class inherits.
+PyTypeObject* pybind11_base = nullptr;
 newfunc pybind11_new = nullptr;
 
-/// A class with no registered C++ type has no value to make.
+/// The base itself has no C++ value to make. Every other class under it has a
+/// registered one: pybind11 made it, or a class statement derived it from one that
+/// pybind11 made (none may derive from the base directly).
 PyObject* registered_only_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-  if (py::detail::all_type_info(type).empty()) {
+  if (type == pybind11_base) {
     PyErr_Format(PyExc_TypeError, "cannot create '%.200s' instances", type->tp_name);
     return nullptr;
   }
@@ -44,31 +51,65 @@ void set_method(PyTypeObject* type, PyMethodDef& method) {
   }
 }
 
-void refuse_in(py::detail::type_map<py::detail::type_info*>& types, const std::string& prefix) {
-  for (auto& [cpp_type, info] : types) {
-    // A class's full name is "<module>.<name>" (pybind11 names heap types so).
-    if (!std::string_view(info->type->tp_name).starts_with(prefix)) continue;
-    set_method(info->type, reduce_method);
-    set_method(info->type, reduce_ex_method);
+/// The base pybind11 gives every class it makes ("pybind11_object"), found below one of
+/// the module's classes, or null when the module has none.
+PyTypeObject* common_base_below(const py::module_& module) {
+  for (const auto& item : py::reinterpret_borrow<py::dict>(PyModule_GetDict(module.ptr()))) {
+    if (!PyType_Check(item.second.ptr())) continue;
+    auto* root = reinterpret_cast<PyTypeObject*>(item.second.ptr());
+    while (root->tp_base != nullptr && root->tp_base != &PyBaseObject_Type) root = root->tp_base;
+    if (std::strcmp(root->tp_name, "pybind11_object") == 0) return root;
   }
+  return nullptr;
+}
+
+/// Every class derived from `base` so far, each once, walked without recursion: the
+/// classes pybind11 has made, in this module and any other.
+std::vector<PyTypeObject*> classes_under(PyTypeObject* base) {
+  std::vector<PyTypeObject*> out;
+  std::unordered_set<PyTypeObject*> seen{base};
+  std::vector<PyTypeObject*> pending{base};
+  while (!pending.empty()) {
+    PyTypeObject* type = pending.back();
+    pending.pop_back();
+    const py::list subclasses = py::handle(reinterpret_cast<PyObject*>(type)).attr("__subclasses__")();
+    for (const py::handle subclass : subclasses) {
+      auto* derived = reinterpret_cast<PyTypeObject*>(subclass.ptr());
+      if (!seen.insert(derived).second) continue;
+      out.push_back(derived);
+      pending.push_back(derived);
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
 void refuse_copy_protocol(py::module_& module) {
+  PyTypeObject* base = common_base_below(module);
+  if (base == nullptr) return;
+  const std::vector<PyTypeObject*> classes = classes_under(base);
   const std::string prefix = std::string(py::str(module.attr("__name__"))) + ".";
-  refuse_in(py::detail::get_internals().registered_types_cpp, prefix);
-  refuse_in(py::detail::get_local_internals().registered_types_cpp, prefix);
+  for (PyTypeObject* type : classes) {
+    // A class's full name is "<module>.<name>" (pybind11 names heap types so).
+    if (!std::string_view(type->tp_name).starts_with(prefix)) continue;
+    set_method(type, reduce_method);
+    set_method(type, reduce_ex_method);
+  }
   // Each class copied the base's constructor when it was made. `Class.__new__(Class)`
   // runs the base's `__new__`, which Python refuses as unsafe where the class's
-  // constructor is another, so the registered classes are given the same one.
-  auto* base = reinterpret_cast<PyTypeObject*>(py::detail::get_internals().instance_base);
+  // constructor is another, so the classes are given the same one.
   if (base->tp_new == &registered_only_new) return;
+  pybind11_base = base;
   pybind11_new = base->tp_new;
-  for (auto& [type, infos] : py::detail::get_internals().registered_types_py) {
+  for (PyTypeObject* type : classes) {
     if (type->tp_new == pybind11_new) type->tp_new = &registered_only_new;
   }
   base->tp_new = &registered_only_new;
+  // pybind11 sets a new class's base itself; a class statement deriving from the base
+  // would make a class without a C++ value, whose construction pybind11 aborts.
+  base->tp_flags &= ~static_cast<unsigned long>(Py_TPFLAGS_BASETYPE);
+  PyType_Modified(base);
 }
 
 }  // namespace tarvensim_python::binding_kit

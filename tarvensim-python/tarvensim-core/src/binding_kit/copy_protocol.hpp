@@ -9,6 +9,7 @@
 // pybind11's common base, whose constructor throws a C++ exception out of Python
 // (an abort) for a class that is not registered. Each class answers `__reduce__` and
 // `__reduce_ex__` itself, and the common base refuses construction in Python's words.
+// The classes are found as the base's subclasses, which pybind11 makes all its classes.
 
 #include <pybind11/pybind11.h>
 
@@ -16,8 +17,10 @@ namespace tarvensim_python::binding_kit {
 
 /// Makes every pybind11 class of `module` and its submodules, as they are when called,
 /// raise TypeError "cannot pickle 'tarvensim.SceneData' object" from `__reduce__` and
-/// `__reduce_ex__`, and pybind11's common base (and any class that is not registered)
-/// raise TypeError "cannot create 'pybind11_object' instances" when called.
+/// `__reduce_ex__`, and pybind11's common base raise TypeError "cannot create
+/// 'pybind11_object' instances" when called. A class statement cannot derive from that
+/// base ("type 'pybind11_object' is not an acceptable base type"): such a class would
+/// have no C++ value.
 void refuse_copy_protocol(pybind11::module_& module);
 
 }  // namespace tarvensim_python::binding_kit
