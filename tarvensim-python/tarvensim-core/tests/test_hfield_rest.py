@@ -190,21 +190,18 @@ def rotation(quaternion):
                      [2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)]])
 
 
-@pytest.mark.parametrize("solver", [vsd.SolverType.PGS, vsd.SolverType.Newton], ids=["pgs", "newton"])
-@pytest.mark.parametrize("ground", GROUNDS)
-@pytest.mark.parametrize("shape", FLAT_BOTTOMS)
-def test_flat_bottomed_bodies_rest_on_the_field_as_on_a_plane(tmp_path, shape, ground, solver):
-    """Laid 1 mm above the field, 10 s at dt 0.002: from 5 s on the lowest point stays
-    within 0.5 mm of the terrain under it and the body still. Before, they sank up to
-    15 mm into the field (a flat one too) and rocked at up to 1.8 rad/s, where on the
-    plane of the same slope each rests 0.40-0.50 mm deep (spheres were already right)."""
-    samples_a_side, terrain, height, (x0, y0) = GROUNDS[ground]
+def settle_on_field(folder, shape, name, ground, solver):
+    """The body `shape` laid 1 mm above the field `ground` named `name` (entries of
+    FLAT_BOTTOMS and GROUNDS; a name starting "ramp" is a slope of 0.15), 10 s at dt 0.002
+    under `solver`: every 0.02 s from 5 s on, its lowest point over the terrain under it
+    (along the ground's normal), its speed and its spin."""
+    samples_a_side, terrain, height, (x0, y0) = ground
     geom, half, lowest = FLAT_BOTTOMS[shape]
     x, y = np.meshgrid(np.linspace(-1, 1, samples_a_side), np.linspace(-1, 1, samples_a_side))
-    path = tmp_path / "terrain.hfield"
+    path = folder / "terrain.hfield"
     heights = terrain(x, y)
     path.write_bytes(np.array(heights.shape, "<i4").tobytes() + heights.astype("<f4").tobytes())
-    slope = 0.15 if ground.startswith("ramp") else 0.0
+    slope = 0.15 if name.startswith("ramp") else 0.0
 
     def scene(z):
         return f"""<mujoco><option timestep="0.002"/>
@@ -215,10 +212,10 @@ def test_flat_bottomed_bodies_rest_on_the_field_as_on_a_plane(tmp_path, shape, g
             <body name="b" pos="{x0} {y0} {z}" euler="0 {-math.degrees(math.atan(slope))} 0"><freejoint/>{geom}</body>
           </worldbody></mujoco>"""
 
-    model, data = load(tmp_path, scene(1.0))
+    model, data = load(folder, scene(1.0))
     top = float(surface(model, data, [(x0, y0)])[0])
-    (tmp_path / "scene.xml").write_text(scene(top + (half + 0.001) / math.cos(math.atan(slope))))
-    world = vsd._from_mjcf_urdf_file(str(tmp_path / "scene.xml"))
+    (folder / "scene.xml").write_text(scene(top + (half + 0.001) / math.cos(math.atan(slope))))
+    world = vsd._from_mjcf_urdf_file(str(folder / "scene.xml"))
     world.simulate_option.solver_type = solver
     model = vsd.build(world)
     data = tarvensim.SceneData(model)
@@ -234,6 +231,18 @@ def test_flat_bottomed_bodies_rest_on_the_field_as_on_a_plane(tmp_path, shape, g
         gaps.append(np.min(points[:, 2] - surface(model, data, points[:, :2])) * math.cos(math.atan(slope)))
         speeds.append(np.linalg.norm(np.asarray(model.get_link_linear_velocities(data))[link]))
         spins.append(np.linalg.norm(np.asarray(model.get_link_angular_velocities(data))[link]))
+    return np.array(gaps), np.array(speeds), np.array(spins)
+
+
+@pytest.mark.parametrize("solver", [vsd.SolverType.PGS, vsd.SolverType.Newton], ids=["pgs", "newton"])
+@pytest.mark.parametrize("ground", GROUNDS)
+@pytest.mark.parametrize("shape", FLAT_BOTTOMS)
+def test_flat_bottomed_bodies_rest_on_the_field_as_on_a_plane(tmp_path, shape, ground, solver):
+    """Laid 1 mm above the field, 10 s at dt 0.002: from 5 s on the lowest point stays
+    within 0.5 mm of the terrain under it and the body still. Before, they sank up to
+    15 mm into the field (a flat one too) and rocked at up to 1.8 rad/s, where on the
+    plane of the same slope each rests 0.40-0.50 mm deep (spheres were already right)."""
+    gaps, speeds, spins = settle_on_field(tmp_path, shape, ground, GROUNDS[ground], solver)
     print(f"{shape} on {ground}: lowest point {min(gaps) * 1e3:.3f} … {max(gaps) * 1e3:.3f} mm,"
           f" speed ≤ {max(speeds):.2e} m/s, spin ≤ {max(spins):.2e} rad/s")
     assert np.all(np.abs(gaps) < 5e-4)

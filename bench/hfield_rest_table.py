@@ -1,0 +1,76 @@
+"""Flat-bottomed bodies at rest on height fields: the whole table of cases.
+
+A box, an upright cylinder, a hexagonal-prism hull and a lying capsule (as in
+tarvensim-python/tarvensim-core/tests/test_hfield_rest.py, whose scenes it builds) on
+flat, ramped (slope 0.15) and bumpy fields of 11, 41 and 81 samples a side, under PGS
+and Newton: 72 cases, each 10 s at dt 0.002. For each it prints the lowest point's
+range over the terrain from 5 s on, the largest speed and spin there, and whether the
+case rests (lowest point within 0.5 mm, every speed under 1e-3 m/s); then the count.
+The test holds three of the nine fields; this runs all nine, and `--shift DX,DY` moves
+every body's spot, so that a rule tuned to the test's spots shows what it does elsewhere.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/hfield_rest_table.py [--shift DX,DY]
+        [--jobs N] [WORD ...]
+
+WORDs keep the cases naming each of them (a shape, "flat", "41", "pgs", ...).
+"""
+
+import argparse
+import itertools
+import multiprocessing
+import pathlib
+import sys
+import tempfile
+from concurrent.futures import ProcessPoolExecutor
+
+import numpy as np
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tarvensim-python/tarvensim-core/tests"))
+from test_hfield_rest import FLAT_BOTTOMS, GROUNDS, settle_on_field  # noqa: E402
+from tarvensim import vsd  # noqa: E402
+
+SIDES = (11, 41, 81)
+SOLVERS = {"pgs": vsd.SolverType.PGS, "newton": vsd.SolverType.Newton}
+
+
+def fields(shift):
+    """The nine fields: the test's terrains, heights and spots at every resolution."""
+    out = {}
+    for name, (_, terrain, height, (x0, y0)) in GROUNDS.items():
+        kind = name.split()[0]
+        for side in SIDES:
+            out[f"{kind} {side} x {side}"] = (side, terrain, height, (x0 + shift[0], y0 + shift[1]))
+    return out
+
+
+def run(case):
+    shape, name, solver, shift = case
+    ground = fields(shift)[name]
+    with tempfile.TemporaryDirectory() as folder:
+        gaps, speeds, spins = settle_on_field(pathlib.Path(folder), shape, name, ground, SOLVERS[solver])
+    rests = bool(np.all(np.abs(gaps) < 5e-4) and speeds.max() < 1e-3)
+    return (f"{'rests' if rests else 'MISS '} {solver:6} {shape:8} on {name}: lowest point"
+            f" {gaps.min() * 1e3:.3f} … {gaps.max() * 1e3:.3f} mm, speed ≤ {speeds.max():.2e} m/s,"
+            f" spin ≤ {spins.max():.2e} rad/s"), rests
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--shift", default="0,0", help="DX,DY added to every body's spot (m)")
+    parser.add_argument("--jobs", type=int, default=3, help="cases run at once (processes)")
+    parser.add_argument("words", nargs="*", help="keep the cases naming each of these")
+    args = parser.parse_args()
+    shift = tuple(float(v) for v in args.shift.split(","))
+    cases = [(shape, name, solver, shift) for shape, name, solver in itertools.product(FLAT_BOTTOMS, fields(shift), SOLVERS)
+             if all(word in (shape, solver, *name.split()) for word in args.words)]
+    # Spawned, not forked: a forked child must not inherit the engine's worker pool.
+    with ProcessPoolExecutor(args.jobs, mp_context=multiprocessing.get_context("spawn")) as pool:
+        results = list(pool.map(run, cases))
+    for line, _ in results:
+        print(line)
+    print(f"{sum(rests for _, rests in results)} of {len(results)} rest")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
