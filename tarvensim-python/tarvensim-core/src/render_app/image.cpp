@@ -202,8 +202,8 @@ py::object shared_image(const py::object& app, tarven_render::asset::Handle<Imag
 
 }  // namespace
 
-ImageObject create_image(const py::object& app, binding_kit::TypedArgument<"numpy.typing.NDArray[numpy.uint8]"> pixels,
-                         binding_kit::BoolArg is_srgb, binding_kit::BoolArg keep_in_cpu) {
+ImageObject create_image(const py::object& app, PixelsArg pixels, binding_kit::BoolArg is_srgb,
+                         binding_kit::BoolArg keep_in_cpu) {
   if (!py::isinstance<py::array>(pixels)) binding_kit::throw_expected(pixels, "a numpy.ndarray of uint8", "pixels");
   const auto array = py::reinterpret_borrow<py::array>(pixels);
   if (array.ndim() != 3) {

@@ -43,11 +43,12 @@ struct PyImage {
 
 /// An `Image` object, as signatures show it.
 using ImageObject = binding_kit::TypedArgument<"Image">;
+using PixelsArg = binding_kit::TypedArgument<"numpy.typing.NDArray[numpy.uint8]">;
 
 /// `create_image` of `RenderApp`: a new image of `app`'s set from (height, width,
 /// channels) uint8 pixels, marked new for the next sync.
-ImageObject create_image(const pybind11::object& app, binding_kit::TypedArgument<"numpy.typing.NDArray[numpy.uint8]"> pixels,
-                         binding_kit::BoolArg is_srgb, binding_kit::BoolArg keep_in_cpu);
+ImageObject create_image(const pybind11::object& app, PixelsArg pixels, binding_kit::BoolArg is_srgb,
+                         binding_kit::BoolArg keep_in_cpu);
 
 /// `get_texture_image` of `RenderApp`: the image behind dynamic texture `name` of the
 /// launched model.

@@ -488,7 +488,6 @@ pybind11::object variant_value(const V& variant, const typename V::alternative& 
 /// "dict[str, A | B]" over the field types.
 template <class V>
 constexpr std::string variant_value_annotation(const V& variant) {
-  using A = typename V::alternative;
   if constexpr (V::kind == serde::VariantKind::Unit) {
     return "None";
   } else if constexpr (V::kind == serde::VariantKind::Newtype) {
@@ -496,13 +495,17 @@ constexpr std::string variant_value_annotation(const V& variant) {
   } else if constexpr (V::kind == serde::VariantKind::Tuple) {
     return tarven_utils::flat_apply(
         [](auto... m) {
-          return "tuple[" + joined_annotations({value_annotation<std::remove_cvref_t<decltype(std::declval<A&>().*m)>>()...}) + "]";
+          using A = typename V::alternative;
+          return "tuple[" +
+                 joined_annotations({value_annotation<std::remove_cvref_t<decltype(std::declval<A&>().*m)>>()...}) +
+                 "]";
         },
         variant.members);
   } else {
     return tarven_utils::flat_apply(
         [](const auto&... f) {
-          return "dict[str, " + union_annotation({value_annotation<typename std::remove_cvref_t<decltype(f)>::value_type>()...}) + "]";
+          return "dict[str, " +
+                 union_annotation({value_annotation<typename std::remove_cvref_t<decltype(f)>::value_type>()...}) + "]";
         },
         variant.fields);
   }
