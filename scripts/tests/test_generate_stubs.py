@@ -183,6 +183,10 @@ def test_classes_without_a_constructor_show_none(stubs, stub, cls):
         # The docstring's "ndarray" made exact by the binding's type.
         ("osc.pyi", "OscSolver", "solve", "numpy.typing.NDArray[numpy.float32]"),
         ("ik.pyi", "DlsSolver", "solve", "numpy.typing.NDArray[numpy.float32]"),
+        ("ik.pyi", "DlsSolver", "solve_with_stop_reason",
+         "tuple[numpy.typing.NDArray[numpy.float32], numpy.typing.NDArray[numpy.str_]]"),
+        # A record's field typed by its class's `__annotations__`.
+        ("coacd.pyi", "FileReport", "meshes", "list[MeshReport]"),
         ("vsd.pyi", "World", "deepcopy", "World"),
         ("vsd.pyi", "ContactMatch", "value", "tuple[str, str]"),
         ("render/__init__.pyi", "RenderApp", "get_camera", "Optional[RenderCamera]"),
@@ -215,6 +219,8 @@ def test_returns_name_what_the_docstrings_or_bindings_state(stubs, stub, cls, me
         ("render/__init__.pyi", "RenderApp", "__exit__", "exc_type", "Optional[type[BaseException]]"),
         ("render/__init__.pyi", "Image", "save_to_disk", "path", "str | bytes | os.PathLike[str] | os.PathLike[bytes]"),
         ("render/_exper.pyi", None, "image_to_tensor", "py_image", "tarvensim.render.Image"),
+        ("ik.pyi", "DlsSolver", "solve", "target_pose", "numpy.typing.ArrayLike"),
+        ("osc.pyi", "OscSolver", "solve", "ee_target_pos", "numpy.typing.ArrayLike"),
     ],
 )
 def test_parameters_take_the_types_the_docstrings_state(stubs, stub, cls, function, parameter, annotation):
@@ -235,13 +241,8 @@ def test_parameters_take_the_types_the_docstrings_state(stubs, stub, cls, functi
 ANY_ALLOWED = {
     # Camera for an int or str key, list[Camera] for a slice: overloads the stubs do not write.
     "__init__.pyi:CameraMgr.__getitem__",
-    # Record classes whose field docstrings are fixed texts without a type head.
-    "coacd.pyi:DecomposeReport.files", "coacd.pyi:FileReport.fatal_error", "coacd.pyi:FileReport.meshes",
-    "coacd.pyi:FileReport.path", "coacd.pyi:MeshReport.name", "coacd.pyi:MeshReport.part_count",
-    "coacd.pyi:MeshReport.part_files", "coacd.pyi:MeshReport.skipped_reason",
-    # Arrays whose dtype their docstrings do not state ("ndarray").
-    "ik.pyi:DlsSolver.solve", "ik.pyi:GaussNewtonSolver.solve", "ik.pyi:DlsSolver.solve_with_stop_reason",
-    "ik.pyi:GaussNewtonSolver.solve_with_stop_reason", "osc.pyi:OscSolver.__init__", "osc.pyi:OscSolver.solve",
+    # Gains of one number or an array of any real dtype ("float or ndarray").
+    "osc.pyi:OscSolver.__init__",
     # Dicts of records and lists of frames built as plain Python containers.
     "low.pyi:LowData.get_debug_constraints", "low.pyi:LowSceneModel.get_sensor_frames",
     # A DLPack capsule (PyCapsule), a type Python 3.11's typing cannot name.
