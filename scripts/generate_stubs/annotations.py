@@ -15,13 +15,21 @@ GENERIC_ARITY = {"list": 1, "set": 1, "frozenset": 1, "dict": 2, "tuple": -1, "t
                  "Dict": 2, "Tuple": -1, "Sequence": 1, "Iterable": 1, "Iterator": 1, "Mapping": 2, "Callable": -2,
                  "os.PathLike": 1}
 BUILTIN_TYPES = {"int", "float", "str", "bool", "bytes", "bytearray", "complex", "object", "list", "dict", "tuple",
-                 "set", "frozenset", "type", "slice", "memoryview"}
+                 "set", "frozenset", "type", "slice", "memoryview", "BaseException"}
 ARRAY_NAMES = {"ndarray", "numpy.ndarray", "np.ndarray", "NDArray", "numpy.typing.NDArray"}
 # Element types of arrays as the docstrings write them.
 ARRAY_ELEMENTS = {"float": "numpy.floating[Any]", "int": "numpy.integer[Any]", "bool": "numpy.bool_"}
+# Generics whose Any is an argument left open on purpose: a float array of either
+# precision, a path-like of str or bytes.
+OPEN_GENERICS = re.compile(r"numpy\.floating\[Any\]|numpy\.integer\[Any\]|os\.PathLike\[Any\]")
 # Types pybind11 writes for an argument the binding converts itself, or a result it
 # does not type.
 PYBIND_ANY = {"handle", "object"}
+
+
+def untyped(annotation: str | None) -> bool:
+    """Whether an annotation is missing or says Any for a part (other than an open generic's)."""
+    return annotation is None or "Any" in OPEN_GENERICS.sub("", annotation)
 
 
 class Unknown(Exception):
@@ -110,6 +118,14 @@ class Names:
             out = f"Optional[{out}]"
         return out
 
+    @staticmethod
+    def refined(stated: str | None, bound: str | None) -> str | None:
+        """A docstring's annotation, or the binding's where the docstring leaves a part
+        unknown ("dict", "numpy.ndarray": Any) that the binding's type names."""
+        if stated and bound and untyped(stated) and not untyped(bound):
+            return bound
+        return stated
+
     def pybind_annotation(self, text: str | None) -> str | None:
         """pybind11's type text, or None when it says nothing (an argument the binding converts)."""
         if not text or text.strip() in PYBIND_ANY:
@@ -188,7 +204,7 @@ class Names:
         if name in ("ArrayLike", "numpy.typing.ArrayLike"):  # what NumPy converts: lists, scalars, arrays
             self.imports.add("numpy.typing")
             return ast.parse("numpy.typing.ArrayLike", mode="eval").body
-        if name in ("pathlib.Path", "os.PathLike"):
+        if name in ("pathlib.Path", "os.PathLike", "types.TracebackType"):
             self.imports.add(head)
             return ast.parse(name, mode="eval").body
         owner, _, cls = name.rpartition(".")

@@ -24,6 +24,25 @@ def base_text(cls: type, names: Names) -> str:
     return f"({', '.join(bases)})" if bases else ""
 
 
+def bound_type(tarvensim: types.ModuleType, value) -> str | None:
+    """pybind11's type text of a property: its getter's result, else the value its setter
+    takes (a write-only property)."""
+    if not isinstance(value, property):
+        return None
+    if value.fget is not None:
+        found = overloads(tarvensim, value.fget)
+        return found[0].returns if len(found) == 1 else None
+    found = overloads(tarvensim, value.fset) if value.fset is not None else []
+    params = without_self(found[0].params) if len(found) == 1 else []
+    return params[0].annotation if len(params) == 1 else None
+
+
+def declared_types(cls: type) -> dict[str, str]:
+    """The attribute types a class declares in its own `__annotations__` (type texts)."""
+    declared = vars(cls).get("__annotations__", {})
+    return {name: text for name, text in declared.items() if isinstance(text, str)}
+
+
 def constructor_lines(tarvensim: types.ModuleType, cls: type, names: Names) -> list[str]:
     """`__init__` as the class's or its `__init__`'s docstring or pybind11 gives it; nothing
     for a class that refuses construction or inherits its constructor."""
@@ -46,7 +65,9 @@ def constructor_lines(tarvensim: types.ModuleType, cls: type, names: Names) -> l
     if own_init is None:
         return []
     if signature and text_signature_params(signature[1:-1]) is not None:
-        params = typed_params(text_signature_params(signature[1:-1]), class_doc, None, names)
+        # A keyword constructor: one parameter per field.
+        params = typed_params(text_signature_params(signature[1:-1]), class_doc, None, names,
+                              fields=declared_types(cls))
         doc = "" if params else "Create a new instance with default values."
         return def_lines("__init__", params, "None", doc, "    ", True, False)
     if not found:
@@ -100,9 +121,7 @@ def class_lines(tarvensim: types.ModuleType, cls: type, names: Names, member_doc
         if name in SKIPPED or (name.startswith("__") and name not in DUNDER_SIGNATURES):
             continue
         if isinstance(value, (property, types.GetSetDescriptorType)):
-            getter = value.fget if isinstance(value, property) else None
-            members += property_lines(name, value, Sources(None, overloads(tarvensim, getter) if getter else []),
-                                      names)
+            members += property_lines(name, value, names, declared_types(cls).get(name) or bound_type(tarvensim, value))
         elif isinstance(value, (staticmethod, classmethod)):
             members += function_lines(name, method_sources(tarvensim, value), names, "    ", True, True)
         elif callable(value):

@@ -3,10 +3,10 @@
 import dataclasses
 import types
 
-from generate_stubs.annotations import Names
-from generate_stubs.signatures import (Overload, Param, documented_return_type, parse_overload, pybind_params,
-                                       split_signature, takes_anything, text_signature_params, typed_params,
-                                       without_self)
+from generate_stubs.annotations import Names, untyped
+from generate_stubs.signatures import (Overload, Param, argument_form, documented_return_type, parse_overload,
+                                       pybind_params, split_signature, takes_anything, text_signature_params,
+                                       typed_params, without_self)
 
 # Special methods shown in the stubs, with the parameters and return used when the
 # method's docstring gives none.
@@ -81,8 +81,9 @@ def function_lines(name: str, sources: Sources, names: Names, indent: str, metho
         params = without_self(params)
     fixed = {p: t for (n, p), t in DUNDER_PARAMETER_TYPES.items() if n == name}
     params = typed_params(params, rest, pybind, names, fixed)
-    returns = (names.docstring_annotation(documented_return_type(rest)) or returns
-               or (names.pybind_annotation(pybind.returns) if pybind else None))
+    stated = names.docstring_annotation(documented_return_type(rest))
+    bound = names.pybind_annotation(pybind.returns) if pybind and untyped(stated) else None
+    returns = names.refined(stated, bound) or returns or bound
     if name == "__enter__" and owner and not returns:
         returns = owner
     return def_lines(name, params, returns or names.any(), rest, indent, method, static)
@@ -97,19 +98,23 @@ def record_lines(record: dict, sources: Sources, names: Names) -> list[str]:
     return def_lines(record["name"], params, returns or names.any(), rest, "", False, False)
 
 
-def property_lines(name: str, value, sources: Sources, names: Names) -> list[str]:
+def property_lines(name: str, value, names: Names, bound: str | None = None) -> list[str]:
+    """`bound`: the attribute's type as the binding states it (the class's
+    `__annotations__`, or pybind11's text)."""
     doc = value.__doc__ or ""
     head, sep, rest = doc.partition(":")
-    annotation = names.docstring_annotation(head) if sep and "\n" not in head else None
-    if annotation:
+    stated = names.docstring_annotation(head) if sep and "\n" not in head else None
+    if stated:
         doc = rest.strip()
-    elif len(sources.overloads) == 1:
-        annotation = names.pybind_annotation(sources.overloads[0].returns)
-    annotation = annotation or names.any()
+    typed = names.pybind_annotation(bound) if bound and untyped(stated) else None
+    annotation = names.refined(stated, typed) or typed or names.any()
     lines = ["    @property", f"    def {name}(self) -> {annotation}:"]
     lines += docstring(doc, "        ")
     lines.append("        ...")
-    # Attributes of drafts (C getset descriptors) are always assignable.
-    if isinstance(value, types.GetSetDescriptorType) or value.fset is not None:
+    # Attributes of drafts (C getset descriptors) are always assignable, a stored array
+    # from any array-like (checkers that read a setter's own type see that).
+    if isinstance(value, types.GetSetDescriptorType):
+        lines += [f"    @{name}.setter", f"    def {name}(self, value: {argument_form(annotation)}) -> None: ..."]
+    elif value.fset is not None:
         lines += [f"    @{name}.setter", f"    def {name}(self, value: {annotation}) -> None: ..."]
     return lines

@@ -3,6 +3,7 @@
 import ast
 import inspect
 import pathlib
+import re
 import types
 
 from generate_stubs.annotations import Names
@@ -53,6 +54,9 @@ def module_stub(tarvensim: types.ModuleType, module: types.ModuleType, classes: 
         # Submodule stubs name the parent's classes (tarvensim.SceneModel).
         names.imports.add("tarvensim")
     names.imports.discard(module.__name__)
+    # A type a docstring stated and the binding's made exact leaves no use of its names.
+    text = "\n".join(body)
+    names.typing = {name for name in names.typing if re.search(rf"\b{name}\b", text)}
     return "\n".join([HEADER] + names.header() + body).rstrip() + "\n"
 
 

@@ -4,7 +4,7 @@ import ast
 import dataclasses
 import re
 
-from generate_stubs.annotations import Names
+from generate_stubs.annotations import Names, untyped
 
 
 @dataclasses.dataclass
@@ -160,17 +160,30 @@ def takes_anything(overload: Overload) -> bool:
     return [p.star for p in without_self(overload.params)] == ["*", "**"]
 
 
+def argument_form(annotation: str) -> str:
+    """What an argument typed as a read of `annotation` takes: a stored array is assigned
+    from any array-like."""
+    return re.sub(r"numpy\.typing\.NDArray\[numpy\.\w+\]", "numpy.typing.ArrayLike", annotation)
+
+
 def typed_params(params: list[Param], doc: str, pybind: Overload | None, names: Names,
-                 fixed: dict[str, str] | None = None) -> list[Param]:
-    """`params` with the types the docstring states, else the ones they carry, else the ones
-    pybind11 states for their names."""
+                 fixed: dict[str, str] | None = None, fields: dict[str, str] | None = None) -> list[Param]:
+    """`params` with the types the docstring states (made exact by pybind11's where it
+    leaves a part open), else the ones they carry, else the ones pybind11 states for their
+    names, else the argument form of the class's field of that name (`fields`: the
+    class's `__annotations__`, for a constructor that sets its fields)."""
     documented = documented_parameter_types(doc)
     by_name = {p.name: p.annotation for p in (without_self(pybind.params) if pybind else [])}
     out = []
     for param in params:
         annotation = (fixed or {}).get(param.name) or names.docstring_annotation(documented.get(param.name))
-        annotation = (annotation or param.annotation or names.pybind_annotation(by_name.get(param.name))
-                      or names.any())
+        if untyped(annotation):
+            bound = names.pybind_annotation(by_name.get(param.name))
+            annotation = names.refined(annotation, bound) or param.annotation or bound
+        field = (fields or {}).get(param.name)
+        if annotation is None and field:
+            annotation = names.annotation(argument_form(field), strict=False)
+        annotation = annotation or names.any()
         if param.default == "None" and not re.search(r"\bNone\b|\bOptional\b|^Any$", annotation):
             names.typing.add("Optional")
             annotation = f"Optional[{annotation}]"

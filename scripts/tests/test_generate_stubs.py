@@ -39,11 +39,19 @@ MISTAKES = [
     ('tarvensim.SceneData(model, 64)', 'incompatible type "int"; expected "Sequence[int]"'),
     # A state array is written whole through its setter: the property has none.
     ('data.dof_pos = data.dof_pos', 'is read-only'),
+    # Scene-descriptor variants: their constructors' arguments, and a draft field's array.
+    ('tarvensim.vsd.LidarPattern.grid("4", [0.0, 90.0], [0.0, 10.0])', 'incompatible type "str"; expected "int"'),
+    ('tarvensim.vsd.AlphaMode.mask("half")', 'incompatible type "str"; expected "float"'),
+    ('mask: tarvensim.vsd.Range = tarvensim.vsd.CollisionMask.collide_with_all()', 'expression has type "CollisionMask"'),
+    ('position: list[float] = tarvensim.vsd.Geometry().position', 'expression has type "ndarray['),
 ]
 RENDER_MISTAKES = [
     ('tarvensim.render.RenderApp(headles=True)', 'Unexpected keyword argument "headles"'),
     ('tarvensim.render.RenderApp().ui.add_toggle("grid", True, lambda: None)',
      'expected "Callable[[bool], None]"'),
+    ('tarvensim.render.RenderApp().set_all_scene_vis("yes")', 'incompatible type "str"; expected "bool"'),
+    # A camera of a model not yet launched is None.
+    ('tarvensim.render.RenderApp().get_camera(0).capture()', 'Item "None" of "Optional[RenderCamera]"'),
 ]
 
 
@@ -172,7 +180,19 @@ def test_classes_without_a_constructor_show_none(stubs, stub, cls):
         ("render/__init__.pyi", "Image", "pixels", "numpy.typing.NDArray[numpy.uint8]"),
         ("render/__init__.pyi", "RenderApp", "__enter__", "RenderApp"),
         ("render/widgets.pyi", "CameraViewport", "camera", "tarvensim.Camera"),
-        ("osc.pyi", "OscSolver", "solve", "numpy.typing.NDArray[Any]"),
+        # The docstring's "ndarray" made exact by the binding's type.
+        ("osc.pyi", "OscSolver", "solve", "numpy.typing.NDArray[numpy.float32]"),
+        ("ik.pyi", "DlsSolver", "solve", "numpy.typing.NDArray[numpy.float32]"),
+        ("ik.pyi", "DlsSolver", "solve_with_stop_reason",
+         "tuple[numpy.typing.NDArray[numpy.float32], numpy.typing.NDArray[numpy.str_]]"),
+        # A record's field typed by its class's `__annotations__`.
+        ("coacd.pyi", "FileReport", "meshes", "list[MeshReport]"),
+        ("vsd.pyi", "World", "deepcopy", "World"),
+        ("vsd.pyi", "ContactMatch", "value", "tuple[str, str]"),
+        ("render/__init__.pyi", "RenderApp", "get_camera", "Optional[RenderCamera]"),
+        ("render/__init__.pyi", "CaptureTask", "take_image", "Optional[Image]"),
+        # A write-only property: the type its setter takes.
+        ("render/__init__.pyi", "RenderGizmos", "draw_site", "bool"),
     ],
 )
 def test_returns_name_what_the_docstrings_or_bindings_state(stubs, stub, cls, member, returns):
@@ -194,6 +214,13 @@ def test_returns_name_what_the_docstrings_or_bindings_state(stubs, stub, cls, me
         ("vsd.pyi", "World", "add_ground_plane", "height", "float"),
         ("render/__init__.pyi", "RenderUI", "add_button", "on_click", "Callable[[], None]"),
         ("render/__init__.pyi", "RenderUI", "add_toggle", "on_changed", "Callable[[bool], None]"),
+        # The docstring's "list[float] | NDArray" made exact by the binding's type.
+        ("render/__init__.pyi", "RenderGizmos", "draw_line", "start", "numpy.typing.ArrayLike"),
+        ("render/__init__.pyi", "RenderApp", "__exit__", "exc_type", "Optional[type[BaseException]]"),
+        ("render/__init__.pyi", "Image", "save_to_disk", "path", "str | bytes | os.PathLike[str] | os.PathLike[bytes]"),
+        ("render/_exper.pyi", None, "image_to_tensor", "py_image", "tarvensim.render.Image"),
+        ("ik.pyi", "DlsSolver", "solve", "target_pose", "numpy.typing.ArrayLike"),
+        ("osc.pyi", "OscSolver", "solve", "ee_target_pos", "numpy.typing.ArrayLike"),
     ],
 )
 def test_parameters_take_the_types_the_docstrings_state(stubs, stub, cls, function, parameter, annotation):
@@ -214,19 +241,13 @@ def test_parameters_take_the_types_the_docstrings_state(stubs, stub, cls, functi
 ANY_ALLOWED = {
     # Camera for an int or str key, list[Camera] for a slice: overloads the stubs do not write.
     "__init__.pyi:CameraMgr.__getitem__",
-    # Record classes whose field docstrings are fixed texts without a type head.
-    "coacd.pyi:DecomposeReport.files", "coacd.pyi:FileReport.fatal_error", "coacd.pyi:FileReport.meshes",
-    "coacd.pyi:FileReport.path", "coacd.pyi:MeshReport.name", "coacd.pyi:MeshReport.part_count",
-    "coacd.pyi:MeshReport.part_files", "coacd.pyi:MeshReport.skipped_reason",
-    # Arrays whose dtype their docstrings do not state ("ndarray").
-    "ik.pyi:DlsSolver.solve", "ik.pyi:GaussNewtonSolver.solve", "ik.pyi:DlsSolver.solve_with_stop_reason",
-    "ik.pyi:GaussNewtonSolver.solve_with_stop_reason", "osc.pyi:OscSolver.__init__", "osc.pyi:OscSolver.solve",
+    # Gains of one number or an array of any real dtype ("float or ndarray").
+    "osc.pyi:OscSolver.__init__",
     # Dicts of records and lists of frames built as plain Python containers.
     "low.pyi:LowData.get_debug_constraints", "low.pyi:LowSceneModel.get_sensor_frames",
+    # A DLPack capsule (PyCapsule), a type Python 3.11's typing cannot name.
+    "render/_exper.pyi:Tensor.to_dlpack",
 }
-# Modules whose signatures are not typed through yet: the scene-descriptor drafts (field
-# docstrings fixed as "numpy.ndarray: ...", variant constructors) and the render client.
-ANY_ALLOWED_MODULES = ("vsd.pyi", "render/")
 KNOWN_GENERICS = re.compile(r"numpy\.floating\[Any\]|os\.PathLike\[Any\]")
 
 
@@ -251,10 +272,11 @@ def untyped_signatures(stubs: Path) -> set[str]:
 
 def test_public_signatures_name_their_types_except_where_none_is_known(stubs):
     found = untyped_signatures(stubs)
-    unexplained = sorted(s for s in found - ANY_ALLOWED if not s.startswith(ANY_ALLOWED_MODULES))
-    print(f"{len(found)} public signatures with Any, {len([s for s in found if s.startswith(ANY_ALLOWED_MODULES)])} "
-          f"of them in {', '.join(ANY_ALLOWED_MODULES)}")
-    assert unexplained == []
+    print(f"{len(found)} public signatures with Any")
+    assert sorted(found - ANY_ALLOWED) == []
+    # Every allowance is still needed (in a build with the viewer stack).
+    if with_render(stubs):
+        assert sorted(ANY_ALLOWED - found) == []
     # The typed kinds of argument the kit passes on unconverted.
     assert "__init__.pyi:SceneModel.get_link_poses" not in found
     assert "__init__.pyi:Joint.set_dof_pos" not in found

@@ -8,6 +8,7 @@ import pathlib
 import subprocess
 import sys
 
+import numpy
 import pytest
 
 import tarvensim
@@ -43,7 +44,8 @@ def test_every_class_has_a_stub(vsd_stub):
     "cls, field, annotation",
     [
         ("Inertia", "mass", "Optional[float]"),
-        ("Inertia", "pos", "Optional[numpy.typing.NDArray[Any]]"),
+        # A stored array's dtype from the field's type, where the docstring says "numpy.ndarray".
+        ("Inertia", "pos", "Optional[numpy.typing.NDArray[numpy.float32]]"),
         ("World", "hierarchy", "Hierarchy"),
         ("World", "tendon_set", "TendonSet"),
         # The docstring's head, although a read gives a pathlib.Path.
@@ -53,12 +55,147 @@ def test_every_class_has_a_stub(vsd_stub):
         ("Site", "rgba", "list[float]"),
         ("Material", "alpha_mode", "AlphaMode"),
         ("Material", "tex_repeat", "list[float]"),
-        ("MeshData", "vertices", "numpy.typing.NDArray[Any]"),
+        ("MeshData", "vertices", "numpy.typing.NDArray[numpy.float32]"),
+        ("MeshData", "triangles", "Optional[numpy.typing.NDArray[numpy.uint32]]"),
+        ("GeneralParam", "dynprm", "numpy.typing.NDArray[numpy.float32]"),
+        # A variant's data: None, the datum, a tuple, or a dict by field.
+        ("AlphaMode", "value", "None | float"),
+        ("ContactMatch", "value", "tuple[str, str]"),
+        ("ConnectConstraintType", "value",
+         "dict[str, str | None | numpy.typing.NDArray[numpy.float32]] | dict[str, str]"),
         ("Visual", "ssgi", "SsgiSettings"),
     ],
 )
 def test_attribute_annotations(vsd_stub, cls, field, annotation):
     assert annotations(vsd_stub[cls])[field] == annotation
+
+
+def setter_types(node: ast.ClassDef) -> dict:
+    return {f.name: ast.unparse(f.args.args[1].annotation) for f in node.body
+            if isinstance(f, ast.FunctionDef) and f.decorator_list and ast.unparse(f.decorator_list[0]).endswith(".setter")}
+
+
+@pytest.mark.parametrize(
+    "cls, field, annotation",
+    [
+        # A stored array is assigned from any array-like.
+        ("Geometry", "position", "numpy.typing.ArrayLike"),
+        ("Inertia", "pos", "Optional[numpy.typing.ArrayLike]"),
+        ("Geometry", "size", "list[float]"),
+    ],
+)
+def test_assigned_types(vsd_stub, cls, field, annotation):
+    assert setter_types(vsd_stub[cls])[field] == annotation
+
+
+def parameters(node: ast.ClassDef, method: str) -> dict:
+    function = {f.name: f for f in node.body if isinstance(f, ast.FunctionDef)}[method]
+    return {a.arg: ast.unparse(a.annotation) for a in function.args.args if a.annotation is not None}
+
+
+@pytest.mark.parametrize(
+    "cls, method, expected",
+    [
+        ("LidarPattern", "grid",
+         {"vscan": "int", "hrange": "Sequence[float]", "vrange": "Sequence[float]", "hscan": "Optional[int]"}),
+        ("LidarPattern", "rings",
+         {"elevations": "numpy.typing.ArrayLike", "hrange": "Sequence[float]", "hscan": "Optional[int]"}),
+        ("LidarPattern", "explicit", {"beams": "Sequence[Sequence[float]]"}),
+        ("ConnectConstraintType", "link_anchor",
+         {"link_a": "str", "anchor": "numpy.typing.ArrayLike", "link_b": "Optional[str]"}),
+        ("HFieldSourceType", "path",
+         {"path": "str | bytes | os.PathLike[str] | os.PathLike[bytes]", "content_type": "Optional[str]"}),
+        ("MeshSource", "path",
+         {"path": "str | bytes | os.PathLike[str] | os.PathLike[bytes]", "using_meshes": "Optional[set[str]]"}),
+        ("AlphaMode", "mask", {"value": "float"}),
+        ("SpringDampCoeff", "stiffness_damping", {"value": "StiffnessDamping"}),
+        ("ContactMatch", "geom_pair", {"value_0": "str", "value_1": "str"}),
+        # Keyword constructors take what their fields are assigned from.
+        ("Camera", "__init__", {"name": "Optional[str]", "position": "Optional[numpy.typing.ArrayLike]",
+                                "fovy": "float", "resolution_x": "int"}),
+        ("Range", "__init__", {"lower": "float", "upper": "float"}),
+    ],
+)
+def test_constructor_parameter_types(vsd_stub, cls, method, expected):
+    found = parameters(vsd_stub[cls], method)
+    assert {name: found[name] for name in expected} == expected
+
+
+# What each variant constructor's annotations let through: tuples for sequences and
+# array-likes, bytes for a path.
+@pytest.mark.parametrize(
+    "make, value",
+    [
+        (lambda: vsd.LidarPattern.grid(4, (0.0, 90.0), (0, 10)), {"hscan": None, "vscan": 4, "hrange": [0.0, 90.0],
+                                                                 "vrange": [0.0, 10.0]}),
+        (lambda: vsd.LidarPattern.explicit(((0.0, 1.0),)), {"beams": [[0.0, 1.0]]}),
+        (lambda: vsd.ConnectConstraintType.link_anchor("a", (0, 0, 1)), {"link_a": "a", "link_b": None,
+                                                                          "anchor": [0.0, 0.0, 1.0]}),
+        (lambda: vsd.MeshSource.path(b"parts/x.obj"), {"path": pathlib.Path("parts/x.obj"), "using_meshes": set()}),
+    ],
+)
+def test_variant_constructors_take_what_their_annotations_say(make, value):
+    got = make().value
+    assert {k: v.tolist() if hasattr(v, "tolist") else v for k, v in got.items()} == value
+
+
+def read_type_holds(annotation: str, value, names: dict) -> bool:
+    """Whether `value` is of the type text `annotation` (the forms the draft fields use)."""
+    tree = ast.parse(annotation, mode="eval").body
+
+    def holds(node, v) -> bool:
+        if isinstance(node, ast.Subscript):
+            base = ast.unparse(node.value)
+            if base == "Optional":
+                return v is None or holds(node.slice, v)
+            if base == "numpy.typing.NDArray":
+                return isinstance(v, numpy.ndarray) and v.dtype == numpy.dtype(ast.unparse(node.slice).split(".")[1])
+            if base in ("list", "set"):
+                return isinstance(v, {"list": list, "set": set}[base]) and all(holds(node.slice, e) for e in v)
+            if base == "dict":
+                key, item = node.slice.elts
+                return isinstance(v, dict) and all(holds(key, k) and holds(item, e) for k, e in v.items())
+        name = ast.unparse(node)
+        if name == "pathlib.Path":
+            return isinstance(v, pathlib.PurePath)
+        builtin = {"bool": bool, "int": int, "float": float, "str": str}
+        if name in builtin:
+            return type(v) is builtin[name]
+        return type(v) is names[name]
+
+    return holds(tree, value)
+
+
+def draft_classes() -> list:
+    classes = {name: value for name, value in vars(vsd).items() if inspect.isclass(value)}
+    found = list(classes.values())
+    for cls in found:
+        if "__annotations__" not in vars(cls) or getattr(cls, "__text_signature__", None) != "()":
+            continue
+        for field in vars(cls)["__annotations__"]:
+            held = type(getattr(cls(), field))
+            if held.__module__ == "tarvensim.vsd" and held not in found:
+                found.append(held)
+    return [c for c in found if "__annotations__" in vars(c)]
+
+
+def test_each_field_annotation_names_what_a_read_gives():
+    classes = draft_classes()
+    names = {c.__name__: c for c in classes} | {n: v for n, v in vars(vsd).items() if inspect.isclass(v)}
+    checked = 0
+    for cls in classes:
+        declared = vars(cls)["__annotations__"]
+        attributes = [k for k, v in vars(cls).items() if inspect.isgetsetdescriptor(v)]
+        assert list(declared) == attributes, cls.__name__
+        if getattr(cls, "__text_signature__", None) != "()":
+            continue
+        obj = cls()
+        for field, annotation in declared.items():
+            value = getattr(obj, field)
+            assert read_type_holds(annotation, value, names), (cls.__name__, field, annotation, value)
+            checked += 1
+    print(f"{checked} field reads checked in {len(classes)} classes")
+    assert checked > 300
 
 
 def test_constructors(vsd_stub):

@@ -7,6 +7,8 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
+#include "binding_kit/path_argument.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "tarven_ibl_baker/bake_map_strict.hpp"
 #include "tarvenapp/gs_ibl_baker/run_from_args.hpp"
 
@@ -35,7 +37,7 @@ py::str utf8_text(const std::string& bytes) {
 }
 
 /// The splat environment tool on `args` (its command line without the program name).
-void run_gs_ibl_baker(py::handle args) {
+void run_gs_ibl_baker(binding_kit::TypedArgument<"Sequence[str]"> args) {
   const std::vector<std::string> arguments = binding_kit::extract_str_list(args, "args");
   auto ran = [&] {
     binding_kit::ReleasedLock released;
@@ -45,7 +47,9 @@ void run_gs_ibl_baker(py::handle args) {
 }
 
 /// Bakes the environment image into the output directory: (diffuse, specular) paths.
-py::tuple bake_ibl_map(py::handle input_path, py::handle output_path, py::handle sample_count) {
+binding_kit::TypedArgument<"tuple[str, str]"> bake_ibl_map(binding_kit::PathArg input_path,
+                                                            binding_kit::PathArg output_path,
+                                                            binding_kit::IntArg sample_count) {
   const std::filesystem::path input = binding_kit::extract_path(input_path, "input_path");
   const std::filesystem::path output = binding_kit::extract_path(output_path, "output_path");
   const std::uint32_t samples = binding_kit::extract_u32(sample_count, "sample_count");

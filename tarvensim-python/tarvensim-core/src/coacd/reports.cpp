@@ -20,20 +20,22 @@ TARVENSIM_LOW_RECORD(FileReportRecord);
 TARVENSIM_LOW_RECORD(MeshReportRecord);
 
 constexpr RecordField kDecomposeReport[] = {
-    {"files", "Per-file decomposition reports."},
+    {"files", "Per-file decomposition reports.", "list[FileReport]"},
 };
 constexpr RecordField kFileReport[] = {
-    {"path", "Source mesh file path."},
-    {"fatal_error", "Fatal file-level error, or `None` when the file was processed."},
-    {"meshes", "Per-mesh reports for this file."},
+    {"path", "Source mesh file path.", "str"},
+    {"fatal_error", "Fatal file-level error, or `None` when the file was processed.", "Optional[str]"},
+    {"meshes", "Per-mesh reports for this file.", "list[MeshReport]"},
 };
 constexpr RecordField kMeshReport[] = {
-    {"name", "In-file mesh name, or the file stem for single-mesh files."},
-    {"part_count", "Number of convex parts produced or planned."},
-    {"part_files", "Convex-part output paths of the source file, relative to the source mesh directory with the "
-                   "default output, relative to the output directory with a custom output directory, and the "
-                   "output file name with an explicit output file."},
-    {"skipped_reason", "Skip or failure reason; empty when successful."},
+    {"name", "In-file mesh name, or the file stem for single-mesh files.", "str"},
+    {"part_count", "Number of convex parts produced or planned.", "int"},
+    {"part_files",
+     "Convex-part output paths of the source file, relative to the source mesh directory with the default output, "
+     "relative to the output directory with a custom output directory, and the output file name with an explicit "
+     "output file.",
+     "list[str]"},
+    {"skipped_reason", "Skip or failure reason; empty when successful.", "str"},
 };
 
 py::object mesh_report(const tarvensim_coacd::bake::MeshReport& mesh) {

@@ -6,6 +6,7 @@
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "dlpack_ext/dlpack_capsule.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/image.hpp"
@@ -70,7 +71,7 @@ py::object to_dlpack(PyTensor& tensor) {
   return create_f32_dlpack(*app.cuda->context, *buffer.handle, buffer.size, nchw);
 }
 
-py::object image_to_tensor(py::handle py_image) {
+py::object image_to_tensor(binding_kit::TypedArgument<"Image"> py_image) {
   auto& image = binding_kit::extract_instance<render_app::PyImage>(py_image, "py_image");
   const auto* target = std::get_if<render_app::PyImage::CameraTarget>(&image.inner);
   if (!target) return py::none();

@@ -11,6 +11,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
 #include "ik/solve_worlds.hpp"
@@ -149,7 +150,8 @@ SolvedWorlds solve_checked(const Solver& solver, py::handle ik_model, py::handle
 }
 
 template <class Solver>
-py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
+py::array_t<float> solve(const Solver& solver, py::handle ik_model, py::handle data,
+                         binding_kit::ArrayLikeArg target_pose) {
   return solve_checked(solver, ik_model, data, target_pose).rows;
 }
 
@@ -165,7 +167,8 @@ std::string stop_reason_dtype() {
 
 /// (rows, reasons): the reasons' names in a NumPy str array of the worlds' shape.
 template <class Solver>
-py::tuple solve_with_stop_reason(const Solver& solver, py::handle ik_model, py::handle data, py::handle target_pose) {
+binding_kit::TypedArgument<"tuple[numpy.typing.NDArray[numpy.float32], numpy.typing.NDArray[numpy.str_]]">
+solve_with_stop_reason(const Solver& solver, py::handle ik_model, py::handle data, binding_kit::ArrayLikeArg target_pose) {
   SolvedWorlds solved = solve_checked(solver, ik_model, data, target_pose);
   py::list names;
   for (const tarvensim_ik::utils::IkStopReason reason : solved.stop_reasons) {

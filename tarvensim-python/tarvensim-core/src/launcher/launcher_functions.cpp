@@ -5,7 +5,9 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
+#include "binding_kit/path_argument.hpp"
 #include "binding_kit/stub_records.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "launcher/run_script.hpp"
 #include "tarven_render/main_thread/main_thread.hpp"
 
@@ -34,7 +36,7 @@ creating one.
 /// The script on a worker thread while this (the main) thread waits for the render
 /// service's job, runs it when one comes, and returns once the script has ended. A
 /// fault of the service leaves the call with that fault.
-void run_with_render_main_thread(py::handle script_path, py::handle args) {
+void run_with_render_main_thread(binding_kit::PathArg script_path, binding_kit::TypedArgument<"Sequence[str]"> args) {
   std::string path = binding_kit::extract_path(script_path, "script_path").string();
   std::vector<std::string> argv = binding_kit::extract_str_list(args, "args");
   binding_kit::ReleasedLock released;

@@ -15,6 +15,8 @@ namespace tarvensim_python::low {
 struct RecordField {
   const char* name;
   const char* doc;
+  /// The field's type for the type stubs ("list[str]"), where its docstring states none.
+  const char* annotation = nullptr;
 };
 
 struct RecordDecl {
@@ -49,10 +51,13 @@ void add_record_class(pybind11::module_& module) {
   const RecordDecl& decl = Tag::decl;
   py::class_<Record<Tag>> cls(module, decl.name, decl.doc);
   cls.def("__init__", [name = decl.name](py::handle, py::args, py::kwargs) { refuse_record_construction(name); });
+  py::dict annotations;
   for (std::size_t i = 0; i < decl.fields.size(); ++i) {
     cls.def_property_readonly(
         decl.fields[i].name, [i](const Record<Tag>& self) { return fresh_copy(self.values[i]); }, decl.fields[i].doc);
+    if (decl.fields[i].annotation != nullptr) annotations[decl.fields[i].name] = decl.fields[i].annotation;
   }
+  if (!annotations.empty()) cls.attr("__annotations__") = annotations;
 }
 
 }  // namespace tarvensim_python::low

@@ -94,8 +94,9 @@ PyOscSolver make_solver(py::handle control_ori, py::handle uncouple_pos_ori, py:
   return {tarvensim_osc::solver::OscSolver(settings)};
 }
 
-py::array_t<float> solve(const PyOscSolver& self, py::handle chain_arg, py::handle target_pos, py::handle target_ori,
-                         py::handle nullspace_pos, binding_kit::SceneDataArg data) {
+py::array_t<float> solve(const PyOscSolver& self, py::handle chain_arg, binding_kit::ArrayLikeArg target_pos,
+                         binding_kit::ArrayLikeArg target_ori, binding_kit::ArrayLikeArg nullspace_pos,
+                         binding_kit::SceneDataArg data) {
   const auto& chain = binding_kit::extract_instance<ik::PyIkChain>(chain_arg, "chain");
   const data::PySceneData& scene_data = chain.data_of(data);
   const std::size_t num_dof = chain.num_dof_vel;

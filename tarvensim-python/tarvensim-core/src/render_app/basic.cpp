@@ -1,5 +1,6 @@
 #include "render_app/basic.hpp"
 
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "elements/rw_property.hpp"
 #include "render_app/value_arguments.hpp"
@@ -46,8 +47,9 @@ const Component kComponents[] = {
 
 void add_render_settings(py::module_& module) {
   py::class_<PyRenderSettings> cls(module, "RenderSettings", "The global render settings for render app.");
-  cls.def(py::init([](py::handle simplify_render_mesh, py::handle enable_shadow, py::handle enable_ssao,
-                      py::handle enable_oit, py::handle share_lights_between_envs, py::handle enable_ssgi) {
+  using binding_kit::BoolArg;
+  cls.def(py::init([](BoolArg simplify_render_mesh, BoolArg enable_shadow, BoolArg enable_ssao, BoolArg enable_oit,
+                      BoolArg share_lights_between_envs, BoolArg enable_ssgi) {
             PyRenderSettings result;
             RenderSettings& s = result.settings;
             s.simplify_render_mesh = strict_bool(simplify_render_mesh, "simplify_render_mesh");

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "dlpack_ext/py_cuda_context.hpp"
 #include "render_app/log_level.hpp"
 #include "render_app/render_app.hpp"
@@ -18,7 +19,9 @@ constexpr const char* kBatchDoc =
     "Create a batched rendering app. It exports camera-captured image data in batches\n"
     "and provides the raw GPU buffer directly for further usage.";
 
-py::object render_app_with_batch_render(py::handle log_level, py::handle headless, py::handle fps) {
+binding_kit::TypedArgument<"RenderApp"> render_app_with_batch_render(binding_kit::TypedArgument<"str | int"> log_level,
+                                                                     binding_kit::BoolArg headless,
+                                                                     binding_kit::TypedArgument<"Optional[int]"> fps) {
   const std::uint64_t level = log_level_argument(log_level);
   const bool no_window = binding_kit::extract_bool(headless, "headless");
   tarven_render::options::AppOptions options = interactive_options(level, fps_of(fps), no_window, false);

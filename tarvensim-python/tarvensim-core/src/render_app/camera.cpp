@@ -13,6 +13,7 @@
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/real_number.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/capture_task.hpp"
 #include "render_app/errors.hpp"
@@ -67,7 +68,7 @@ constexpr const char* kHeadlessSystemCapture =
     "a headless render app draws no system camera view to capture; capture a scene camera instead";
 
 /// A batch-export app fills export buffer `camera`; any other captures the scene camera.
-py::object request_camera_capture(const PyRenderCamera& camera) {
+CaptureTaskObject request_camera_capture(const PyRenderCamera& camera) {
   namespace capture = tarven_render::capture;
   PyRenderApp& app = record_of(camera.app);
   const binding_kit::ExclusiveBorrow borrow(app.borrow);
@@ -81,7 +82,7 @@ py::object request_camera_capture(const PyRenderCamera& camera) {
 
 /// A headless app draws no system camera: a capture of it would never be answered, and
 /// is refused at once.
-py::object request_system_capture(const PySystemCamera& camera) {
+CaptureTaskObject request_system_capture(const PySystemCamera& camera) {
   PyRenderApp& app = record_of(camera.app);
   const binding_kit::ExclusiveBorrow borrow(app.borrow);
   auto& client = app.client();
@@ -124,14 +125,14 @@ bool system_active(const PySystemCamera& camera) {
   return client != nullptr && client->states().require<tarven_render::camera::CameraStateManager>().system_active;
 }
 
-void set_system_active(PySystemCamera& camera, py::handle value) {
+void set_system_active(PySystemCamera& camera, binding_kit::BoolArg value) {
   const bool active = binding_kit::extract_bool(value, "flag");
   PyRenderApp& app = record_of(camera.app);
   const binding_kit::ExclusiveBorrow borrow(app.borrow);
   if (auto* client = app.client_if_open()) client->set_system_camera_active(active);
 }
 
-void set_pose(PySystemCamera& camera, py::handle position, py::handle rotation) {
+void set_pose(PySystemCamera& camera, binding_kit::ArrayLikeArg position, binding_kit::ArrayLikeArg rotation) {
   std::optional<Eigen::Vector3f> new_position;
   std::optional<std::array<float, 4>> new_rotation;
   if (!position.is_none()) {
@@ -148,8 +149,8 @@ void set_pose(PySystemCamera& camera, py::handle position, py::handle rotation) 
   client->set_system_camera_pose(new_position, unit);
 }
 
-void set_view(PySystemCamera& camera, py::handle lookat, py::handle distance, py::handle elevation,
-              py::handle azimuth) {
+void set_view(PySystemCamera& camera, binding_kit::ArrayLikeArg lookat, binding_kit::FloatArg distance,
+              binding_kit::FloatArg elevation, binding_kit::FloatArg azimuth) {
   const auto target = floats_of<3>(lookat, "lookat");
   const float orbit_distance = float_of(distance, "distance");
   const float up = float_of(elevation, "elevation");
@@ -192,7 +193,7 @@ void add_cameras(py::module_& module) {
                     "The capture is asynchronous: query its result through the returned CaptureTask.");
   def_property(
       render_camera, "active", py::none(),
-      py::cpp_function([](PyRenderCamera& camera, py::handle value) { set_active(camera, value); }),
+      py::cpp_function([](PyRenderCamera& camera, binding_kit::BoolArg value) { set_active(camera, value); }),
       "Activates or deactivates the camera.");
 
   py::class_<PySystemCamera> system_camera(module, "SystemCamera", "", binding_kit::gc_members<&PySystemCamera::app>());

@@ -59,7 +59,7 @@ const char* state(const PyCaptureTask& task) {
   return capture::status_name(captures->status(task.task->id()));
 }
 
-py::object take_image(PyCaptureTask& task) {
+binding_kit::TypedArgument<"Optional[Image]"> take_image(PyCaptureTask& task) {
   const binding_kit::ExclusiveBorrow borrow(task.app.cast<PyRenderApp&>().borrow);
   capture::Captures* captures = captures_of(task);
   if (captures == nullptr) raise_runtime("The render app has been closed");
@@ -83,7 +83,7 @@ py::object take_image(PyCaptureTask& task) {
 
 }  // namespace
 
-py::object new_capture_task(capture::CaptureTask task, const py::object& app) {
+CaptureTaskObject new_capture_task(capture::CaptureTask task, const py::object& app) {
   return py::cast(PyCaptureTask{std::move(task), app});
 }
 

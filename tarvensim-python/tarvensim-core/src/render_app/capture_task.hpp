@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "tarven_render/capture/capture_task.hpp"
 
 namespace tarvensim_python::render_app {
@@ -18,7 +19,10 @@ struct PyCaptureTask {
 };
 
 /// A new Python `CaptureTask` of `app`.
-pybind11::object new_capture_task(tarven_render::capture::CaptureTask task, const pybind11::object& app);
+/// A `CaptureTask` object, as signatures show it.
+using CaptureTaskObject = binding_kit::TypedArgument<"CaptureTask">;
+
+CaptureTaskObject new_capture_task(tarven_render::capture::CaptureTask task, const pybind11::object& app);
 
 /// Adds `CaptureTask`.
 void add_capture_task(pybind11::module_& module);

@@ -4,6 +4,7 @@
 
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/basic.hpp"
 #include "render_app/gizmo_arguments.hpp"
@@ -19,6 +20,9 @@ namespace tarvensim_python::render_app {
 namespace {
 
 using tarven_render::gizmos::GizmosCommands;
+// Vectors and quaternions: any sequence of numbers (vector3_of, quaternion_of).
+using Numbers = binding_kit::ArrayLikeArg;
+using ColorArg = binding_kit::TypedArgument<"Color">;
 
 /// Records through the open client's gizmo state: `record(commands)` runs with the app
 /// borrowed exclusively; a closed app raises RenderClosedError first.
@@ -41,33 +45,33 @@ void record_setting(const PyRenderGizmos& gizmos, Record&& record) {
 // its sequences in the order given below, before it looks at the app; with the app
 // open it normalises the rotation before it checks the colour.
 
-void draw_ray(const PyRenderGizmos& self, py::handle start, py::handle vector, py::handle color) {
+void draw_ray(const PyRenderGizmos& self, Numbers start, Numbers vector, py::handle color) {
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f from = vector3_of(start), along = vector3_of(vector);
   record_draw(self, [&](GizmosCommands& g) { g.draw_ray(from, along, checked_color(c)); });
 }
 
-void draw_line(const PyRenderGizmos& self, py::handle start, py::handle end, py::handle color) {
+void draw_line(const PyRenderGizmos& self, Numbers start, Numbers end, py::handle color) {
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f from = vector3_of(start), to = vector3_of(end);
   record_draw(self, [&](GizmosCommands& g) { g.draw_line(from, to, checked_color(c)); });
 }
 
-void draw_arrow(const PyRenderGizmos& self, py::handle start, py::handle end, py::handle color) {
+void draw_arrow(const PyRenderGizmos& self, Numbers start, Numbers end, py::handle color) {
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f from = vector3_of(start), to = vector3_of(end);
   record_draw(self, [&](GizmosCommands& g) { g.draw_arrow(from, to, checked_color(c)); });
 }
 
-void draw_axes(const PyRenderGizmos& self, py::handle pos, py::handle rot, py::handle length) {
+void draw_axes(const PyRenderGizmos& self, Numbers pos, Numbers rot, py::handle length) {
   const float size = real_value(length, "length");
   const Eigen::Vector3f at = pos.is_none() ? Eigen::Vector3f::Zero() : vector3_of(pos);
   const std::array<float, 4> q = rot.is_none() ? std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f} : quaternion_of(rot);
   record_draw(self, [&](GizmosCommands& g) { g.draw_axes(at, unit_rotation(q), size); });
 }
 
-void draw_grid(const PyRenderGizmos& self, py::handle pos, py::handle rot, py::handle x_count, py::handle y_count,
-               py::handle z_count, py::handle spacing, py::handle color) {
+void draw_grid(const PyRenderGizmos& self, Numbers pos, Numbers rot, py::handle x_count, py::handle y_count,
+               py::handle z_count, Numbers spacing, py::handle color) {
   const std::uint32_t x = count_of(x_count, "x_count"), y = count_of(y_count, "y_count"),
                       z = count_of(z_count, "z_count");
   const PyColor c = color_of(color, "color");
@@ -80,7 +84,7 @@ void draw_grid(const PyRenderGizmos& self, py::handle pos, py::handle rot, py::h
   });
 }
 
-void draw_rect(const PyRenderGizmos& self, py::handle width, py::handle height, py::handle pos, py::handle rot,
+void draw_rect(const PyRenderGizmos& self, py::handle width, py::handle height, Numbers pos, Numbers rot,
                py::handle color) {
   const float w = real_value(width, "width"), h = real_value(height, "height");
   const PyColor c = color_of(color, "color");
@@ -92,7 +96,7 @@ void draw_rect(const PyRenderGizmos& self, py::handle width, py::handle height, 
   });
 }
 
-void draw_cuboid(const PyRenderGizmos& self, py::handle size, py::handle pos, py::handle rot, py::handle color) {
+void draw_cuboid(const PyRenderGizmos& self, Numbers size, Numbers pos, Numbers rot, py::handle color) {
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f extent = vector3_of(size), at = vector3_of(pos);
   const std::array<float, 4> q = quaternion_of(rot);
@@ -102,15 +106,15 @@ void draw_cuboid(const PyRenderGizmos& self, py::handle size, py::handle pos, py
   });
 }
 
-void draw_sphere(const PyRenderGizmos& self, py::handle radius, py::handle pos, py::handle color) {
+void draw_sphere(const PyRenderGizmos& self, py::handle radius, Numbers pos, py::handle color) {
   const float r = real_value(radius, "radius");
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f at = vector3_of(pos);
   record_draw(self, [&](GizmosCommands& g) { g.draw_sphere(r, at, checked_color(c)); });
 }
 
-void draw_capsule(const PyRenderGizmos& self, py::handle half_height, py::handle radius, py::handle pos,
-                  py::handle rot, py::handle color) {
+void draw_capsule(const PyRenderGizmos& self, py::handle half_height, py::handle radius, Numbers pos,
+                  Numbers rot, py::handle color) {
   const float h = real_value(half_height, "half_height"), r = real_value(radius, "radius");
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f at = vector3_of(pos);
@@ -121,8 +125,8 @@ void draw_capsule(const PyRenderGizmos& self, py::handle half_height, py::handle
   });
 }
 
-void draw_cylinder(const PyRenderGizmos& self, py::handle half_height, py::handle radius, py::handle pos,
-                   py::handle rot, py::handle color) {
+void draw_cylinder(const PyRenderGizmos& self, py::handle half_height, py::handle radius, Numbers pos,
+                   Numbers rot, py::handle color) {
   const float h = real_value(half_height, "half_height"), r = real_value(radius, "radius");
   const PyColor c = color_of(color, "color");
   const Eigen::Vector3f at = vector3_of(pos);
@@ -135,7 +139,7 @@ void draw_cylinder(const PyRenderGizmos& self, py::handle half_height, py::handl
 
 /// A write-only switch recorded by `GizmosCommands::*set`.
 void def_switch(py::handle cls, const char* name, void (GizmosCommands::*set)(bool), const char* doc) {
-  def_property(cls, name, py::none(), py::cpp_function([set](const PyRenderGizmos& self, py::handle value) {
+  def_property(cls, name, py::none(), py::cpp_function([set](const PyRenderGizmos& self, binding_kit::BoolArg value) {
                  const bool flag = strict_bool(value, "flag");
                  record_setting(self, [&](GizmosCommands& g) { (g.*set)(flag); });
                }),
@@ -145,7 +149,8 @@ void def_switch(py::handle cls, const char* name, void (GizmosCommands::*set)(bo
 /// A write-only size recorded by `GizmosCommands::*set`.
 void def_size(py::handle cls, const char* name, const char* argument, void (GizmosCommands::*set)(float),
               const char* doc) {
-  def_property(cls, name, py::none(), py::cpp_function([set, argument](const PyRenderGizmos& self, py::handle value) {
+  def_property(cls, name, py::none(),
+               py::cpp_function([set, argument](const PyRenderGizmos& self, binding_kit::FloatArg value) {
                  const float size = real_value(value, argument);
                  record_setting(self, [&](GizmosCommands& g) { (g.*set)(size); });
                }),
@@ -160,7 +165,7 @@ void def_properties(py::handle cls) {
              "Enable or disable drawing mesh collider gizmos from runtime convex hulls.");
   def_size(cls, "joint_size", "size", &GizmosCommands::set_joint_size, "Set the size of joint gizmos.");
   def_size(cls, "line_width", "width", &GizmosCommands::set_line_width, "Set the line width of all gizmos.");
-  def_property(cls, "joint_color", py::none(), py::cpp_function([](const PyRenderGizmos& self, py::handle value) {
+  def_property(cls, "joint_color", py::none(), py::cpp_function([](const PyRenderGizmos& self, ColorArg value) {
                  const PyColor c = color_of(value, "color");
                  record_setting(self, [&](GizmosCommands& g) {
                    const auto rgba = checked_color(c);
@@ -168,7 +173,7 @@ void def_properties(py::handle cls) {
                  });
                }),
                "Set the color of joint gizmos.");
-  def_property(cls, "collider_color", py::none(), py::cpp_function([](const PyRenderGizmos& self, py::handle value) {
+  def_property(cls, "collider_color", py::none(), py::cpp_function([](const PyRenderGizmos& self, ColorArg value) {
                  const PyColor c = color_of(value, "color");
                  record_setting(self, [&](GizmosCommands& g) {
                    const auto rgba = checked_color(c);

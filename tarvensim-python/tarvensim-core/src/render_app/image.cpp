@@ -9,6 +9,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/path_argument.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/errors.hpp"
 #include "render_app/image_file.hpp"
@@ -188,7 +189,7 @@ void write_pixels(PyImage& image, py::handle value) {
   }
 }
 
-void save_to_disk(PyImage& image, py::handle path) {
+void save_to_disk(PyImage& image, binding_kit::PathArg path) {
   const std::string target = binding_kit::extract_path(path, "path").string();
   const ImageFormat format = image_format_of(target);
   std::optional<binding_kit::SharedBorrow> guard;
@@ -201,7 +202,8 @@ py::object shared_image(const py::object& app, tarven_render::asset::Handle<Imag
 
 }  // namespace
 
-py::object create_image(const py::object& app, py::handle pixels, py::handle is_srgb, py::handle keep_in_cpu) {
+ImageObject create_image(const py::object& app, PixelsArg pixels, binding_kit::BoolArg is_srgb,
+                         binding_kit::BoolArg keep_in_cpu) {
   if (!py::isinstance<py::array>(pixels)) binding_kit::throw_expected(pixels, "a numpy.ndarray of uint8", "pixels");
   const auto array = py::reinterpret_borrow<py::array>(pixels);
   if (array.ndim() != 3) {
@@ -229,7 +231,7 @@ py::object create_image(const py::object& app, py::handle pixels, py::handle is_
   return shared_image(app, image_set(record).add(std::move(*made)));
 }
 
-py::object get_texture_image(const py::object& app, py::handle name) {
+ImageObject get_texture_image(const py::object& app, binding_kit::StrArg name) {
   const std::string texture = binding_kit::extract_str(name, "name");
   PyRenderApp& record = app.cast<PyRenderApp&>();
   const binding_kit::SharedBorrow borrow(record.borrow);

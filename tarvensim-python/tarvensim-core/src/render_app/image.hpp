@@ -9,6 +9,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/typed_argument.hpp"
 #include "tarven_render/asset/asset_set.hpp"
 #include "tarven_render/asset/handle.hpp"
 #include "tarven_render/asset/image/image.hpp"
@@ -40,14 +41,18 @@ struct PyImage {
   }
 };
 
+/// An `Image` object, as signatures show it.
+using ImageObject = binding_kit::TypedArgument<"Image">;
+using PixelsArg = binding_kit::TypedArgument<"numpy.typing.NDArray[numpy.uint8]">;
+
 /// `create_image` of `RenderApp`: a new image of `app`'s set from (height, width,
 /// channels) uint8 pixels, marked new for the next sync.
-pybind11::object create_image(const pybind11::object& app, pybind11::handle pixels, pybind11::handle is_srgb,
-                              pybind11::handle keep_in_cpu);
+ImageObject create_image(const pybind11::object& app, PixelsArg pixels, binding_kit::BoolArg is_srgb,
+                         binding_kit::BoolArg keep_in_cpu);
 
 /// `get_texture_image` of `RenderApp`: the image behind dynamic texture `name` of the
 /// launched model.
-pybind11::object get_texture_image(const pybind11::object& app, pybind11::handle name);
+ImageObject get_texture_image(const pybind11::object& app, binding_kit::StrArg name);
 
 /// Makes `image` available to the service of `app` (the `RenderApp` object whose client
 /// image set is `images`), for an image widget: a local image moves into the set and the

@@ -48,7 +48,7 @@ PyRenderApp construct(py::handle log_level, py::handle headless, py::handle fps,
 
 /// The camera `index` of the launched model, or None when closed, not launched or past
 /// the model's cameras.
-py::object get_camera(const py::object& self, py::handle index) {
+binding_kit::TypedArgument<"Optional[RenderCamera]"> get_camera(const py::object& self, binding_kit::IntArg index) {
   const std::size_t camera = binding_kit::extract_usize(index, "index");
   PyRenderApp& app = self.cast<PyRenderApp&>();
   const SharedBorrow borrow(app.borrow);
@@ -71,7 +71,7 @@ void require_instances(const std::vector<std::size_t>& scenes, std::size_t batch
   }
 }
 
-void set_main_camera(PyRenderApp& app, py::handle camera) {
+void set_main_camera(PyRenderApp& app, binding_kit::TypedArgument<"Optional[tarvensim.Camera]"> camera) {
   std::optional<std::size_t> index;
   if (!camera.is_none()) index = binding_kit::extract_instance<elements::camera::PyCamera>(camera, "camera").index;
   const ExclusiveBorrow borrow(app.borrow);
@@ -128,7 +128,10 @@ void def_lifecycle(py::class_<PyRenderApp>& cls) {
       },
       "__enter__($self)");
   cls.def(
-      "__exit__", [](PyRenderApp& app, py::handle exc_type, py::handle, py::handle) { return exit_app(app, exc_type); },
+      "__exit__",
+      [](PyRenderApp& app, binding_kit::TypedArgument<"Optional[type[BaseException]]"> exc_type,
+         binding_kit::TypedArgument<"Optional[BaseException]">,
+         binding_kit::TypedArgument<"Optional[types.TracebackType]">) { return exit_app(app, exc_type); },
       py::arg("exc_type"), py::arg("_exc_val"), py::arg("_exc_tb"),
       "__exit__($self, exc_type, _exc_val, _exc_tb)\nClose the app; a RenderClosedError leaves the block quietly.");
   cls.def_property_readonly("is_closed", &is_closed,
@@ -168,7 +171,7 @@ void def_scene_controls(py::class_<PyRenderApp>& cls) {
           "get_camera($self, index)\nThe camera `index` of the launched model, or None.");
   cls.def(
       "set_all_scene_vis",
-      [](PyRenderApp& app, py::handle visible) {
+      [](PyRenderApp& app, binding_kit::BoolArg visible) {
         const bool shown = binding_kit::extract_bool(visible, "visible");
         const ExclusiveBorrow borrow(app.borrow);
         if (auto* client = app.client_if_open()) client->set_all_scenes(shown);
@@ -176,7 +179,7 @@ void def_scene_controls(py::class_<PyRenderApp>& cls) {
       py::arg("visible"), "set_all_scene_vis($self, visible)\nShow or hide all instances.");
   cls.def(
       "set_scene_vis",
-      [](PyRenderApp& app, py::handle indices, py::handle visible) {
+      [](PyRenderApp& app, binding_kit::IndicesArg indices, binding_kit::BoolArg visible) {
         std::vector<std::size_t> scenes = binding_kit::extract_index_list(indices, "indices", "instance indices");
         const bool shown = binding_kit::extract_bool(visible, "visible");
         const ExclusiveBorrow borrow(app.borrow);

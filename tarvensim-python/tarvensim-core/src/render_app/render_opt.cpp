@@ -6,6 +6,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/render_app.hpp"
 #include "tarven_render/command/tracked.hpp"
@@ -75,7 +76,7 @@ void add_render_opt(py::module_& module) {
       "is_left_panel_vis($self)\nCheck whether the left panel (Scenes and Gizmos) is shown.");
   cls.def(
       "set_left_panel_vis",
-      [](const RenderOpt& opt, py::handle enabled) {
+      [](const RenderOpt& opt, binding_kit::BoolArg enabled) {
         write_option(opt, &AppOptions::left_panel_vis, binding_kit::extract_bool(enabled, "enabled"));
       },
       py::arg("enabled"), "set_left_panel_vis($self, enabled)\nShow or hide the left panel.");
@@ -84,7 +85,7 @@ void add_render_opt(py::module_& module) {
       "is_lidar_point_vis($self)\nCheck whether lidar / raycast sensor point clouds are rendered.");
   cls.def(
       "set_lidar_point_vis",
-      [](const RenderOpt& opt, py::handle visible) {
+      [](const RenderOpt& opt, binding_kit::BoolArg visible) {
         write_option(opt, &AppOptions::lidar_point_vis, binding_kit::extract_bool(visible, "visible"));
       },
       py::arg("visible"),

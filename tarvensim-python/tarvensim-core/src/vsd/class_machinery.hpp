@@ -237,7 +237,7 @@ PyGetSetDef* field_attributes() {
         // The row's docstring, else the annotation the type stubs show.
         static const std::string doc = field_doc<R>(field.key) != nullptr
                                            ? std::string(field_doc<R>(field.key))
-                                           : fmt::format("{}:", stub_annotation<typename FieldAt<R, J>::value_type>());
+                                           : value_annotation<typename FieldAt<R, J>::value_type>() + ":";
         // Declared keys are string literals, so data() ends with a NUL.
         out[n++] = PyGetSetDef{field.key.data(), &get_field<R, J>, &set_field<R, J>, doc.c_str(), nullptr};
       }
@@ -246,6 +246,23 @@ PyGetSetDef* field_attributes() {
     return out;
   }(std::make_index_sequence<kFieldCount<R>>{});
   return table.data();
+}
+
+/// The class's `__annotations__`: each attribute's type as a read gives it, for the
+/// type stubs (the attributes' docstrings are texts of their own).
+template <serde::DeclaredRecord R>
+pybind11::dict field_annotations() {
+  pybind11::dict out;
+  tarven_utils::flat_apply(
+      [&](const auto&... field) {
+        ((is_hidden<R>(field.key)
+              ? void()
+              : void(out[pybind11::str(std::string(field.key))] =
+                         value_annotation<typename std::remove_cvref_t<decltype(field)>::value_type>())),
+         ...);
+      },
+      kDeclaration<R>.fields);
+  return out;
 }
 
 template <serde::DeclaredRecord R>
@@ -263,6 +280,7 @@ void create_record_class(pybind11::module_& vsd) {
   };
   py::class_<Draft<R>> cls(vsd, name.c_str(), class_doc<R>(), binding_kit::gc_support<Draft<R>>(+setup));
   ExtraMembers<R>::add(cls);
+  cls.attr("__annotations__") = field_annotations<R>();
   binding_kit::make_final_without_weakrefs(cls);
 }
 
@@ -302,8 +320,9 @@ void create_enum_class(pybind11::module_& vsd) {
 template <class T>
 inline constexpr bool kOptional = serde::Optional<T> || serde::Set<T>;
 
-/// The constructor parameters of a variant: names, and for struct variants the
-/// required fields first, then the optional ones (which default to None).
+/// The constructor parameters of a variant: names, native types (`type<K>`), and for
+/// struct variants the required fields first, then the optional ones (which default to
+/// None).
 template <class V>
 struct VariantParameters;
 
@@ -323,6 +342,8 @@ struct VariantParameters<serde::NewtypeVariant<A, T>> {
   static constexpr std::size_t count = 1;
   static constexpr std::array<std::size_t, 1> order{0};
   template <std::size_t K>
+  using type = T;
+  template <std::size_t K>
   static constexpr bool optional = false;
   static std::string name(std::size_t) { return "value"; }
   template <std::size_t K>
@@ -339,6 +360,8 @@ struct VariantParameters<serde::TupleVariant<A, T...>> {
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = i;
     return out;
   }();
+  template <std::size_t K>
+  using type = std::tuple_element_t<K, std::tuple<T...>>;
   template <std::size_t K>
   static constexpr bool optional = false;
   static std::string name(std::size_t k) { return fmt::format("value_{}", k); }
@@ -365,6 +388,8 @@ struct VariantParameters<serde::StructVariant<A, F...>> {
     }
     return out;
   }();
+  template <std::size_t K>
+  using type = typename std::tuple_element_t<K, std::tuple<F...>>::value_type;
   template <std::size_t K>
   static constexpr bool optional = is_optional[K];
   static std::string name_of(const serde::StructVariant<A, F...>& v, std::size_t k) {
@@ -394,18 +419,6 @@ std::string parameter_name(std::size_t k) {
   }
 }
 
-template <std::size_t>
-using ObjectParameter = pybind11::object;
-
-/// The class name of `E` as a signature type: what its variant constructors return.
-template <class E>
-constexpr auto kClassText = [] {
-  constexpr std::string_view name = kDeclaration<E>.name;
-  binding_kit::TypeText<name.size() + 1> text;
-  std::copy_n(name.data(), name.size(), text.text);
-  return text;
-}();
-
 template <class E, std::size_t VI, std::size_t... P>
 void add_variant_constructor(pybind11::class_<Wrap<E>>& cls, std::index_sequence<P...>) {
   namespace py = pybind11;
@@ -423,7 +436,8 @@ void add_variant_constructor(pybind11::class_<Wrap<E>>& cls, std::index_sequence
   }(std::index_sequence<P...>{});
   static const char* const given = doc_under(ClassFacts<E>::method_docs, method);
   static const std::string doc = signature + ")" + (given != nullptr ? std::string("\n\n") + given : "");
-  auto make = [](ObjectParameter<P>... given) -> binding_kit::TypedArgument<kClassText<E>> {
+  // Each argument is converted by argument_value; its annotation says what that takes.
+  auto make = [](ArgumentOf<typename Params::template type<Params::order[P]>>... given) -> ValueOf<E> {
     [[maybe_unused]] std::array<py::handle, sizeof...(P)> values{given...};
     A alt{};
     (Params::template set<Params::order[P]>(variant, alt, values[P]), ...);
@@ -468,6 +482,41 @@ pybind11::object variant_value(const V& variant, const typename V::alternative& 
         variant.fields);
     return out;
   }
+}
+
+/// The type of `variant_value` for one variant: "None", the datum's, "tuple[A, B]", or
+/// "dict[str, A | B]" over the field types.
+template <class V>
+constexpr std::string variant_value_annotation(const V& variant) {
+  if constexpr (V::kind == serde::VariantKind::Unit) {
+    return "None";
+  } else if constexpr (V::kind == serde::VariantKind::Newtype) {
+    return value_annotation<typename V::value_type>();
+  } else if constexpr (V::kind == serde::VariantKind::Tuple) {
+    return tarven_utils::flat_apply(
+        [](auto... m) {
+          using A = typename V::alternative;
+          return "tuple[" +
+                 joined_annotations({value_annotation<std::remove_cvref_t<decltype(std::declval<A&>().*m)>>()...}) +
+                 "]";
+        },
+        variant.members);
+  } else {
+    return tarven_utils::flat_apply(
+        [](const auto&... f) {
+          return "dict[str, " +
+                 union_annotation({value_annotation<typename std::remove_cvref_t<decltype(f)>::value_type>()...}) + "]";
+        },
+        variant.fields);
+  }
+}
+
+/// The type of a wrapper's `value`: the union over its variants.
+template <serde::DeclaredVariantEnum E>
+constexpr std::string wrapper_value_annotation() {
+  return tarven_utils::flat_apply(
+      [](const auto&... variant) { return union_annotation({variant_value_annotation(variant)...}); },
+      kDeclaration<E>.variants);
 }
 
 template <serde::DeclaredVariantEnum E, class Visit>
@@ -517,7 +566,7 @@ void create_wrapper_class(pybind11::module_& vsd) {
         });
       },
       variant_doc.c_str());
-  auto value = [](Wrap<E>& self) {
+  auto value = [](Wrap<E>& self) -> binding_kit::TypedArgument<kAnnotationText<&wrapper_value_annotation<E>>> {
     binding_kit::SharedBorrow borrow(self.flag);
     return visit_variant(self.value, [](const auto& variant, const auto& alt) { return variant_value(variant, alt); });
   };

@@ -16,6 +16,7 @@
 #include "velkora_scene_descriptor/world.hpp"
 #include "vsd/draft_objects.hpp"
 #include "vsd/draft_record.hpp"
+#include "vsd/stub_annotation.hpp"
 
 namespace tarvensim_python::vsd {
 
@@ -47,15 +48,11 @@ struct ExtraMembers<descriptor::multibody::geom::CollisionMask> {
     constexpr std::uint32_t all = std::numeric_limits<std::uint32_t>::max();
     cls.def_static(
         "collide_with_all",
-        [] {
-          return draft_object(Mask{all, all});
-        },
+        []() -> ValueOf<Mask> { return draft_object(Mask{all, all}); },
         "Create a CollisionMask that collides with all other colliders.");
     cls.def_static(
         "non_collidable",
-        [] {
-          return draft_object(Mask{0, 0});
-        },
+        []() -> ValueOf<Mask> { return draft_object(Mask{0, 0}); },
         "Create a CollisionMask that does not collide with anything.");
   }
 };

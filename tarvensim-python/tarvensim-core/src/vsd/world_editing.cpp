@@ -143,7 +143,7 @@ void add_ground_plane(Draft<World>& self, py::handle height) {
   geoms.attr("append")(draft_object(plane));
 }
 
-py::object deepcopy(py::handle self) { return draft_object(draft_to_native<World>(self)); }
+ValueOf<World> deepcopy(py::handle self) { return draft_object(draft_to_native<World>(self)); }
 
 }  // namespace
 

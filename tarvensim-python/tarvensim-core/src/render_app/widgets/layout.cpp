@@ -11,6 +11,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "render_app/widgets/widgets_state.hpp"
 
 namespace py = pybind11;
@@ -144,8 +145,9 @@ void check_layout_argument(py::handle layout) {
 void add_layout(py::module_& module) {
   py::class_<PyLayout> cls(module, "Layout", "Layout configuration for camera viewport widgets.",
                            binding_kit::gc_support<PyLayout>());
-  cls.def(py::init([](py::handle left, py::handle right, py::handle top, py::handle bottom, py::handle width,
-                      py::handle height) {
+  // None is "auto".
+  using Length = binding_kit::TypedArgument<"Optional[str | int | float]">;
+  cls.def(py::init([](Length left, Length right, Length top, Length bottom, Length width, Length height) {
             return PyLayout{auto_if_none(left),   auto_if_none(right), auto_if_none(top),
                             auto_if_none(bottom), auto_if_none(width), auto_if_none(height)};
           }),
