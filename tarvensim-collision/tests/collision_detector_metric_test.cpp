@@ -29,15 +29,16 @@ std::vector<Record> drained() {
   return records;
 }
 
-/// The "collision_detector" records of one step of a box resting on the ground.
-std::vector<double> detector_metrics_of_one_step() {
+/// The "collision_detector" records of one step of a box resting on the ground, or of
+/// the box alone (no candidate pair).
+std::vector<double> detector_metrics_of_one_step(bool with_ground = true) {
   vsd::World world;
-  world.hierarchy.geoms = {ground()};
+  if (with_ground) world.hierarchy.geoms = {ground()};
   world.hierarchy.bodies = {free_body("box", geometry(ShapeType::Box, {0.1f, 0.1f, 0.1f}), {0.0f, 0.0f, 0.099f})};
   Sim sim(world);
   (void)drained();
   sim.step();
-  EXPECT_FALSE(sim.contacts().set.contacts.empty());
+  EXPECT_EQ(sim.contacts().set.contacts.empty(), !with_ground);
   std::vector<double> values;
   for (const Record& r : drained()) {
     if (r.name == "collision_detector") values.push_back(r.value);
@@ -61,6 +62,11 @@ TEST(CollisionDetectorMetric, OneElapsedTimePerStepWhileTheProfilerIsOn) {
   ASSERT_EQ(values.size(), 1u);
   EXPECT_GE(values[0], 0.0);
   EXPECT_EQ(values[0], std::floor(values[0]));  // whole microseconds
+}
+
+TEST(CollisionDetectorMetric, OneElapsedTimePerStepWithoutCandidatePairs) {
+  if (!profiler_is(true)) GTEST_SKIP() << "the profiler switch was fixed off in this process";
+  EXPECT_EQ(detector_metrics_of_one_step(false).size(), 1u);
 }
 
 }  // namespace

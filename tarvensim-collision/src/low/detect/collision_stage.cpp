@@ -217,6 +217,20 @@ void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {
   if (auto* pipeline = ctx.pipeline_data.data.try_get_mut<data::ContactPipelineData>()) pipeline->clear();
 }
 
+/// The end state of a detection over no candidate pairs, without its passes: no
+/// contacts, no touching pairs (their nodes kept for a refill), no active contacts or
+/// contact lists. The profiler's detector metric is still pushed while it is on.
+void detect_nothing(data::ContactData& contact_data, data::ContactPipelineData& pipeline) {
+  DetectorScope scope;
+  auto& touching = contact_data.set.touching_pairs;
+  pipeline.spare_touching_pairs.mark_stale(touching, kStaleTouchingPair);
+  pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
+  contact_data.clear_contacts();
+  pipeline.constraints.clear();
+  pipeline.contacting.clear();
+  scope.close();
+}
+
 /// Candidate pairs go through the narrow phase this many at a time. The batches hold
 /// a pass's shapes, pair slots and manifolds (hundreds of bytes a pair), so a scene of
 /// overlapping geoms (n² pairs) needs no more scratch than one pass, and the contact
@@ -238,6 +252,14 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   const auto& materials = query<const tarvensim_core::model::collider::PhysMaterials&>(ctx.model.store(), ctx.world);
   auto& pipeline = ctx.pipeline_data.ensure<data::ContactPipelineData>();
   const auto* candidates = ctx.pipeline_data.data.try_get<tarvensim_broadphase::impls::stage::BroadPhasePairs>();
+  const std::span<const tarvensim_core::utils::OrderedPair> pairs =
+      candidates != nullptr ? std::span(candidates->pairs) : std::span<const tarvensim_core::utils::OrderedPair>();
+  // No candidate: the narrow phase, the contact reduction and the active contacts
+  // would run over nothing.
+  if (pairs.empty()) {
+    detect_nothing(query<data::ContactData&>(ctx.world), pipeline);
+    return;
+  }
 
   auto detector = tarven_utils::mem::object::ObjectPools::take<CollisionDetector>(pools);
   const auto& [scene, collision_options, inertial_parents] =
@@ -255,8 +277,6 @@ void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   auto& touching = contact_data.set.touching_pairs;
   pipeline.spare_touching_pairs.mark_stale(touching, kStaleTouchingPair);
   contact_data.clear_contacts();
-  const std::span<const tarvensim_core::utils::OrderedPair> pairs =
-      candidates != nullptr ? std::span(candidates->pairs) : std::span<const tarvensim_core::utils::OrderedPair>();
   std::size_t tested = 0;
   do {
     const std::size_t end = tested + std::min(kPairsPerPass, pairs.size() - tested);
