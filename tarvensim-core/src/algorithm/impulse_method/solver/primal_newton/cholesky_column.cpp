@@ -1,36 +1,27 @@
 #include "algorithm/impulse_method/solver/primal_newton/cholesky_column.hpp"
 
-#include <cstring>
-
+#include "algorithm/impulse_method/solver/primal_newton/column_packet.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
 namespace {
 
-template <std::uint64_t W>
-struct ColumnPacketOf;
-template <>
-struct ColumnPacketOf<4> {
-  using type = float __attribute__((vector_size(16)));
-};
-template <>
-struct ColumnPacketOf<8> {
-  using type = float __attribute__((vector_size(32)));
-};
+using column_packet::load;
+using column_packet::Packet;
+using column_packet::store;
 
 /// Rows [i, i + W) of column j, each row's sum carried in a lane across the k columns.
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void update_rows(float* a, std::uint64_t n, std::uint64_t j, std::uint64_t i) {
-  using Packet = typename ColumnPacketOf<W>::type;
-  Packet sum;
-  std::memcpy(&sum, a + j * n + i, sizeof(Packet));
+  Packet<W> sum;
+  load<W>(sum, a + j * n + i);
   for (std::uint64_t k = 0; k < j; ++k) {
-    Packet column;
-    std::memcpy(&column, a + k * n + i, sizeof(Packet));
+    Packet<W> column;
+    load<W>(column, a + k * n + i);
     sum -= column * a[k * n + j];
   }
-  std::memcpy(a + j * n + i, &sum, sizeof(Packet));
+  store<W>(a + j * n + i, sum);
 }
 
 /// Row i of column j alone.
