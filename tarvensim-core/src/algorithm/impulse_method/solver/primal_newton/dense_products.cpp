@@ -10,9 +10,7 @@ namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
 namespace {
 
-using column_packet::load;
-using column_packet::Packet;
-using column_packet::store;
+using namespace column_packet;
 
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void multiply(const float* a, std::uint64_t n, const float* x, float* y) {
