@@ -152,17 +152,4 @@ float ConstraintModel::largest_friction_bound(const constraint::UnilateralConstr
   return largest;
 }
 
-RowEvaluation ConstraintModel::uni_row(std::uint64_t row, float t) const {
-  return bounded_row(t, uni_weights[row], uni_lower[row], uni_upper[row]);
-}
-
-RowEvaluation equality_row(float t, float D) { return {-(D * t), D, t * (t * (D * 0.5f))}; }
-
-RowEvaluation bounded_row(float t, float D, float lo, float hi) {
-  const float y = -(D * t);
-  if (y < lo) return {lo, 0.0f, lo * (lo * 0.5f) / D - lo * (t + lo / D)};
-  if (y > hi) return {hi, 0.0f, hi * (hi * 0.5f) / D - hi * (t + hi / D)};
-  return {y, D, t * (t * (D * 0.5f))};
-}
-
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton

@@ -8,6 +8,7 @@
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_products.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
@@ -16,15 +17,6 @@ namespace {
 using Index = Eigen::Index;
 
 using span_math::dot;
-
-/// y = M·x with the workspace's dense mass matrix.
-void mass_times(const CachedPrimalWorkspace& w, std::span<const float> x, std::span<float> y) {
-  for (Index r = 0; r < w.mass.rows(); ++r) {
-    float sum = 0.0f;
-    for (Index c = 0; c < w.mass.cols(); ++c) sum += w.mass(r, c) * x[static_cast<std::size_t>(c)];
-    y[static_cast<std::size_t>(r)] = sum;
-  }
-}
 
 void subtract_row_force(std::span<float> g, const algebra_sparse::csv::CsVecView<float>& row, float f) {
   for (std::uint64_t a = 0; a < row.nnz(); ++a) tarven_utils::at_checked(g, row.indices[a]) -= f * row.values[a];
@@ -98,7 +90,7 @@ PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const Prima
   check_same_len(v_free.size(), w.n);
   if (!w.plan.residuals_valid) prepare_primal_residuals(w.v, rows.eq, rows.uni, rows.model.uni_references, w.plan);
   for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = w.v[i] - v_free[i];
-  mass_times(w, w.v_minus_free, w.mass_times_v_minus_free);
+  multiply_dense(w.mass, w.v_minus_free, w.mass_times_v_minus_free);
   std::copy(w.mass_times_v_minus_free.begin(), w.mass_times_v_minus_free.end(), w.gradient.begin());
   PrimalEvaluation out;
   out.gauss = 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free);
@@ -115,7 +107,7 @@ float evaluate_primal_cost(std::span<const float> v_free, std::span<const float>
   check_same_len(v_free.size(), w.n);
   check_same_len(v.size(), w.n);
   for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = v[i] - v_free[i];
-  mass_times(w, w.v_minus_free, w.mass_times_v_minus_free);
+  multiply_dense(w.mass, w.v_minus_free, w.mass_times_v_minus_free);
   return 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free) +
          evaluate_constraint_cost(v, rows.eq, rows.uni, rows.model);
 }

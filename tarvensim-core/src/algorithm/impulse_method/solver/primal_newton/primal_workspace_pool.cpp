@@ -6,6 +6,7 @@
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/primal_newton/cholesky_column.hpp"
 #include "algorithm/impulse_method/solver/primal_newton/eigen_index.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_products.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
 
@@ -123,11 +124,7 @@ bool cholesky_in_place(DMatrix<float>& A) {
 void cholesky_solve(const DMatrix<float>& L, std::span<float> b) {
   const Index n = L.rows();
   check_same_len(static_cast<std::uint64_t>(n), b.size());
-  for (Index j = 0; j < n; ++j) {
-    float sum = b[static_cast<std::size_t>(j)];
-    for (Index k = 0; k < j; ++k) sum -= L(j, k) * b[static_cast<std::size_t>(k)];
-    b[static_cast<std::size_t>(j)] = sum / L(j, j);
-  }
+  forward_substitute(L, b);
   for (Index j = n - 1; j >= 0; --j) {
     float sum = b[static_cast<std::size_t>(j)];
     for (Index k = j + 1; k < n; ++k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];

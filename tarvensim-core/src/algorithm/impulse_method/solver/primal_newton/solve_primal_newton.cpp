@@ -19,6 +19,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dump/pending_dump.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/converged_step.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_products.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_system.hpp"
@@ -59,11 +60,7 @@ bool newton_step(CachedPrimalWorkspace& w, bool reuse) {
 std::pair<float, float> prepare_line_search(const PrimalRows& rows, CachedPrimalWorkspace& w) {
   for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i) w.plan.eq_step[i] = rows.eq.J_eq.row(i).dot(w.step);
   for (std::uint64_t i = 0; i < rows.uni.num_rows(); ++i) w.plan.uni_step[i] = rows.uni.J_uni.row(i).dot(w.step);
-  for (Index r = 0; r < w.mass.rows(); ++r) {
-    float sum = 0.0f;
-    for (Index c = 0; c < w.mass.cols(); ++c) sum += w.mass(r, c) * w.step[static_cast<std::size_t>(c)];
-    w.mass_times_step[static_cast<std::size_t>(r)] = sum;
-  }
+  multiply_dense(w.mass, w.step, w.mass_times_step);
   return {dot(w.mass_times_v_minus_free, w.step), dot(w.step, w.mass_times_step)};
 }
 

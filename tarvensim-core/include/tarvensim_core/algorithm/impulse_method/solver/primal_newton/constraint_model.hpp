@@ -89,6 +89,7 @@ struct ConstraintModel {
   float largest_friction_bound(const constraint::UnilateralConstraintsView& uni) const;
 
   /// Unilateral row `row` at residual t, as a bounded row with its weight and bounds.
+  /// Inline: every evaluation and line-search slope walks every row through it.
   RowEvaluation uni_row(std::uint64_t row, float t) const;
 };
 
@@ -101,10 +102,19 @@ float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
 float row_weight(float A, float scale, float add, float floor);
 
 /// Equality row: f = −D·t, curvature D, cost ½·D·t².
-RowEvaluation equality_row(float t, float D);
+inline RowEvaluation equality_row(float t, float D) { return {-(D * t), D, t * (t * (D * 0.5f))}; }
 
 /// Bounded row: the unclamped force y = −D·t if lo ≤ y ≤ hi (quadratic, curvature D),
 /// else the bound it crosses with the cost continued linearly and curvature 0.
-RowEvaluation bounded_row(float t, float D, float lo, float hi);
+inline RowEvaluation bounded_row(float t, float D, float lo, float hi) {
+  const float y = -(D * t);
+  if (y < lo) return {lo, 0.0f, lo * (lo * 0.5f) / D - lo * (t + lo / D)};
+  if (y > hi) return {hi, 0.0f, hi * (hi * 0.5f) / D - hi * (t + hi / D)};
+  return {y, D, t * (t * (D * 0.5f))};
+}
+
+inline RowEvaluation ConstraintModel::uni_row(std::uint64_t row, float t) const {
+  return bounded_row(t, uni_weights[row], uni_lower[row], uni_upper[row]);
+}
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton
