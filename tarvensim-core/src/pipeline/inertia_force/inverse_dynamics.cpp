@@ -8,6 +8,7 @@
 #include <Eigen/Core>
 
 #include "algorithm/link_tree.hpp"
+#include "pipeline/inertia_force/inverse_dynamics_over_links.hpp"
 #include "pipeline/inertia_force/inverse_dynamics_wide_steps.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/spatial/transform.hpp"
@@ -273,6 +274,15 @@ void run_sized_passes(const LowPhyScene& scene, const model::link::LinkInertias&
   run_backward_pass(scene, input, scratch, links);
 }
 
+/// Faults unless `links` lie among the scene's links after the world's and the scratch
+/// vectors hold every link.
+void require_span_and_scratch(const LowPhyScene& scene, const InverseDynamicsScratch& scratch, LinkSpan links) {
+  const std::uint64_t n = scene.links.size();
+  if (links.first < 1 || links.first > links.end || links.end > n) algorithm::link_tree::fault_slicing_out_of_bounds();
+  require_entries("the link accelerations", scratch.link_accelerations.size(), n);
+  require_entries("the link forces", scratch.link_forces.size(), n);
+}
+
 }  // namespace
 
 void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
@@ -303,6 +313,22 @@ void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
   require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
   require_entries("the link forces", scratch.link_forces.size(), n);
   run_backward_pass(scene, input, scratch, all_links(scene));
+}
+
+void forward_pass_over(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                       const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch, LinkSpan links) {
+  require_inputs(scene, inertias, input);
+  require_span_and_scratch(scene, scratch, links);
+  run_forward_pass(scene, inertias, input, scratch, links);
+}
+
+void backward_pass_over(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                        const InverseDynamicsScratch& scratch, LinkSpan links) {
+  require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(),
+                  scene.links.size());
+  require_span_and_scratch(scene, scratch, links);
+  require_entries("the joint forces", scratch.joint_forces.size(), scene.num_dof_vel);
+  run_backward_pass(scene, input, scratch, links);
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "tarven_utils/mem/object/object_pools.hpp"
+#include "tarvensim_core/data/kinematics/link_kinematics.hpp"
+#include "tarvensim_core/model/articulation/articulation.hpp"
+#include "tarvensim_core/model/link/link_inertias.hpp"
+#include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+/// The velocity products c_v(q̇) of one articulation at the step's pose (inverse dynamics at
+/// q̈ = 0 with the world at rest and no external force) and their Jacobian D = ∂c_v/∂q̇.
+///
+/// c_v is quadratic in q̇, so the central difference
+///   D·e_k = (c_v(q̇ + ε·e_k) − c_v(q̇ − ε·e_k)) / 2ε
+/// is exact up to rounding. A change of q̇_k changes the velocities, a_i and f_i of the
+/// subtree of k's link alone, so each difference propagates velocities and runs the forward
+/// pass over that subtree, every other link keeping its values from c_v(q̇), and the backward
+/// pass over the articulation: D has the bits of whole passes for every q̇ ± ε·e_k. A column
+/// of a translation of a link hanging from the world link is 0 without a difference: it
+/// moves the whole articulation uniformly, and c_v is the same in every frame moving
+/// uniformly.
+class VelocityProductJacobian {
+public:
+  /// `links` are the step's link kinematics (a copy is taken whose velocities are
+  /// rewritten).
+  VelocityProductJacobian(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                          const data::kinematics::LinkKinematics& links,
+                          tarven_utils::mem::object::ObjectPoolsCell& pools);
+
+  /// c_v(`dof_vel`) into the articulation's entries of `c_v` (sized to the scene's degrees of
+  /// freedom), and D, the articulation's m × m block, into `d`.
+  void evaluate(const model::articulation::Articulation& a, std::span<const float> dof_vel, std::vector<float>& c_v,
+                Eigen::MatrixXd& d);
+
+private:
+  /// c_v into `c_v` after the joint velocities of links [first, end) changed to those of
+  /// `dof_vel`, where these links hold every descendant of the first.
+  void products_after_change(std::uint64_t first, std::uint64_t end, std::span<const float> dof_vel,
+                             std::vector<float>& c_v);
+  /// Links [first, end) back to c_v(q̇)'s velocities and accelerations.
+  void restore(std::uint64_t first, std::uint64_t end);
+
+  const model::scene::LowPhyScene& scene_;
+  const model::link::LinkInertias& inertias_;
+  data::kinematics::LinkKinematics links_;
+  /// The articulation's links.
+  std::uint64_t first_ = 0, end_ = 0;
+  tarven_utils::mem::object::Guard<std::vector<float>> zero_acc_;
+  tarven_utils::mem::object::Guard<std::vector<ForceVector>> no_forces_;
+  tarven_utils::mem::object::Guard<std::vector<MotionVector>> accelerations_;
+  tarven_utils::mem::object::Guard<std::vector<ForceVector>> forces_;
+  /// c_v(q̇)'s link velocities, joint velocities, accelerations and forces f_i before the
+  /// backward pass.
+  tarven_utils::mem::object::Guard<std::vector<MotionVector>> base_velocities_;
+  tarven_utils::mem::object::Guard<std::vector<MotionVector>> base_joint_velocities_;
+  tarven_utils::mem::object::Guard<std::vector<MotionVector>> base_accelerations_;
+  tarven_utils::mem::object::Guard<std::vector<ForceVector>> own_forces_;
+  /// One past the last descendant of each of the articulation's links.
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> subtree_ends_;
+  tarven_utils::mem::object::Guard<std::vector<float>> perturbed_;
+  tarven_utils::mem::object::Guard<std::vector<float>> plus_;
+  tarven_utils::mem::object::Guard<std::vector<float>> minus_;
+};
+
+}  // namespace tarvensim_core::pipeline::inertia_force
