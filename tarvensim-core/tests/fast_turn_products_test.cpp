@@ -100,8 +100,6 @@ TEST(FastTurnProducts, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
                 inverse_dynamics_at_rest_acceleration(sim, minus, MotionVector{})) /
                (2.0 * epsilon);
   }
-  // A translation of the whole tree changes no velocity product (Galilean invariance).
-  EXPECT_LT(D.leftCols(3).cwiseAbs().maxCoeff(), 1e-5 * D.cwiseAbs().maxCoeff());
   const Eigen::MatrixXd S = 0.5 * (D + D.transpose());
   const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> eigen(S, M);
   ASSERT_EQ(eigen.info(), Eigen::Success);

@@ -15,13 +15,6 @@ namespace {
 using algorithm::link_tree::LinkSpan;
 using tarven_utils::mem::object::ObjectPools;
 
-/// Whether every axis of link i's joint is a translation and its parent is the world link.
-bool translates_from_world(const model::scene::LowPhyScene& scene, std::uint64_t i) {
-  if (algorithm::link_tree::parent_of(scene, i) != 0) return false;
-  const auto axes = algorithm::link_tree::joint_axes(scene, algorithm::link_tree::joint_of(scene, i));
-  return std::ranges::all_of(axes, [](const MotionVector& s) { return s.angular().isZero(0.0f); });
-}
-
 /// Entries [first, end) of `from` into `to`.
 template <class T>
 void copy_entries(const std::vector<T>& from, std::vector<T>& to, std::uint64_t first, std::uint64_t end) {
@@ -90,7 +83,6 @@ void VelocityProductJacobian::evaluate(const model::articulation::Articulation& 
   d.setZero(m, m);
   perturbed_->assign(dof_vel.begin(), dof_vel.end());
   for (std::uint64_t i = all.first; i < all.end; ++i) {
-    if (translates_from_world(scene_, i)) continue;
     const auto& joint = algorithm::link_tree::joint_of(scene_, i);
     const std::uint64_t subtree_end = (*subtree_ends_)[i - all.first];
     for (std::uint64_t dof = joint.dof_vel_start; dof < joint.dof_vel_start + joint.vel_count(); ++dof) {

@@ -22,10 +22,7 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// is exact up to rounding. A change of q̇_k changes the velocities, a_i and f_i of the
 /// subtree of k's link alone, so each difference propagates velocities and runs the forward
 /// pass over that subtree, every other link keeping its values from c_v(q̇), and the backward
-/// pass over the articulation: D has the bits of whole passes for every q̇ ± ε·e_k. A column
-/// of a translation of a link hanging from the world link is 0 without a difference: it
-/// moves the whole articulation uniformly, and c_v is the same in every frame moving
-/// uniformly.
+/// pass over the articulation: D has the bits of whole passes for every q̇ ± ε·e_k.
 class VelocityProductJacobian {
 public:
   /// `links` are the step's link kinematics (a copy is taken whose velocities are
