@@ -35,10 +35,10 @@ VelocityProductJacobian::VelocityProductJacobian(const model::scene::LowPhyScene
       no_forces_(ObjectPools::take_sized<std::vector<ForceVector>>(pools, scene.links.size())),
       accelerations_(ObjectPools::take_sized<std::vector<MotionVector>>(pools, scene.links.size())),
       forces_(ObjectPools::take_sized<std::vector<ForceVector>>(pools, scene.links.size())),
-      base_velocities_(ObjectPools::take<std::vector<MotionVector>>(pools)),
-      base_joint_velocities_(ObjectPools::take<std::vector<MotionVector>>(pools)),
-      base_accelerations_(ObjectPools::take<std::vector<MotionVector>>(pools)),
-      own_forces_(ObjectPools::take<std::vector<ForceVector>>(pools)),
+      base_velocities_(ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, scene.links.size())),
+      base_joint_velocities_(ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, scene.links.size())),
+      base_accelerations_(ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, scene.links.size())),
+      own_forces_(ObjectPools::take_for_overwrite<std::vector<ForceVector>>(pools, scene.links.size())),
       subtree_ends_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
       perturbed_(ObjectPools::take<std::vector<float>>(pools)),
       plus_(ObjectPools::take_sized<std::vector<float>>(pools, scene.num_dof_vel)),
@@ -58,11 +58,11 @@ void VelocityProductJacobian::evaluate(const model::articulation::Articulation& 
   const InverseDynamicsInput input{*zero_acc_, links_, *no_forces_, MotionVector{}};
   const InverseDynamicsScratch scratch{c_v, *accelerations_, *forces_};
   forward_pass_over(scene_, inertias_, input, scratch, all);
-  *own_forces_ = *forces_;
+  copy_entries(*forces_, *own_forces_, all.first, all.end);
   backward_pass_over(scene_, input, scratch, all);
-  *base_velocities_ = links_.link_velocities;
-  *base_joint_velocities_ = links_.joint_velocities;
-  *base_accelerations_ = *accelerations_;
+  copy_entries(links_.link_velocities, *base_velocities_, all.first, all.end);
+  copy_entries(links_.joint_velocities, *base_joint_velocities_, all.first, all.end);
+  copy_entries(*accelerations_, *base_accelerations_, all.first, all.end);
 
   // A link's subtree lies in [i, end_i): parents come before their children.
   subtree_ends_->resize(all.end - all.first);
