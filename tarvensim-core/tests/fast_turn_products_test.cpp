@@ -2,7 +2,9 @@
 // their closed form computed here from whole-scene passes.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -35,25 +37,43 @@ using tarvensim_core::pipeline::inertia_force::MotionVector;
 constexpr float kG = 9.81f;
 constexpr double kTimestep = 0.01;  // Options' default
 
-/// A free base carrying an arm of two hinges and a leg on a hinge about a slanted axis, the
-/// arm's light hand at 30 rad/s: 0.3 rad in a step.
-tarvensim_core::model::scene_builder::LowPhySceneBuilder flailing_tree() {
+/// A hinge link of `flailing_tree` with its angle and speed.
+struct Limb {
+  tarvensim_core::model::scene_builder::LinkDesc link;
+  float angle, speed;
+};
+
+/// A free base carrying an arm with a light hand at 30 rad/s (0.3 rad in a step), and a leg
+/// with a foot. In depth-first order (arm, hand, leg, foot), or with the leg before the hand,
+/// so that the arm's subtree is not a run of consecutive links and the leg's foot lies past
+/// it. Returns the builder and the hinges' angles and speeds in link order.
+std::tuple<tarvensim_core::model::scene_builder::LowPhySceneBuilder, std::vector<float>, std::vector<float>>
+flailing_tree(bool depth_first) {
+  const std::uint64_t arm_link = 3, leg_link = depth_first ? 5 : 4;
+  Limb arm{joint_link(LowJointKind::Hinge, 2, body(0.4f, {0, 0, -0.15f}, {0.004f, 0.004f, 0.001f}),
+                      Eigen::Vector3f::UnitX()), 0.4f, 12.0f};
+  arm.link.joint_frame = offset_frame({0.2f, 0.1f, 0});
+  Limb hand{joint_link(LowJointKind::Hinge, arm_link, body(0.05f, {0.03f, 0, 0}, {2e-5f, 3e-5f, 2e-5f}),
+                       Eigen::Vector3f::UnitY()), -0.7f, 30.0f};
+  hand.link.joint_frame = offset_frame({0, 0, -0.3f});
+  Limb leg{joint_link(LowJointKind::Hinge, 2, body(0.8f, {0, 0.02f, -0.2f}, {0.01f, 0.01f, 0.002f}),
+                      Eigen::Vector3f(0, 1, 1).normalized()), 0.5f, -9.0f};
+  leg.link.joint_frame = offset_frame({0, -0.1f, -0.2f});
+  Limb foot{joint_link(LowJointKind::Hinge, leg_link, body(0.3f, {0.05f, 0, -0.02f}, {5e-4f, 1e-3f, 1e-3f}),
+                       Eigen::Vector3f::UnitY()), 0.2f, 6.0f};
+  foot.link.joint_frame = offset_frame({0, 0, -0.4f});
   tarvensim_core::model::scene_builder::LowPhySceneBuilder builder{tarvensim_core::model::options::Options{}};
-  auto arm = joint_link(LowJointKind::Hinge, 2, body(0.4f, {0, 0, -0.15f}, {0.004f, 0.004f, 0.001f}),
-                        Eigen::Vector3f::UnitX());
-  arm.joint_frame = offset_frame({0.2f, 0.1f, 0});
-  auto hand = joint_link(LowJointKind::Hinge, 3, body(0.05f, {0.03f, 0, 0}, {2e-5f, 3e-5f, 2e-5f}),
-                         Eigen::Vector3f::UnitY());
-  hand.joint_frame = offset_frame({0, 0, -0.3f});
-  auto leg = joint_link(LowJointKind::Hinge, 2, body(0.8f, {0, 0.02f, -0.2f}, {0.01f, 0.01f, 0.002f}),
-                        Eigen::Vector3f(0, 1, 1).normalized());
-  leg.joint_frame = offset_frame({0, -0.1f, -0.2f});
   builder.add_link(joint_link(LowJointKind::Translation, 0, std::nullopt));
   builder.add_link(joint_link(LowJointKind::Spherical, 1, body(3.0f, {0.05f, 0, 0.1f}, {0.05f, 0.08f, 0.06f})));
-  for (const auto& link : {arm, hand, leg}) builder.add_link(link);
+  std::vector<float> angles, speeds;
+  for (const Limb* limb : depth_first ? std::array{&arm, &hand, &leg, &foot} : std::array{&arm, &leg, &hand, &foot}) {
+    builder.add_link(limb->link);
+    angles.push_back(limb->angle);
+    speeds.push_back(limb->speed);
+  }
   builder.compute_articulations();
   builder.compute_dof_to_link();
-  return builder;
+  return {std::move(builder), angles, speeds};
 }
 
 /// τ of whole-scene inverse dynamics at q̈ = 0 for link velocities propagated from `dof_vel`,
@@ -75,11 +95,16 @@ Eigen::VectorXd inverse_dynamics_at_rest_acceleration(const Sim& sim, const std:
 
 // c = c_g − c_v + M·(M + h·D′)⁻¹·c_v, with D = ∂c_v/∂q̇ by central differences of whole passes
 // and D′ = D − S₋, S₋ the negative part of D's symmetric part in M's metric.
-TEST(FastTurnProducts, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
-  Sim sim(dynamics_fixtures::dynamics_model(flailing_tree()));
+class FastTurnProducts : public testing::TestWithParam<bool> {};
+
+TEST_P(FastTurnProducts, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
+  auto [builder, angles, speeds] = flailing_tree(GetParam());
+  Sim sim(dynamics_fixtures::dynamics_model(std::move(builder)));
   const Eigen::Quaternionf q(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, -1, 2).normalized()));
-  sim.dof().dof_pos = {0.1f, 0.2f, 0.3f, q.x(), q.y(), q.z(), q.w(), 0.4f, -0.7f, 0.5f};
-  const std::vector<float> v = {0.5f, -1.0f, 0.3f, 2.0f, -1.5f, 4.0f, 12.0f, 30.0f, -9.0f};
+  sim.dof().dof_pos = {0.1f, 0.2f, 0.3f, q.x(), q.y(), q.z(), q.w()};
+  sim.dof().dof_pos.insert(sim.dof().dof_pos.end(), angles.begin(), angles.end());
+  std::vector<float> v = {0.5f, -1.0f, 0.3f, 2.0f, -1.5f, 4.0f};
+  v.insert(v.end(), speeds.begin(), speeds.end());
   sim.dof().dof_vel = v;
   sim.step();
 
@@ -115,12 +140,17 @@ TEST(FastTurnProducts, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
   for (Eigen::Index r = 0; r < n; ++r) EXPECT_NEAR(c[r], expected[r], tolerance) << "dof " << r;
 }
 
-TEST(FastTurnProducts, ASpanOfLinkVelocitiesOutsideTheScenesLinksFaults) {
-  Sim sim(dynamics_fixtures::dynamics_model(flailing_tree()));
+INSTANTIATE_TEST_SUITE_P(LinkOrders, FastTurnProducts, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "DepthFirst" : "ASubtreeSplit";
+                         });
+
+TEST(FastTurnProductSpans, ASpanOfLinkVelocitiesOutsideTheScenesLinksFaults) {
+  Sim sim(dynamics_fixtures::dynamics_model(std::get<0>(flailing_tree(true))));
   const auto& scene = sim.model.store().get<LowPhyScene>();
   LinkKinematics links = sim.get<LinkKinematics>();
   const std::vector<float> v(scene.num_dof_vel, 1.0f);
-  for (const auto& [first, end] : {std::pair<std::uint64_t, std::uint64_t>{0, 2}, {3, 2}, {1, 7}}) {
+  for (const auto& [first, end] : {std::pair<std::uint64_t, std::uint64_t>{0, 2}, {3, 2}, {1, 8}}) {
     EXPECT_EQ(fault_message([&] { fk::propagate_link_span_velocities(scene, links, v, first, end); }),
               "Matrix slicing out of bounds.")
         << first << ", " << end;

@@ -331,4 +331,23 @@ void backward_pass_over(const LowPhyScene& scene, const InverseDynamicsInput& in
   run_backward_pass(scene, input, scratch, links);
 }
 
+void backward_pass_at(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                      const InverseDynamicsScratch& scratch, std::uint64_t a, const ForceVector& own,
+                      std::span<const std::uint64_t> children) {
+  const std::uint64_t n = scene.links.size();
+  require_span_and_scratch(scene, scratch, {a, a + 1});
+  require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
+  ForcePackets f = ForcePackets::of(own);
+  for (const std::uint64_t c : children) {
+    if (c <= a || c >= n || parent_of(scene, c) != a) algorithm::link_tree::fault_slicing_out_of_bounds();
+    const TransposedTransform x_t(input.link_kinematics.parent_transforms[c]);
+    f = f + x_t.force(ForcePackets::of(scratch.link_forces[c]));
+  }
+  scratch.link_forces[a] = f.to_vector();
+  const LowJoint& joint = joint_of(scene, a);
+  const SubspaceAxesView s = joint_axes(scene, joint);
+  const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, s.size());
+  for (std::size_t k = 0; k < s.size(); ++k) out[k] = ordered_dot(s[k], scratch.link_forces[a]);
+}
+
 }  // namespace tarvensim_core::pipeline::inertia_force

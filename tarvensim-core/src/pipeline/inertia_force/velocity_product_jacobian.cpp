@@ -13,6 +13,7 @@ namespace tarvensim_core::pipeline::inertia_force {
 namespace {
 
 using algorithm::link_tree::LinkSpan;
+using algorithm::link_tree::parent_of;
 using tarven_utils::mem::object::ObjectPools;
 
 /// Entries [first, end) of `from` into `to`.
@@ -39,7 +40,11 @@ VelocityProductJacobian::VelocityProductJacobian(const model::scene::LowPhyScene
       base_joint_velocities_(ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, scene.links.size())),
       base_accelerations_(ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, scene.links.size())),
       own_forces_(ObjectPools::take_for_overwrite<std::vector<ForceVector>>(pools, scene.links.size())),
+      base_forces_(ObjectPools::take_for_overwrite<std::vector<ForceVector>>(pools, scene.links.size())),
       subtree_ends_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
+      child_offsets_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
+      children_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
+      child_cursor_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
       perturbed_(ObjectPools::take<std::vector<float>>(pools)),
       plus_(ObjectPools::take_sized<std::vector<float>>(pools, scene.num_dof_vel)),
       minus_(ObjectPools::take_sized<std::vector<float>>(pools, scene.num_dof_vel)) {
@@ -60,23 +65,16 @@ void VelocityProductJacobian::evaluate(const model::articulation::Articulation& 
   forward_pass_over(scene_, inertias_, input, scratch, all);
   copy_entries(*forces_, *own_forces_, all.first, all.end);
   backward_pass_over(scene_, input, scratch, all);
+  copy_entries(*forces_, *base_forces_, all.first, all.end);
   copy_entries(links_.link_velocities, *base_velocities_, all.first, all.end);
   copy_entries(links_.joint_velocities, *base_joint_velocities_, all.first, all.end);
   copy_entries(*accelerations_, *base_accelerations_, all.first, all.end);
-
-  // A link's subtree lies in [i, end_i): parents come before their children.
-  subtree_ends_->resize(all.end - all.first);
-  for (std::uint64_t i = all.first; i < all.end; ++i) (*subtree_ends_)[i - all.first] = i + 1;
-  for (std::uint64_t i = all.end; i-- > all.first;) {
-    const std::uint64_t p = algorithm::link_tree::parent_of(scene_, i);
-    if (p >= all.first) {
-      auto& end = (*subtree_ends_)[p - all.first];
-      end = std::max(end, (*subtree_ends_)[i - all.first]);
-    }
-  }
+  const std::span<const float> own_vel = algorithm::link_tree::checked_block(dof_vel, a.dof_start, a.dof_count);
+  copy_entries(c_v, *plus_, a.dof_start, a.dof_start + a.dof_count);
+  copy_entries(c_v, *minus_, a.dof_start, a.dof_start + a.dof_count);
+  index_subtrees();
 
   const auto m = static_cast<Eigen::Index>(a.dof_count);
-  const std::span<const float> own_vel = algorithm::link_tree::checked_block(dof_vel, a.dof_start, a.dof_count);
   float largest = 1.0f;
   for (const float v : own_vel) largest = std::max(largest, std::fabs(v));
   const float epsilon = largest;
@@ -93,29 +91,80 @@ void VelocityProductJacobian::evaluate(const model::articulation::Articulation& 
       (*perturbed_)[dof] = dof_vel[dof] - epsilon;
       products_after_change(i, subtree_end, *perturbed_, *minus_);
       (*perturbed_)[dof] = dof_vel[dof];
-      restore(i, subtree_end);
       for (Eigen::Index r = 0; r < m; ++r) {
         const std::uint64_t row = a.dof_start + static_cast<std::uint64_t>(r);
         d(r, k) = (static_cast<double>((*plus_)[row]) - static_cast<double>((*minus_)[row])) / (2.0 * epsilon);
       }
+      restore(i, subtree_end, c_v);
     }
   }
+}
+
+void VelocityProductJacobian::index_subtrees() {
+  const std::uint64_t count = end_ - first_;
+  auto& ends = *subtree_ends_;
+  auto& offsets = *child_offsets_;
+  auto& cursor = *child_cursor_;
+  // Parents come before their children, so a link's subtree lies in [i, end_i); it is that
+  // span exactly when the span holds as many links as the subtree (cursor: subtree sizes).
+  ends.resize(count);
+  offsets.assign(count + 1, 0);
+  cursor.assign(count, 1);
+  for (std::uint64_t i = first_; i < end_; ++i) ends[i - first_] = i + 1;
+  for (std::uint64_t i = end_; i-- > first_;) {
+    const std::uint64_t p = parent_of(scene_, i);
+    if (p < first_) continue;
+    ends[p - first_] = std::max(ends[p - first_], ends[i - first_]);
+    cursor[p - first_] += cursor[i - first_];
+    ++offsets[p - first_ + 1];
+  }
+  depth_first_ = true;
+  for (std::uint64_t j = 0; j < count; ++j) depth_first_ = depth_first_ && cursor[j] == ends[j] - (first_ + j);
+  for (std::uint64_t j = 0; j < count; ++j) offsets[j + 1] += offsets[j];
+  // Each list filled from its end by children in increasing order: decreasing order.
+  children_->resize(offsets.back());
+  std::copy(offsets.begin() + 1, offsets.end(), cursor.begin());
+  for (std::uint64_t i = first_; i < end_; ++i) {
+    const std::uint64_t p = parent_of(scene_, i);
+    if (p >= first_) (*children_)[--cursor[p - first_]] = i;
+  }
+}
+
+std::span<const std::uint64_t> VelocityProductJacobian::children_of(std::uint64_t i) const {
+  const std::uint64_t j = i - first_;
+  return std::span<const std::uint64_t>(*children_).subspan((*child_offsets_)[j],
+                                                             (*child_offsets_)[j + 1] - (*child_offsets_)[j]);
 }
 
 void VelocityProductJacobian::products_after_change(std::uint64_t first, std::uint64_t end,
                                                     std::span<const float> dof_vel, std::vector<float>& c_v) {
   algorithm::forward_kinematics::propagate_link_span_velocities(scene_, links_, dof_vel, first, end);
-  copy_entries(*own_forces_, *forces_, first_, end_);
   const InverseDynamicsInput input{*zero_acc_, links_, *no_forces_, MotionVector{}};
   const InverseDynamicsScratch scratch{c_v, *accelerations_, *forces_};
+  if (!depth_first_) copy_entries(*own_forces_, *forces_, first_, end_);
   forward_pass_over(scene_, inertias_, input, scratch, {first, end});
-  backward_pass_over(scene_, input, scratch, {first_, end_});
+  if (!depth_first_) {
+    backward_pass_over(scene_, input, scratch, {first_, end_});
+    return;
+  }
+  backward_pass_over(scene_, input, scratch, {first, end});
+  for (std::uint64_t p = parent_of(scene_, first); p != 0; p = parent_of(scene_, p)) {
+    backward_pass_at(scene_, input, scratch, p, (*own_forces_)[p], children_of(p));
+  }
 }
 
-void VelocityProductJacobian::restore(std::uint64_t first, std::uint64_t end) {
+void VelocityProductJacobian::restore(std::uint64_t first, std::uint64_t end, const std::vector<float>& c_v) {
   copy_entries(*base_velocities_, links_.link_velocities, first, end);
   copy_entries(*base_joint_velocities_, links_.joint_velocities, first, end);
   copy_entries(*base_accelerations_, *accelerations_, first, end);
+  const auto restore_link = [&](std::uint64_t i) {
+    (*forces_)[i] = (*base_forces_)[i];
+    const auto& joint = algorithm::link_tree::joint_of(scene_, i);
+    copy_entries(c_v, *plus_, joint.dof_vel_start, joint.dof_vel_start + joint.vel_count());
+    copy_entries(c_v, *minus_, joint.dof_vel_start, joint.dof_vel_start + joint.vel_count());
+  };
+  for (std::uint64_t i = first; i < end; ++i) restore_link(i);
+  for (std::uint64_t p = parent_of(scene_, first); p != 0; p = parent_of(scene_, p)) restore_link(p);
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -20,9 +21,12 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// c_v is quadratic in q̇, so the central difference
 ///   D·e_k = (c_v(q̇ + ε·e_k) − c_v(q̇ − ε·e_k)) / 2ε
 /// is exact up to rounding. A change of q̇_k changes the velocities, a_i and f_i of the
-/// subtree of k's link alone, so each difference propagates velocities and runs the forward
-/// pass over that subtree, every other link keeping its values from c_v(q̇), and the backward
-/// pass over the articulation: D has the bits of whole passes for every q̇ ± ε·e_k.
+/// subtree of k's link alone, and beyond it the f_i and τ of that link's ancestors, so each
+/// difference propagates velocities and runs the forward and backward passes over that
+/// subtree, then the backward pass at each ancestor from c_v(q̇)'s forces of its other
+/// children; every other link keeps its values from c_v(q̇). D has the bits of whole passes
+/// for every q̇ ± ε·e_k. Where the articulation's links are not in depth-first order (a
+/// subtree's links not consecutive), the backward pass runs over the whole articulation.
 class VelocityProductJacobian {
 public:
   /// `links` are the step's link kinematics (a copy is taken whose velocities are
@@ -41,8 +45,14 @@ private:
   /// `dof_vel`, where these links hold every descendant of the first.
   void products_after_change(std::uint64_t first, std::uint64_t end, std::span<const float> dof_vel,
                              std::vector<float>& c_v);
-  /// Links [first, end) back to c_v(q̇)'s velocities and accelerations.
-  void restore(std::uint64_t first, std::uint64_t end);
+  /// Links [first, end) and their ancestors back to c_v(q̇)'s values, and their entries of
+  /// `plus_` and `minus_` to c_v(q̇).
+  void restore(std::uint64_t first, std::uint64_t end, const std::vector<float>& c_v);
+  /// The children lists and whether each link's subtree is the span of links from it to
+  /// its subtree's end.
+  void index_subtrees();
+  /// The children of link i in decreasing order.
+  std::span<const std::uint64_t> children_of(std::uint64_t i) const;
 
   const model::scene::LowPhyScene& scene_;
   const model::link::LinkInertias& inertias_;
@@ -59,8 +69,16 @@ private:
   tarven_utils::mem::object::Guard<std::vector<MotionVector>> base_joint_velocities_;
   tarven_utils::mem::object::Guard<std::vector<MotionVector>> base_accelerations_;
   tarven_utils::mem::object::Guard<std::vector<ForceVector>> own_forces_;
+  /// c_v(q̇)'s forces f_i after the backward pass.
+  tarven_utils::mem::object::Guard<std::vector<ForceVector>> base_forces_;
   /// One past the last descendant of each of the articulation's links.
   tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> subtree_ends_;
+  /// The children of the articulation's link i at children_[child_offsets_[i − first_] …
+  /// child_offsets_[i − first_ + 1]), in decreasing order.
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> child_offsets_;
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> children_;
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> child_cursor_;
+  bool depth_first_ = false;
   tarven_utils::mem::object::Guard<std::vector<float>> perturbed_;
   tarven_utils::mem::object::Guard<std::vector<float>> plus_;
   tarven_utils::mem::object::Guard<std::vector<float>> minus_;
