@@ -95,8 +95,9 @@ void VelocityProductJacobian::evaluate(const model::articulation::Articulation& 
         const std::uint64_t row = a.dof_start + static_cast<std::uint64_t>(r);
         d(r, k) = (static_cast<double>((*plus_)[row]) - static_cast<double>((*minus_)[row])) / (2.0 * epsilon);
       }
-      restore(i, subtree_end, c_v);
     }
+    // The link's next degree of freedom rewrites all that this one changed.
+    restore(i, subtree_end, c_v);
   }
 }
 
