@@ -55,34 +55,18 @@ VelocityProductJacobian::VelocityProductJacobian(const model::scene::LowPhyScene
 
 void VelocityProductJacobian::evaluate(const model::articulation::Articulation& a, std::span<const float> dof_vel,
                                        std::vector<float>& c_v, Eigen::MatrixXd& d) {
-  const LinkSpan all = algorithm::link_tree::articulation_links(scene_, a);
-  first_ = all.first;
-  end_ = all.end;
-  c_v.resize(scene_.num_dof_vel);
-  algorithm::forward_kinematics::propagate_articulation_velocities(scene_, links_, dof_vel, a);
-  const InverseDynamicsInput input{*zero_acc_, links_, *no_forces_, MotionVector{}};
-  const InverseDynamicsScratch scratch{c_v, *accelerations_, *forces_};
-  forward_pass_over(scene_, inertias_, input, scratch, all);
-  copy_entries(*forces_, *own_forces_, all.first, all.end);
-  backward_pass_over(scene_, input, scratch, all);
-  copy_entries(*forces_, *base_forces_, all.first, all.end);
-  copy_entries(links_.link_velocities, *base_velocities_, all.first, all.end);
-  copy_entries(links_.joint_velocities, *base_joint_velocities_, all.first, all.end);
-  copy_entries(*accelerations_, *base_accelerations_, all.first, all.end);
-  const std::span<const float> own_vel = algorithm::link_tree::checked_block(dof_vel, a.dof_start, a.dof_count);
-  copy_entries(c_v, *plus_, a.dof_start, a.dof_start + a.dof_count);
-  copy_entries(c_v, *minus_, a.dof_start, a.dof_start + a.dof_count);
+  products_kept(a, dof_vel, c_v);
   index_subtrees();
-
+  const std::span<const float> own_vel = algorithm::link_tree::checked_block(dof_vel, a.dof_start, a.dof_count);
   const auto m = static_cast<Eigen::Index>(a.dof_count);
   float largest = 1.0f;
   for (const float v : own_vel) largest = std::max(largest, std::fabs(v));
   const float epsilon = largest;
   d.setZero(m, m);
   perturbed_->assign(dof_vel.begin(), dof_vel.end());
-  for (std::uint64_t i = all.first; i < all.end; ++i) {
+  for (std::uint64_t i = first_; i < end_; ++i) {
     const auto& joint = algorithm::link_tree::joint_of(scene_, i);
-    const std::uint64_t subtree_end = (*subtree_ends_)[i - all.first];
+    const std::uint64_t subtree_end = (*subtree_ends_)[i - first_];
     for (std::uint64_t dof = joint.dof_vel_start; dof < joint.dof_vel_start + joint.vel_count(); ++dof) {
       if (dof < a.dof_start || dof - a.dof_start >= a.dof_count) algorithm::link_tree::fault_slicing_out_of_bounds();
       const auto k = static_cast<Eigen::Index>(dof - a.dof_start);
@@ -96,9 +80,30 @@ void VelocityProductJacobian::evaluate(const model::articulation::Articulation& 
         d(r, k) = (static_cast<double>((*plus_)[row]) - static_cast<double>((*minus_)[row])) / (2.0 * epsilon);
       }
     }
-    // The link's next degree of freedom rewrites all that this one changed.
+    // Once per link: each of its degrees of freedom rewrites all that the one before changed.
     restore(i, subtree_end, c_v);
   }
+}
+
+void VelocityProductJacobian::products_kept(const model::articulation::Articulation& a,
+                                            std::span<const float> dof_vel, std::vector<float>& c_v) {
+  const LinkSpan all = algorithm::link_tree::articulation_links(scene_, a);
+  first_ = all.first;
+  end_ = all.end;
+  c_v.resize(scene_.num_dof_vel);
+  algorithm::link_tree::checked_block(std::span<const float>(c_v), a.dof_start, a.dof_count);
+  algorithm::forward_kinematics::propagate_articulation_velocities(scene_, links_, dof_vel, a);
+  const InverseDynamicsInput input{*zero_acc_, links_, *no_forces_, MotionVector{}};
+  const InverseDynamicsScratch scratch{c_v, *accelerations_, *forces_};
+  forward_pass_over(scene_, inertias_, input, scratch, all);
+  copy_entries(*forces_, *own_forces_, all.first, all.end);
+  backward_pass_over(scene_, input, scratch, all);
+  copy_entries(*forces_, *base_forces_, all.first, all.end);
+  copy_entries(links_.link_velocities, *base_velocities_, all.first, all.end);
+  copy_entries(links_.joint_velocities, *base_joint_velocities_, all.first, all.end);
+  copy_entries(*accelerations_, *base_accelerations_, all.first, all.end);
+  copy_entries(c_v, *plus_, a.dof_start, a.dof_start + a.dof_count);
+  copy_entries(c_v, *minus_, a.dof_start, a.dof_start + a.dof_count);
 }
 
 void VelocityProductJacobian::index_subtrees() {

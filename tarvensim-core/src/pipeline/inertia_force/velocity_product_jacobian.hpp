@@ -41,6 +41,10 @@ public:
                 Eigen::MatrixXd& d);
 
 private:
+  /// c_v(`dof_vel`) into `c_v`, every value the differences start from kept, and the
+  /// articulation's entries of `plus_` and `minus_` set to it.
+  void products_kept(const model::articulation::Articulation& a, std::span<const float> dof_vel,
+                     std::vector<float>& c_v);
   /// c_v into `c_v` after the joint velocities of links [first, end) changed to those of
   /// `dof_vel`, where these links hold every descendant of the first.
   void products_after_change(std::uint64_t first, std::uint64_t end, std::span<const float> dof_vel,
