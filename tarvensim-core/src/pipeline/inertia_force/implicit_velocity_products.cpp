@@ -8,8 +8,7 @@
 #include <Eigen/Dense>
 
 #include "algorithm/link_tree.hpp"
-#include "tarvensim_core/algorithm/forward_kinematics.hpp"
-#include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
+#include "pipeline/inertia_force/velocity_product_jacobian.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -28,64 +27,44 @@ bool turns_fast(const Articulation& a, const data::kinematics::LinkKinematics& l
   });
 }
 
-/// Evaluates c_v(q̇) of one articulation for any q̇ at the step's pose: inverse dynamics
-/// at q̈ = 0 with the world at rest and no external force, over link velocities
-/// propagated from q̇, both over that articulation's links alone.
-class VelocityProducts {
-public:
-  VelocityProducts(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                   const data::kinematics::LinkKinematics& links, tarven_utils::mem::object::ObjectPoolsCell& pools)
-      : scene_(scene),
-        inertias_(inertias),
-        links_(links),
-        zero_acc_(ObjectPools::take_sized<std::vector<float>>(pools, scene.num_dof_vel)),
-        no_forces_(ObjectPools::take_sized<std::vector<ForceVector>>(pools, scene.links.size())),
-        accelerations_(ObjectPools::take_sized<std::vector<MotionVector>>(pools, scene.links.size())),
-        forces_(ObjectPools::take_sized<std::vector<ForceVector>>(pools, scene.links.size())) {
-    std::ranges::fill(*zero_acc_, 0.0f);
-    std::ranges::fill(*no_forces_, ForceVector{});
+/// M·(M + h·D′)⁻¹·c with D′ = D − S₋: D = K + S with K skew (turning the velocity,
+/// energy-neutral) and S symmetric; of S = M·V·Λ·Vᵀ·M (Vᵀ·M·V = 1) only the positive Λ
+/// are kept, S₋ = M·V·min(Λ, 0)·Vᵀ·M left out. A negative λ is a real growth of the motion
+/// (a link whipped as its chain folds); taken implicitly, (1 − hλ/2)/(1 − hλ) overshoots it
+/// without bound as h·|λ| nears 1, while left out of M + h·D it grows by 1 + h|λ|/2 a step,
+/// below the exact e^(h|λ|/2).
+///
+/// Solved in the basis of M = L·Lᵀ: D̃ = L⁻¹·D·L⁻ᵀ has the symmetric part
+/// C = L⁻¹·S·L⁻ᵀ = Z·Λ·Zᵀ (Zᵀ·Z = 1, V = L⁻ᵀ·Z), so L⁻¹·D′·L⁻ᵀ = D̃ − Z·min(Λ, 0)·Zᵀ and
+///   M·(M + h·D′)⁻¹·c = L·(1 + h·(D̃ − Z·min(Λ, 0)·Zᵀ))⁻¹·L⁻¹·c.
+/// Where M has no Cholesky factor or C no eigen decomposition, D′ = K.
+Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, const Eigen::MatrixXd& D, const Eigen::VectorXd& c,
+                                         double h) {
+  const Eigen::Index m = M.rows();
+  const Eigen::LLT<Eigen::MatrixXd> cholesky(M);
+  if (cholesky.info() == Eigen::Success) {
+    Eigen::MatrixXd reduced = cholesky.matrixL().solve(D);
+    cholesky.matrixU().solveInPlace<Eigen::OnTheRight>(reduced);
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(0.5 * (reduced + reduced.transpose()));
+    if (eigen.info() == Eigen::Success) {
+      // The eigenvalues are ascending: the negative ones come first.
+      const Eigen::VectorXd& lambda = eigen.eigenvalues();
+      const Eigen::Index negative = std::ranges::count_if(lambda, [](double l) { return l < 0.0; });
+      const auto z = eigen.eigenvectors().leftCols(negative);
+      reduced.noalias() -= z * lambda.head(negative).asDiagonal() * z.transpose();
+      const Eigen::MatrixXd system = Eigen::MatrixXd::Identity(m, m) + h * reduced;
+      return cholesky.matrixL() * system.partialPivLu().solve(cholesky.matrixL().solve(c));
+    }
   }
-
-  void evaluate(const Articulation& a, std::span<const float> dof_vel, std::vector<float>& c_v) {
-    algorithm::forward_kinematics::propagate_articulation_velocities(scene_, links_, dof_vel, a);
-    const InverseDynamicsInput input{*zero_acc_, links_, *no_forces_, MotionVector{}};
-    articulation_inverse_dynamics(scene_, inertias_, input, {c_v, *accelerations_, *forces_}, a);
-  }
-
-private:
-  const model::scene::LowPhyScene& scene_;
-  const model::link::LinkInertias& inertias_;
-  /// A copy of the step's link kinematics whose velocities are rewritten (taken only
-  /// on steps that turn fast).
-  data::kinematics::LinkKinematics links_;
-  tarven_utils::mem::object::Guard<std::vector<float>> zero_acc_;
-  tarven_utils::mem::object::Guard<std::vector<ForceVector>> no_forces_;
-  tarven_utils::mem::object::Guard<std::vector<MotionVector>> accelerations_;
-  tarven_utils::mem::object::Guard<std::vector<ForceVector>> forces_;
-};
-
-/// D without the part that speeds motion up: D = K + S with K skew (turning the
-/// velocity, energy-neutral) and S symmetric; of S = M·V·Λ·Vᵀ·M (Vᵀ·M·V = 1) only
-/// the positive Λ are kept. A negative λ is a real growth of the motion (a link
-/// whipped as its chain folds); taken implicitly, (1 − hλ/2)/(1 − hλ) overshoots it
-/// without bound as h·|λ| nears 1, while left out of M + h·D it grows by 1 + h|λ|/2
-/// a step, below the exact e^(h|λ|/2).
-Eigen::MatrixXd damping_part(const Eigen::MatrixXd& M, const Eigen::MatrixXd& D) {
-  const Eigen::MatrixXd S = 0.5 * (D + D.transpose());
-  const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> eigen(S, M);
-  if (eigen.info() != Eigen::Success) return D - S;
-  const Eigen::MatrixXd MV = M * eigen.eigenvectors();
-  const Eigen::VectorXd positive = eigen.eigenvalues().cwiseMax(0.0);
-  return (D - S) + MV * positive.asDiagonal() * MV.transpose();
+  const Eigen::MatrixXd skew = 0.5 * (D - D.transpose());
+  return M * (M + h * skew).partialPivLu().solve(c);
 }
 
-/// c_v′ = M·(M + h·D′)⁻¹·c_v for articulation a, D′ the `damping_part` of D, into its entries of `bias_force`
-/// (c − c_v + c_v′).
-void implicit_articulation(const Articulation& a, VelocityProducts& products, std::span<const float> dof_vel,
+/// c_v′ = M·(M + h·D′)⁻¹·c_v for articulation a (`damped_implicit_products`), into its entries of
+/// `bias_force` (c − c_v + c_v′).
+void implicit_articulation(const Articulation& a, VelocityProductJacobian& jacobian, std::span<const float> dof_vel,
                            std::span<const float> mass_matrix, std::span<const double> mass_matrix_in_double,
-                           float timestep, std::span<float> bias_force,
-                           std::vector<float>& perturbed, std::vector<float>& c_v, std::vector<float>& plus,
-                           std::vector<float>& minus) {
+                           float timestep, std::span<float> bias_force, std::vector<float>& c_v) {
   const auto m = static_cast<Eigen::Index>(a.dof_count);
   const std::uint64_t entries = a.dof_count * a.dof_count;
   const std::span<const float> block = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, entries);
@@ -95,27 +74,11 @@ void implicit_articulation(const Articulation& a, VelocityProducts& products, st
           : Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXd>(
                 algorithm::link_tree::checked_block(mass_matrix_in_double, a.mass_matrix_offset, entries).data(), m,
                 m));
-  products.evaluate(a, dof_vel, c_v);
-  float largest = 1.0f;
-  for (Eigen::Index k = 0; k < m; ++k) largest = std::max(largest, std::fabs(dof_vel[a.dof_start + k]));
-  const float epsilon = largest;
-  Eigen::MatrixXd D(m, m);
-  perturbed.assign(dof_vel.begin(), dof_vel.end());
-  for (Eigen::Index k = 0; k < m; ++k) {
-    const std::uint64_t dof = a.dof_start + static_cast<std::uint64_t>(k);
-    perturbed[dof] = dof_vel[dof] + epsilon;
-    products.evaluate(a, perturbed, plus);
-    perturbed[dof] = dof_vel[dof] - epsilon;
-    products.evaluate(a, perturbed, minus);
-    perturbed[dof] = dof_vel[dof];
-    for (Eigen::Index r = 0; r < m; ++r) {
-      const std::uint64_t row = a.dof_start + static_cast<std::uint64_t>(r);
-      D(r, k) = (static_cast<double>(plus[row]) - static_cast<double>(minus[row])) / (2.0 * epsilon);
-    }
-  }
+  Eigen::MatrixXd D;
+  jacobian.evaluate(a, dof_vel, c_v, D);
   Eigen::VectorXd c(m);
   for (Eigen::Index r = 0; r < m; ++r) c[r] = c_v[a.dof_start + static_cast<std::uint64_t>(r)];
-  const Eigen::VectorXd implicit = M * (M + static_cast<double>(timestep) * damping_part(M, D)).partialPivLu().solve(c);
+  const Eigen::VectorXd implicit = damped_implicit_products(M, D, c, static_cast<double>(timestep));
   for (Eigen::Index r = 0; r < m; ++r) {
     if (!std::isfinite(implicit[r])) return;  // a singular M + h·D keeps the explicit terms
   }
@@ -137,15 +100,11 @@ void take_fast_velocity_products_implicitly(const model::scene::LowPhyScene& sce
   const auto& articulations = scene.articulations.articulations;
   const auto fast = [&](const Articulation& a) { return a.dof_count > 0 && turns_fast(a, links, timestep); };
   if (std::ranges::none_of(articulations, fast)) return;
-  VelocityProducts products(scene, inertias, links, pools);
-  auto perturbed = ObjectPools::take<std::vector<float>>(pools);
+  VelocityProductJacobian jacobian(scene, inertias, links, pools);
   auto c_v = ObjectPools::take<std::vector<float>>(pools);
-  auto plus = ObjectPools::take<std::vector<float>>(pools);
-  auto minus = ObjectPools::take<std::vector<float>>(pools);
   for (const Articulation& a : articulations) {
     if (!fast(a)) continue;
-    implicit_articulation(a, products, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *perturbed,
-                          *c_v, *plus, *minus);
+    implicit_articulation(a, jacobian, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *c_v);
   }
 }
 

@@ -24,11 +24,10 @@ inline constexpr float kFastTurnPerStep = 0.1f;
 /// step to step without any force. For such an articulation c_v is replaced by
 ///   c_v′ = M·(M + h·D′)⁻¹·c_v,   D = ∂c_v/∂q̇,
 /// so that the step's M⁻¹·c_v′ is the linearly implicit (M + h·D′)⁻¹·c_v, with D′
-/// the part of D that turns or damps the motion (`damping_part`). c_v is
-/// quadratic in q̇, so the central difference
-///   D·e_k = (c_v(q̇ + ε·e_k) − c_v(q̇ − ε·e_k)) / 2ε
-/// is exact up to rounding; the small system is solved in double precision, as M
-/// of a robot with light fingers is far from well conditioned.
+/// the part of D that turns or damps the motion (`damped_implicit_products`). D is
+/// taken by central differences (`VelocityProductJacobian`); the small system is
+/// solved in double precision, as M of a robot with light fingers is far from well
+/// conditioned.
 ///
 /// `mass_matrix` is M with armature as `InertiaMatrixBiasForce` stores it, and
 /// `mass_matrix_in_double` its double-precision copy or nothing (as stored there too: a long

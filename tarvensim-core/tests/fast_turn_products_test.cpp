@@ -1,0 +1,160 @@
+// The velocity products of a fast-turning articulation, taken linearly implicitly, against
+// their closed form computed here from whole-scene passes.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include "dynamics_fixtures.hpp"
+#include "low_scene_fixtures.hpp"
+#include "tarven_testing/fault_message.hpp"
+#include "tarvensim_core/algorithm/forward_kinematics.hpp"
+#include "tarvensim_core/data/kinematics/link_kinematics.hpp"
+#include "tarvensim_core/model/link/link_inertias.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
+#include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
+
+namespace {
+
+namespace fk = tarvensim_core::algorithm::forward_kinematics;
+using dynamics_fixtures::body;
+using dynamics_fixtures::Sim;
+using low_scene_fixtures::joint_link;
+using low_scene_fixtures::offset_frame;
+using tarvensim_core::data::kinematics::LinkKinematics;
+using tarvensim_core::model::joint::LowJointKind;
+using tarvensim_core::model::link::LinkInertias;
+using tarvensim_core::model::scene::LowPhyScene;
+using tarvensim_core::pipeline::inertia_force::ForceVector;
+using tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce;
+using tarvensim_core::pipeline::inertia_force::MotionVector;
+
+constexpr float kG = 9.81f;
+constexpr double kTimestep = 0.01;  // Options' default
+
+/// A hinge link of `flailing_tree` with its angle and speed.
+struct Limb {
+  tarvensim_core::model::scene_builder::LinkDesc link;
+  float angle, speed;
+};
+
+/// A free base carrying an arm with a light hand at 30 rad/s (0.3 rad in a step), and a leg
+/// with a foot. In depth-first order (arm, hand, leg, foot), or with the leg before the hand,
+/// so that the arm's subtree is not a run of consecutive links and the leg's foot lies past
+/// it. Returns the builder and the hinges' angles and speeds in link order.
+std::tuple<tarvensim_core::model::scene_builder::LowPhySceneBuilder, std::vector<float>, std::vector<float>>
+flailing_tree(bool depth_first) {
+  const std::uint64_t arm_link = 3, leg_link = depth_first ? 5 : 4;
+  Limb arm{joint_link(LowJointKind::Hinge, 2, body(0.4f, {0, 0, -0.15f}, {0.004f, 0.004f, 0.001f}),
+                      Eigen::Vector3f::UnitX()), 0.4f, 12.0f};
+  arm.link.joint_frame = offset_frame({0.2f, 0.1f, 0});
+  Limb hand{joint_link(LowJointKind::Hinge, arm_link, body(0.05f, {0.03f, 0, 0}, {2e-5f, 3e-5f, 2e-5f}),
+                       Eigen::Vector3f::UnitY()), -0.7f, 30.0f};
+  hand.link.joint_frame = offset_frame({0, 0, -0.3f});
+  Limb leg{joint_link(LowJointKind::Hinge, 2, body(0.8f, {0, 0.02f, -0.2f}, {0.01f, 0.01f, 0.002f}),
+                      Eigen::Vector3f(0, 1, 1).normalized()), 0.5f, -9.0f};
+  leg.link.joint_frame = offset_frame({0, -0.1f, -0.2f});
+  Limb foot{joint_link(LowJointKind::Hinge, leg_link, body(0.3f, {0.05f, 0, -0.02f}, {5e-4f, 1e-3f, 1e-3f}),
+                       Eigen::Vector3f::UnitY()), 0.2f, 6.0f};
+  foot.link.joint_frame = offset_frame({0, 0, -0.4f});
+  tarvensim_core::model::scene_builder::LowPhySceneBuilder builder{tarvensim_core::model::options::Options{}};
+  builder.add_link(joint_link(LowJointKind::Translation, 0, std::nullopt));
+  builder.add_link(joint_link(LowJointKind::Spherical, 1, body(3.0f, {0.05f, 0, 0.1f}, {0.05f, 0.08f, 0.06f})));
+  std::vector<float> angles, speeds;
+  for (const Limb* limb : depth_first ? std::array{&arm, &hand, &leg, &foot} : std::array{&arm, &leg, &hand, &foot}) {
+    builder.add_link(limb->link);
+    angles.push_back(limb->angle);
+    speeds.push_back(limb->speed);
+  }
+  builder.compute_articulations();
+  builder.compute_dof_to_link();
+  return {std::move(builder), angles, speeds};
+}
+
+/// τ of whole-scene inverse dynamics at q̈ = 0 for link velocities propagated from `dof_vel`,
+/// with the world link's acceleration `a0`.
+Eigen::VectorXd inverse_dynamics_at_rest_acceleration(const Sim& sim, const std::vector<float>& dof_vel,
+                                                      const MotionVector& a0) {
+  const auto& scene = sim.model.store().get<LowPhyScene>();
+  LinkKinematics links = sim.get<LinkKinematics>();
+  fk::propagate_link_velocities(scene, links, dof_vel);
+  const std::vector<float> qdd(scene.num_dof_vel, 0.0f);
+  const std::vector<ForceVector> no_forces(scene.links.size());
+  std::vector<float> tau;
+  std::vector<MotionVector> accelerations;
+  std::vector<ForceVector> forces;
+  tarvensim_core::pipeline::inertia_force::inverse_dynamics(scene, sim.model.store().get<LinkInertias>(),
+                                                            {qdd, links, no_forces, a0}, {tau, accelerations, forces});
+  return Eigen::Map<const Eigen::VectorXf>(tau.data(), static_cast<Eigen::Index>(tau.size())).cast<double>();
+}
+
+// c = c_g − c_v + M·(M + h·D′)⁻¹·c_v, with D = ∂c_v/∂q̇ by central differences of whole passes
+// and D′ = D − S₋, S₋ the negative part of D's symmetric part in M's metric.
+class FastTurnProducts : public testing::TestWithParam<bool> {};
+
+TEST_P(FastTurnProducts, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
+  auto [builder, angles, speeds] = flailing_tree(GetParam());
+  Sim sim(dynamics_fixtures::dynamics_model(std::move(builder)));
+  const Eigen::Quaternionf q(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, -1, 2).normalized()));
+  sim.dof().dof_pos = {0.1f, 0.2f, 0.3f, q.x(), q.y(), q.z(), q.w()};
+  sim.dof().dof_pos.insert(sim.dof().dof_pos.end(), angles.begin(), angles.end());
+  std::vector<float> v = {0.5f, -1.0f, 0.3f, 2.0f, -1.5f, 4.0f};
+  v.insert(v.end(), speeds.begin(), speeds.end());
+  sim.dof().dof_vel = v;
+  sim.step();
+
+  const auto n = static_cast<Eigen::Index>(v.size());
+  const auto& stored = sim.get<InertiaMatrixBiasForce>();
+  ASSERT_EQ(stored.inertia_matrix.size(), v.size() * v.size());
+  const Eigen::MatrixXd M = Eigen::Map<const Eigen::MatrixXf>(stored.inertia_matrix.data(), n, n).cast<double>();
+  const Eigen::VectorXd c_v = inverse_dynamics_at_rest_acceleration(sim, v, MotionVector{});
+  const Eigen::VectorXd c_g =
+      inverse_dynamics_at_rest_acceleration(sim, v, MotionVector::from_parts({0, 0, 0}, {0, 0, kG}));
+  const float epsilon = *std::ranges::max_element(v);
+  Eigen::MatrixXd D(n, n);
+  for (Eigen::Index k = 0; k < n; ++k) {
+    std::vector<float> plus = v, minus = v;
+    plus[static_cast<std::size_t>(k)] += epsilon;
+    minus[static_cast<std::size_t>(k)] -= epsilon;
+    D.col(k) = (inverse_dynamics_at_rest_acceleration(sim, plus, MotionVector{}) -
+                inverse_dynamics_at_rest_acceleration(sim, minus, MotionVector{})) /
+               (2.0 * epsilon);
+  }
+  const Eigen::MatrixXd S = 0.5 * (D + D.transpose());
+  const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> eigen(S, M);
+  ASSERT_EQ(eigen.info(), Eigen::Success);
+  ASSERT_LT(eigen.eigenvalues().minCoeff(), 0.0);
+  ASSERT_GT(eigen.eigenvalues().maxCoeff(), 0.0);
+  const Eigen::MatrixXd MV = M * eigen.eigenvectors();
+  const Eigen::MatrixXd D_kept = D - MV * eigen.eigenvalues().cwiseMin(0.0).asDiagonal() * MV.transpose();
+  const Eigen::VectorXd expected = c_g - c_v + M * (M + kTimestep * D_kept).partialPivLu().solve(c_v);
+
+  const Eigen::VectorXd c = Eigen::Map<const Eigen::VectorXf>(stored.bias_force.data(), n).cast<double>();
+  const double tolerance = 1e-5 * expected.cwiseAbs().maxCoeff();
+  EXPECT_GT((expected - c_g).cwiseAbs().maxCoeff(), 100 * tolerance);  // the implicit terms matter here
+  for (Eigen::Index r = 0; r < n; ++r) EXPECT_NEAR(c[r], expected[r], tolerance) << "dof " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkOrders, FastTurnProducts, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "DepthFirst" : "ASubtreeSplit";
+                         });
+
+TEST(FastTurnProductSpans, ASpanOfLinkVelocitiesOutsideTheScenesLinksFaults) {
+  Sim sim(dynamics_fixtures::dynamics_model(std::get<0>(flailing_tree(true))));
+  const auto& scene = sim.model.store().get<LowPhyScene>();
+  LinkKinematics links = sim.get<LinkKinematics>();
+  const std::vector<float> v(scene.num_dof_vel, 1.0f);
+  for (const auto& [first, end] : {std::pair<std::uint64_t, std::uint64_t>{0, 2}, {3, 2}, {1, 8}}) {
+    EXPECT_EQ(fault_message([&] { fk::propagate_link_span_velocities(scene, links, v, first, end); }),
+              "Matrix slicing out of bounds.")
+        << first << ", " << end;
+  }
+}
+
+}  // namespace
