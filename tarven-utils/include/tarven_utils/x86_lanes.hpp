@@ -20,14 +20,16 @@
 // - min and max are x86's "a < b ? a : b" (a > b for max): the second operand on a NaN or
 //   on two zeros, built from a compare and a select, not NEON's fmin/fmax, which differ
 //   there. SIMDe keeps those forms unless its fast-NaN mode is on, which is refused below.
-// - compares, bit operations, shuffles, blends, masked loads and stores, movemask and the
-//   lane moves are exact by nature.
+// - compares, bit operations, shuffles, blends, movemask and the lane moves are exact by
+//   nature.
 // The kernels use no approximate intrinsic (rcp, rsqrt), whose values differ between x86
 // and NEON. A new NaN (0/0, inf − inf) is where the two still differ, in scalar code as
 // much as in vectors: x86 makes it negative, arm64 positive.
 //
-// The 256-bit kernels compile here too, on two NEON registers a packet, but do not run:
-// arm64 has no wider vectors than its 128 bits, so `has_wide_vectors` is false there.
+// The 256-bit kernels compile here too, on two NEON registers a packet, but must not run:
+// arm64 has no wider vectors than its 128 bits, so `has_wide_vectors` is false there, and
+// SIMDe's masked loads read the whole packet, masked-off lanes included, where x86 reads
+// only the lanes the mask keeps.
 
 #if defined(__x86_64__)
 #include <immintrin.h>
