@@ -55,12 +55,12 @@ template <std::uint64_t W>
 }
 
 void multiply_baseline(const float* a, std::uint64_t n, const float* x, float* y) { multiply<4>(a, n, x, y); }
-[[gnu::target("avx2")]] void multiply_wide(const float* a, std::uint64_t n, const float* x, float* y) {
+TARVEN_TARGET_AVX2 void multiply_wide(const float* a, std::uint64_t n, const float* x, float* y) {
   multiply<8>(a, n, x, y);
 }
 
 void substitute_baseline(const float* l, std::uint64_t n, float* b) { substitute<4>(l, n, b); }
-[[gnu::target("avx2")]] void substitute_wide(const float* l, std::uint64_t n, float* b) { substitute<8>(l, n, b); }
+TARVEN_TARGET_AVX2 void substitute_wide(const float* l, std::uint64_t n, float* b) { substitute<8>(l, n, b); }
 
 std::uint64_t square_size(const algebra_sparse::DMatrix<float>& A) {
   const auto n = static_cast<std::uint64_t>(A.rows());
