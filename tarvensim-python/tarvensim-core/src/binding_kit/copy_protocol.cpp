@@ -64,33 +64,38 @@ PyTypeObject* common_base_below(const py::module_& module) {
 }
 
 /// Every class derived from `base` so far, each once, walked without recursion: the
-/// classes pybind11 has made, in this module and any other.
-std::vector<PyTypeObject*> classes_under(PyTypeObject* base) {
-  std::vector<PyTypeObject*> out;
-  std::unordered_set<PyTypeObject*> seen{base};
-  std::vector<PyTypeObject*> pending{base};
+/// classes pybind11 has made, in this module and any other. `__subclasses__` holds its
+/// classes weakly, so the walk keeps a reference to each.
+std::vector<py::object> classes_under(PyTypeObject* base) {
+  std::vector<py::object> out;
+  std::unordered_set<PyObject*> seen{reinterpret_cast<PyObject*>(base)};
+  std::vector<py::object> pending{py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(base))};
   while (!pending.empty()) {
-    PyTypeObject* type = pending.back();
+    const py::object type = std::move(pending.back());
     pending.pop_back();
-    const py::list subclasses = py::handle(reinterpret_cast<PyObject*>(type)).attr("__subclasses__")();
-    for (const py::handle subclass : subclasses) {
-      auto* derived = reinterpret_cast<PyTypeObject*>(subclass.ptr());
-      if (!seen.insert(derived).second) continue;
+    const py::list subclasses = type.attr("__subclasses__")();
+    for (std::size_t i = 0; i < subclasses.size(); ++i) {
+      py::object derived = subclasses[i];
+      if (!seen.insert(derived.ptr()).second) continue;
       out.push_back(derived);
-      pending.push_back(derived);
+      pending.push_back(std::move(derived));
     }
   }
   return out;
 }
+
+/// The type object a class handle holds.
+PyTypeObject* type_of(const py::object& type) { return reinterpret_cast<PyTypeObject*>(type.ptr()); }
 
 }  // namespace
 
 void refuse_copy_protocol(py::module_& module) {
   PyTypeObject* base = common_base_below(module);
   if (base == nullptr) return;
-  const std::vector<PyTypeObject*> classes = classes_under(base);
+  const std::vector<py::object> classes = classes_under(base);
   const std::string prefix = std::string(py::str(module.attr("__name__"))) + ".";
-  for (PyTypeObject* type : classes) {
+  for (const py::object& handle : classes) {
+    PyTypeObject* type = type_of(handle);
     // A class's full name is "<module>.<name>" (pybind11 names heap types so).
     if (!std::string_view(type->tp_name).starts_with(prefix)) continue;
     set_method(type, reduce_method);
@@ -102,8 +107,8 @@ void refuse_copy_protocol(py::module_& module) {
   if (base->tp_new == &registered_only_new) return;
   pybind11_base = base;
   pybind11_new = base->tp_new;
-  for (PyTypeObject* type : classes) {
-    if (type->tp_new == pybind11_new) type->tp_new = &registered_only_new;
+  for (const py::object& handle : classes) {
+    if (type_of(handle)->tp_new == pybind11_new) type_of(handle)->tp_new = &registered_only_new;
   }
   base->tp_new = &registered_only_new;
   // pybind11 sets a new class's base itself; a class statement deriving from the base
