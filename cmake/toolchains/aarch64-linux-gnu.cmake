@@ -31,6 +31,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # pkg-config reads the arm64 packages' files, never the host's.
 set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
+# The build links with LLD (-fuse-ld=lld), which a cross GCC looks for under its own
+# prefixed name only: -B names LLVM's folder, where it is plain ld.lld.
+find_program(TARVEN_LLD ld.lld REQUIRED)
+file(REAL_PATH "${TARVEN_LLD}" tarven_lld)
+get_filename_component(tarven_lld_folder "${tarven_lld}" DIRECTORY)
+set(tarven_arm64_link_flags "-B${tarven_lld_folder}")
+
 if(TARVEN_ARM64_SYSROOT)
   # Headers with a processor-dependent part (OpenSSL's configuration, Python's pyconfig.h)
   # keep it under the multiarch folder.
@@ -39,12 +46,12 @@ if(TARVEN_ARM64_SYSROOT)
         ${TARVEN_ARM64_SYSROOT}/usr/include/aarch64-linux-gnu ${TARVEN_ARM64_SYSROOT}/usr/include)
   endforeach()
   # The unpacked libraries' own dependencies resolve at link time from the same folders.
-  set(tarven_arm64_link_flags
-      "-Wl,-rpath-link,${TARVEN_ARM64_SYSROOT}/usr/lib/aarch64-linux-gnu -Wl,-rpath-link,${TARVEN_ARM64_SYSROOT}/lib/aarch64-linux-gnu")
-  foreach(kind EXE SHARED MODULE)
-    set(CMAKE_${kind}_LINKER_FLAGS_INIT "${tarven_arm64_link_flags}")
-  endforeach()
+  string(APPEND tarven_arm64_link_flags " -Wl,-rpath-link,${TARVEN_ARM64_SYSROOT}/usr/lib/aarch64-linux-gnu"
+                                         " -Wl,-rpath-link,${TARVEN_ARM64_SYSROOT}/lib/aarch64-linux-gnu")
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "${TARVEN_ARM64_SYSROOT}")
   set(ENV{PKG_CONFIG_LIBDIR}
       "${TARVEN_ARM64_SYSROOT}/usr/lib/aarch64-linux-gnu/pkgconfig:${TARVEN_ARM64_SYSROOT}/usr/share/pkgconfig")
 endif()
+foreach(kind EXE SHARED MODULE)
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "${tarven_arm64_link_flags}")
+endforeach()

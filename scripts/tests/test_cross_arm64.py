@@ -1,6 +1,7 @@
 """The arm64 cross build's pieces, checked without the build itself (scripts/cross-arm64 is
 what .ci/run runs): its package list parses, and its toolchain file configures a small
-project whose threaded program runs under the emulator the file names."""
+project whose threaded program links with LLD, as the tree does, and runs under the
+emulator the file names."""
 
 import re
 import shutil
@@ -63,6 +64,7 @@ def test_the_toolchain_file_builds_a_threaded_program_that_runs_under_its_emulat
     (source / "main.cpp").write_text(THREADED)
     (source / "CMakeLists.txt").write_text(
         "cmake_minimum_required(VERSION 3.25)\nproject(probe CXX)\nfind_package(Threads REQUIRED)\n"
+        "add_link_options(-fuse-ld=lld)\n"
         "add_executable(probe main.cpp)\ntarget_link_libraries(probe PRIVATE Threads::Threads)\n"
         "enable_testing()\nadd_test(NAME probe COMMAND probe)\n")
     build = tmp_path / "build"
