@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "scaled_columns.hpp"
 #include "slice_check.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::ops {
 

@@ -11,9 +11,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include <Eigen/Core>
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::detail {
 
@@ -78,8 +79,8 @@ struct WeighedColumns {
 /// The rows at[0 .. P − 1] + 0 .. 7 of `wide_combine_columns`, in one walk over the terms;
 /// each sum in a variable of its own, so that it stays in a register.
 template <bool FromZero, int P, class Terms>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_combine_rows(const std::uint64_t* at, float w0,
-                                                                          const float* x0, Terms terms, float* y) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_combine_rows(const std::uint64_t* at, float w0,
+                                                                        const float* x0, Terms terms, float* y) {
   static_assert(P >= 1 && P <= 4);
   const auto a0 = at[0], a1 = at[1], a2 = at[2], a3 = at[3];
   const __m256 first = _mm256_set1_ps(w0);
@@ -117,8 +118,8 @@ template <bool FromZero, int P, class Terms>
 /// `FromZero` adds the first term to +0 (as a matrix–vector product's sums start) rather than
 /// taking the product itself: a −0 product then gives +0.
 template <bool FromZero = false, class Terms>
-[[gnu::target("avx2")]] void wide_combine_columns(std::uint64_t n, float w0, const float* x0, const Terms& terms,
-                                                  float* y) {
+TARVEN_TARGET_AVX2 void wide_combine_columns(std::uint64_t n, float w0, const float* x0, const Terms& terms,
+                                             float* y) {
   for (std::uint64_t i = 0; i < n; i += 32) {
     const std::uint64_t at[4] = {std::min(i, n - 8), std::min(i + 8, n - 8), std::min(i + 16, n - 8),
                                  std::min(i + 24, n - 8)};

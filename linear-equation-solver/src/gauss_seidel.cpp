@@ -49,7 +49,7 @@ template <class Sums>
   return linear_sweep_rows<false>(problem, sums);
 }
 
-[[gnu::target("avx2")]] LinearStepResult wide_linear_sweep(LinearEquations& problem) {
+TARVEN_TARGET_AVX2 LinearStepResult wide_linear_sweep(LinearEquations& problem) {
   return linear_sweep<detail::RowSums<8>>(problem);
 }
 

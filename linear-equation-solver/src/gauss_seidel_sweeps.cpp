@@ -26,8 +26,8 @@ template <std::size_t Width>
 }
 
 /// `carried_sweep` eight rows to a packet, compiled for AVX2 and flattened (see `wide_sweep`).
-[[gnu::target("avx2"), gnu::flatten]] MlcpStepResult wide_carried_sweep(lcp::MixedDLCP& p,
-                                                                        detail::CarriedSums& carried) {
+[[gnu::flatten]] TARVEN_TARGET_AVX2 MlcpStepResult wide_carried_sweep(lcp::MixedDLCP& p,
+                                                                      detail::CarriedSums& carried) {
   return carried_sweep<8>(p, carried);
 }
 

@@ -5,12 +5,24 @@
 
 namespace tarven_utils {
 
+namespace {
+
+#if defined(__x86_64__)
+bool cpu_has_avx2() { return __builtin_cpu_supports("avx2"); }
+bool cpu_has_avx512f() { return __builtin_cpu_supports("avx512f"); }
+#else
+bool cpu_has_avx2() { return false; }
+bool cpu_has_avx512f() { return false; }
+#endif
+
+}  // namespace
+
 bool wide_vectors_chosen(bool processor_has_avx2, const char* simd_setting) {
   return processor_has_avx2 && (simd_setting == nullptr || std::string_view(simd_setting) != "baseline");
 }
 
 bool has_wide_vectors() {
-  static const bool chosen = wide_vectors_chosen(__builtin_cpu_supports("avx2"), std::getenv("TARVEN_SIMD"));
+  static const bool chosen = wide_vectors_chosen(cpu_has_avx2(), std::getenv("TARVEN_SIMD"));
   return chosen;
 }
 
@@ -20,8 +32,7 @@ bool widest_vectors_chosen(bool processor_has_avx2, bool processor_has_avx512f, 
 }
 
 bool has_widest_vectors() {
-  static const bool chosen = widest_vectors_chosen(
-      __builtin_cpu_supports("avx2"), __builtin_cpu_supports("avx512f"), std::getenv("TARVEN_SIMD"));
+  static const bool chosen = widest_vectors_chosen(cpu_has_avx2(), cpu_has_avx512f(), std::getenv("TARVEN_SIMD"));
   return chosen;
 }
 

@@ -6,10 +6,10 @@
 #include <limits>
 #include <span>
 
-#include <emmintrin.h>
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim::simulator {
 

@@ -6,8 +6,6 @@
 #include <optional>
 #include <type_traits>
 
-#include <immintrin.h>
-
 #include <fmt/format.h>
 
 #include "../scaled_columns.hpp"
@@ -21,6 +19,7 @@
 #include "wide_short_chain_inverse.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::ltl {
 
@@ -418,8 +417,8 @@ template <std::uint64_t N, class Rule, class Column>
   return factorize_short_chain<N>(column, rule, refused);
 }
 template <std::uint64_t N, class Rule, class Column>
-[[gnu::noinline, gnu::target("avx2")]] bool wide_factorize_short_chain(Column column, Rule& rule,
-                                                                       std::uint64_t& refused) {
+[[gnu::noinline]] TARVEN_TARGET_AVX2 bool wide_factorize_short_chain(Column column, Rule& rule,
+                                                                     std::uint64_t& refused) {
   if constexpr (N < kWideShortChainProduct)
     return factorize_short_chain<N>(column, rule, refused);
   else
@@ -494,7 +493,7 @@ template <std::uint64_t N, class Column>
   invert_short_chain<N>(column, product);
 }
 template <std::uint64_t N, class Column>
-[[gnu::noinline, gnu::target("avx2")]] void wide_invert_short_chain(Column column, Column product) {
+[[gnu::noinline]] TARVEN_TARGET_AVX2 void wide_invert_short_chain(Column column, Column product) {
   if constexpr (N < kWideShortChainProduct) {
     invert_short_chain<N>(column, product);
   } else {
@@ -572,7 +571,7 @@ template <class Rule, class Column>
   return factorize_rows<false>(parents, column, rule, refused);
 }
 template <class Rule, class Column>
-[[gnu::noinline, gnu::flatten, gnu::target("avx2")]] bool wide_factorize_rows(std::span<const std::uint64_t> parents, Column column,
+[[gnu::noinline, gnu::flatten]] TARVEN_TARGET_AVX2 bool wide_factorize_rows(std::span<const std::uint64_t> parents, Column column,
                                                                 Rule& rule, std::uint64_t& refused) {
   return factorize_rows<true>(parents, column, rule, refused);
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include <xmmintrin.h>
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 

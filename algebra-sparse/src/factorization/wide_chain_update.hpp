@@ -7,20 +7,21 @@
 #include <array>
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "wide_lanes.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
 /// y[a] ← y[a] − x_r[a]·w_r for r = 0 … R − 1 in turn, for a ∈ [begin, end): packets of eight
 /// from `begin`, then one of the lanes left (the others neither loaded nor stored).
 template <int R>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_subtract_scaled(float* y,
-                                                                             const std::array<const float*, R>& x,
-                                                                             const std::array<float, R>& w,
-                                                                             std::uint64_t begin, std::uint64_t end) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_subtract_scaled(float* y,
+                                                                           const std::array<const float*, R>& x,
+                                                                           const std::array<float, R>& w,
+                                                                           std::uint64_t begin, std::uint64_t end) {
   __m256 weight[R];
   for (int r = 0; r < R; ++r) weight[r] = _mm256_set1_ps(w[r]);
   std::uint64_t a = begin;
@@ -42,8 +43,8 @@ template <int R>
 /// [bottom, top] of the chain takes, in column b, one scaled subtraction over its rows
 /// [max(b, bottom), top].
 template <int R, class Column>
-[[gnu::target("avx2")]] inline void wide_update_chain(const std::uint64_t* parents, const Column& column,
-                                                      std::uint64_t top, const std::array<const float*, R>& rows) {
+TARVEN_TARGET_AVX2 inline void wide_update_chain(const std::uint64_t* parents, const Column& column,
+                                                 std::uint64_t top, const std::array<const float*, R>& rows) {
   std::array<float, R> w;
   while (top != elimination_tree::NO_PARENT) {
     // The run's own columns b, from its top down, take rows [b, top]; the columns above it

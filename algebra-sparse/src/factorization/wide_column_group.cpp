@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include <immintrin.h>
-
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "wide_lanes.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
@@ -16,9 +17,9 @@ namespace {
 /// b + m − 1 down to b, then every column the segments of b's ancestors.
 /// Masked (P = 1, at[0] = 0) takes only the `lanes` of each packet.
 template <int P, int G, bool Masked>
-[[gnu::target("avx2"), gnu::always_inline]] inline void group_rows(const std::uint64_t* at, const float* x,
-                                                                   std::uint64_t stride, const std::uint64_t* parents,
-                                                                   std::uint64_t b, float* const* y, __m256i lanes) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void group_rows(const std::uint64_t* at, const float* x,
+                                                                 std::uint64_t stride, const std::uint64_t* parents,
+                                                                 std::uint64_t b, float* const* y, __m256i lanes) {
   static_assert(P >= 1 && P <= 4 && G >= 2 && G <= 3);
   const float* const seg_b = x + b * stride + b;
   __m256 sum[G][P];
@@ -62,9 +63,9 @@ template <int P, int G, bool Masked>
 
 /// `wide_column_group` for G columns.
 template <int G>
-[[gnu::target("avx2"), gnu::always_inline]] inline void group_columns(const float* x, std::uint64_t stride,
-                                                                      const std::uint64_t* parents, std::uint64_t b,
-                                                                      std::uint64_t rows, float* const* y) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void group_columns(const float* x, std::uint64_t stride,
+                                                                    const std::uint64_t* parents, std::uint64_t b,
+                                                                    std::uint64_t rows, float* const* y) {
   if (rows < 8) {
     const std::uint64_t at[1] = {0};
     group_rows<1, G, true>(at, x, stride, parents, b, y, leading_lanes(rows));
@@ -88,9 +89,9 @@ template <int G>
 // Up to four packets of eight rows per walk, the last one ending at `rows` (overlapping the
 // one before it, to the same bits), as `wide_combine_columns` goes; fewer than eight rows in
 // one packet of that many lanes.
-[[gnu::target("avx2")]] void wide_column_group(const float* x, std::uint64_t stride, const std::uint64_t* parents,
-                                               std::uint64_t b, std::uint64_t count, std::uint64_t rows,
-                                               float* const* y) {
+TARVEN_TARGET_AVX2 void wide_column_group(const float* x, std::uint64_t stride, const std::uint64_t* parents,
+                                          std::uint64_t b, std::uint64_t count, std::uint64_t rows,
+                                          float* const* y) {
   if (count == 3)
     group_columns<3>(x, stride, parents, b, rows, y);
   else

@@ -4,12 +4,13 @@
 #include <bit>
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "columns_by_bytes.hpp"
 #include "tile_transpose.hpp"
 #include "wide_lanes.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
@@ -26,25 +27,25 @@ inline const float* previous_column(const float* c, std::uint64_t stride) {
 /// keep their sums (x + (−0) = x, zeros' signs included), so that the chain of sums waits on
 /// its additions alone and the blend goes on the product.
 template <int T>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 add_leading(__m256 s, __m256 p) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 add_leading(__m256 s, __m256 p) {
   return _mm256_add_ps(s, _mm256_blend_ps(_mm256_set1_ps(-0.0f), p, (2 << T) - 1));
 }
 
 /// s's lanes g ≤ T ← s + L(j, l)·X(l, a + g), the term of l = a + T (c = column(l), which
 /// then steps to column(l − 1)).
 template <int T, bool Full>
-[[gnu::target("avx2"), gnu::always_inline]] inline void take_term(__m256& s, const float*& c, std::uint64_t j,
-                                                                  std::uint64_t a, __m256i loaded,
-                                                                  std::uint64_t stride) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void take_term(__m256& s, const float*& c, std::uint64_t j,
+                                                                std::uint64_t a, __m256i loaded,
+                                                                std::uint64_t stride) {
   s = add_leading<T>(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
   c = previous_column(c, stride);
 }
 
 /// `take_term` for T = count − 1 down to 0 (1 ≤ count ≤ 8), entered at T = count − 1.
 template <bool Full>
-[[gnu::target("avx2"), gnu::always_inline]] inline void take_last_terms(__m256& s, const float*& c, std::uint64_t j,
-                                                                        std::uint64_t a, __m256i loaded,
-                                                                        std::uint64_t stride, std::uint64_t count) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void take_last_terms(__m256& s, const float*& c, std::uint64_t j,
+                                                                      std::uint64_t a, __m256i loaded,
+                                                                      std::uint64_t stride, std::uint64_t count) {
   switch (count) {
     case 8: take_term<7, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
     case 7: take_term<6, Full>(s, c, j, a, loaded, stride); [[fallthrough]];
@@ -61,9 +62,9 @@ template <bool Full>
 /// lane, t, at `second` (its `loaded` lanes), in its lanes g ≤ T; c = column(l) then steps to
 /// column(l − 1).
 template <int T>
-[[gnu::target("avx2"), gnu::always_inline]] inline void take_pair_term(__m256& s, __m256& t, const float*& c,
-                                                                       std::uint64_t j, std::uint64_t second,
-                                                                       __m256i loaded, std::uint64_t stride) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void take_pair_term(__m256& s, __m256& t, const float*& c,
+                                                                     std::uint64_t j, std::uint64_t second,
+                                                                     __m256i loaded, std::uint64_t stride) {
   const __m256 w = _mm256_broadcast_ss(c + j);
   s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + second - 8)));
   t = add_leading<T>(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
@@ -74,8 +75,8 @@ template <int T>
 /// where those entries hold `off_chain`, as one whole store of x with them blended in (a
 /// later row's load takes its value from a whole store, and waits for a masked one to
 /// reach the cache), else by a masked store.
-[[gnu::target("avx2"), gnu::always_inline]] inline void store_lanes(float* p, std::uint64_t a, std::uint64_t limit,
-                                                                    __m256i loaded, __m256 x, __m256 off_chain) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void store_lanes(float* p, std::uint64_t a, std::uint64_t limit,
+                                                                  __m256i loaded, __m256 x, __m256 off_chain) {
   if (a + 8 <= limit)
     _mm256_storeu_ps(p + a, _mm256_blendv_ps(off_chain, x, _mm256_castsi256_ps(loaded)));
   else
@@ -89,10 +90,10 @@ template <int T>
 /// L(j, l)·X(l, i); from the packet's last node down to a, lane i only while l ≥ i. Row l of
 /// X lies along column l above its diagonal (X(l, l) on it), L(j, l) at (j, l) below it.
 template <bool Full>
-[[gnu::target("avx2"), gnu::always_inline]] inline void row_packet(const std::uint64_t* parents, const ColumnsByBytes& column,
-                                                                   std::uint64_t j, std::uint64_t a,
-                                                                   std::uint64_t count, float pivot,
-                                                                   std::uint64_t limit, __m256 off_chain) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void row_packet(const std::uint64_t* parents, const ColumnsByBytes& column,
+                                                                 std::uint64_t j, std::uint64_t a,
+                                                                 std::uint64_t count, float pivot,
+                                                                 std::uint64_t limit, __m256 off_chain) {
   const __m256i loaded = leading_lanes(count);
   const std::uint64_t last = a + count - 1;
   __m256 s = _mm256_setzero_ps();
@@ -116,11 +117,11 @@ template <bool Full>
 /// run, in one walk: while it is above the second packet both take every term; from the
 /// second packet's last node down to a + 8 the second takes its lanes as `row_packet` does
 /// and the first every term; then the first takes its own.
-[[gnu::target("avx2"), gnu::always_inline]] inline void row_packet_pair(const std::uint64_t* parents,
-                                                                        const ColumnsByBytes& column, std::uint64_t j,
-                                                                        std::uint64_t a, std::uint64_t count,
-                                                                        float pivot, std::uint64_t limit,
-                                                                        __m256 off_chain) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void row_packet_pair(const std::uint64_t* parents,
+                                                                      const ColumnsByBytes& column, std::uint64_t j,
+                                                                      std::uint64_t a, std::uint64_t count,
+                                                                      float pivot, std::uint64_t limit,
+                                                                      __m256 off_chain) {
   const std::uint64_t second = a + 8;
   const __m256i loaded = leading_lanes(count);
   const std::uint64_t last = second + count - 1;
@@ -154,7 +155,7 @@ template <bool Full>
 
 /// y[0 .. n) ← v: packets of eight, the last one ending at n (overlapping the one before),
 /// or one packet of n lanes when n < 8.
-[[gnu::target("avx2"), gnu::always_inline]] inline void fill(float* y, std::uint64_t n, __m256 v) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void fill(float* y, std::uint64_t n, __m256 v) {
   if (n < 8) {
     _mm256_maskstore_ps(y, leading_lanes(n), v);
     return;
@@ -173,7 +174,7 @@ template <bool Full>
 /// triangle, then zeros; the columns past the last of those lose rows b … b + 3 last (moved
 /// one by one first where no tile at n − 4 fits right of the diagonal tile). The rows past
 /// the last tile row (fewer than four) go one by one.
-[[gnu::target("avx2"), gnu::always_inline]] inline void move_upper_to_lower(const ColumnsByBytes& column, std::uint64_t n) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void move_upper_to_lower(const ColumnsByBytes& column, std::uint64_t n) {
   constexpr std::uint64_t P = 4;
   const __m128 zero = _mm_setzero_ps();
   // Lanes r ≥ c of column c of a diagonal tile lie on or below the diagonal.
@@ -216,8 +217,8 @@ template <bool Full>
 
 /// Row j of X along column j, its chain's runs starting where `run_start` notes.
 template <class RunStart>
-[[gnu::target("avx2"), gnu::always_inline]] inline void form_row(const std::uint64_t* tree, const ColumnsByBytes& column,
-                                                                 RunStart run_start, std::uint64_t j) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void form_row(const std::uint64_t* tree, const ColumnsByBytes& column,
+                                                               RunStart run_start, std::uint64_t j) {
   float* const cj = column(j);
   const float pivot = cj[j];
   const __m256 off_chain = _mm256_set1_ps(-0.0f / pivot);
@@ -257,8 +258,8 @@ constexpr std::uint64_t kDepthOrderedRows = 64;
 // every row comes after its ancestors, which are the only rows it reads, and the rows of
 // one depth read none of one another's, so that one row's walk runs beside the next one's
 // rather than after it (the branches of a tree, its limbs, side by side).
-[[gnu::target("avx2")]] void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
-                                                float* scratch) {
+TARVEN_TARGET_AVX2 void wide_invert_factor(DMatrixViewMut<float>& factor, std::span<const std::uint64_t> parents,
+                                           float* scratch) {
   const auto n = static_cast<std::uint64_t>(factor.rows());
   const ColumnsByBytes column = column_pointers_by_bytes(factor);
   const std::uint64_t* const tree = parents.data();

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include <immintrin.h>
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
@@ -13,13 +14,13 @@ namespace algebra_sparse::factorization::detail {
 inline constexpr std::int32_t kLeadingLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
 /// Lanes g < count set, for 0 ≤ count ≤ 8.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i leading_lanes(std::uint64_t count) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256i leading_lanes(std::uint64_t count) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - count));
 }
 
 /// The packet at p: all eight lanes when Full, else only the `loaded` ones (the others 0).
 template <bool Full>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load_lanes(const float* p, __m256i loaded) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 load_lanes(const float* p, __m256i loaded) {
   if constexpr (Full)
     return _mm256_loadu_ps(p);
   else

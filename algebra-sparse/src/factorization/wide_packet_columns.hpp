@@ -8,9 +8,10 @@
 
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "wide_lanes.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
@@ -20,8 +21,8 @@ namespace algebra_sparse::factorization::detail {
 /// moved down to lanes 4 … N − 1), the packets c ≥ N zeros. Columns further apart (a block of
 /// a larger matrix) load their N lanes alone.
 template <std::uint64_t N, class Column>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_load_packet_columns(Column column,
-                                                                                 __m256 (&packets)[8]) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_load_packet_columns(Column column,
+                                                                               __m256 (&packets)[8]) {
   static_assert(N >= 5 && N <= 8);
 #pragma GCC unroll 8
   for (std::uint64_t c = N; c < 8; ++c) packets[c] = _mm256_setzero_ps();
@@ -48,8 +49,8 @@ template <std::uint64_t N, class Column>
 /// (a block product's first packet of the column) takes them from one store instead of
 /// waiting for two to reach the cache. Columns further apart take their N lanes alone.
 template <std::uint64_t N, class Column>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_store_packet_columns(const __m256 (&packets)[8],
-                                                                                  Column column) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_store_packet_columns(const __m256 (&packets)[8],
+                                                                                Column column) {
   static_assert(N >= 5 && N <= 8);
   if (column(1) != column(0) + N) {
     const __m256i rows = leading_lanes(N);

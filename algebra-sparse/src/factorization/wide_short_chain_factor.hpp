@@ -7,18 +7,19 @@
 #include <cmath>
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "wide_lanes.hpp"
 #include "wide_packet_columns.hpp"
 #include "wide_short_chain_inverse.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
 /// Column c of the storage ← rows[r] lane c (entry (r, c)) for r ≥ c, and above the diagonal
 /// rows[c] lane r (row c of L, as `factorize_short_chain` keeps it there), its N rows only.
 template <std::uint64_t N, class Column>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_store_rows(const __m256 (&rows)[8], Column column) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_store_rows(const __m256 (&rows)[8], Column column) {
   __m256 columns[8];
   transpose_packets(rows, columns);
 #pragma GCC unroll 8
@@ -39,8 +40,8 @@ template <std::uint64_t N, class Column>
 /// `refused`, for a pivot the rule refuses, the storage then as `factorize_short_chain`
 /// leaves it.
 template <std::uint64_t N, class Rule, class Column>
-[[gnu::target("avx2"), gnu::always_inline]] inline bool wide_factorize_short_chain_rows(Column column, Rule& rule,
-                                                                                        std::uint64_t& refused) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline bool wide_factorize_short_chain_rows(Column column, Rule& rule,
+                                                                                      std::uint64_t& refused) {
   static_assert(N >= 2 && N <= 8);
   __m256 rows[8];
   {

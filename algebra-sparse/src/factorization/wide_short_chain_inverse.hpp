@@ -6,15 +6,16 @@
 
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "wide_lanes.hpp"
 #include "wide_packet_columns.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace algebra_sparse::factorization::detail {
 
 /// The packets t[c] ← lane c of every packet p[r] (the 8 × 8 transpose).
-[[gnu::target("avx2"), gnu::always_inline]] inline void transpose_packets(const __m256 (&p)[8], __m256 (&t)[8]) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void transpose_packets(const __m256 (&p)[8], __m256 (&t)[8]) {
   __m256 pairs[8];
   __m256 quads[8];
 #pragma GCC unroll 4
@@ -41,8 +42,8 @@ namespace algebra_sparse::factorization::detail {
 /// leaves every sum as it was (x + (−0) = x, zeros' signs included), so that the sums wait on
 /// their additions alone and the blends go on the products, which wait on rows formed earlier.
 template <int Q>
-[[gnu::target("avx2"), gnu::always_inline]] inline void take_row_terms(__m256& s, const float* cj,
-                                                                       const __m256 (&row)[8]) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void take_row_terms(__m256& s, const float* cj,
+                                                                     const __m256 (&row)[8]) {
   if constexpr (Q >= 0) {
     const __m256 product = _mm256_mul_ps(_mm256_broadcast_ss(cj + Q), row[Q]);
     s = _mm256_add_ps(s, _mm256_blend_ps(_mm256_set1_ps(-0.0f), product, (2 << Q) - 1));
@@ -56,7 +57,7 @@ template <int Q>
 /// The first term, l = j − 1, goes to every lane: the lanes i ≥ j of the quotients are not
 /// kept.
 template <int J, int N, class Column>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_inverse_rows(Column column, __m256 (&row)[8]) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_inverse_rows(Column column, __m256 (&row)[8]) {
   if constexpr (J < N) {
     const float* const cj = column(J);
     const float l_jj = cj[J];
@@ -76,8 +77,8 @@ template <int J, int N, class Column>
 /// x[c] ← column c of X (zeros above its diagonal and past row N), from its N rows
 /// (`wide_inverse_rows`) by the 8 × 8 transpose.
 template <std::uint64_t N, class Column>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_invert_short_chain_factor(Column column,
-                                                                                       float (&x)[N][8]) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_invert_short_chain_factor(Column column,
+                                                                                     float (&x)[N][8]) {
   __m256 row[8];
   wide_inverse_rows<0, static_cast<int>(N)>(column, row);
 #pragma GCC unroll 8
@@ -94,8 +95,8 @@ template <std::uint64_t N, class Column>
 /// (lanes a < l and a ≥ N of no use to column b's rows a ≥ b). The packets transposed give
 /// the rows above each diagonal; each column of the target is stored in its first N lanes.
 template <std::uint64_t N, class Column>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_short_chain_product(const float (&x)[N][8],
-                                                                                 Column product) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_short_chain_product(const float (&x)[N][8],
+                                                                               Column product) {
   static_assert(N >= 1 && N <= 8);
   __m256 lower[8];
   __m256 upper[8];
@@ -119,7 +120,7 @@ template <std::uint64_t N, class Column>
 
 /// column(c)[r] ← x[c][r] for the N rows r of each column c.
 template <std::uint64_t N, class Column>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_store_columns(const float (&x)[N][8], Column column) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_store_columns(const float (&x)[N][8], Column column) {
   __m256 packets[8];
 #pragma GCC unroll 8
   for (std::uint64_t c = 0; c < 8; ++c) packets[c] = c < N ? _mm256_loadu_ps(x[c]) : _mm256_setzero_ps();

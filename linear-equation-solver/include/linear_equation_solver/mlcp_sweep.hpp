@@ -154,7 +154,7 @@ template <class Sums, class Target, class Relax>
 /// inline part of it go into this one function, whatever the inliner's size limits; only a
 /// block's start (`start_block_from`, out of line) stays a call.
 template <class Target, class Relax>
-[[gnu::target("avx2"), gnu::flatten]] MlcpStepResult wide_sweep(lcp::MixedDLCP& p, Target target, Relax& relax) {
+[[gnu::flatten]] TARVEN_TARGET_AVX2 MlcpStepResult wide_sweep(lcp::MixedDLCP& p, Target target, Relax& relax) {
   return sweep_with<RowSums<8>>(p, target, relax);
 }
 

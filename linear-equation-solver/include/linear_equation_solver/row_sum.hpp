@@ -24,9 +24,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include <immintrin.h>
-
 #include "linear_equation_solver/step.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace lin_eq_solver::detail {
 
@@ -187,7 +188,7 @@ protected:
   /// rows is the last one), so that every one of their later columns reaches them one
   /// after another and is masked; the entries are read by a masked load, which reads
   /// nothing past the last row (and gives +0 there, whose sums land in the spare ones).
-  [[gnu::target("avx2"), gnu::always_inline]] void later_sums_of_last_rows(std::size_t r) {
+  [[gnu::always_inline]] TARVEN_TARGET_AVX2 void later_sums_of_last_rows(std::size_t r) {
     using Packet = EightRows::Packet;
     using Mask = EightRows::Mask;
     const Mask rows = EightRows::kLane < static_cast<std::int32_t>(n_ - r);
@@ -308,7 +309,7 @@ inline void RowSums<4>::start_block_from(std::size_t begin, std::size_t from) {
 }
 
 template <>
-[[gnu::target("avx2")]] inline void RowSums<8>::start_block_from(std::size_t begin, std::size_t from) {
+TARVEN_TARGET_AVX2 inline void RowSums<8>::start_block_from(std::size_t begin, std::size_t from) {
   const std::size_t r = fill_packets(begin, from);
   if (r < block_end_) later_sums_of_last_rows(r);
   finish_block(begin);

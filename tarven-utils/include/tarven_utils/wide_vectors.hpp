@@ -3,13 +3,25 @@
 // Whether the kernels written for wider vectors run on this processor.
 //
 // The build targets baseline x86-64. A kernel that gains from eight-float packets is
-// compiled for AVX2 on its own (`[[gnu::target("avx2")]]`) beside its baseline form and
+// compiled for AVX2 on its own (`TARVEN_TARGET_AVX2`) beside its baseline form and
 // chosen at run time; a few whose work is long runs of doubles have a form for 512-bit
-// vectors (AVX-512F) too. Every form does per lane exactly the same operations in the same
-// order (no fused multiply-add, every sum in the baseline's order), so results never
-// depend on the choice. TARVEN_SIMD=baseline keeps to the baseline kernels and
-// TARVEN_SIMD=avx2 to those of AVX2 at most, so that the forms can be compared on one
-// machine.
+// vectors (AVX-512F, `TARVEN_TARGET_AVX512`) too. Every form does per lane exactly the
+// same operations in the same order (no fused multiply-add, every sum in the baseline's
+// order), so results never depend on the choice. TARVEN_SIMD=baseline keeps to the
+// baseline kernels and TARVEN_SIMD=avx2 to those of AVX2 at most, so that the forms can be
+// compared on one machine.
+//
+// On arm64 the baseline forms run: NEON holds two doubles or four floats a register, the
+// width of SSE2. The wider forms still compile there (through tarven_utils/x86_lanes.hpp,
+// with the two target attributes empty) and are never chosen.
+
+#if defined(__x86_64__)
+#define TARVEN_TARGET_AVX2 __attribute__((target("avx2")))
+#define TARVEN_TARGET_AVX512 __attribute__((target("avx2,avx512f")))
+#else
+#define TARVEN_TARGET_AVX2
+#define TARVEN_TARGET_AVX512
+#endif
 
 namespace tarven_utils {
 

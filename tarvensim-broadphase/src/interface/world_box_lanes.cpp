@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include <xmmintrin.h>
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_broadphase::interface {
 

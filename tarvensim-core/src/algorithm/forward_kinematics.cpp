@@ -129,10 +129,10 @@ void link_frames_baseline(const model::scene::LowPhyScene& scene, data::kinemati
   link_frames(scene, link_kinematics, global_transforms, dof);
 }
 
-[[gnu::target("avx2")]] void link_frames_wide(const model::scene::LowPhyScene& scene,
-                                              data::kinematics::LinkKinematics& link_kinematics,
-                                              data::kinematics::GlobalTransforms& global_transforms,
-                                              const data::kinematics::DofKinematics& dof) {
+TARVEN_TARGET_AVX2 void link_frames_wide(const model::scene::LowPhyScene& scene,
+                                         data::kinematics::LinkKinematics& link_kinematics,
+                                         data::kinematics::GlobalTransforms& global_transforms,
+                                         const data::kinematics::DofKinematics& dof) {
   link_frames(scene, link_kinematics, global_transforms, dof);
 }
 
@@ -203,7 +203,7 @@ std::uint64_t world_dof_axes_baseline(const model::scene::LowPhyScene& scene,
 /// Not marked always_inline: the shared walk above holds the call, and an AVX2 function can
 /// be forced inline only into another; it is inlined once the walk is, into its one caller.
 template <std::size_t Columns>
-[[gnu::target("avx2")]] inline void link_world_axes_wide(
+TARVEN_TARGET_AVX2 inline void link_world_axes_wide(
     const model::scene::LowPhyScene& scene, const data::kinematics::GlobalTransforms& transforms, std::uint64_t i,
     const LowJoint& joint, pipeline::forward::DofWorldAxes& out) {
   const auto frame = wide_world_axes::ReferredFrame::of(transforms.transforms[i]);
@@ -213,9 +213,9 @@ template <std::size_t Columns>
 }
 
 /// world_dof_axes_baseline's axes on 8-float packets.
-[[gnu::target("avx2")]] std::uint64_t world_dof_axes_wide(const model::scene::LowPhyScene& scene,
-                                                          const data::kinematics::GlobalTransforms& transforms,
-                                                          pipeline::forward::DofWorldAxes& out) {
+TARVEN_TARGET_AVX2 std::uint64_t world_dof_axes_wide(const model::scene::LowPhyScene& scene,
+                                                     const data::kinematics::GlobalTransforms& transforms,
+                                                     pipeline::forward::DofWorldAxes& out) {
   return each_link_axes(scene, [&]<std::size_t Columns>(std::uint64_t i, const LowJoint& joint)
                                    __attribute__((always_inline)) {
                                      link_world_axes_wide<Columns>(scene, transforms, i, joint, out);

@@ -5,14 +5,15 @@
 // columns in both halves) with (ω | v + (E r) × ω). Every lane does the operations of the
 // 4-float form in its order, with no fused multiply-add, so both forms give the same bits.
 
-#include <immintrin.h>
-
 #include <cstddef>
 
 #include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 #include "velkora_math/spatial/transform.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::forward_kinematics::wide_world_axes {
 
@@ -25,7 +26,7 @@ struct ReferredFrame {
 
   /// Eᵀ's columns (E's rows) picked from E's first eight floats and from its floats 1–8;
   /// E r = E.col(0)·r₀ + (E.col(1)·r₁ + E.col(2)·r₂), as Mat3Columns' product sums it.
-  [[gnu::target("avx2"), gnu::always_inline]] static ReferredFrame of(
+  [[gnu::always_inline]] TARVEN_TARGET_AVX2 static ReferredFrame of(
       const velkora_math::spatial::transform::PluckerTransform& x) {
     static_assert(sizeof(velkora_math::spatial::transform::PluckerTransform) == 12 * sizeof(float));
     const float* e = x.rotation.data();  // E(k, j) at e[k + 3j], then r
@@ -45,7 +46,7 @@ struct ReferredFrame {
   /// `axis` = (ω; v) referred to the world origin, (Eᵀ ω; Eᵀ (v + (E r) × ω)), written to
   /// out … out+5. The fourth lanes of ω and v hold the next float in memory: they reach only
   /// the fourth lanes of the results, which are not written.
-  [[gnu::target("avx2"), gnu::always_inline]] void refer(
+  [[gnu::always_inline]] TARVEN_TARGET_AVX2 void refer(
       const velkora_math::spatial::spatial_vec::SpatialVector<velkora_math::spatial::spatial_vec::Motion>& axis,
       float* out) const {
     using namespace velkora_math::packet_lanes;

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include <Eigen/Core>
+
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace velkora_math::packet_lanes {
 

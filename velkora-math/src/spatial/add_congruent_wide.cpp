@@ -6,8 +6,6 @@
 // multiply by the same matrix and it lies in memory (E, L_s), its entries are broadcast
 // straight from memory, which costs a load and no shuffle.
 
-#include <immintrin.h>
-
 #include <cstring>
 
 #include "velkora_math/mat3_columns.hpp"
@@ -15,43 +13,46 @@
 #include "velkora_math/spatial/add_congruent_forms.hpp"
 #include "velkora_math/spatial/negated_cross_matrix.hpp"
 
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
+
 namespace velkora_math::spatial::spatial_inertia {
 
 namespace {
 
 // A lambda's call operator compiled for AVX2 as well (it does not take its caller's target).
-#define WIDE_LAMBDA __attribute__((target("avx2"), always_inline))
+#define WIDE_LAMBDA TARVEN_TARGET_AVX2 __attribute__((always_inline))
 
 /// Column k of two 3×3 matrices: (P column k, Q column k), each half (x, y, z, ·).
 struct Mat3Pair {
   __m256 col[3];
 };
 
-[[gnu::target("avx2")]] inline __m128 packet(const Eigen::Vector4f& v) {
+TARVEN_TARGET_AVX2 inline __m128 packet(const Eigen::Vector4f& v) {
   __m128 p;
   std::memcpy(&p, v.data(), sizeof p);
   return p;
 }
 
-[[gnu::target("avx2")]] inline Eigen::Vector4f vector(__m128 p) {
+TARVEN_TARGET_AVX2 inline Eigen::Vector4f vector(__m128 p) {
   Eigen::Vector4f v;
   std::memcpy(v.data(), &p, sizeof p);
   return v;
 }
 
-[[gnu::target("avx2")]] inline Mat3Pair pair(const Mat3Columns& p, const Mat3Columns& q) {
+TARVEN_TARGET_AVX2 inline Mat3Pair pair(const Mat3Columns& p, const Mat3Columns& q) {
   Mat3Pair out;
   #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) out.col[k] = _mm256_set_m128(packet(q.col[k]), packet(p.col[k]));
   return out;
 }
 
-[[gnu::target("avx2")]] inline Mat3Columns low(const Mat3Pair& m) {
+TARVEN_TARGET_AVX2 inline Mat3Columns low(const Mat3Pair& m) {
   return {{vector(_mm256_castps256_ps128(m.col[0])), vector(_mm256_castps256_ps128(m.col[1])),
            vector(_mm256_castps256_ps128(m.col[2]))}};
 }
 
-[[gnu::target("avx2")]] inline Mat3Columns high(const Mat3Pair& m) {
+TARVEN_TARGET_AVX2 inline Mat3Columns high(const Mat3Pair& m) {
   return {{vector(_mm256_extractf128_ps(m.col[0], 1)), vector(_mm256_extractf128_ps(m.col[1], 1)),
            vector(_mm256_extractf128_ps(m.col[2], 1))}};
 }
@@ -59,7 +60,7 @@ struct Mat3Pair {
 /// (left's P · R, left's Q · R′), where right(k, j) is the packet holding R(k, j) in its
 /// low half and R′(k, j) in its high half.
 template <class Right>
-[[gnu::target("avx2"), gnu::always_inline]] inline Mat3Pair times(const Mat3Pair& left, Right right) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline Mat3Pair times(const Mat3Pair& left, Right right) {
   Mat3Pair out;
   #pragma GCC unroll 3
   for (int j = 0; j < 3; ++j) {
@@ -71,23 +72,23 @@ template <class Right>
 }
 
 /// `low` in the low half and `high` in the high half.
-[[gnu::target("avx2")]] inline __m256 with_high(__m128 low, __m128 high) {
+TARVEN_TARGET_AVX2 inline __m256 with_high(__m128 low, __m128 high) {
   return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
 /// w's high half with `low` in the low half.
-[[gnu::target("avx2")]] inline __m256 with_low(__m256 w, __m128 low) { return _mm256_insertf128_ps(w, low, 0); }
+TARVEN_TARGET_AVX2 inline __m256 with_low(__m256 w, __m128 low) { return _mm256_insertf128_ps(w, low, 0); }
 
 /// Lanes 3 of `first` and 0–2 of `second` (shift 3), or lanes 1–3 of `first` and 0 of
 /// `second` (shift 1): the window of four floats that starts `Shift` floats into `first`,
 /// the two read from memory in the pieces they were stored in.
 template <int Shift>
-[[gnu::target("avx2")]] inline __m128 straddling(__m128 first, __m128 second) {
+TARVEN_TARGET_AVX2 inline __m128 straddling(__m128 first, __m128 second) {
   return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(second), _mm_castps_si128(first), 4 * Shift));
 }
 
 /// Lane i of each half of w broadcast across that half.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 lane_pair(__m256 w, int i) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 lane_pair(__m256 w, int i) {
   switch (i) {
     case 0: return _mm256_permute_ps(w, 0x00);
     case 1: return _mm256_permute_ps(w, 0x55);
@@ -98,7 +99,7 @@ template <int Shift>
 
 /// Lane i of w's low half across the low half, lane j of its high half across the high half
 /// (for i = j by an immediate: a uniform control is built in registers, not loaded).
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 lanes_pair(__m256 w, int i, int j) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 lanes_pair(__m256 w, int i, int j) {
   if (i == j) return lane_pair(w, i);
   return _mm256_permutevar_ps(w, _mm256_setr_epi32(i, i, i, i, j, j, j, j));
 }
@@ -113,7 +114,7 @@ const float* entries(const SymmetricMat3& s) {
 
 }  // namespace
 
-[[gnu::target("avx2")]] void add_congruent_forms::wide(ArticulatedBodyInertia& target,
+TARVEN_TARGET_AVX2 void add_congruent_forms::wide(ArticulatedBodyInertia& target,
                                                       const transform::PluckerTransform& x,
                                                       const ArticulatedBodyInertia& source) {
   // The baseline's thirteen products (B's among them) as seven pairs, one half of the last

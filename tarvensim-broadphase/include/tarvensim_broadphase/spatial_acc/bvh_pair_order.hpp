@@ -18,10 +18,10 @@
 #include <span>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "tarvensim_broadphase/interface/link_querier.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
+
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_broadphase::spatial_acc {
 

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "tarven_utils/index_check.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 #include "tarvensim_broadphase/interface/aabb.hpp"
 #include "tarvensim_broadphase/interface/link_querier.hpp"

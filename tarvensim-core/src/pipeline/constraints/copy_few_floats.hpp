@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <emmintrin.h>
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
 

@@ -159,7 +159,7 @@ template <std::size_t Columns>
 /// walk_two_columns for the links' 8-float columns (n | f), carried up side by side on 8-float
 /// packets (inertia_matrix_wide_pairs.hpp) while both have an ancestor left, the longer path
 /// then finished alone.
-[[gnu::target("avx2"), gnu::always_inline]] inline void walk_two_columns_wide(std::span<const WalkLink> walk,
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void walk_two_columns_wide(std::span<const WalkLink> walk,
                                                                              const MassMatrixBlock& block,
                                                                              std::uint64_t a, __m256 f_a,
                                                                              std::uint64_t b, __m256 f_b) {
@@ -251,13 +251,13 @@ void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, 
       });
 }
 
-[[gnu::target("avx2")]] void fill_articulation_wide(const ArticulationWalk& w, std::uint64_t start,
-                                                    std::uint64_t end) {
+TARVEN_TARGET_AVX2 void fill_articulation_wide(const ArticulationWalk& w, std::uint64_t start,
+                                               std::uint64_t end) {
   using wide_columns::BlockPairs;
   using wide_columns::halves;
   fill_articulation(
       w, start, end,
-      [&](std::uint64_t i) __attribute__((target("avx2"))) {
+      [&](std::uint64_t i) TARVEN_TARGET_AVX2 {
         // IC_{i−1} goes into its parent's before the walk, so that the chain of sums up the
         // limb (each add_congruent reads the IC the one before it wrote) runs beside the
         // walk rather than waiting for it.
@@ -265,10 +265,10 @@ void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, 
         walk_two_columns_wide(w.walk, w.block, i, BlockPairs::of(w.composite[i]).times(w.walk[i].axes[0]), i - 1,
                               BlockPairs::of(w.composite[i - 1]).times(w.walk[i - 1].axes[0]));
       },
-      [&](std::uint64_t i, const SubspaceAxesView& axes) __attribute__((target("avx2"))) {
+      [&](std::uint64_t i, const SubspaceAxesView& axes) TARVEN_TARGET_AVX2 {
         walk_column(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])));
       },
-      [&](std::uint64_t i, const SubspaceAxesView& axes) __attribute__((target("avx2"))) {
+      [&](std::uint64_t i, const SubspaceAxesView& axes) TARVEN_TARGET_AVX2 {
         const BlockPairs blocks = BlockPairs::of(w.composite[i]);
         ForcePackets f[AxisCoordinates::kMaxColumns];
         for (std::size_t c = 0; c < AxisCoordinates::kMaxColumns; ++c) f[c] = halves(blocks.times(axes[c]));
@@ -288,8 +288,8 @@ void assign_rigid_bodies_baseline(std::span<ArticulatedBodyInertia> composite,
   assign_rigid_bodies(composite, inertias);
 }
 
-[[gnu::target("avx2")]] void assign_rigid_bodies_wide(std::span<ArticulatedBodyInertia> composite,
-                                                      std::span<const RigidBodyInertia> inertias) {
+TARVEN_TARGET_AVX2 void assign_rigid_bodies_wide(std::span<ArticulatedBodyInertia> composite,
+                                                 std::span<const RigidBodyInertia> inertias) {
   assign_rigid_bodies(composite, inertias);
 }
 

@@ -8,13 +8,14 @@
 // of products and the force's run side by side, while a packet holding both would make each
 // step wait for the moment's sum.
 
-#include <immintrin.h>
-
 #include <cstddef>
 
 #include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force::wide_columns {
 
@@ -28,7 +29,7 @@ struct BlockPairs {
   /// windows, each holding a column's three entries in order or with one entry between the
   /// first and the other two (a symmetric block's columns 1 and 2), set in place by one
   /// in-lane permutation for both halves; Cᵀ's columns shuffled from C's three windows.
-  [[gnu::target("avx2"), gnu::always_inline]] static BlockPairs of(
+  [[gnu::always_inline]] TARVEN_TARGET_AVX2 static BlockPairs of(
       const velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia& i) {
     using velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia;
     static_assert(offsetof(ArticulatedBodyInertia, linear_block) == 6 * sizeof(float));
@@ -63,7 +64,7 @@ struct BlockPairs {
 
   /// IC m = (A ω + C v; Cᵀ ω + L v) for a motion column m = (ω; v), m's entries broadcast
   /// from memory; each 3×3 product P·x sums P.col(0)·x₀ + (P.col(1)·x₁ + P.col(2)·x₂).
-  [[gnu::target("avx2"), gnu::always_inline]] __m256 times(
+  [[gnu::always_inline]] TARVEN_TARGET_AVX2 __m256 times(
       const velkora_math::spatial::spatial_vec::SpatialVector<velkora_math::spatial::spatial_vec::Motion>& m) const {
     const float* x = m.data.data();
     const __m256 angular_terms =
@@ -79,7 +80,7 @@ struct BlockPairs {
 };
 
 /// An 8-float force (n | f) as the two 4-float packets of the walk.
-[[gnu::target("avx2"), gnu::always_inline]] inline velkora_math::spatial::spatial_vec::SpatialPackets<
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline velkora_math::spatial::spatial_vec::SpatialPackets<
     velkora_math::spatial::spatial_vec::Force>
 halves(__m256 f) {
   using velkora_math::packet_lanes::vec;

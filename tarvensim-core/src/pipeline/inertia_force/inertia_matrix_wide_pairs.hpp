@@ -7,17 +7,18 @@
 // order, with no fused multiply-add, so both give the same bits. A step takes about two
 // thirds of the packet operations of the two 4-float steps, which filled the ports.
 
-#include <immintrin.h>
-
 #include "pipeline/inertia_force/inertia_matrix_walk.hpp"
 #include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
+
 namespace tarvensim_core::pipeline::inertia_force::wide_pairs {
 
 /// (low | high).
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 side_by_side(__m128 low, __m128 high) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 side_by_side(__m128 low, __m128 high) {
   return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
@@ -26,18 +27,18 @@ struct ForcePair {
   __m256 angular, linear;
 
   /// From the two links' 8-float columns (n | f) that BlockPairs::times forms.
-  [[gnu::target("avx2"), gnu::always_inline]] static ForcePair of(__m256 a, __m256 b) {
+  [[gnu::always_inline]] TARVEN_TARGET_AVX2 static ForcePair of(__m256 a, __m256 b) {
     return {_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31)};
   }
 
   /// Walk a's (low) or walk b's (high) force on 4-float packets.
-  [[gnu::target("avx2"), gnu::always_inline]] velkora_math::spatial::spatial_vec::SpatialPackets<
+  [[gnu::always_inline]] TARVEN_TARGET_AVX2 velkora_math::spatial::spatial_vec::SpatialPackets<
       velkora_math::spatial::spatial_vec::Force>
   low() const {
     using velkora_math::packet_lanes::vec;
     return {vec(_mm256_castps256_ps128(angular)), vec(_mm256_castps256_ps128(linear))};
   }
-  [[gnu::target("avx2"), gnu::always_inline]] velkora_math::spatial::spatial_vec::SpatialPackets<
+  [[gnu::always_inline]] TARVEN_TARGET_AVX2 velkora_math::spatial::spatial_vec::SpatialPackets<
       velkora_math::spatial::spatial_vec::Force>
   high() const {
     using velkora_math::packet_lanes::vec;
@@ -47,20 +48,20 @@ struct ForcePair {
 
 /// Lane k of each half across that half.
 template <int K>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 lane(__m256 x) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 lane(__m256 x) {
   return _mm256_permute_ps(x, _MM_SHUFFLE(K, K, K, K));
 }
 
 /// X_aᵀ F_a | X_bᵀ F_b: f' = Eᵀ f;  n' = Eᵀ n + r × f', Eᵀ x summed as Eᵀ.col(0)·x₀ +
 /// (Eᵀ.col(1)·x₁ + Eᵀ.col(2)·x₂).
-[[gnu::target("avx2"), gnu::always_inline]] inline ForcePair force(
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline ForcePair force(
     const velkora_math::spatial::transform::TransposedTransform& a,
     const velkora_math::spatial::transform::TransposedTransform& b, const ForcePair& f) {
   using velkora_math::packet_lanes::raw;
   const __m256 c0 = side_by_side(raw(a.rotation_t.col[0]), raw(b.rotation_t.col[0]));
   const __m256 c1 = side_by_side(raw(a.rotation_t.col[1]), raw(b.rotation_t.col[1]));
   const __m256 c2 = side_by_side(raw(a.rotation_t.col[2]), raw(b.rotation_t.col[2]));
-  const auto times = [&](__m256 x) __attribute__((target("avx2"), always_inline)) {
+  const auto times = [&](__m256 x) TARVEN_TARGET_AVX2 __attribute__((always_inline)) {
     return _mm256_add_ps(_mm256_mul_ps(c0, lane<0>(x)),
                          _mm256_add_ps(_mm256_mul_ps(c1, lane<1>(x)), _mm256_mul_ps(c2, lane<2>(x))));
   };
@@ -74,9 +75,9 @@ template <int K>
 }
 
 /// S_aᵀ F_a | S_bᵀ F_b, each half column r's product in lane r as transpose_mul forms it.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 transpose_mul(const AxisCoordinates& a,
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 transpose_mul(const AxisCoordinates& a,
                                                                        const AxisCoordinates& b, const ForcePair& f) {
-  const auto coordinate = [&](int m) __attribute__((target("avx2"), always_inline)) {
+  const auto coordinate = [&](int m) TARVEN_TARGET_AVX2 __attribute__((always_inline)) {
     return side_by_side(a.coordinate[m], b.coordinate[m]);
   };
   __m256 sum = _mm256_setzero_ps();

@@ -150,7 +150,7 @@ void forward_pass_baseline(const LowPhyScene& scene, const model::link::LinkIner
 /// forward_link with a_i formed on 8-float packets (inverse_dynamics_wide_steps.hpp) from its
 /// parent's a_p: the same bits, and the same checks in the same order. Returns a_i.
 template <std::size_t Columns>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 forward_link_wide(const LowPhyScene& scene,
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 forward_link_wide(const LowPhyScene& scene,
                                                                            const model::link::LinkInertias& inertias,
                                                                            const InverseDynamicsInput& input,
                                                                            const InverseDynamicsScratch& scratch,
@@ -174,9 +174,9 @@ template <std::size_t Columns>
   return a;
 }
 
-[[gnu::target("avx2")]] void forward_pass_wide(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                                               const InverseDynamicsInput& input,
-                                               const InverseDynamicsScratch& scratch, LinkSpan links) {
+TARVEN_TARGET_AVX2 void forward_pass_wide(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                                          const InverseDynamicsInput& input,
+                                          const InverseDynamicsScratch& scratch, LinkSpan links) {
   // a_{i−1} kept in registers for a link that follows its parent (along a chain, most
   // links): read back from memory, it would wait for its store on every link.
   __m256 previous = _mm256_setzero_ps();
@@ -209,7 +209,7 @@ struct CarriedForce {
 /// backward_link with f_p += X_iᵀ f_i on 8-float packets (inverse_dynamics_wide_steps.hpp) for
 /// link i's force f_i: the same bits, and the same checks in the same order.
 template <std::size_t Columns>
-[[gnu::target("avx2"), gnu::always_inline]] inline void backward_link_wide(const LowPhyScene& scene,
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void backward_link_wide(const LowPhyScene& scene,
                                                                           const InverseDynamicsInput& input,
                                                                           const InverseDynamicsScratch& scratch,
                                                                           std::uint64_t i, const LowJoint& joint,
@@ -224,8 +224,8 @@ template <std::size_t Columns>
   }
 }
 
-[[gnu::target("avx2")]] void backward_pass_wide(const LowPhyScene& scene, const InverseDynamicsInput& input,
-                                                const InverseDynamicsScratch& scratch, LinkSpan links) {
+TARVEN_TARGET_AVX2 void backward_pass_wide(const LowPhyScene& scene, const InverseDynamicsInput& input,
+                                           const InverseDynamicsScratch& scratch, LinkSpan links) {
   CarriedForce carried{_mm256_setzero_ps()};
   for (std::uint64_t i = links.end; i-- > links.first;) {
     const LowJoint& joint = joint_of(scene, i);

@@ -9,13 +9,14 @@
 // The fourth lanes hold other entries: they reach only the fourth lanes of results, which are
 // not written.
 
-#include <immintrin.h>
-
 #include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/packet_lanes.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
 #include "velkora_math/spatial/transform.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force::wide_steps {
 
@@ -25,7 +26,7 @@ using ForceVector = velkora_math::spatial::spatial_vec::SpatialVector<velkora_ma
 /// pieces `store` and SpatialPackets write, so that a vector written and read back soon after
 /// is served from the store buffer; linear is floats 3–5 shifted down by a byte alignment.
 template <class Kind>
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 load(
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 load(
     const velkora_math::spatial::spatial_vec::SpatialVector<Kind>& vector) {
   const float* f = vector.data.data();
   const __m128 low = _mm_loadu_ps(f);
@@ -36,7 +37,7 @@ template <class Kind>
 
 /// Lanes 0–2 and 4–6 of `packet` written as the vector's six floats, as floats 0–3 and 4–5.
 template <class Kind>
-[[gnu::target("avx2"), gnu::always_inline]] inline void store(
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void store(
     __m256 packet, velkora_math::spatial::spatial_vec::SpatialVector<Kind>& vector) {
   float* f = vector.data.data();
   const __m256 packed = _mm256_permutevar8x32_ps(packet, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 6, 6));
@@ -45,7 +46,7 @@ template <class Kind>
 }
 
 /// X m for a motion m = (ω | v): ω' = E ω;  v' = E (v − r × ω).
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 transform_motion(
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 transform_motion(
     const velkora_math::spatial::transform::PluckerTransform& x, __m256 m) {
   using namespace velkora_math::packet_lanes;
   const float* e = x.rotation.data();  // E(k, j) at e[k + 3j], then r
@@ -57,7 +58,7 @@ template <class Kind>
   const __m256 both = _mm256_insertf128_ps(m, Raw(_mm256_extractf128_ps(m, 1)) - r_cross_w, 1);
   // E x = E.col(0)·x₀ + (E.col(1)·x₁ + E.col(2)·x₂) in each half, E's columns its floats 0–2,
   // 3–5 and 6–8.
-  const auto column = [e](int k) __attribute__((target("avx2"), always_inline)) {
+  const auto column = [e](int k) TARVEN_TARGET_AVX2 __attribute__((always_inline)) {
     return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(e + 3 * k));
   };
   return _mm256_add_ps(_mm256_mul_ps(column(0), _mm256_permute_ps(both, 0x00)),
@@ -66,7 +67,7 @@ template <class Kind>
 }
 
 /// cross_packets(a, b) in each half: a_yzx b_zxy − a_zxy b_yzx.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 cross(__m256 a, __m256 b) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 cross(__m256 a, __m256 b) {
   constexpr int kYzx = _MM_SHUFFLE(3, 0, 2, 1), kZxy = _MM_SHUFFLE(3, 1, 0, 2);
   return _mm256_sub_ps(_mm256_mul_ps(_mm256_permute_ps(a, kYzx), _mm256_permute_ps(b, kZxy)),
                        _mm256_mul_ps(_mm256_permute_ps(a, kZxy), _mm256_permute_ps(b, kYzx)));
@@ -74,7 +75,7 @@ template <class Kind>
 
 /// v × m = (ω₁ × ω₂; ω₁ × u₂ + u₁ × ω₂) for v = (ω₁; u₁) and m = (ω₂; u₂), as
 /// spatial_vec::cross_motion forms it: ω₁ in both halves crossed with m, then u₁ × ω₂ added.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 cross_motion(__m256 v, __m256 m) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 cross_motion(__m256 v, __m256 m) {
   const __m256 first = cross(_mm256_permute2f128_ps(v, v, 0x00), m);  // ω₁ × ω₂ | ω₁ × u₂
   const __m128 second = _mm256_castps256_ps128(cross(_mm256_permute2f128_ps(v, v, 0x11), m));  // u₁ × ω₂
   return _mm256_insertf128_ps(first, _mm_add_ps(_mm256_extractf128_ps(first, 1), second), 1);
@@ -84,7 +85,7 @@ template <class Kind>
 /// I m = (J ω + h × u; m u − h × ω) for m = (ω; u) formed for a and v at once (their angular
 /// parts side by side, then their linear parts) and v ×* f = (ω × n + u × f; ω × f), as
 /// RigidBodyInertia::apply_inertia and cross_force form them.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 link_force(
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 link_force(
     const velkora_math::spatial::spatial_inertia::RigidBodyInertia& inertia, __m256 a, __m256 v,
     const ForceVector& external) {
   using velkora_math::packet_lanes::raw;
@@ -93,7 +94,7 @@ template <class Kind>
   const __m256 h = _mm256_set_m128(h4, h4);
   const __m256 angular = _mm256_permute2f128_ps(a, v, 0x20);  // a's ω | v's ω
   const __m256 linear = _mm256_permute2f128_ps(a, v, 0x31);   // a's u | v's u
-  const auto column = [&j](int k) __attribute__((target("avx2"), always_inline)) {
+  const auto column = [&j](int k) TARVEN_TARGET_AVX2 __attribute__((always_inline)) {
     return _mm256_set_m128(raw(j.col[k]), raw(j.col[k]));
   };
   // J ω = J.col(0)·ω₀ + (J.col(1)·ω₁ + J.col(2)·ω₂)
@@ -115,7 +116,7 @@ template <class Kind>
 
 /// parent = parent + Xᵀ child for the child's force `f`:  f' = Eᵀ f;  n' = Eᵀ n + r × f'.
 /// Returns the sum written.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 add_transposed(
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 add_transposed(
     const velkora_math::spatial::transform::PluckerTransform& x, __m256 f, ForceVector& parent) {
   using namespace velkora_math::packet_lanes;
   static_assert(sizeof(velkora_math::spatial::transform::PluckerTransform) == 12 * sizeof(float));

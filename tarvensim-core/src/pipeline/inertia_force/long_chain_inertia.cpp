@@ -144,8 +144,8 @@ void run_column_baseline(double* column, const double* s, std::uint64_t stride, 
   run_column(column, s, stride, count, f);
 }
 
-[[gnu::target("avx2")]] void run_column_wide(double* column, const double* s, std::uint64_t stride,
-                                             std::uint64_t count, const std::array<double, 6>& f) {
+TARVEN_TARGET_AVX2 void run_column_wide(double* column, const double* s, std::uint64_t stride,
+                                        std::uint64_t count, const std::array<double, 6>& f) {
   run_column(column, s, stride, count, f);
 }
 
@@ -349,7 +349,7 @@ template <std::uint64_t T>
 
 void mirror_and_round_baseline(double* m, float* single, std::uint64_t n) { mirror_and_round<2>(m, single, n); }
 
-[[gnu::target("avx2")]] void mirror_and_round_wide(double* m, float* single, std::uint64_t n) {
+TARVEN_TARGET_AVX2 void mirror_and_round_wide(double* m, float* single, std::uint64_t n) {
   mirror_and_round<4>(m, single, n);
 }
 
@@ -452,12 +452,12 @@ void articulation_inertia_baseline(const model::scene::LowPhyScene& scene, const
   articulation_inertia(scene, inertias, parent_transforms, a, block, links, axes, run_axes);
 }
 
-[[gnu::target("avx2")]] void articulation_inertia_wide(const model::scene::LowPhyScene& scene,
-                                                       const model::link::LinkInertias& inertias,
-                                                       std::span<const PluckerTransform> parent_transforms,
-                                                       const Articulation& a, std::span<double> block,
-                                                       std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
-                                                       std::vector<double>& run_axes) {
+TARVEN_TARGET_AVX2 void articulation_inertia_wide(const model::scene::LowPhyScene& scene,
+                                                  const model::link::LinkInertias& inertias,
+                                                  std::span<const PluckerTransform> parent_transforms,
+                                                  const Articulation& a, std::span<double> block,
+                                                  std::vector<ChainLink>& links, std::vector<WalkAxis>& axes,
+                                                  std::vector<double>& run_axes) {
   articulation_inertia(scene, inertias, parent_transforms, a, block, links, axes, run_axes);
 }
 

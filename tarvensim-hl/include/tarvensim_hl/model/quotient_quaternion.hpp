@@ -5,7 +5,7 @@
 
 #include <Eigen/Geometry>
 
-#include <xmmintrin.h>
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_hl::model {
 

@@ -3,8 +3,6 @@
 // What the collision stage and the narrow-phase query share when they turn a collider
 // pair into a narrow-phase batch entry.
 
-#include <immintrin.h>
-
 #include <chrono>
 #include <variant>
 
@@ -16,6 +14,8 @@
 #include "tarvensim_core/model/collider/collider.hpp"
 #include "tarvensim_hl/model/transform_ops.hpp"
 #include "velkora_math/spatial/transform.hpp"
+
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_collision::low::detect {
 

@@ -5,12 +5,11 @@
 #include <cmath>
 #include <span>
 
-#include <emmintrin.h>
-
 #include <fmt/format.h>
 
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method {

@@ -1,9 +1,8 @@
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 
-#include <xmmintrin.h>
-
 #include "pipeline/constraints/jacobian/path_dofs.hpp"
 #include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 #include "velkora_math/packet_lanes.hpp"
 
 namespace tarvensim_core::pipeline::constraints::jacobian {
@@ -62,7 +61,7 @@ namespace {
   four_at(dofs.size() - 4);
 }
 
-[[gnu::target("avx2"), gnu::noinline]] void axis_dots_wide(std::span<const float> axes,
+[[gnu::noinline]] TARVEN_TARGET_AVX2 void axis_dots_wide(std::span<const float> axes,
                                                             std::span<const std::uint64_t> dofs,
                                                             const Eigen::Matrix<float, 6, 1>& c, float* values) {
   axis_dots_in_packets(axes, dofs, c, values);

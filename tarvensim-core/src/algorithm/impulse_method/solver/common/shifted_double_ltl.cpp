@@ -6,12 +6,11 @@
 #include <cstring>
 #include <type_traits>
 
-#include <emmintrin.h>
-
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 

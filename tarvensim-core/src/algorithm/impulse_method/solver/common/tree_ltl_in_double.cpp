@@ -364,13 +364,13 @@ bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> pare
   return factorize<kPair>(h, parents, rule);
 }
 
-[[gnu::target("avx2")]] bool factorize_wide(std::span<double> h, std::span<const std::uint64_t> parents,
-                                            PivotRule& rule) {
+TARVEN_TARGET_AVX2 bool factorize_wide(std::span<double> h, std::span<const std::uint64_t> parents,
+                                       PivotRule& rule) {
   return factorize<kNarrow>(h, parents, rule);
 }
 
-[[gnu::target("avx2,avx512f")]] bool factorize_widest(std::span<double> h, std::span<const std::uint64_t> parents,
-                                                      PivotRule& rule) {
+TARVEN_TARGET_AVX512 bool factorize_widest(std::span<double> h, std::span<const std::uint64_t> parents,
+                                           PivotRule& rule) {
   return factorize<kWidest>(h, parents, rule);
 }
 
@@ -411,13 +411,13 @@ void inverse_baseline(const double* factor, std::span<const std::uint64_t> paren
   invert<kPair>(factor, parents, target, x, xt);
 }
 
-[[gnu::target("avx2")]] void inverse_wide(const double* factor, std::span<const std::uint64_t> parents, double* target,
-                                          double* x, double* xt) {
+TARVEN_TARGET_AVX2 void inverse_wide(const double* factor, std::span<const std::uint64_t> parents, double* target,
+                                     double* x, double* xt) {
   invert<kNarrow>(factor, parents, target, x, xt);
 }
 
-[[gnu::target("avx2,avx512f")]] void inverse_widest(const double* factor, std::span<const std::uint64_t> parents,
-                                                    double* target, double* x, double* xt) {
+TARVEN_TARGET_AVX512 void inverse_widest(const double* factor, std::span<const std::uint64_t> parents,
+                                         double* target, double* x, double* xt) {
   invert<kWidest>(factor, parents, target, x, xt);
 }
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <immintrin.h>
-
 #include "algorithm/impulse_method/check.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -41,7 +42,7 @@ float largest_magnitude(const float* column, Eigen::Index rows) {
 /// lanes, then quadruples, then halves) into one vector and divided in one packet division; the
 /// last eight columns end at the last one (those shared with the eight before get the same
 /// quotients again).
-[[gnu::target("avx2")]] void wide_compute_tol0(algebra_sparse::DMatrixView<float> W, float* out, float tolerance) {
+TARVEN_TARGET_AVX2 void wide_compute_tol0(algebra_sparse::DMatrixView<float> W, float* out, float tolerance) {
   const Eigen::Index n = W.rows();
   const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
   const __m256 numerator = _mm256_set1_ps(tolerance);

@@ -3,9 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include <immintrin.h>
-
 #include "algorithm/impulse_method/solver/dense/kernel_order_sums.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order {
 
 namespace {
 
 /// (c[0] + c[1]) + (c[2] + c[3]) + ((c[4] + c[5]) + (c[6] + c[7])).
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 sum_of_8(const __m256* c) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 sum_of_8(const __m256* c) {
   return _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(c[0], c[1]), _mm256_add_ps(c[2], c[3])),
                        _mm256_add_ps(_mm256_add_ps(c[4], c[5]), _mm256_add_ps(c[6], c[7])));
 }
@@ -53,7 +54,7 @@ bool all_finite(DMatrixView<float> m) {
 /// `all_finite` for `count` ≥ 8 contiguous entries on 256-bit vectors (AVX2): x·0 is ±0 for a
 /// finite x and NaN for any other, summed eight entries at a time into four sums of their own
 /// (a sum of zeros neither rounds nor overflows), the last packet ending at the last entry.
-[[gnu::target("avx2")]] bool wide_all_finite(const float* values, std::size_t count) {
+TARVEN_TARGET_AVX2 bool wide_all_finite(const float* values, std::size_t count) {
   const __m256 zero = _mm256_setzero_ps();
   __m256 s0 = zero, s1 = zero, s2 = zero, s3 = zero;
   std::size_t e = 0;
@@ -123,7 +124,7 @@ bool transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
 /// block of eight in one block more with zeros for the columns past src's (8 wide when dst has
 /// 8 rows more, else 4); the blocks' entries are summed as they are loaded (an entry of two
 /// blocks twice, which changes only whether a sum of finite entries overflows).
-[[gnu::target("avx2")]] bool wide_transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
+TARVEN_TARGET_AVX2 bool wide_transpose_finite(DMatrixView<float> src, DMatrixViewMut<float> dst) {
   const Index rows = src.rows();
   const Index cols = src.cols();
   const Index from = src.outerStride();

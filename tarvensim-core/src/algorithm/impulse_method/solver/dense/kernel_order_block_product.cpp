@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <utility>
 
-#include <immintrin.h>
-
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/dense/finite_transpose.hpp"
 #include "algorithm/impulse_method/solver/dense/kernel_order_sums.hpp"
 #include "algebra_sparse/diagonal.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -33,7 +34,7 @@ alignas(32) constexpr std::int32_t kTailSlotMasks[4][16] = {
 /// `group_sums<2, 1>` and `group_sums<4, 1>`. The last rows are stored first: the packets of the
 /// other kinds overlap theirs and store the rows they share again, with their own sums.
 template <int H, bool Four, bool Tail>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_block_column_sums(
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_block_column_sums(
     const PanelEntries& entries, const PanelTerms& terms, const float* a, Index stride, Index d,
     std::uint64_t split_of_2, std::uint64_t split_of_4, float* column) {
   static_assert(H >= 0 && H <= 4 && H + Four + Tail > 0);
@@ -55,7 +56,7 @@ template <int H, bool Four, bool Tail>
   const std::uint64_t first = entries.first;
   std::uint64_t e = terms.begin;
   const auto add_tail = [&](float value, const float* y,
-                            std::uint64_t k) __attribute__((target("avx2"), always_inline)) {
+                            std::uint64_t k) TARVEN_TARGET_AVX2 __attribute__((always_inline)) {
     if constexpr (Tail) {
       const __m256 term = _mm256_mul_ps(_mm256_set1_ps(value), _mm256_broadcast_ps(reinterpret_cast<const __m128*>(y)));
       const float* const slot = reinterpret_cast<const float*>(kTailSlotMasks[k % 4]);
@@ -64,7 +65,7 @@ template <int H, bool Four, bool Tail>
     }
   };
   // Both kinds in partial sums (split_of_2 ≤ split_of_4), then the last rows alone, then none.
-  const auto add_split = [&](std::uint64_t at, std::uint64_t k) __attribute__((target("avx2"), always_inline)) {
+  const auto add_split = [&](std::uint64_t at, std::uint64_t k) TARVEN_TARGET_AVX2 __attribute__((always_inline)) {
     const Index offset = stride * static_cast<Index>(k);
     add_rows(values[at], a + offset, nullptr, eights, four[k % 2], tail);
     add_tail(values[at], tail_a + offset, k);
@@ -104,10 +105,10 @@ template <int H, bool Four, bool Tail>
 /// with the block's splits, the rest in depth order (splits of 0). Every column of J is below n,
 /// so a block starting at 0 or ending at n bounds its side of a row without a search.
 template <int H, bool Four, bool Tail>
-[[gnu::target("avx2")]] void wide_block_columns(const algebra_sparse::csm::CsrMatrixView<float>& J, Index first,
-                                                Index n, const float* a, Index stride, Index d, Index grouped,
-                                                std::uint64_t split_of_2, std::uint64_t split_of_4,
-                                                DMatrixViewMut<float> out) {
+TARVEN_TARGET_AVX2 void wide_block_columns(const algebra_sparse::csm::CsrMatrixView<float>& J, Index first,
+                                           Index n, const float* a, Index stride, Index d, Index grouped,
+                                           std::uint64_t split_of_2, std::uint64_t split_of_4,
+                                           DMatrixViewMut<float> out) {
   const std::uint64_t* const offsets = J.row_offsets.data();
   const std::uint64_t* const indices = J.col_indices.data();
   const PanelEntries entries{indices, J.values.data(), static_cast<std::uint64_t>(first)};

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <utility>
 
-#include <immintrin.h>
-
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/dense/finite_transpose.hpp"
 #include "algorithm/impulse_method/solver/dense/kernel_order_sums.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -78,9 +79,9 @@ void rows_panel(const PanelEntries& entries, const PanelTerms* terms, std::uint6
 /// 2H + Half>` on one register block of 8 rows: Σ J(i, k)·Y(k, j .. j + 7) over the terms in
 /// depth order from +0, H packets of eight, then with `Half` one of four.
 template <int H, bool Half>
-[[gnu::target("avx2"), gnu::always_inline]] inline void wide_row_sums(const PanelEntries& entries,
-                                                                      const PanelTerms& terms, const float* at,
-                                                                      Index stride, float* out) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_row_sums(const PanelEntries& entries,
+                                                                    const PanelTerms& terms, const float* at,
+                                                                    Index stride, float* out) {
   static_assert(H >= 0 && H <= 8 && H + Half > 0);
   __m256 sums[H > 0 ? H : 1];
 #pragma GCC unroll 8
@@ -89,7 +90,7 @@ template <int H, bool Half>
   const std::uint64_t* const columns = entries.columns;
   const float* const values = entries.values;
   const std::uint64_t first = entries.first;
-  const auto add_term = [&](std::uint64_t e) __attribute__((target("avx2"), always_inline)) {
+  const auto add_term = [&](std::uint64_t e) TARVEN_TARGET_AVX2 __attribute__((always_inline)) {
     const float* y = at + stride * static_cast<Index>(columns[e] - first);
     const __m256 value = _mm256_set1_ps(values[e]);
 #pragma GCC unroll 8
@@ -115,9 +116,9 @@ template <int H, bool Half>
 /// depth order), and blocks of 8 × 8 sums are transposed in registers so that W is written eight
 /// rows of a column at a time.
 template <int G>
-[[gnu::target("avx2")]] void wide_rows_of_8(const PanelEntries& entries, const PanelTerms* terms, DMatrixView<float> Yt,
-                                            Index i, Index j, Index columns, bool first_panel,
-                                            DMatrixViewMut<float> W) {
+TARVEN_TARGET_AVX2 void wide_rows_of_8(const PanelEntries& entries, const PanelTerms* terms, DMatrixView<float> Yt,
+                                       Index i, Index j, Index columns, bool first_panel,
+                                       DMatrixViewMut<float> W) {
   static_assert(G >= 1 && G <= 16);
   alignas(32) float sums[8][64];
   const Index stride = W.outerStride();
@@ -163,8 +164,8 @@ constexpr auto kWideRowsOf8 = rows_of_8_table(std::make_integer_sequence<int, 16
 /// its terms with every partial sum in a register of its own (the term's partial sum chosen
 /// by a branch).
 template <int L, int H, bool Half, bool Tail>
-[[gnu::target("avx2")]] void wide_split_row_sums(const PanelEntries& entries, const PanelTerms& terms, const float* at,
-                                                 const float* tail_at, Index stride, std::uint64_t split, float* out) {
+TARVEN_TARGET_AVX2 void wide_split_row_sums(const PanelEntries& entries, const PanelTerms& terms, const float* at,
+                                            const float* tail_at, Index stride, std::uint64_t split, float* out) {
   static_assert((L == 2 || L == 4) && H >= 0 && H + Half + Tail > 0);
   constexpr int P = H > 0 ? H : 1;
   __m256 part[L][P];
@@ -181,7 +182,7 @@ template <int L, int H, bool Half, bool Tail>
   const std::uint64_t first = entries.first;
   constexpr auto add = add_term_packets<H, Half, Tail>;
   std::uint64_t e = terms.begin;
-  const auto add_split = [&](std::uint64_t at_entry, std::uint64_t k) __attribute__((target("avx2"), always_inline)) {
+  const auto add_split = [&](std::uint64_t at_entry, std::uint64_t k) TARVEN_TARGET_AVX2 __attribute__((always_inline)) {
     const Index offset = stride * static_cast<Index>(k);
     const float* y = at + offset;
     const float* tail_y = tail_at + offset;
@@ -260,9 +261,9 @@ constexpr auto kWideSplitRowSums =
 /// in the walk that reaches them, and W written four rows of a column at a time (R = 4) or
 /// entry by entry.
 template <int L, int R>
-[[gnu::target("avx2")]] void wide_split_rows(const PanelEntries& entries, const PanelTerms* terms, std::uint64_t split,
-                                             DMatrixView<float> Yt, Index i, Index j, Index count, bool first_panel,
-                                             DMatrixViewMut<float> W) {
+TARVEN_TARGET_AVX2 void wide_split_rows(const PanelEntries& entries, const PanelTerms* terms, std::uint64_t split,
+                                        DMatrixView<float> Yt, Index i, Index j, Index count, bool first_panel,
+                                        DMatrixViewMut<float> W) {
   constexpr Index kWalk = kSplitWalkColumns<L>;
   alignas(32) float sums[R][kWalk + 8];
   const Index stride = W.outerStride();

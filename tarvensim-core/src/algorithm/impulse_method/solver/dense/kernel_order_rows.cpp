@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <limits>
 
-#include <immintrin.h>
-
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
@@ -56,7 +56,7 @@ bool check_rows(const algebra_sparse::csm::CsrMatrixView<float>& J, Visit&& visi
 /// rows are when the columns not above the one before them are exactly those that start a
 /// row after the first entry: each non-empty row starts at its own entry. Unsigned columns
 /// are compared as signed ones with the sign bit flipped.
-[[gnu::target("avx2")]] bool wide_check_rows(const algebra_sparse::csm::CsrMatrixView<float>& J) {
+TARVEN_TARGET_AVX2 bool wide_check_rows(const algebra_sparse::csm::CsrMatrixView<float>& J) {
   if (J.nrows() == 0) return true;
   const std::uint64_t depth = J.num_cols();
   const std::uint64_t* offsets = J.row_offsets.data();

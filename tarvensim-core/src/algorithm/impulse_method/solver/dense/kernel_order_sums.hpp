@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "algebra_sparse/dense.hpp"
+
+#include "tarven_utils/wide_vectors.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense::kernel_order {
 
@@ -23,12 +24,16 @@ using Kernel = Eigen::internal::gebp_traits<float, float>;
 template <int Packets>
 using KernelOf = Eigen::internal::gebp_traits<float, float, false, false, Eigen::Architecture::Target, Packets>;
 
-// The sums below are those of Eigen's kernel as built here: packets of four floats with no
-// smaller packet, register blocks of 8 rows by 4 columns (2 packets × 4), a multiply and an
-// add rounded apart (no fused multiply–add), one thread.
+// The sums below are those of Eigen's kernel as built for x86-64: packets of four floats with
+// no smaller packet, register blocks of 8 rows by 4 columns (2 packets × 4), a multiply and
+// an add rounded apart (no fused multiply–add), one thread. Elsewhere they stay those sums,
+// for the same bits on every processor, while Eigen's own kernel differs (on NEON: blocks of
+// 12 rows, and fused multiply–adds).
+#if defined(__x86_64__)
 static_assert(Kernel::LhsProgress == 4 && Kernel::mr == 8 && Kernel::nr == 4);
 static_assert(KernelOf<Eigen::internal::GEBPPacketHalf>::LhsProgress == 4 &&
               KernelOf<Eigen::internal::GEBPPacketQuarter>::LhsProgress == 4);
+#endif
 #if defined(EIGEN_VECTORIZE_FMA) || defined(EIGEN_HAS_OPENMP)
 #error "kernel_order_product models Eigen's kernel without fused multiply-add, on one thread"
 #endif
@@ -84,7 +89,7 @@ void group_sums(const PanelEntries& entries, const PanelTerms& terms, const floa
 /// The packets of one term in `wide_group_sums`: sums[h] += factor·y[8h .. 8h + 7] over the
 /// G / 2 packets of eight, and last += factor·y[8·(G / 2) ..] for an odd G.
 template <int G>
-[[gnu::target("avx2"), gnu::always_inline]] inline void add_wide_term(float factor, const float* y, __m256* sums,
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void add_wide_term(float factor, const float* y, __m256* sums,
                                                                        __m128& last) {
   const __m256 value = _mm256_set1_ps(factor);
 #pragma GCC unroll 4
@@ -97,8 +102,8 @@ template <int G>
 /// halves of packet h of eight, and an odd G keeps its last packet of four, so every lane takes
 /// the same products and additions in the same order, with half the instructions.
 template <int G>
-[[gnu::target("avx2")]] void wide_group_sums(const PanelEntries& entries, const PanelTerms& terms, const float* at,
-                                             Index stride, float* out) {
+TARVEN_TARGET_AVX2 void wide_group_sums(const PanelEntries& entries, const PanelTerms& terms, const float* at,
+                                        Index stride, float* out) {
   static_assert(G >= 2 && G <= 8);
   constexpr int H = G / 2;
   __m256 sums[H];
@@ -142,7 +147,7 @@ void some_group_sums(int groups, const PanelEntries& entries, const PanelTerms& 
 /// eights[h] += factor·y[8h .. 8h + 7] for h < H, with `Four` four += factor·y[8H .. 8H + 3],
 /// with `Tail` tail += factor·tail_y[0 .. 3].
 template <int H, bool Four, bool Tail>
-[[gnu::target("avx2"), gnu::always_inline]] inline void add_term_packets(float factor, const float* y,
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void add_term_packets(float factor, const float* y,
                                                                         const float* tail_y, __m256* eights,
                                                                         __m128& four, __m128& tail) {
   const __m256 value = _mm256_set1_ps(factor);
@@ -155,7 +160,7 @@ template <int H, bool Four, bool Tail>
 
 /// c ← cᵀ for the 8 × 8 matrix whose row r is c[r] (lane q its entry (r, q)): pairs of rows
 /// interleaved, then quadruples, then the halves exchanged.
-[[gnu::target("avx2"), gnu::always_inline]] inline void transpose_8x8(__m256* c) {
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void transpose_8x8(__m256* c) {
   const __m256 t0 = _mm256_unpacklo_ps(c[0], c[1]), t1 = _mm256_unpackhi_ps(c[0], c[1]);
   const __m256 t2 = _mm256_unpacklo_ps(c[2], c[3]), t3 = _mm256_unpackhi_ps(c[2], c[3]);
   const __m256 t4 = _mm256_unpacklo_ps(c[4], c[5]), t5 = _mm256_unpackhi_ps(c[4], c[5]);

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <utility>
 
-#include <immintrin.h>
-
 #include "algebra_sparse/ops.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/entry_products.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {

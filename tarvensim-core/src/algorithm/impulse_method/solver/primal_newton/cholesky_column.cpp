@@ -49,7 +49,7 @@ template <std::uint64_t W>
 
 void update_column_baseline(float* a, std::uint64_t n, std::uint64_t j) { update_column<4>(a, n, j); }
 
-[[gnu::target("avx2")]] void update_column_wide(float* a, std::uint64_t n, std::uint64_t j) {
+TARVEN_TARGET_AVX2 void update_column_wide(float* a, std::uint64_t n, std::uint64_t j) {
   update_column<8>(a, n, j);
 }
 
