@@ -45,9 +45,12 @@ if(TARVEN_ARM64_SYSROOT)
     set(CMAKE_${lang}_STANDARD_INCLUDE_DIRECTORIES
         ${TARVEN_ARM64_SYSROOT}/usr/include/aarch64-linux-gnu ${TARVEN_ARM64_SYSROOT}/usr/include)
   endforeach()
-  # The unpacked libraries' own dependencies resolve at link time from the same folders.
-  string(APPEND tarven_arm64_link_flags " -Wl,-rpath-link,${TARVEN_ARM64_SYSROOT}/usr/lib/aarch64-linux-gnu"
-                                         " -Wl,-rpath-link,${TARVEN_ARM64_SYSROOT}/lib/aarch64-linux-gnu")
+  # Libraries that package files name without a path (assimp's minizip), and the unpacked
+  # libraries' own dependencies, resolve at link time from the same folders.
+  foreach(folder usr/lib/aarch64-linux-gnu lib/aarch64-linux-gnu)
+    string(APPEND tarven_arm64_link_flags
+           " -L${TARVEN_ARM64_SYSROOT}/${folder} -Wl,-rpath-link,${TARVEN_ARM64_SYSROOT}/${folder}")
+  endforeach()
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "${TARVEN_ARM64_SYSROOT}")
   set(ENV{PKG_CONFIG_LIBDIR}
       "${TARVEN_ARM64_SYSROOT}/usr/lib/aarch64-linux-gnu/pkgconfig:${TARVEN_ARM64_SYSROOT}/usr/share/pkgconfig")
