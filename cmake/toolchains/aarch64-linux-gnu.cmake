@@ -10,6 +10,9 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+# GCC notes on aarch64 that passing some aggregates (std::pair<float, float>) changed in GCC
+# 10.1, for linking with code that older compilers built; everything here is built by one.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 
 # try_compile projects read this file again and need the sysroot too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TARVEN_ARM64_SYSROOT)
