@@ -35,4 +35,12 @@ TEST(WideVectors, WidestChosenOnlyWithAvx512AndNotKeptToBaselineOrAvx2) {
   }
 }
 
+#if !defined(__x86_64__)
+// Elsewhere (arm64: NEON, 128 bits) the baseline forms run, whatever TARVEN_SIMD says.
+TEST(WideVectors, NeverChosenOffX86) {
+  EXPECT_FALSE(tarven_utils::has_wide_vectors());
+  EXPECT_FALSE(tarven_utils::has_widest_vectors());
+}
+#endif
+
 }  // namespace
