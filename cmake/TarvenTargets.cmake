@@ -1,7 +1,8 @@
 # One library target and one GoogleTest executable per folder.
 #
 #   tarven_library(<name> [SPEED | QUICK_COMPILE] [BATCH_SIZE <n>] [DEPS <targets>...] [PUBLIC <targets>...]
-#                  [TEST_DEPS <targets>...] [GPU_TEST_DEPS <targets>...] [EXCLUDE <dirs>...])
+#                  [TEST_DEPS <targets>...] [TEST_REFERENCES <targets>...] [GPU_TEST_DEPS <targets>...]
+#                  [EXCLUDE <dirs>...])
 #     Builds every src/*.cpp of the current folder into the static library <name>
 #     (a header-only INTERFACE library when there is no source), with include/ public;
 #     sources under the EXCLUDE folders (relative to src/) are left to the caller.
@@ -19,7 +20,16 @@
 #     own process by CTest; tests/gpu/ and tests/window/ make their own executables
 #     (tarven_gpu_tests, tarven_window_tests) when TARVEN_RENDER is on; those link
 #     GPU_TEST_DEPS besides TEST_DEPS (app-framework-testing, say).
+#     TEST_REFERENCES are test-only reference libraries the tests link too (MuJoCo, say),
+#     found with find_package(... ${TARVEN_REFERENCE_REQUIRED}): required natively; a cross
+#     build, which runs only the kernel libraries' tests, makes no tests where one is missing.
 include(GoogleTest)
+
+if(CMAKE_CROSSCOMPILING)
+  set(TARVEN_REFERENCE_REQUIRED QUIET)
+else()
+  set(TARVEN_REFERENCE_REQUIRED REQUIRED)
+endif()
 
 # Headers nearly every test file parses: the standard library, Eigen, fmt and GoogleTest.
 # Parsing them is a good part of a test file's compile time, so the test executables share
@@ -69,7 +79,7 @@ function(tarven_shared_precompiled_headers target property)
 endfunction()
 
 function(tarven_library name)
-  cmake_parse_arguments(ARG "SPEED;QUICK_COMPILE" "BATCH_SIZE" "DEPS;PUBLIC;TEST_DEPS;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SPEED;QUICK_COMPILE" "BATCH_SIZE" "DEPS;PUBLIC;TEST_DEPS;TEST_REFERENCES;GPU_TEST_DEPS;EXCLUDE" ${ARGN})
   # GCC bounds the code that inlining may add to a unit as a share of the unit: in units
   # of eight, the step's libraries inlined less and a humanoid step took 3 % more
   # instructions than in units of four, which they keep.
@@ -139,6 +149,12 @@ function(tarven_library name)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_link_libraries(${name} INTERFACE ${public_deps} ${private_deps})
   endif()
+  foreach(reference IN LISTS ARG_TEST_REFERENCES)
+    if(NOT TARGET ${reference})
+      return()
+    endif()
+  endforeach()
+  list(APPEND ARG_TEST_DEPS ${ARG_TEST_REFERENCES})
   tarven_tests(${name} DEPS ${private_deps} ${ARG_TEST_DEPS})
   if(TARVEN_RENDER)
     tarven_gpu_tests(${name} DEPS ${private_deps} ${ARG_TEST_DEPS} ${ARG_GPU_TEST_DEPS})
