@@ -1,5 +1,5 @@
-"""The arm64 cross build's pieces, checked without the build itself (scripts/cross-arm64 is
-what .ci/run runs): its package list parses, and its toolchain file configures a small
+"""The arm64 cross build's pieces (scripts/cross-arm64), checked without the build itself:
+its package list parses, and its toolchain file configures a small
 project whose threaded program links with LLD, as the tree does, and runs under the
 emulator the file names."""
 
