@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "pipeline/constraints/copy_few_floats.hpp"
+#include "pipeline/constraints/island_row_copy.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
@@ -357,7 +358,8 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
   }
 }
 
-/// Every island's rows of each kind, in island order, through the island writers.
+/// Every island's rows of each kind, in island order: copied in one pass, or, where a
+/// row is one the island writers refuse, through the writers, which name the fault.
 [[gnu::always_inline]] inline void write_rows(const IslandSystemInputs& in, ConstraintData& data,
                                               std::span<const std::uint64_t> dof_to_island) {
   IslandedDynamicSystem& system = data.system;
@@ -368,17 +370,21 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
   const bool in_place = system.partitions.size() == 1;
   // Each island's row range read before its writer is formed: the two fields, not a
   // copy of the whole partition.
-  for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
-    const std::uint64_t start = system.partitions[i].unilateral_start;
-    const std::uint64_t count = system.partitions[i].num_unilateral;
-    write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old, start,
-                      count, in_place);
+  if (!copy_unilateral_rows(data.unilateral_buffer, data.unilateral_new_to_old, maps, system)) {
+    for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
+      const std::uint64_t start = system.partitions[i].unilateral_start;
+      const std::uint64_t count = system.partitions[i].num_unilateral;
+      write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old,
+                        start, count, in_place);
+    }
   }
-  for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
-    const std::uint64_t start = system.partitions[i].equality_start;
-    const std::uint64_t count = system.partitions[i].num_equality;
-    write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old, start, count,
-                      in_place);
+  if (!copy_equality_rows(data.equality_buffer, data.equality_new_to_old, maps, system)) {
+    for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
+      const std::uint64_t start = system.partitions[i].equality_start;
+      const std::uint64_t count = system.partitions[i].num_equality;
+      write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old, start,
+                        count, in_place);
+    }
   }
 }
 

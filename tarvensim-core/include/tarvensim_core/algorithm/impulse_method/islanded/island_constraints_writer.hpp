@@ -16,6 +16,9 @@ namespace tarvensim_core::algorithm::impulse_method {
 
 class IslandedDynamicSystem;
 
+/// Zero threshold of the island rows: stored coefficients exceed it in magnitude.
+inline constexpr float kIslandZeroThreshold = 1e-10f;
+
 /// The maps a writer needs from the constraint island hierarchy.
 struct IslandRowMaps {
   /// World DOF → index inside its island.
