@@ -21,13 +21,18 @@ using algorithm::impulse_method::all_above_threshold;
 using algorithm::impulse_method::kIslandZeroThreshold;
 using algorithm::impulse_method::solver::constraint::TangentFriction;
 
-/// Grows `values` by `count` entries and returns the first new one, for a pass that
-/// writes them through a pointer.
-template <class T>
-T* grown_by(std::vector<T>& values, std::uint64_t count) {
-  const std::size_t size = values.size();
-  values.resize(size + count);
-  return values.data() + size;
+/// Where a row's entries went: the row set's column and value arrays from its first.
+struct EntryTarget {
+  std::uint64_t* columns;
+  float* values;
+};
+
+/// Appends `n` source entries to the row set as they are, for the caller to map in
+/// place: the arrays grow by a copy of them, not by zeros written first.
+EntryTarget appended(CsrMatrixSet<float>& set, const std::uint64_t* dofs, const float* values, std::uint64_t n) {
+  set.col_indices.insert(set.col_indices.end(), dofs, dofs + n);
+  set.values.insert(set.values.end(), values, values + n);
+  return {set.col_indices.data() + (set.col_indices.size() - n), set.values.data() + (set.values.size() - n)};
 }
 
 /// The lengths of a row set's five arrays, to take a refused copy back to.
@@ -76,12 +81,6 @@ bool sort_row(std::uint64_t* columns, float* values, std::uint64_t count) {
   return true;
 }
 
-/// Where the entries go: the row set's column and value arrays from the first new entry.
-struct EntryTarget {
-  std::uint64_t* columns;
-  float* values;
-};
-
 /// A row's entries in the island numbering of an island that is one run of world DOFs
 /// (local = DOF − `run`): false unless every one lies in the island and exceeds the
 /// threshold. `ascending` is cleared where the locals do not ascend.
@@ -127,11 +126,11 @@ bool map_row_by_lookup(const std::uint64_t* dofs, const float* values, std::uint
 /// of world DOFs from `run`, as one block when each row is non-empty, ascending, inside
 /// the island and above the threshold (nearly every block): columns their DOFs less
 /// `run`, values as they are, and row r's end `end_base` + its entries from the block's
-/// first. False, with nothing written, otherwise. The caller has checked that the
-/// block's entries lie in the buffer and fit the target.
-bool copy_block_in_run(std::span<const std::uint64_t> offsets, const std::uint64_t* dofs, const float* values,
-                       std::uint64_t first, std::uint64_t m, std::uint64_t run, std::uint64_t num_dofs,
-                       EntryTarget to, std::uint64_t* ends, std::uint64_t end_base) {
+/// first. False, with nothing appended, otherwise. The caller has checked that the
+/// block's entries lie in the buffer.
+bool append_block_in_run(std::span<const std::uint64_t> offsets, const std::uint64_t* dofs, const float* values,
+                         std::uint64_t first, std::uint64_t m, std::uint64_t run, std::uint64_t num_dofs,
+                         std::uint64_t end_base, CsrMatrixSet<float>& set) {
   const std::uint64_t base = offsets[first];
   AscendingCheck ascending;
   bool inside = true;
@@ -145,14 +144,16 @@ bool copy_block_in_run(std::span<const std::uint64_t> offsets, const std::uint64
   }
   const std::uint64_t n = offsets[first + m] - base;
   if (!inside || !ascending.passed() || !all_above_threshold({values + base, n})) return false;
-  for (std::uint64_t k = 0; k < n; ++k) to.columns[k] = dofs[base + k] - run;
-  std::copy_n(values + base, n, to.values);
-  for (std::uint64_t r = first; r < first + m; ++r) ends[r - first] = end_base + offsets[r + 1] - base;
+  const EntryTarget to = appended(set, dofs + base, values + base, n);
+  if (run != 0) {
+    for (std::uint64_t k = 0; k < n; ++k) to.columns[k] -= run;
+  }
+  for (std::uint64_t r = first; r < first + m; ++r) set.row_offsets.push_back(end_base + offsets[r + 1] - base);
   return true;
 }
 
 /// The Jacobian rows of one buffer, island by island, then every row's per-row values
-/// (`records.write_all`). False, with the row set and the records taken back, at the
+/// (`records.append`). False, with the row set and the records taken back, at the
 /// first row the writers would refuse.
 template <class Buffer, class Records>
 bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, const IslandRowMaps& maps,
@@ -165,34 +166,39 @@ bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, 
   if (entry_end < offsets.front() || entry_end > buffer.col_indices.size() || entry_end > buffer.values.size()) {
     return false;
   }
+  // The islands' rows one after another, all of them: island order is row order.
+  std::uint64_t next_row = 0;
   for (const IslandPartition& p : partitions) {
-    if (p.*start > rows || p.*count > rows - p.*start) return false;
+    if (p.*start != next_row || p.*count > rows - next_row) return false;
+    next_row += p.*count;
   }
-  // Every buffer row is one island-order row: the entries of all of them.
+  if (next_row != rows) return false;
+  // Every buffer row is one island-order row: the entries of all of them, room for
+  // which is made once.
   const std::uint64_t total = entry_end - offsets.front();
   const RowSetLengths lengths(set);
-  const EntryTarget target{grown_by(set.col_indices, total), grown_by(set.values, total)};
+  set.col_indices.reserve(lengths.columns + total);
+  set.values.reserve(lengths.values + total);
   // Per island its leading 0 and one end a row.
-  std::uint64_t* const ends = grown_by(set.row_offsets, rows + partitions.size());
+  set.row_offsets.reserve(lengths.row_offsets + rows + partitions.size());
   const std::uint64_t* const dofs = buffer.col_indices.data();
   const float* const source_values = buffer.values.data();
   std::uint64_t written = 0;
-  std::uint64_t* end_at = ends;
   for (std::uint64_t i = 0; i < partitions.size(); ++i) {
     const IslandPartition& p = partitions[i];
     const std::uint64_t island_first_entry = written;
-    const std::uint64_t* const island_first_end = end_at;
-    *end_at++ = 0;
+    const std::uint64_t island_first_end = set.row_offsets.size();
+    set.row_offsets.push_back(0);
     // An island numbered as one run of world DOFs: local = DOF − the run's first DOF.
     const std::uint64_t run = i < maps.island_dof_runs.size() ? maps.island_dof_runs[i] : IslandRowMaps::kNoDofRun;
     const std::uint64_t num_dofs = p.num_dofs;
     // Buffer row r on its own, checked entry by entry.
-    const auto copy_row = [&](std::uint64_t r) {
+    const auto append_row = [&](std::uint64_t r) {
       const std::uint64_t begin = offsets[r];
       const std::uint64_t end = offsets[r + 1];
       if (begin >= end || end > entry_end || end - begin > total - written) return false;
       const std::uint64_t n = end - begin;
-      const EntryTarget row{target.columns + written, target.values + written};
+      const EntryTarget row = appended(set, dofs + begin, source_values + begin, n);
       bool ascending = true;
       const bool fits = run != IslandRowMaps::kNoDofRun
                             ? map_row_in_run(dofs + begin, source_values + begin, n, run, num_dofs, row, ascending)
@@ -201,7 +207,7 @@ bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, 
       // A row spanning two groups of an island can arrive out of local order.
       if (!fits || (!ascending && !sort_row(row.columns, row.values, n))) return false;
       written += n;
-      *end_at++ = written - island_first_entry;
+      set.row_offsets.push_back(written - island_first_entry);
       return true;
     };
     const std::span<const std::uint64_t> island_rows = new_to_old.subspan(p.*start, p.*count);
@@ -216,41 +222,30 @@ bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, 
       const bool block_fits =
           block_begin <= block_end && block_end <= entry_end && block_end - block_begin <= total - written;
       if (block_fits && run != IslandRowMaps::kNoDofRun &&
-          copy_block_in_run(offsets, dofs, source_values, first, m, run, num_dofs,
-                            {target.columns + written, target.values + written}, end_at,
-                            written - island_first_entry)) {
+          append_block_in_run(offsets, dofs, source_values, first, m, run, num_dofs, written - island_first_entry,
+                              set)) {
         written += block_end - block_begin;
-        end_at += m;
       } else {
         for (std::uint64_t r = first; r < first + m; ++r) {
-          if (!copy_row(r)) return refuse(lengths, set);
+          if (!append_row(r)) return refuse(lengths, set);
         }
       }
       j += m;
     }
     set.col_counts.push_back(num_dofs);
-    set.ranges.push_back({lengths.values + island_first_entry, written - island_first_entry,
-                          lengths.row_offsets + static_cast<std::uint64_t>(island_first_end - ends),
+    set.ranges.push_back({lengths.values + island_first_entry, written - island_first_entry, island_first_end,
                           island_rows.size() + 1});
   }
   // Rows not every one taken once (the map is no permutation of the buffer's rows).
   if (written != total) return refuse(lengths, set);
-  if (!records.write_all(buffer.params, new_to_old, partitions, start, count)) return refuse(lengths, set);
+  if (!records.append(buffer.params, new_to_old, partitions, start, count)) return refuse(lengths, set);
   return true;
 }
 
-/// Calls `write(island-order row, its buffer row, the island's first row)` for every
-/// row of every island; false as soon as one returns false.
-template <class Write>
-bool each_island_row(std::span<const std::uint64_t> new_to_old, std::span<const IslandPartition> partitions,
-                     std::uint64_t IslandPartition::*start, std::uint64_t IslandPartition::*count, Write&& write) {
-  for (const IslandPartition& p : partitions) {
-    const std::uint64_t first_row = p.*start;
-    for (std::uint64_t j = first_row; j < first_row + p.*count; ++j) {
-      if (!write(j, new_to_old[j], first_row)) return false;
-    }
-  }
-  return true;
+/// Makes room for `extra` more values in each array.
+template <class... Values>
+void reserve_more(std::uint64_t extra, Values&... values) {
+  (values.reserve(values.size() + extra), ...);
 }
 
 /// A unilateral row's seven values and its friction record, the normal row made
@@ -258,58 +253,45 @@ bool each_island_row(std::span<const std::uint64_t> new_to_old, std::span<const 
 class UnilateralRecords {
 public:
   UnilateralRecords(IslandedDynamicSystem& system, std::span<const std::uint64_t> old_to_new)
-      : system_(system), old_to_new_(old_to_new), length_(system.uni_tangent_friction.size()) {}
+      : system_(system), old_to_new_(old_to_new) {}
 
-  /// Every row's records, each array grown once; false, with the arrays as they were,
-  /// at a friction row whose normal row is no buffer row.
-  bool write_all(std::span<const force::UnilateralForceParams> params, std::span<const std::uint64_t> new_to_old,
-                 std::span<const IslandPartition> partitions, std::uint64_t IslandPartition::*start,
-                 std::uint64_t IslandPartition::*count) {
-    const std::uint64_t rows = new_to_old.size();
-    float* const bounciness = grown_by(system_.uni_bounciness, rows);
-    float* const position_error = grown_by(system_.uni_position_error, rows);
-    float* const scale = grown_by(system_.uni_inv_eff_mass_scale, rows);
-    float* const add = grown_by(system_.uni_inv_eff_mass_add, rows);
-    float* const floor = grown_by(system_.uni_inv_eff_mass_floor, rows);
-    float* const lower = grown_by(system_.uni_lambda_lower_bound, rows);
-    float* const upper = grown_by(system_.uni_lambda_upper_bound, rows);
-    TangentFriction* const friction = grown_by(system_.uni_tangent_friction, rows);
-    const std::uint64_t* const old_to_new = old_to_new_.data();
-    const std::uint64_t normal_rows = old_to_new_.size();
-    const bool written = each_island_row(new_to_old, partitions, start, count,
-                                         [&](std::uint64_t j, std::uint64_t r, std::uint64_t first_row) {
-      const force::UnilateralForceParams& row = params[r];
-      const bool is_friction = (row.kind & 1u) != 0;
-      if (is_friction && row.normal_jacobi_index >= normal_rows) return false;
-      bounciness[j] = row.bounciness;
-      position_error[j] = row.bias;
-      scale[j] = row.diag_scale;
-      add[j] = row.compliance;
-      floor[j] = row.inv_eff_mass_floor;
-      lower[j] = row.lower;
-      upper[j] = row.upper;
-      friction[j] = is_friction
-                        ? TangentFriction{1, old_to_new[row.normal_jacobi_index] - first_row, row.friction_coefficient}
-                        : TangentFriction{};
-      return true;
-    });
-    if (!written) take_back();
-    return written;
+  /// Every row's records in island order, room for them made once; false, with
+  /// nothing appended, at a friction row whose normal row is no buffer row.
+  bool append(std::span<const force::UnilateralForceParams> params, std::span<const std::uint64_t> new_to_old,
+              std::span<const IslandPartition> partitions, std::uint64_t IslandPartition::*start,
+              std::uint64_t IslandPartition::*count) const {
+    const auto is_friction = [](const force::UnilateralForceParams& row) { return (row.kind & 1u) != 0; };
+    const std::span<const std::uint64_t> old_to_new = old_to_new_;
+    for (const std::uint64_t r : new_to_old) {
+      if (is_friction(params[r]) && params[r].normal_jacobi_index >= old_to_new.size()) return false;
+    }
+    IslandedDynamicSystem& s = system_;
+    reserve_more(new_to_old.size(), s.uni_bounciness, s.uni_position_error, s.uni_inv_eff_mass_scale,
+                 s.uni_inv_eff_mass_add, s.uni_inv_eff_mass_floor, s.uni_lambda_lower_bound, s.uni_lambda_upper_bound,
+                 s.uni_tangent_friction);
+    for (const IslandPartition& p : partitions) {
+      const std::uint64_t first_row = p.*start;
+      for (const std::uint64_t r : new_to_old.subspan(first_row, p.*count)) {
+        const force::UnilateralForceParams& row = params[r];
+        s.uni_bounciness.push_back(row.bounciness);
+        s.uni_position_error.push_back(row.bias);
+        s.uni_inv_eff_mass_scale.push_back(row.diag_scale);
+        s.uni_inv_eff_mass_add.push_back(row.compliance);
+        s.uni_inv_eff_mass_floor.push_back(row.inv_eff_mass_floor);
+        s.uni_lambda_lower_bound.push_back(row.lower);
+        s.uni_lambda_upper_bound.push_back(row.upper);
+        s.uni_tangent_friction.push_back(
+            is_friction(row) ? TangentFriction{1, old_to_new[row.normal_jacobi_index] - first_row,
+                                               row.friction_coefficient}
+                             : TangentFriction{});
+      }
+    }
+    return true;
   }
 
 private:
-  void take_back() {
-    for (auto* values : {&system_.uni_bounciness, &system_.uni_position_error, &system_.uni_inv_eff_mass_scale,
-                         &system_.uni_inv_eff_mass_add, &system_.uni_inv_eff_mass_floor,
-                         &system_.uni_lambda_lower_bound, &system_.uni_lambda_upper_bound}) {
-      values->resize(length_);
-    }
-    system_.uni_tangent_friction.resize(length_);
-  }
-
   IslandedDynamicSystem& system_;
   std::span<const std::uint64_t> old_to_new_;
-  std::size_t length_;
 };
 
 /// An equality row's three values.
@@ -317,20 +299,17 @@ class EqualityRecords {
 public:
   explicit EqualityRecords(IslandedDynamicSystem& system) : system_(system) {}
 
-  bool write_all(std::span<const force::ForceParams> params, std::span<const std::uint64_t> new_to_old,
-                 std::span<const IslandPartition> partitions, std::uint64_t IslandPartition::*start,
-                 std::uint64_t IslandPartition::*count) {
-    const std::uint64_t rows = new_to_old.size();
-    float* const position_error = grown_by(system_.eq_position_error, rows);
-    float* const scale = grown_by(system_.eq_inv_eff_mass_scale, rows);
-    float* const add = grown_by(system_.eq_inv_eff_mass_add, rows);
-    return each_island_row(new_to_old, partitions, start, count,
-                           [&](std::uint64_t j, std::uint64_t r, std::uint64_t /*first_row*/) {
-      position_error[j] = params[r].bias;
-      scale[j] = params[r].diag_scale;
-      add[j] = params[r].compliance;
-      return true;
-    });
+  bool append(std::span<const force::ForceParams> params, std::span<const std::uint64_t> new_to_old,
+              std::span<const IslandPartition> /*partitions*/, std::uint64_t IslandPartition::* /*start*/,
+              std::uint64_t IslandPartition::* /*count*/) const {
+    IslandedDynamicSystem& s = system_;
+    reserve_more(new_to_old.size(), s.eq_position_error, s.eq_inv_eff_mass_scale, s.eq_inv_eff_mass_add);
+    for (const std::uint64_t r : new_to_old) {
+      s.eq_position_error.push_back(params[r].bias);
+      s.eq_inv_eff_mass_scale.push_back(params[r].diag_scale);
+      s.eq_inv_eff_mass_add.push_back(params[r].compliance);
+    }
+    return true;
   }
 
 private:
