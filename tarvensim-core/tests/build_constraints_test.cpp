@@ -230,10 +230,19 @@ void expect_same_row_set(const algebra_sparse::csr_matrix_set::CsrMatrixSet<floa
   EXPECT_EQ(got.ranges, want.ranges);
 }
 
-// The build copies every row into its island in one pass; what it leaves is what the
-// island writers give row by row: islands numbered as runs of world DOFs and not, rows
-// out of the islands' order, a row spanning two groups (out of local order), friction
-// rows naming their normal rows.
+/// `three_articulations` and a fourth, link 5 (DOF 4), which stays an island of its
+/// own: a world of several islands, whose rows are copied in one pass.
+Model four_articulations() {
+  LinkDesc second = pendulum_link(1);
+  second.joint_frame = low_scene_fixtures::offset_frame({1, 0, 0});
+  return scene_model(hinge_scene(pendulum_link(), second, pendulum_link(), pendulum_link(), pendulum_link()),
+                     Options{});
+}
+
+// The build copies every row of a world of several islands into its island in one
+// pass; what it leaves is what the island writers give row by row: islands numbered as
+// runs of world DOFs and not, rows out of the islands' order, a row spanning two groups
+// (out of local order), friction rows naming their normal rows.
 TEST(BuildConstraints, RowsCopiedInOnePassAreTheIslandWritersRows) {
   using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
   using Rows = std::vector<FrictionPairs::Row>;
@@ -242,8 +251,8 @@ TEST(BuildConstraints, RowsCopiedInOnePassAreTheIslandWritersRows) {
     Pairs damped_dofs;
     Rows rows;
   };
-  // Articulations: links 1–2 (DOFs 0, 1), link 3 (DOF 2), link 4 (DOF 3).
-  const Rows per_articulation = {{{0, 1.0f}, {1, 2.0f}}, {{2, -0.5f}}, {{3, 0.75f}}, {{1, -3.0f}}};
+  // Articulations: links 1–2 (DOFs 0, 1), link 3 (DOF 2), link 4 (DOF 3), link 5 (DOF 4).
+  const Rows per_articulation = {{{4, 9.0f}}, {{0, 1.0f}, {1, 2.0f}}, {{2, -0.5f}}, {{3, 0.75f}}, {{1, -3.0f}}};
   Rows with_bc = per_articulation;
   with_bc.push_back({{2, 1.5f}, {3, -2.5f}});
   Rows with_ab = per_articulation;
@@ -258,7 +267,7 @@ TEST(BuildConstraints, RowsCopiedInOnePassAreTheIslandWritersRows) {
       {{{1, 3}, {3, 4}}, {{0, 3}}, across_groups},
   };
   for (const Case& c : cases) {
-    BuildRun build(three_articulations());
+    BuildRun build(four_articulations());
     add_constraint_plugin(build.model, std::make_unique<LinkCoupling>(c.coupled_links));
     if (!c.damped_dofs.empty()) {
       add_damping_plugin(build.model, std::make_unique<DofPairDamper>(c.damped_dofs, 5.0f));
@@ -266,6 +275,7 @@ TEST(BuildConstraints, RowsCopiedInOnePassAreTheIslandWritersRows) {
     add_constraint_plugin(build.model, std::make_unique<FrictionPairs>(c.rows));
     build.run();
     const IslandedDynamicSystem& got = build.system();
+    ASSERT_GE(got.partitions.size(), 2u);
     ASSERT_EQ(build.data().unilateral_buffer.row_count(), 2 * c.rows.size());
     const IslandedDynamicSystem want = rows_through_writers(build);
     expect_same_row_set(got.uni_jacobians, want.uni_jacobians);

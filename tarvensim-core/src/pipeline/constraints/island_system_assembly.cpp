@@ -358,19 +358,20 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
   }
 }
 
-/// Every island's rows of each kind, in island order: copied in one pass, or, where a
-/// row is one the island writers refuse, through the writers, which name the fault.
+/// Every island's rows of each kind, in island order. A world of one island keeps its
+/// rows in place (place_rows), and the writers take them as one block; the rows of
+/// several islands, in no island's order, are copied in one pass. Where a row is one
+/// the island writers refuse, the writers take the rows and name the fault.
 [[gnu::always_inline]] inline void write_rows(const IslandSystemInputs& in, ConstraintData& data,
                                               std::span<const std::uint64_t> dof_to_island) {
   IslandedDynamicSystem& system = data.system;
   static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
                                                       data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
-  // One island keeps every row in place (place_rows).
   const bool in_place = system.partitions.size() == 1;
   // Each island's row range read before its writer is formed: the two fields, not a
   // copy of the whole partition.
-  if (!copy_unilateral_rows(data.unilateral_buffer, data.unilateral_new_to_old, maps, system)) {
+  if (in_place || !copy_unilateral_rows(data.unilateral_buffer, data.unilateral_new_to_old, maps, system)) {
     for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
       const std::uint64_t start = system.partitions[i].unilateral_start;
       const std::uint64_t count = system.partitions[i].num_unilateral;
@@ -378,7 +379,7 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
                         start, count, in_place);
     }
   }
-  if (!copy_equality_rows(data.equality_buffer, data.equality_new_to_old, maps, system)) {
+  if (in_place || !copy_equality_rows(data.equality_buffer, data.equality_new_to_old, maps, system)) {
     for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
       const std::uint64_t start = system.partitions[i].equality_start;
       const std::uint64_t count = system.partitions[i].num_equality;
