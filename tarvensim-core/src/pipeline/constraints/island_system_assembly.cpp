@@ -84,9 +84,10 @@ void copy_mass_block(std::span<const T> from, std::uint64_t offset, std::uint64_
 /// its group block (and of its double-precision copy), its per-DOF values to island-order DOFs g … g + m − 1 and
 /// its DOF parents. Parents are indices inside the group block (o + the
 /// articulation's own index), the numbering the block's factorisation walks:
-/// in a group of several articulations, the later ones start at o > 0.
-void copy_articulation(const IslandSystemInputs& in, const Articulation& a, const ArticulationSlot& slot,
-                       IslandedDynamicSystem& system) {
+/// in a group of several articulations, the later ones start at o > 0. Inline, as
+/// `fill_islands`: called from one place, for every articulation of a step.
+[[gnu::always_inline]] inline void copy_articulation(const IslandSystemInputs& in, const Articulation& a,
+                                                     const ArticulationSlot& slot, IslandedDynamicSystem& system) {
   const std::uint64_t m = a.dof_count;
   const std::uint64_t s = a.dof_start;
   copy_mass_block(std::span<const float>(in.inertia.inertia_matrix), a.mass_matrix_offset, m, slot.group_block,
