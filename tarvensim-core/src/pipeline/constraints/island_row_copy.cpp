@@ -15,11 +15,12 @@ namespace {
 using algebra_sparse::csr_matrix_set::CsrMatrixSet;
 using algorithm::impulse_method::AscendingCheck;
 using algorithm::impulse_method::IslandedDynamicSystem;
+using algorithm::impulse_method::IslandUnilateralConstraintsWriter;
 using algorithm::impulse_method::IslandPartition;
 using algorithm::impulse_method::IslandRowMaps;
 using algorithm::impulse_method::all_above_threshold;
 using algorithm::impulse_method::kIslandZeroThreshold;
-using algorithm::impulse_method::solver::constraint::TangentFriction;
+using algorithm::impulse_method::UnilateralSourceRecord;
 
 /// Where a row's entries went: the row set's column and value arrays from its first.
 struct EntryTarget {
@@ -260,10 +261,10 @@ public:
   bool append(std::span<const force::UnilateralForceParams> params, std::span<const std::uint64_t> new_to_old,
               std::span<const IslandPartition> partitions, std::uint64_t IslandPartition::*start,
               std::uint64_t IslandPartition::*count) const {
-    const auto is_friction = [](const force::UnilateralForceParams& row) { return (row.kind & 1u) != 0; };
     const std::span<const std::uint64_t> old_to_new = old_to_new_;
     for (const std::uint64_t r : new_to_old) {
-      if (is_friction(params[r]) && params[r].normal_jacobi_index >= old_to_new.size()) return false;
+      const UnilateralSourceRecord record = IslandUnilateralConstraintsWriter::record_of(params[r]);
+      if (record.is_friction && record.normal_row >= old_to_new.size()) return false;
     }
     IslandedDynamicSystem& s = system_;
     reserve_more(new_to_old.size(), s.uni_bounciness, s.uni_position_error, s.uni_inv_eff_mass_scale,
@@ -272,18 +273,7 @@ public:
     for (const IslandPartition& p : partitions) {
       const std::uint64_t first_row = p.*start;
       for (const std::uint64_t r : new_to_old.subspan(first_row, p.*count)) {
-        const force::UnilateralForceParams& row = params[r];
-        s.uni_bounciness.push_back(row.bounciness);
-        s.uni_position_error.push_back(row.bias);
-        s.uni_inv_eff_mass_scale.push_back(row.diag_scale);
-        s.uni_inv_eff_mass_add.push_back(row.compliance);
-        s.uni_inv_eff_mass_floor.push_back(row.inv_eff_mass_floor);
-        s.uni_lambda_lower_bound.push_back(row.lower);
-        s.uni_lambda_upper_bound.push_back(row.upper);
-        s.uni_tangent_friction.push_back(
-            is_friction(row) ? TangentFriction{1, old_to_new[row.normal_jacobi_index] - first_row,
-                                               row.friction_coefficient}
-                             : TangentFriction{});
+        append_unilateral_record(s, old_to_new, first_row, IslandUnilateralConstraintsWriter::record_of(params[r]));
       }
     }
     return true;

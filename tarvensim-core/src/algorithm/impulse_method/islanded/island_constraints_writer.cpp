@@ -29,22 +29,6 @@ namespace {
   tarven_utils::index_out_of_bounds(maps.dof_to_local[dof], num_dofs);
 }
 
-/// A unilateral row's seven values and its friction record, the normal row made
-/// island-local.
-void append_unilateral_record(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t first_row,
-                              const UnilateralSourceRecord& record) {
-  system.uni_bounciness.push_back(record.bounciness);
-  system.uni_position_error.push_back(record.position_error);
-  system.uni_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
-  system.uni_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
-  system.uni_inv_eff_mass_floor.push_back(record.inv_eff_mass_floor);
-  system.uni_lambda_lower_bound.push_back(record.lambda_lower_bound);
-  system.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
-  if (record.is_friction) tarven_utils::checked_index(record.normal_row, maps.unilateral_old_to_new.size());
-  system.uni_tangent_friction.push_back(
-      record.friction_in_island<solver::constraint::TangentFriction>(maps.unilateral_old_to_new, first_row));
-}
-
 void append_equality_record(IslandedDynamicSystem& system, const EqualitySourceRecord& record) {
   system.eq_position_error.push_back(record.position_error);
   system.eq_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
@@ -175,7 +159,7 @@ IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDyn
       first_row_(partition_of(system, island).unilateral_start) {}
 
 void IslandUnilateralConstraintsWriter::push(const SourceRowEntries& entries, const UnilateralSourceRecord& record) {
-  append_unilateral_record(system_, maps_, first_row_, record);
+  append_unilateral_record(system_, maps_.unilateral_old_to_new, first_row_, record);
   push_jacobian(entries);
 }
 
