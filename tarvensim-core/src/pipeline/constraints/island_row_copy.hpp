@@ -12,7 +12,7 @@ namespace tarvensim_core::pipeline::constraints {
 /// (island-order row j is buffer row new_to_old[j]; the partitions give each island's
 /// rows), as the island writers append them row by row: each row's columns the island's
 /// numbering of its DOFs, ascending, its values and per-row records beside them. One
-/// pass, each array grown once, every entry written where the solver reads it.
+/// pass, room made once in each array, every entry written where the solver reads it.
 ///
 /// Returns false, with the system as it was, at a row the island writers would refuse
 /// (an entry outside its island, a value of magnitude at or below their 1e-10 or NaN,
