@@ -33,10 +33,13 @@ using namespace step_fixtures;
 using namespace tarvensim_core::pipeline;
 using constraints::ConstraintData;
 using constraints::island::ConstraintIslandHierarchy;
+using tarvensim_core::algorithm::impulse_method::IslandedDynamicSystem;
+using tarvensim_core::algorithm::impulse_method::IslandRowMaps;
 using constraints::plugin::ConstraintPluginData;
 using test_plugins::add_constraint_plugin;
 using test_plugins::add_damping_plugin;
 using test_plugins::DofPairDamper;
+using test_plugins::FrictionPairs;
 using test_plugins::LinkCoupling;
 using test_plugins::ProbeLog;
 using test_plugins::RowProbe;
@@ -189,6 +192,112 @@ TEST(BuildConstraints, AnIslandNumberedAsOneRunOfWorldDofsIsMarkedWithItsStart) 
     }
     build.run();
     EXPECT_EQ(build.pipeline_data.data.get<ConstraintIslandHierarchy>().island_dof_runs, c.runs);
+  }
+}
+
+/// The system's row sets and per-row values as the island writers append them, row
+/// by row in island order, from the buffers and maps the build left.
+IslandedDynamicSystem rows_through_writers(const BuildRun& build) {
+  const ConstraintData& data = build.data();
+  const auto& hierarchy = build.pipeline_data.data.get<ConstraintIslandHierarchy>();
+  IslandedDynamicSystem system = data.system;
+  system.reset(system.v.size(), system.inertia_values.size());
+  const IslandRowMaps maps{hierarchy.dof_to_local, data.dof_to_island, data.unilateral_old_to_new,
+                           hierarchy.island_dof_runs};
+  for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
+    auto writer = system.unilateral_writer(maps, i);
+    const auto& p = system.partitions[i];
+    for (std::uint64_t j = p.unilateral_start; j < p.unilateral_start + p.num_unilateral; ++j) {
+      writer.push(data.unilateral_buffer, data.unilateral_new_to_old[j]);
+    }
+  }
+  for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
+    auto writer = system.equality_writer(maps, i);
+    const auto& p = system.partitions[i];
+    for (std::uint64_t j = p.equality_start; j < p.equality_start + p.num_equality; ++j) {
+      writer.push(data.equality_buffer, data.equality_new_to_old[j]);
+    }
+  }
+  return system;
+}
+
+void expect_same_row_set(const algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& got,
+                         const algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& want) {
+  EXPECT_EQ(got.col_indices, want.col_indices);
+  EXPECT_EQ(got.values, want.values);
+  EXPECT_EQ(got.row_offsets, want.row_offsets);
+  EXPECT_EQ(got.col_counts, want.col_counts);
+  EXPECT_EQ(got.ranges, want.ranges);
+}
+
+/// `three_articulations` and a fourth, link 5 (DOF 4), which stays an island of its
+/// own: a world of several islands, whose rows are copied in one pass.
+Model four_articulations() {
+  LinkDesc second = pendulum_link(1);
+  second.joint_frame = low_scene_fixtures::offset_frame({1, 0, 0});
+  return scene_model(hinge_scene(pendulum_link(), second, pendulum_link(), pendulum_link(), pendulum_link()),
+                     Options{});
+}
+
+// The build copies every row of a world of several islands into its island in one
+// pass; what it leaves is what the island writers give row by row: islands numbered as
+// runs of world DOFs and not, rows out of the islands' order, a row spanning two groups
+// (out of local order), friction rows naming their normal rows.
+TEST(BuildConstraints, RowsCopiedInOnePassAreTheIslandWritersRows) {
+  using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  using Rows = std::vector<FrictionPairs::Row>;
+  struct Case {
+    Pairs coupled_links;
+    Pairs damped_dofs;
+    Rows rows;
+  };
+  // Articulations: links 1–2 (DOFs 0, 1), link 3 (DOF 2), link 4 (DOF 3), link 5 (DOF 4).
+  const Rows per_articulation = {{{4, 9.0f}}, {{0, 1.0f}, {1, 2.0f}}, {{2, -0.5f}}, {{3, 0.75f}}, {{1, -3.0f}}};
+  Rows with_bc = per_articulation;
+  with_bc.push_back({{2, 1.5f}, {3, -2.5f}});
+  Rows with_ab = per_articulation;
+  with_ab.push_back({{1, 0.5f}, {2, 4.0f}});
+  Rows across_groups = with_bc;
+  across_groups.push_back({{0, -1.25f}, {2, 6.0f}, {3, 0.125f}});
+  const Case cases[] = {
+      {{}, {}, per_articulation},
+      {{{3, 4}}, {}, with_bc},
+      {{{1, 3}}, {}, with_ab},
+      // Groups {0, 2} then {1}: DOF 3 is local 2 and DOF 2 local 3.
+      {{{1, 3}, {3, 4}}, {{0, 3}}, across_groups},
+  };
+  for (const Case& c : cases) {
+    BuildRun build(four_articulations());
+    add_constraint_plugin(build.model, std::make_unique<LinkCoupling>(c.coupled_links));
+    if (!c.damped_dofs.empty()) {
+      add_damping_plugin(build.model, std::make_unique<DofPairDamper>(c.damped_dofs, 5.0f));
+    }
+    add_constraint_plugin(build.model, std::make_unique<FrictionPairs>(c.rows));
+    build.run();
+    const IslandedDynamicSystem& got = build.system();
+    ASSERT_GE(got.partitions.size(), 2u);
+    ASSERT_EQ(build.data().unilateral_buffer.row_count(), 2 * c.rows.size());
+    const IslandedDynamicSystem want = rows_through_writers(build);
+    expect_same_row_set(got.uni_jacobians, want.uni_jacobians);
+    EXPECT_EQ(got.uni_bounciness, want.uni_bounciness);
+    EXPECT_EQ(got.uni_position_error, want.uni_position_error);
+    EXPECT_EQ(got.uni_inv_eff_mass_scale, want.uni_inv_eff_mass_scale);
+    EXPECT_EQ(got.uni_inv_eff_mass_add, want.uni_inv_eff_mass_add);
+    EXPECT_EQ(got.uni_inv_eff_mass_floor, want.uni_inv_eff_mass_floor);
+    EXPECT_EQ(got.uni_lambda_lower_bound, want.uni_lambda_lower_bound);
+    EXPECT_EQ(got.uni_lambda_upper_bound, want.uni_lambda_upper_bound);
+    ASSERT_EQ(got.uni_tangent_friction.size(), want.uni_tangent_friction.size());
+    for (std::size_t r = 0; r < got.uni_tangent_friction.size(); ++r) {
+      const auto& a = got.uni_tangent_friction[r];
+      const auto& b = want.uni_tangent_friction[r];
+      EXPECT_EQ(std::vector<std::uint64_t>({a.present, a.normal_row}), std::vector<std::uint64_t>({b.present, b.normal_row}))
+          << "row " << r;
+      EXPECT_EQ(a.mu, b.mu) << "row " << r;
+    }
+    expect_same_row_set(got.eq_jacobians, want.eq_jacobians);
+    EXPECT_EQ(got.eq_position_error, want.eq_position_error);
+    EXPECT_EQ(got.eq_inv_eff_mass_scale, want.eq_inv_eff_mass_scale);
+    EXPECT_EQ(got.eq_inv_eff_mass_add, want.eq_inv_eff_mass_add);
   }
 }
 

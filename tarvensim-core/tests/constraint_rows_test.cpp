@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <ranges>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,58 @@ TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDropped) {
   EXPECT_EQ(buffer.row_count(), 1u);
   EXPECT_EQ(buffer.values.size(), 2u);
   EXPECT_EQ(buffer.params.size(), 1u);
+}
+
+// Rows given as a column array and a value array are the rows `push` makes of the
+// same entries: the same entries kept, the same row indices, the same friction fault.
+TEST(ConstraintBuffer, EntriesFromTwoArraysMakeThePushRows) {
+  struct Row {
+    std::vector<std::uint64_t> columns;
+    std::vector<float> values;
+    UnilateralForceParams params;
+  };
+  UnilateralForceParams friction;
+  friction.kind = UnilateralForceParams::kFriction;
+  friction.normal_jacobi_index = 0;
+  UnilateralForceParams early_friction = friction;
+  early_friction.normal_jacobi_index = 5;
+  const std::vector<Row> rows = {
+      {{0, 2, 3, 4}, {1e-4f, 1.0001e-4f, -1e-4f, -2.0f}, {}},
+      {{1}, {1e-5f}, {}},  // every entry dropped: no row
+      {{}, {}, {}},
+      {{1, 2, 4}, {-3.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f}, friction},
+      {{0, 1, 2, 3, 4, 5}, {1.0f, 0.0f, 2.0f, 0.0f, 3.0f, -4.0f}, {}},
+      {{3}, {1.0f}, early_friction},  // names a later row: faults
+  };
+  // The fault of a push, or nothing.
+  const auto fault_of = [](auto&& push) -> std::string {
+    try {
+      push();
+    } catch (const tarven_utils::Fault& fault) {
+      return fault.message();
+    }
+    return {};
+  };
+  UnilateralBuffer by_push;
+  UnilateralBuffer by_arrays;
+  by_push.reset(6);
+  by_arrays.reset(6);
+  for (const Row& row : rows) {
+    std::vector<JacobianEntry> entries;
+    for (std::size_t k = 0; k < row.columns.size(); ++k) entries.push_back({row.columns[k], row.values[k]});
+    const std::string pushed = fault_of([&] { by_push.push(entries, row.params, 0.5f); });
+    const std::string from_arrays = fault_of([&] { by_arrays.push_entries(row.columns, row.values, row.params, 0.5f); });
+    EXPECT_EQ(from_arrays, pushed);
+    EXPECT_EQ(by_arrays.col_indices, by_push.col_indices);
+    EXPECT_EQ(by_arrays.values, by_push.values);
+    EXPECT_EQ(by_arrays.row_offsets, by_push.row_offsets);
+    EXPECT_EQ(by_arrays.initial_impulses, by_push.initial_impulses);
+  }
+  EXPECT_EQ(by_arrays.row_count(), 3u);
+  EXPECT_EQ(by_arrays.col_indices, (std::vector<std::uint64_t>{2, 4, 1, 4, 0, 2, 4, 5}));
+  const std::vector<std::uint64_t> two_columns = {1, 2};
+  const std::vector<float> one_value = {1.0f};
+  EXPECT_EQ(fault_message([&] { by_arrays.push_entries(two_columns, one_value, {}, 0.0f); }), "1 values for 2 columns");
 }
 
 TEST(ConstraintBuffer, DenseSegmentsKeepTheirOffsetColumns) {

@@ -2,8 +2,9 @@
 
 // Test plug-ins: a constraint plug-in uniting the islands of link pairs, an
 // implicit-damping plug-in whose dampers each span two degrees of freedom
-// (uniting their articulations in both forests), and a constraint plug-in that
-// pushes given rows and logs what it is handed.
+// (uniting their articulations in both forests), a constraint plug-in that
+// pushes given rows and logs what it is handed, and one that pushes rows in pairs
+// of a normal row and a friction row on it.
 
 #include <cstdint>
 #include <memory>
@@ -124,6 +125,48 @@ private:
   std::vector<Row> unilateral_, equality_;
 };
 
+/// Pushes each given row twice: as an ordinary row whose per-row values all differ,
+/// then as a friction row on it; and each as an equality row.
+class FrictionPairs final : public tarvensim_core::anyset::Storable<FrictionPairs, constraints::plugin::ConstraintPlugin> {
+public:
+  using Row = std::vector<constraints::buffer::JacobianEntry>;
+
+  explicit FrictionPairs(std::vector<Row> rows) : rows_(std::move(rows)) {}
+
+  std::string_view name() const override { return "friction pairs"; }
+  bool is_active(const tarvensim_core::model::Model&) const override { return true; }
+  void build_constraint_island(tarvensim_core::pipeline::union_::UnionContext&) const override {}
+  void build_constraints(constraints::plugin::ConstraintBuildContext& ctx) const override {
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const float k = static_cast<float>(r + 1);
+      constraints::force::UnilateralForceParams normal;
+      normal.bounciness = 0.1f * k;
+      normal.diag_scale = 1.0f + k;
+      normal.compliance = 0.01f * k;
+      normal.inv_eff_mass_floor = 0.5f * k;
+      normal.bias = -k;
+      normal.lower = 0.0f;
+      normal.upper = 10.0f * k;
+      const auto [added, normal_row] = ctx.unilateral.push(rows_[r], normal, k);
+      if (!added) continue;
+      constraints::force::UnilateralForceParams friction;
+      friction.kind = constraints::force::UnilateralForceParams::kFriction;
+      friction.normal_jacobi_index = normal_row;
+      friction.friction_coefficient = 0.25f * k;
+      ctx.unilateral.push(rows_[r], friction, -k);
+      constraints::force::ForceParams equality;
+      equality.diag_scale = 2.0f * k;
+      equality.compliance = 0.001f * k;
+      equality.bias = 3.0f * k;
+      ctx.equality.push(rows_[r], equality, 0.5f * k);
+    }
+  }
+  void post_constraint_solved(constraints::plugin::ConstraintSolvedContext&) const override {}
+
+private:
+  std::vector<Row> rows_;
+};
+
 /// Appends a plug-in to the model's constraint or implicit-damping plug-in set.
 inline void add_constraint_plugin(tarvensim_core::model::Model& model,
                                   std::unique_ptr<constraints::plugin::ConstraintPlugin> plugin) {
@@ -141,3 +184,4 @@ inline void add_damping_plugin(tarvensim_core::model::Model& model,
 TARVEN_TYPE_NAME(test_plugins::LinkCoupling, "test_plugins::LinkCoupling");
 TARVEN_TYPE_NAME(test_plugins::DofPairDamper, "test_plugins::DofPairDamper");
 TARVEN_TYPE_NAME(test_plugins::RowProbe, "test_plugins::RowProbe");
+TARVEN_TYPE_NAME(test_plugins::FrictionPairs, "test_plugins::FrictionPairs");

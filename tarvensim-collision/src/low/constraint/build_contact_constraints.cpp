@@ -84,6 +84,9 @@ float pyramid_row_share(std::uint64_t rows) {
 struct ContactRowScratch {
   /// The union of two chains' degrees of freedom, ascending.
   std::vector<std::uint64_t> union_dofs;
+  /// Two chains' degrees of freedom, the lower chain's first, when their rows are
+  /// formed directly.
+  std::vector<std::uint64_t> chain_columns;
   /// The driving degrees of freedom of the current row's moving surfaces.
   std::vector<std::uint64_t> surface_dofs;
   /// The current row by degree of freedom; zero outside a row being written. Filled
@@ -97,6 +100,7 @@ struct ContactRowScratch {
 
   void reset() {
     union_dofs.clear();
+    chain_columns.clear();
     surface_dofs.clear();
     values.clear();
   }
@@ -125,6 +129,7 @@ public:
         rows_(rows),
         scratch_(ObjectPools::take<ContactRowScratch>(ctx.pools)),
         union_dofs_(scratch_->union_dofs),
+        chain_columns_(scratch_->chain_columns),
         surface_dofs_(scratch_->surface_dofs),
         values_(scratch_->values),
         row_values_(scratch_->row_values) {
@@ -262,6 +267,16 @@ private:
       };
       check(dofs_a_);
       check(dofs_b_);
+      // The rows' columns, the same for every row of the contact: one chain's list as
+      // it is in a contact with the world, else the two lists one after the other.
+      if (dofs_a_.empty() || dofs_b_.empty()) {
+        columns_ = dofs_a_.empty() ? dofs_b_ : dofs_a_;
+        return;
+      }
+      chain_columns_.assign(b_first ? dofs_b_.begin() : dofs_a_.begin(), b_first ? dofs_b_.end() : dofs_a_.end());
+      chain_columns_.insert(chain_columns_.end(), b_first ? dofs_a_.begin() : dofs_b_.begin(),
+                            b_first ? dofs_a_.end() : dofs_b_.end());
+      columns_ = chain_columns_;
       return;
     }
     if (values_.size() != ctx_.unilateral.ncols) values_.assign(ctx_.unilateral.ncols, 0.0f);
@@ -317,26 +332,10 @@ private:
     const Eigen::Matrix<float, 6, 1>& second_row = b_first_ ? row_a_ : row_b_;
     const std::span<const float> axes = axes_.axes;
     float* const values = row_values_.data();
-    // One chain is empty in a contact with the world: no call for it, and the
-    // entries come from the other chain's list alone, with no test per entry of
-    // which list holds its column.
-    if (first.empty() || second.empty()) {
-      const std::span<const std::uint64_t> chain = first.empty() ? second : first;
-      jacobian::axis_dots(axes, chain, first.empty() ? second_row : first_row, values);
-      const auto entries = std::views::iota(std::size_t{0}, chain.size()) |
-                           std::views::transform([chain, values](std::size_t i) {
-                             return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{chain[i], values[i]};
-                           });
-      return ctx_.unilateral.push(entries, params, initial);
-    }
-    jacobian::axis_dots(axes, first, first_row, values);
-    jacobian::axis_dots(axes, second, second_row, values + first.size());
-    const auto entries = std::views::iota(std::size_t{0}, first.size() + second.size()) |
-                         std::views::transform([first, second, values](std::size_t i) {
-                           const std::uint64_t dof = i < first.size() ? first[i] : second[i - first.size()];
-                           return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, values[i]};
-                         });
-    return ctx_.unilateral.push(entries, params, initial);
+    // One chain is empty in a contact with the world: no call for it.
+    if (!first.empty()) jacobian::axis_dots(axes, first, first_row, values);
+    if (!second.empty()) jacobian::axis_dots(axes, second, second_row, values + first.size());
+    return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial);
   }
 
   std::pair<bool, std::uint64_t> push_accumulated(const force::UnilateralForceParams& params, float initial) {
@@ -382,6 +381,8 @@ private:
   std::span<const std::uint64_t> dofs_a_;
   std::span<const std::uint64_t> dofs_b_;
   std::span<const std::uint64_t> dofs_;
+  /// The columns of the current contact's rows when they are formed directly.
+  std::span<const std::uint64_t> columns_;
   /// Whether the rows are formed as the buffer reads them, chain b's list first,
   /// and the current row's coefficient vectors then (see collect_dofs).
   bool direct_ = false;
@@ -393,6 +394,7 @@ private:
   std::uint64_t dof_limit_;
   // The scratch's parts.
   std::vector<std::uint64_t>& union_dofs_;
+  std::vector<std::uint64_t>& chain_columns_;
   std::vector<std::uint64_t>& surface_dofs_;
   std::vector<float>& values_;
   std::vector<float>& row_values_;

@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "pipeline/constraints/copy_few_floats.hpp"
+#include "pipeline/constraints/island_row_copy.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
@@ -83,9 +84,10 @@ void copy_mass_block(std::span<const T> from, std::uint64_t offset, std::uint64_
 /// its group block (and of its double-precision copy), its per-DOF values to island-order DOFs g … g + m − 1 and
 /// its DOF parents. Parents are indices inside the group block (o + the
 /// articulation's own index), the numbering the block's factorisation walks:
-/// in a group of several articulations, the later ones start at o > 0.
-void copy_articulation(const IslandSystemInputs& in, const Articulation& a, const ArticulationSlot& slot,
-                       IslandedDynamicSystem& system) {
+/// in a group of several articulations, the later ones start at o > 0. Inline, as
+/// `fill_islands`: called from one place, for every articulation of a step.
+[[gnu::always_inline]] inline void copy_articulation(const IslandSystemInputs& in, const Articulation& a,
+                                                     const ArticulationSlot& slot, IslandedDynamicSystem& system) {
   const std::uint64_t m = a.dof_count;
   const std::uint64_t s = a.dof_start;
   copy_mass_block(std::span<const float>(in.inertia.inertia_matrix), a.mass_matrix_offset, m, slot.group_block,
@@ -357,28 +359,34 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
   }
 }
 
-/// Every island's rows of each kind, in island order, through the island writers.
+/// Every island's rows of each kind, in island order. A world of one island keeps its
+/// rows in place (place_rows), and the writers take them as one block; the rows of
+/// several islands, in no island's order, are copied in one pass. Where a row is one
+/// the island writers refuse, the writers take the rows and name the fault.
 [[gnu::always_inline]] inline void write_rows(const IslandSystemInputs& in, ConstraintData& data,
                                               std::span<const std::uint64_t> dof_to_island) {
   IslandedDynamicSystem& system = data.system;
   static_assert(island::ConstraintIslandHierarchy::kUnassigned == algorithm::impulse_method::IslandRowMaps::kNoDofRun);
   const algorithm::impulse_method::IslandRowMaps maps{in.hierarchy.dof_to_local, dof_to_island,
                                                       data.unilateral_old_to_new, in.hierarchy.island_dof_runs};
-  // One island keeps every row in place (place_rows).
   const bool in_place = system.partitions.size() == 1;
   // Each island's row range read before its writer is formed: the two fields, not a
   // copy of the whole partition.
-  for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
-    const std::uint64_t start = system.partitions[i].unilateral_start;
-    const std::uint64_t count = system.partitions[i].num_unilateral;
-    write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old, start,
-                      count, in_place);
+  if (in_place || !copy_unilateral_rows(data.unilateral_buffer, data.unilateral_new_to_old, maps, system)) {
+    for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
+      const std::uint64_t start = system.partitions[i].unilateral_start;
+      const std::uint64_t count = system.partitions[i].num_unilateral;
+      write_island_rows(system.unilateral_writer(maps, i), data.unilateral_buffer, data.unilateral_new_to_old,
+                        start, count, in_place);
+    }
   }
-  for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
-    const std::uint64_t start = system.partitions[i].equality_start;
-    const std::uint64_t count = system.partitions[i].num_equality;
-    write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old, start, count,
-                      in_place);
+  if (in_place || !copy_equality_rows(data.equality_buffer, data.equality_new_to_old, maps, system)) {
+    for (std::uint64_t i = 0; i < system.partitions.size(); ++i) {
+      const std::uint64_t start = system.partitions[i].equality_start;
+      const std::uint64_t count = system.partitions[i].num_equality;
+      write_island_rows(system.equality_writer(maps, i), data.equality_buffer, data.equality_new_to_old, start,
+                        count, in_place);
+    }
   }
 }
 

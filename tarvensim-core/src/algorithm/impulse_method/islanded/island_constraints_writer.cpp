@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "algorithm/impulse_method/islanded/row_entry_checks.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/x86_lanes.hpp"
@@ -15,9 +16,6 @@
 namespace tarvensim_core::algorithm::impulse_method {
 
 namespace {
-
-/// Zero threshold of the island rows: stored coefficients exceed it in magnitude.
-constexpr float kIslandZeroThreshold = 1e-10f;
 
 /// The fault of a row entry on `dof` that the island cannot take, checked in this
 /// order: the DOF outside either map ("index out of bounds: …"), outside the island,
@@ -30,69 +28,6 @@ constexpr float kIslandZeroThreshold = 1e-10f;
     tarven_utils::fault(fmt::format("constraint row entry on DOF {} lies outside island {}", dof, island));
   }
   tarven_utils::index_out_of_bounds(maps.dof_to_local[dof], num_dofs);
-}
-
-/// Whether every value exceeds the zero threshold in magnitude (a NaN does not),
-/// four to a packet, the last packet ending at the last value (overlapping the one
-/// before it): |v| > t as t < |v|, ordered, false on a NaN like the scalar test.
-bool all_above_threshold(std::span<const float> values) {
-  if (values.size() < 4) {
-    bool all = true;
-    for (const float value : values) all &= std::abs(value) > kIslandZeroThreshold;
-    return all;
-  }
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 threshold = _mm_set1_ps(kIslandZeroThreshold);
-  const auto above = [&](std::size_t k) {
-    return _mm_cmplt_ps(threshold, _mm_and_ps(_mm_loadu_ps(values.data() + k), magnitude));
-  };
-  __m128 all = above(values.size() - 4);
-  for (std::size_t k = 0; k + 4 < values.size(); k += 4) all = _mm_and_ps(all, above(k));
-  return _mm_movemask_ps(all) == 0xf;
-}
-
-/// Whether lists of DOFs each strictly ascend, two neighbouring pairs to a packet,
-/// the last packet ending at the list's end (overlapping the one before it). Below
-/// 2⁶³, a < c exactly when a − c borrows, so a pair passes when the sign bit of
-/// ¬a ∧ (a − c) is set; a pair with a ≥ 2⁶³ fails, which only sends its row down
-/// the checked path.
-class AscendingCheck {
-public:
-  void add(std::span<const std::uint64_t> dofs) {
-    if (dofs.size() < 3) {
-      if (dofs.size() == 2) pairs_ &= dofs[0] < dofs[1];
-      return;
-    }
-    const auto pairs_at = [&](std::size_t k) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dofs.data() + k));
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dofs.data() + k + 1));
-      packets_ = _mm_and_si128(packets_, _mm_andnot_si128(a, _mm_sub_epi64(a, c)));
-    };
-    for (std::size_t k = 0; k + 3 < dofs.size(); k += 2) pairs_at(k);
-    pairs_at(dofs.size() - 3);
-  }
-
-  bool passed() const { return pairs_ && _mm_movemask_pd(_mm_castsi128_pd(packets_)) == 0x3; }
-
-private:
-  __m128i packets_ = _mm_set1_epi32(-1);
-  bool pairs_ = true;
-};
-
-/// A unilateral row's seven values and its friction record, the normal row made
-/// island-local.
-void append_unilateral_record(IslandedDynamicSystem& system, const IslandRowMaps& maps, std::uint64_t first_row,
-                              const UnilateralSourceRecord& record) {
-  system.uni_bounciness.push_back(record.bounciness);
-  system.uni_position_error.push_back(record.position_error);
-  system.uni_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
-  system.uni_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
-  system.uni_inv_eff_mass_floor.push_back(record.inv_eff_mass_floor);
-  system.uni_lambda_lower_bound.push_back(record.lambda_lower_bound);
-  system.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
-  if (record.is_friction) tarven_utils::checked_index(record.normal_row, maps.unilateral_old_to_new.size());
-  system.uni_tangent_friction.push_back(
-      record.friction_in_island<solver::constraint::TangentFriction>(maps.unilateral_old_to_new, first_row));
 }
 
 void append_equality_record(IslandedDynamicSystem& system, const EqualitySourceRecord& record) {
@@ -225,7 +160,7 @@ IslandUnilateralConstraintsWriter::IslandUnilateralConstraintsWriter(IslandedDyn
       first_row_(partition_of(system, island).unilateral_start) {}
 
 void IslandUnilateralConstraintsWriter::push(const SourceRowEntries& entries, const UnilateralSourceRecord& record) {
-  append_unilateral_record(system_, maps_, first_row_, record);
+  append_unilateral_record(system_, maps_.unilateral_old_to_new, first_row_, record);
   push_jacobian(entries);
 }
 

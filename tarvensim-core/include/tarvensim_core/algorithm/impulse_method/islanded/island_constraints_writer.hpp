@@ -16,6 +16,9 @@ namespace tarvensim_core::algorithm::impulse_method {
 
 class IslandedDynamicSystem;
 
+/// Zero threshold of the island rows: stored coefficients exceed it in magnitude.
+inline constexpr float kIslandZeroThreshold = 1e-10f;
+
 /// The maps a writer needs from the constraint island hierarchy.
 struct IslandRowMaps {
   /// World DOF → index inside its island.
@@ -55,6 +58,26 @@ struct UnilateralSourceRecord {
     return is_friction ? Friction{1, old_to_new[normal_row] - first_row, friction_coefficient} : Friction{};
   }
 };
+
+/// A unilateral row's seven values and its friction record appended to the system's
+/// per-row arrays, the normal row made island-local (see `friction_in_island`); a
+/// friction row whose normal row lies outside `old_to_new` faults ("index out of
+/// bounds: …"). A template on the system so that its arrays are read where its class is
+/// complete; inline, as the writers and the one-pass copy append every row through it.
+template <class System>
+void append_unilateral_record(System& system, std::span<const std::uint64_t> old_to_new, std::uint64_t first_row,
+                              const UnilateralSourceRecord& record) {
+  if (record.is_friction) tarven_utils::checked_index(record.normal_row, old_to_new.size());
+  system.uni_bounciness.push_back(record.bounciness);
+  system.uni_position_error.push_back(record.position_error);
+  system.uni_inv_eff_mass_scale.push_back(record.inv_eff_mass_scale);
+  system.uni_inv_eff_mass_add.push_back(record.inv_eff_mass_add);
+  system.uni_inv_eff_mass_floor.push_back(record.inv_eff_mass_floor);
+  system.uni_lambda_lower_bound.push_back(record.lambda_lower_bound);
+  system.uni_lambda_upper_bound.push_back(record.lambda_upper_bound);
+  using Friction = typename decltype(system.uni_tangent_friction)::value_type;
+  system.uni_tangent_friction.push_back(record.template friction_in_island<Friction>(old_to_new, first_row));
+}
 
 /// The per-row values of an equality source row.
 struct EqualitySourceRecord {
@@ -156,6 +179,10 @@ public:
   template <class Buffer>
   void push_rows(const Buffer& source, std::uint64_t first, std::uint64_t count);
 
+  /// The record of a params record with the fields `push` of a buffer row reads.
+  template <class Params>
+  static UnilateralSourceRecord record_of(const Params& params);
+
 private:
   /// The seven per-row values and friction records of the rows of `params`, whose
   /// friction rows' normal rows lie in the row map (checked by `push_rows`), as `push`
@@ -164,9 +191,6 @@ private:
   /// system's class is complete.
   template <class System, class Params>
   void append_records(System& system, std::span<const Params> params) const;
-
-  template <class Params>
-  static UnilateralSourceRecord record_of(const Params& params);
 
   std::uint64_t first_row_;
 };

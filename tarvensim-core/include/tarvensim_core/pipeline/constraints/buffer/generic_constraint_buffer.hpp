@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/pipeline/constraints/force/force_params.hpp"
 
@@ -72,7 +74,6 @@ public:
   /// normal row ("assertion failed: friction.normal_jacobi_index < constraint_index").
   template <JacobianSource S>
   std::pair<bool, std::uint64_t> push(S&& source, const P& row_params, float initial_impulse) {
-    const std::uint64_t row = row_count();
     const std::size_t first = values.size();
     for (const JacobianEntry entry : source) {
       if (std::fabs(entry.value) > kEntryThreshold) {
@@ -80,18 +81,28 @@ public:
         values.push_back(entry.value);
       }
     }
-    if (values.size() == first) return {false, row};
-    if constexpr (std::same_as<P, force::UnilateralForceParams>) {
-      if (row_params.is_friction() && row_params.normal_jacobi_index >= row) {
-        col_indices.resize(first);
-        values.resize(first);
-        tarven_utils::fault("assertion failed: friction.normal_jacobi_index < constraint_index");
+    return close_row(first, row_params, initial_impulse);
+  }
+
+  /// `push` of the entries (columns[k], entry_values[k]), with the same row and faults,
+  /// for a writer that holds its rows' columns and values in two arrays (one row
+  /// source type, so that the appends inline once). `entry_values` holds
+  /// columns.size() values.
+  std::pair<bool, std::uint64_t> push_entries(std::span<const std::uint64_t> columns,
+                                              std::span<const float> entry_values, const P& row_params,
+                                              float initial_impulse) {
+    const std::size_t first = values.size();
+    const std::size_t n = columns.size();
+    if (entry_values.size() != n) {
+      tarven_utils::fault(fmt::format("{} values for {} columns", entry_values.size(), n));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      if (std::fabs(entry_values[k]) > kEntryThreshold) {
+        col_indices.push_back(columns[k]);
+        values.push_back(entry_values[k]);
       }
     }
-    row_offsets.push_back(values.size());
-    params.push_back(row_params);
-    initial_impulses.push_back(initial_impulse);
-    return {true, row};
+    return close_row(first, row_params, initial_impulse);
   }
 
   /// The degree of freedom of every stored entry, row after row.
@@ -105,6 +116,25 @@ public:
   std::vector<P> params;
   /// Warm-start impulse of each row.
   std::vector<float> initial_impulses;
+
+private:
+  /// Ends the row whose entries start at `first`; see `push`. Inline: a call cost a
+  /// tenth of a contact row.
+  [[gnu::always_inline]] std::pair<bool, std::uint64_t> close_row(std::size_t first, const P& row_params, float initial_impulse) {
+    const std::uint64_t row = row_count();
+    if (values.size() == first) return {false, row};
+    if constexpr (std::same_as<P, force::UnilateralForceParams>) {
+      if (row_params.is_friction() && row_params.normal_jacobi_index >= row) {
+        col_indices.resize(first);
+        values.resize(first);
+        tarven_utils::fault("assertion failed: friction.normal_jacobi_index < constraint_index");
+      }
+    }
+    row_offsets.push_back(values.size());
+    params.push_back(row_params);
+    initial_impulses.push_back(initial_impulse);
+    return {true, row};
+  }
 };
 
 using UnilateralBuffer = GenericConstraintBuffer<force::UnilateralForceParams>;

@@ -1,0 +1,325 @@
+#include "pipeline/constraints/island_row_copy.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "algorithm/impulse_method/islanded/row_entry_checks.hpp"
+
+namespace tarvensim_core::pipeline::constraints {
+
+namespace {
+
+using algebra_sparse::csr_matrix_set::CsrMatrixSet;
+using algorithm::impulse_method::AscendingCheck;
+using algorithm::impulse_method::IslandedDynamicSystem;
+using algorithm::impulse_method::IslandUnilateralConstraintsWriter;
+using algorithm::impulse_method::IslandPartition;
+using algorithm::impulse_method::IslandRowMaps;
+using algorithm::impulse_method::all_above_threshold;
+using algorithm::impulse_method::kIslandZeroThreshold;
+using algorithm::impulse_method::UnilateralSourceRecord;
+
+/// Where a row's entries went: the row set's column and value arrays from its first.
+struct EntryTarget {
+  std::uint64_t* columns;
+  float* values;
+};
+
+/// Appends `n` source entries to the row set as they are, for the caller to map in
+/// place: the arrays grow by a copy of them, not by zeros written first.
+EntryTarget appended(CsrMatrixSet<float>& set, const std::uint64_t* dofs, const float* values, std::uint64_t n) {
+  set.col_indices.insert(set.col_indices.end(), dofs, dofs + n);
+  set.values.insert(set.values.end(), values, values + n);
+  return {set.col_indices.data() + (set.col_indices.size() - n), set.values.data() + (set.values.size() - n)};
+}
+
+/// The lengths of a row set's five arrays, to take a refused copy back to.
+struct RowSetLengths {
+  explicit RowSetLengths(const CsrMatrixSet<float>& set)
+      : columns(set.col_indices.size()),
+        values(set.values.size()),
+        row_offsets(set.row_offsets.size()),
+        col_counts(set.col_counts.size()),
+        ranges(set.ranges.size()) {}
+
+  void take_back(CsrMatrixSet<float>& set) const {
+    set.col_indices.resize(columns);
+    set.values.resize(values);
+    set.row_offsets.resize(row_offsets);
+    set.col_counts.resize(col_counts);
+    set.ranges.resize(ranges);
+  }
+
+  std::size_t columns, values, row_offsets, col_counts, ranges;
+};
+
+/// False, with the row set taken back to `lengths`.
+bool refuse(const RowSetLengths& lengths, CsrMatrixSet<float>& set) {
+  lengths.take_back(set);
+  return false;
+}
+
+/// Orders a row's entries by column (insertion sort: a row is a few entries), moving
+/// each value with its column. False when two entries share a column.
+bool sort_row(std::uint64_t* columns, float* values, std::uint64_t count) {
+  for (std::uint64_t k = 1; k < count; ++k) {
+    const std::uint64_t column = columns[k];
+    const float value = values[k];
+    std::uint64_t at = k;
+    for (; at > 0 && columns[at - 1] > column; --at) {
+      columns[at] = columns[at - 1];
+      values[at] = values[at - 1];
+    }
+    columns[at] = column;
+    values[at] = value;
+  }
+  for (std::uint64_t k = 1; k < count; ++k) {
+    if (columns[k - 1] == columns[k]) return false;
+  }
+  return true;
+}
+
+/// A row's entries in the island numbering of an island that is one run of world DOFs
+/// (local = DOF − `run`): false unless every one lies in the island and exceeds the
+/// threshold. `ascending` is cleared where the locals do not ascend.
+bool map_row_in_run(const std::uint64_t* dofs, const float* values, std::uint64_t n, std::uint64_t run,
+                    std::uint64_t num_dofs, EntryTarget to, bool& ascending) {
+  bool fits = true;
+  std::uint64_t next_local = 0;  // the smallest local index that keeps the row ascending
+  for (std::uint64_t k = 0; k < n; ++k) {
+    const std::uint64_t local = dofs[k] - run;
+    const float value = values[k];
+    fits &= (local < num_dofs) & (std::abs(value) > kIslandZeroThreshold);
+    ascending &= local >= next_local;
+    next_local = local + 1;
+    to.columns[k] = local;
+    to.values[k] = value;
+  }
+  return fits;
+}
+
+/// The same for any island, each DOF's island and local index read off the maps.
+bool map_row_by_lookup(const std::uint64_t* dofs, const float* values, std::uint64_t n, const IslandRowMaps& maps,
+                       std::uint64_t island, std::uint64_t num_dofs, EntryTarget to, bool& ascending) {
+  const std::uint64_t* const island_of = maps.dof_to_island.data();
+  const std::uint64_t* const local_of = maps.dof_to_local.data();
+  const std::uint64_t dof_limit = std::min(maps.dof_to_island.size(), maps.dof_to_local.size());
+  bool fits = true;
+  std::uint64_t next_local = 0;
+  for (std::uint64_t k = 0; k < n; ++k) {
+    const std::uint64_t dof = dofs[k];
+    if (dof >= dof_limit) return false;
+    const std::uint64_t local = local_of[dof];
+    const float value = values[k];
+    fits &= (island_of[dof] == island) & (local < num_dofs) & (std::abs(value) > kIslandZeroThreshold);
+    ascending &= local >= next_local;
+    next_local = local + 1;
+    to.columns[k] = local;
+    to.values[k] = value;
+  }
+  return fits;
+}
+
+/// Buffer rows first … first + m − 1, consecutive, into an island numbered as one run
+/// of world DOFs from `run`, as one block when each row is non-empty, ascending, inside
+/// the island and above the threshold (nearly every block): columns their DOFs less
+/// `run`, values as they are, and row r's end `end_base` + its entries from the block's
+/// first. False, with nothing appended, otherwise. The caller has checked that the
+/// block's entries lie in the buffer.
+bool append_block_in_run(std::span<const std::uint64_t> offsets, const std::uint64_t* dofs, const float* values,
+                         std::uint64_t first, std::uint64_t m, std::uint64_t run, std::uint64_t num_dofs,
+                         std::uint64_t end_base, CsrMatrixSet<float>& set) {
+  const std::uint64_t base = offsets[first];
+  AscendingCheck ascending;
+  bool inside = true;
+  for (std::uint64_t r = first; r < first + m; ++r) {
+    const std::uint64_t begin = offsets[r];
+    const std::uint64_t end = offsets[r + 1];
+    if (end <= begin) return false;
+    // An ascending row whose first and last DOF lie in the run lies in it whole.
+    inside &= (dofs[begin] >= run) & (dofs[end - 1] - run < num_dofs);
+    ascending.add({dofs + begin, end - begin});
+  }
+  const std::uint64_t n = offsets[first + m] - base;
+  if (!inside || !ascending.passed() || !all_above_threshold({values + base, n})) return false;
+  const EntryTarget to = appended(set, dofs + base, values + base, n);
+  if (run != 0) {
+    for (std::uint64_t k = 0; k < n; ++k) to.columns[k] -= run;
+  }
+  for (std::uint64_t r = first; r < first + m; ++r) set.row_offsets.push_back(end_base + offsets[r + 1] - base);
+  return true;
+}
+
+/// The Jacobian rows of one buffer, island by island, then every row's per-row values
+/// (`records.append`). False, with the row set and the records taken back, at the
+/// first row the writers would refuse.
+template <class Buffer, class Records>
+bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, const IslandRowMaps& maps,
+               std::span<const IslandPartition> partitions, std::uint64_t IslandPartition::*start,
+               std::uint64_t IslandPartition::*count, CsrMatrixSet<float>& set, Records& records) {
+  const std::uint64_t rows = new_to_old.size();
+  const std::span<const std::uint64_t> offsets = buffer.row_offsets;
+  if (offsets.size() != rows + 1 || buffer.params.size() < rows) return false;
+  const std::uint64_t entry_end = offsets.back();
+  if (entry_end < offsets.front() || entry_end > buffer.col_indices.size() || entry_end > buffer.values.size()) {
+    return false;
+  }
+  // The islands' rows one after another, all of them: island order is row order.
+  std::uint64_t next_row = 0;
+  for (const IslandPartition& p : partitions) {
+    if (p.*start != next_row || p.*count > rows - next_row) return false;
+    next_row += p.*count;
+  }
+  if (next_row != rows) return false;
+  // Every buffer row is one island-order row: the entries of all of them, room for
+  // which is made once.
+  const std::uint64_t total = entry_end - offsets.front();
+  const RowSetLengths lengths(set);
+  set.col_indices.reserve(lengths.columns + total);
+  set.values.reserve(lengths.values + total);
+  // Per island its leading 0 and one end a row.
+  set.row_offsets.reserve(lengths.row_offsets + rows + partitions.size());
+  const std::uint64_t* const dofs = buffer.col_indices.data();
+  const float* const source_values = buffer.values.data();
+  std::uint64_t written = 0;
+  for (std::uint64_t i = 0; i < partitions.size(); ++i) {
+    const IslandPartition& p = partitions[i];
+    const std::uint64_t island_first_entry = written;
+    const std::uint64_t island_first_end = set.row_offsets.size();
+    set.row_offsets.push_back(0);
+    // An island numbered as one run of world DOFs: local = DOF − the run's first DOF.
+    const std::uint64_t run = i < maps.island_dof_runs.size() ? maps.island_dof_runs[i] : IslandRowMaps::kNoDofRun;
+    const std::uint64_t num_dofs = p.num_dofs;
+    // Buffer row r on its own, checked entry by entry.
+    const auto append_row = [&](std::uint64_t r) {
+      const std::uint64_t begin = offsets[r];
+      const std::uint64_t end = offsets[r + 1];
+      if (begin >= end || end > entry_end || end - begin > total - written) return false;
+      const std::uint64_t n = end - begin;
+      const EntryTarget row = appended(set, dofs + begin, source_values + begin, n);
+      bool ascending = true;
+      const bool fits = run != IslandRowMaps::kNoDofRun
+                            ? map_row_in_run(dofs + begin, source_values + begin, n, run, num_dofs, row, ascending)
+                            : map_row_by_lookup(dofs + begin, source_values + begin, n, maps, i, num_dofs, row,
+                                                ascending);
+      // A row spanning two groups of an island can arrive out of local order.
+      if (!fits || (!ascending && !sort_row(row.columns, row.values, n))) return false;
+      written += n;
+      set.row_offsets.push_back(written - island_first_entry);
+      return true;
+    };
+    const std::span<const std::uint64_t> island_rows = new_to_old.subspan(p.*start, p.*count);
+    for (std::uint64_t j = 0; j < island_rows.size();) {
+      const std::uint64_t first = island_rows[j];
+      // The run of island rows that are consecutive buffer rows.
+      std::uint64_t m = 1;
+      while (j + m < island_rows.size() && island_rows[j + m] == first + m) ++m;
+      if (first >= rows || m > rows - first) return refuse(lengths, set);
+      const std::uint64_t block_begin = offsets[first];
+      const std::uint64_t block_end = offsets[first + m];
+      const bool block_fits =
+          block_begin <= block_end && block_end <= entry_end && block_end - block_begin <= total - written;
+      if (block_fits && run != IslandRowMaps::kNoDofRun &&
+          append_block_in_run(offsets, dofs, source_values, first, m, run, num_dofs, written - island_first_entry,
+                              set)) {
+        written += block_end - block_begin;
+      } else {
+        for (std::uint64_t r = first; r < first + m; ++r) {
+          if (!append_row(r)) return refuse(lengths, set);
+        }
+      }
+      j += m;
+    }
+    set.col_counts.push_back(num_dofs);
+    set.ranges.push_back({lengths.values + island_first_entry, written - island_first_entry, island_first_end,
+                          island_rows.size() + 1});
+  }
+  // Rows not every one taken once (the map is no permutation of the buffer's rows).
+  if (written != total) return refuse(lengths, set);
+  if (!records.append(buffer.params, new_to_old, partitions, start, count)) return refuse(lengths, set);
+  return true;
+}
+
+/// Makes room for `extra` more values in each array.
+template <class... Values>
+void reserve_more(std::uint64_t extra, Values&... values) {
+  (values.reserve(values.size() + extra), ...);
+}
+
+/// A unilateral row's seven values and its friction record, the normal row made
+/// island-local: its island-order position − the island's first row.
+class UnilateralRecords {
+public:
+  UnilateralRecords(IslandedDynamicSystem& system, std::span<const std::uint64_t> old_to_new)
+      : system_(system), old_to_new_(old_to_new) {}
+
+  /// Every row's records in island order, room for them made once; false, with
+  /// nothing appended, at a friction row whose normal row is no buffer row.
+  bool append(std::span<const force::UnilateralForceParams> params, std::span<const std::uint64_t> new_to_old,
+              std::span<const IslandPartition> partitions, std::uint64_t IslandPartition::*start,
+              std::uint64_t IslandPartition::*count) const {
+    const std::span<const std::uint64_t> old_to_new = old_to_new_;
+    for (const std::uint64_t r : new_to_old) {
+      const UnilateralSourceRecord record = IslandUnilateralConstraintsWriter::record_of(params[r]);
+      if (record.is_friction && record.normal_row >= old_to_new.size()) return false;
+    }
+    IslandedDynamicSystem& s = system_;
+    reserve_more(new_to_old.size(), s.uni_bounciness, s.uni_position_error, s.uni_inv_eff_mass_scale,
+                 s.uni_inv_eff_mass_add, s.uni_inv_eff_mass_floor, s.uni_lambda_lower_bound, s.uni_lambda_upper_bound,
+                 s.uni_tangent_friction);
+    for (const IslandPartition& p : partitions) {
+      const std::uint64_t first_row = p.*start;
+      for (const std::uint64_t r : new_to_old.subspan(first_row, p.*count)) {
+        append_unilateral_record(s, old_to_new, first_row, IslandUnilateralConstraintsWriter::record_of(params[r]));
+      }
+    }
+    return true;
+  }
+
+private:
+  IslandedDynamicSystem& system_;
+  std::span<const std::uint64_t> old_to_new_;
+};
+
+/// An equality row's three values.
+class EqualityRecords {
+public:
+  explicit EqualityRecords(IslandedDynamicSystem& system) : system_(system) {}
+
+  bool append(std::span<const force::ForceParams> params, std::span<const std::uint64_t> new_to_old,
+              std::span<const IslandPartition> /*partitions*/, std::uint64_t IslandPartition::* /*start*/,
+              std::uint64_t IslandPartition::* /*count*/) const {
+    IslandedDynamicSystem& s = system_;
+    reserve_more(new_to_old.size(), s.eq_position_error, s.eq_inv_eff_mass_scale, s.eq_inv_eff_mass_add);
+    for (const std::uint64_t r : new_to_old) {
+      s.eq_position_error.push_back(params[r].bias);
+      s.eq_inv_eff_mass_scale.push_back(params[r].diag_scale);
+      s.eq_inv_eff_mass_add.push_back(params[r].compliance);
+    }
+    return true;
+  }
+
+private:
+  IslandedDynamicSystem& system_;
+};
+
+}  // namespace
+
+bool copy_unilateral_rows(const buffer::UnilateralBuffer& buffer, std::span<const std::uint64_t> new_to_old,
+                          const IslandRowMaps& maps, IslandedDynamicSystem& system) {
+  UnilateralRecords records(system, maps.unilateral_old_to_new);
+  return copy_rows(buffer, new_to_old, maps, system.partitions, &IslandPartition::unilateral_start,
+                   &IslandPartition::num_unilateral, system.uni_jacobians, records);
+}
+
+bool copy_equality_rows(const buffer::EqualityBuffer& buffer, std::span<const std::uint64_t> new_to_old,
+                        const IslandRowMaps& maps, IslandedDynamicSystem& system) {
+  EqualityRecords records(system);
+  return copy_rows(buffer, new_to_old, maps, system.partitions, &IslandPartition::equality_start,
+                   &IslandPartition::num_equality, system.eq_jacobians, records);
+}
+
+}  // namespace tarvensim_core::pipeline::constraints
