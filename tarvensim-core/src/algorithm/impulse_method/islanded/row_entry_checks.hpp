@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include <emmintrin.h>
-
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_constraints_writer.hpp"
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method {
 
