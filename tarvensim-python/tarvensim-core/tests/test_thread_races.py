@@ -56,7 +56,7 @@ def writes(model, data):
 def race(long_call, data, twin, touches, wanted, rounds=ROUNDS, most_rounds=50 * ROUNDS):
     """Thread A makes `long_call()` `rounds` times, pausing briefly after each so that
     B's touches also meet it between calls, while thread B cycles through `touches` on
-    `data`; A goes on past `rounds`, up to `most_rounds`, until B has been refused with
+    `data`, pausing after each round of them; A goes on past `rounds`, up to `most_rounds`, until B has been refused with
     `wanted` (B met A inside its call) at least once. Returns (A's refusals, B's
     refusals) as counts of their texts. Fails on any exception but RuntimeError, and
     unless `twin` given B's successful touches in order equals `data`."""
@@ -93,6 +93,11 @@ def race(long_call, data, twin, touches, wanted, rounds=ROUNDS, most_rounds=50 *
                 except RuntimeError as error:
                     refusals["B"][f"{name}: {error}"] += 1
                     met[0] += str(error) == wanted
+                if k % len(touches) == 0:
+                    # A pause after each round of touches: otherwise, on one core, A
+                    # may get the interpreter only while B's step has let it go, and
+                    # every one of A's calls would be refused before it starts.
+                    time.sleep(1e-4)
         except BaseException as error:
             unexpected.append(("B", repr(error)))
 
