@@ -5,7 +5,9 @@ process, so every case runs in a fresh interpreter."""
 def test_refused_options_leave_the_pool_unbuilt(run_python):
     result = run_python(
         """
-        import tarvensim
+        import os, tarvensim
+        # A core this process may run on: the cores it may not use are refused first.
+        first = min(os.sched_getaffinity(0))
 
         def error_of(**kwargs):
             try:
@@ -15,10 +17,10 @@ def test_refused_options_leave_the_pool_unbuilt(run_python):
             return None
 
         print(error_of(core_ids=[]))
-        print(error_of(core_ids=[0, 99999, 99998]))
+        print(error_of(core_ids=[first, 99999, 99998]))
         print(error_of(core_ids="01"))
         print(error_of(core_ids=5))
-        print(error_of(core_ids=[0, "1"]))
+        print(error_of(core_ids=[first, "1"]))
         print(error_of(num_threads=1.5))
         print(error_of(num_threads=-1))
         # None of these built the pool: a valid call still succeeds, once.
