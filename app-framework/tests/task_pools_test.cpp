@@ -1,8 +1,10 @@
 #include <atomic>
 #include <csignal>
 #include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include "app_framework/app/app.hpp"
 #include "app_framework/app/task_pools.hpp"
@@ -53,6 +55,27 @@ TEST(TaskPools, ACopyKeepsThePoolsThreadsAfterTheOriginalIsGone) {
   copy.wait();
   EXPECT_EQ(done.load(), 4);
   EXPECT_EQ(copy.thread_count(), 1u);
+}
+
+TEST(TaskPools, ATaskOfOnePoolWaitsForAnotherPoolsWorkWithNoWorkerFree) {
+  // No worker thread at all, as when every worker is busy: only the waiting threads run
+  // tasks. The I/O task runs on this thread inside `wait` and must get the compute done.
+  tbb::global_control no_workers(tbb::global_control::max_allowed_parallelism, 1);
+  TaskPool io(1);
+  TaskPool async_compute(1);
+  int computed = 0;
+  bool rethrown = false;
+  io.spawn([&] {
+    async_compute.run_and_wait([&] { computed = 42; });
+    try {
+      async_compute.run_and_wait([] { throw std::runtime_error("compression failed"); });
+    } catch (const std::runtime_error&) {
+      rethrown = true;
+    }
+  });
+  io.wait();
+  EXPECT_EQ(computed, 42);
+  EXPECT_TRUE(rethrown);
 }
 
 TEST(TerminalCtrlC, AnInterruptEndsTheRunWithCode130) {

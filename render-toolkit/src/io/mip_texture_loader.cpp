@@ -1,7 +1,6 @@
 #include "render_toolkit/io/mip_texture_loader.hpp"
 
-#include <exception>
-#include <future>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -36,21 +35,9 @@ std::expected<std::optional<ImageType>, std::string> image_type_of(const image::
 /// Runs `compress_dynamic_to_gpu_with_mips` on `pool` and waits for it.
 std::expected<CompressedTexture, DynamicImage> compress_on(app_framework::app::TaskPool pool, DynamicImage decoded,
                                                            bool srgb) {
-  // The task works on this frame's locals: the wait below outlasts it.
-  struct Work {
-    DynamicImage decoded;
-    bool srgb;
-    std::promise<std::expected<CompressedTexture, DynamicImage>> result;
-  } work{std::move(decoded), srgb, {}};
-  std::future<std::expected<CompressedTexture, DynamicImage>> result = work.result.get_future();
-  pool.spawn([&work] {
-    try {
-      work.result.set_value(compress_dynamic_to_gpu_with_mips(std::move(work.decoded), work.srgb));
-    } catch (...) {
-      work.result.set_exception(std::current_exception());
-    }
-  });
-  return result.get();
+  std::optional<std::expected<CompressedTexture, DynamicImage>> result;
+  pool.run_and_wait([&] { result.emplace(compress_dynamic_to_gpu_with_mips(std::move(decoded), srgb)); });
+  return std::move(*result);
 }
 
 }  // namespace

@@ -56,6 +56,18 @@ public:
     state_->arena.execute([&] { state_->group.run(std::move(f)); });
   }
   void wait();
+  /// Runs `f` in the pool's arena and returns once it has run, rethrowing what it threw.
+  /// The caller joins the arena while it waits, so `f` runs even when no worker is free:
+  /// oneTBB shares one set of workers among all arenas (one on a two-core machine), and a
+  /// task of another pool that blocked on a plain spawn could wait for ever.
+  template <class F>
+  void run_and_wait(F f) {
+    state_->arena.execute([&] {
+      tbb::task_group group;
+      group.run(std::move(f));
+      group.wait();
+    });
+  }
 
 private:
   struct State {
