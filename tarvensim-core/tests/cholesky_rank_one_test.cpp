@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -184,6 +186,109 @@ TEST(CholeskyRankOne, AFollowedFactorIsNotReusedForTheHessianOfItsLastFactorisat
       factorised * Eigen::Map<const Eigen::VectorXf>(x.data(), static_cast<Eigen::Index>(x.size())) -
       Eigen::VectorXf::Ones(static_cast<Eigen::Index>(x.size()));
   EXPECT_LT(residual.cwiseAbs().maxCoeff(), 1e-5f);
+}
+
+/// A Newton Hessian shaped like a mesh humanoid's: 57 DOFs whose masses span two
+/// decades, M = S·(G·Gᵀ + I)·S, and 40 contact rows of up to five entries with weights
+/// from 1 to 100; cond(H) is some 2·10⁴.
+struct HumanoidLikeHessian {
+  static constexpr Eigen::Index kN = 57;
+  static constexpr std::uint64_t kRows = 40;
+
+  HumanoidLikeHessian() : mass(spd(kN)) {
+    for (Eigen::Index r = 0; r < kN; ++r) {
+      const float scale = std::pow(10.0f, -static_cast<float>(r) / static_cast<float>(kN - 1));
+      mass.row(r) *= scale;
+      mass.col(r) *= scale;
+    }
+    for (std::uint64_t k = 0; k < kRows; ++k) {
+      SparseRow row;
+      for (std::uint64_t a = 0; a < 5; ++a) row.indices.push_back((7 * k + 11 * a) % static_cast<std::uint64_t>(kN));
+      std::sort(row.indices.begin(), row.indices.end());
+      row.indices.erase(std::unique(row.indices.begin(), row.indices.end()), row.indices.end());
+      for (std::uint64_t a = 0; a < row.indices.size(); ++a)
+        row.values.push_back(std::cos(0.9f * static_cast<float>(k) + 1.7f * static_cast<float>(a)));
+      rows.push_back(row);
+      weights.push_back(std::pow(10.0f, 2.0f * static_cast<float>(k % 7) / 6.0f));
+    }
+  }
+  /// M + Σ over the active rows of w_k·J_kᵀ·J_k.
+  DMatrix<float> hessian(const std::vector<bool>& active) const {
+    DMatrix<float> H = mass;
+    for (std::uint64_t k = 0; k < kRows; ++k)
+      if (active[k]) H += weights[k] * rows[k].outer(kN);
+    return H;
+  }
+
+  DMatrix<float> mass;
+  std::vector<SparseRow> rows;
+  std::vector<float> weights;
+};
+
+/// x = H⁻¹·b through the lower factor L.
+Eigen::VectorXd solve_with(const DMatrix<float>& L, const Eigen::VectorXf& b) {
+  std::vector<float> x(b.data(), b.data() + b.size());
+  cholesky_solve(L, x);
+  return Eigen::Map<const Eigen::VectorXf>(x.data(), b.size()).cast<double>();
+}
+
+// Forty Newton iterations' worth of zone changes (one to three rows at a time, added
+// first, then removed, as the solve follows them) on one factor, refactorised only
+// where a removal is refused: after each, the followed factor's solve x is within the
+// normwise bound of a fresh single-precision factorisation, ‖x − x*‖∞ ≤ ε·κ(H)·‖x*‖∞
+// (x* the double-precision solution), as the fresh solve is, and the two solves are
+// within that of each other. A wrong update misses it by orders of magnitude.
+TEST(CholeskyRankOne, AFactorFollowedThroughManyZoneChangesSolvesAsAFreshFactorisationDoes) {
+  const HumanoidLikeHessian problem;
+  constexpr auto n = static_cast<std::uint64_t>(HumanoidLikeHessian::kN);
+  std::vector<bool> active(HumanoidLikeHessian::kRows);
+  for (std::uint64_t k = 0; k < active.size(); ++k) active[k] = k % 3 != 0;
+  DMatrix<float> followed = factor_of(problem.hessian(active));
+  std::vector<float> scratch(n);
+  Eigen::VectorXf b(HumanoidLikeHessian::kN);
+  for (Eigen::Index i = 0; i < b.size(); ++i) b[i] = std::sin(0.37f * static_cast<float>(i) + 0.5f);
+  double worst_followed = 0.0, worst_fresh = 0.0;
+  int refused = 0;
+  std::uint32_t state = 12345u;
+  for (int iteration = 0; iteration < 40; ++iteration) {
+    SCOPED_TRACE(iteration);
+    std::vector<std::uint64_t> changed;
+    state = state * 1664525u + 1013904223u;
+    for (std::uint32_t c = 0; c <= (state >> 24) % 3; ++c)
+      changed.push_back(((state >> (8 * c)) & 0xffu) % HumanoidLikeHessian::kRows);
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    bool accepted = true;
+    for (const bool add : {true, false})
+      for (const std::uint64_t k : changed)
+        if (accepted && active[k] != add)
+          accepted = change_cholesky_by_rank_one(followed, problem.rows[k].view(n), problem.weights[k], add, scratch);
+    for (const std::uint64_t k : changed) active[k] = !active[k];
+    const DMatrix<float> H = problem.hessian(active);
+    // A refused removal sends the solve to a new factorisation.
+    if (!accepted) {
+      followed = factor_of(H);
+      ++refused;
+      continue;
+    }
+    const Eigen::MatrixXd exact_h = H.cast<double>();
+    const Eigen::VectorXd exact = exact_h.llt().solve(b.cast<double>());
+    const Eigen::VectorXd eigenvalues = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(exact_h).eigenvalues();
+    const double bound = std::numeric_limits<float>::epsilon() * eigenvalues.maxCoeff() / eigenvalues.minCoeff() *
+                         exact.cwiseAbs().maxCoeff();
+    const Eigen::VectorXd fresh = solve_with(factor_of(H), b);
+    const Eigen::VectorXd by_updates = solve_with(followed, b);
+    const double fresh_error = (fresh - exact).cwiseAbs().maxCoeff();
+    const double followed_error = (by_updates - exact).cwiseAbs().maxCoeff();
+    EXPECT_LE(fresh_error, bound);
+    EXPECT_LE(followed_error, bound);
+    EXPECT_LE((by_updates - fresh).cwiseAbs().maxCoeff(), bound);
+    worst_followed = std::max(worst_followed, followed_error / bound);
+    worst_fresh = std::max(worst_fresh, fresh_error / bound);
+  }
+  EXPECT_LT(refused, 10);
+  std::printf("%d of 40 changes refused; worst error in eps·cond·|x|: followed %.3g, fresh %.3g\n", refused,
+              worst_followed, worst_fresh);
 }
 
 }  // namespace
