@@ -33,7 +33,8 @@ NUDGES = ((0, 1e-7), (1, 1e-7), (6, 1e-7), (20, 1e-7), (30, -1e-7), (40, 1e-7))
 MOST_POINTS_PER_HULL_PAIR = 2.5
 # What should rest once the robot lies: the pelvis, the torso and the legs. The arms and
 # the hands are measured apart: the file gives the fingers (2–6 g) no damping, friction
-# or drive, so they swing on as free pendulums (MuJoCo's do the same on this file).
+# or drive, so they swing on as free pendulums (MuJoCo's do the same on this file). Lying,
+# the resting links stayed under 0.03 m/s over the last 500 steps of every start tried.
 RESTING_LINKS = ("pelvis", "torso_link") + tuple(
     f"{side}_{part}_link" for side in ("left", "right")
     for part in ("hip_yaw", "hip_pitch", "hip_roll", "knee", "ankle_pitch", "ankle_roll"))
