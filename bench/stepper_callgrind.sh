@@ -6,8 +6,9 @@
 #   work="$(stepper_callgrind [VALGRIND_OPTION...])"
 #
 # MODULE_DIR holds the tarvensim module (default build/python); TARVEN_BENCH_SOLVER names
-# a solver type to use instead of the model's own. `stepper_callgrind` prints the folder
-# that holds callgrind.out.
+# a solver type to use instead of the model's own; TARVEN_BENCH_NUDGE=DOF:CHANGE adds CHANGE
+# to that DOF's starting velocity, for a chaotic model's figures over several nearby starts.
+# `stepper_callgrind` prints the folder that holds callgrind.out.
 count_name=STEPS
 source "$(dirname "${BASH_SOURCE[0]}")/callgrind_module.sh" "$@"
 steps="$count"
@@ -21,6 +22,7 @@ stepper_callgrind() {
     /usr/bin/python3 - "$model" "$steps" >/dev/null 2>"$work/valgrind.log" <<'PY' || { tail "$work/valgrind.log" >&2; return 1; }
 import sys
 import os
+import numpy as np
 import tarvensim
 from tarvensim import vsd
 solver = os.environ.get("TARVEN_BENCH_SOLVER")
@@ -30,7 +32,14 @@ if solver:
     model = vsd.build(world)
 else:
     model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
-model.step_n(tarvensim.SceneData(model), int(sys.argv[2]))
+data = tarvensim.SceneData(model)
+nudge = os.environ.get("TARVEN_BENCH_NUDGE")
+if nudge:
+    dof, change = nudge.split(":")
+    velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
+    velocities[int(dof)] += np.float32(change)
+    data.set_dof_vel(velocities)
+model.step_n(data, int(sys.argv[2]))
 PY
   echo "$work"
 }

@@ -325,9 +325,10 @@ struct OneRowProblem {
   tarvensim_core::algorithm::impulse_method::solver::constraint::EqualityConstraintsView eq;
 };
 
-// From 24 DOFs on, an evaluation whose rows keep their zones and weights leaves
-// the Hessian alone (its cached factor holds); below 24 it is always rebuilt.
-TEST(PrimalNewtonSolveTest, HessianIsKeptOnlyFrom24DofsWhileNoRowChanges) {
+// From 24 DOFs on, an evaluation whose rows keep their zones and weights, or change a
+// few, leaves the Hessian alone (its cached factor holds or follows); below 24 it is
+// always rebuilt.
+TEST(PrimalNewtonSolveTest, HessianIsKeptOnlyFrom24DofsWhileFewRowsChange) {
   for (const std::uint64_t n : {23u, 24u}) {
     SCOPED_TRACE(n);
     OneRowProblem p(n);
@@ -346,11 +347,15 @@ TEST(PrimalNewtonSolveTest, HessianIsKeptOnlyFrom24DofsWhileNoRowChanges) {
     const newton::PrimalEvaluation second = newton::evaluate_primal_full(p.v_free, rows, p.w);
     EXPECT_EQ(second.hessian_unchanged, n >= 24);
     EXPECT_EQ(p.w.hessian(0, 0), n >= 24 ? -7.0f : 3.0f);
-    // A row that changes its zone forces a rebuild.
+    // A row that leaves its quadratic zone: below 24 the Hessian is rebuilt; from 24 on
+    // the cached factor drops the row's 2·JᵀJ by a rank-one removal, the Hessian left alone.
     p.w.v[0] = 2.0f;
     p.w.plan.residuals_valid = false;
-    EXPECT_FALSE(newton::evaluate_primal_full(p.v_free, rows, p.w).hessian_unchanged);
-    EXPECT_EQ(p.w.hessian(0, 0), 1.0f);
+    EXPECT_EQ(newton::evaluate_primal_full(p.v_free, rows, p.w).hessian_unchanged, n >= 24);
+    EXPECT_EQ(p.w.hessian(0, 0), n >= 24 ? -7.0f : 1.0f);
+    if (n >= 24) {
+      EXPECT_EQ(p.w.factor_cache.factor(0, 0), 1.0f);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_products.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/factor_row_changes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
@@ -97,7 +98,7 @@ PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const Prima
   const bool cached = w.n >= kFactorCacheMinDofs && w.factor_cache.valid && w.last_build_recorded;
   const TrialEvaluation walked = walk_rows(0.0f, rows, w);
   out.cost = out.gauss + walked.constraint_cost;
-  out.hessian_unchanged = cached && walked.hessian_unchanged;
+  out.hessian_unchanged = cached && (walked.hessian_unchanged || follow_row_changes_in_factor(rows, w));
   if (!out.hessian_unchanged) rebuild_hessian(rows, w);
   return out;
 }

@@ -48,7 +48,7 @@ std::uint64_t primal_workspace_bytes(std::uint64_t n, std::uint64_t n_eq, std::u
   std::uint64_t bytes = sat_mul(4, floats);
   bytes = sat_add(bytes, sat_mul(10, n_uni));
   bytes = sat_add(bytes, sat_mul(8, sat_add(n_eq, n_uni)));
-  if (n >= kFactorCacheMinDofs) bytes = sat_add(bytes, sat_mul(8, n2));
+  if (n >= kFactorCacheMinDofs) bytes = sat_add(bytes, sat_add(sat_mul(8, n2), sat_mul(4, n)));
   return bytes;
 }
 
@@ -69,7 +69,8 @@ CachedPrimalWorkspace::CachedPrimalWorkspace(std::uint64_t n, std::uint64_t n_eq
       uni_zones_at_build(n_uni, 0),
       plan{std::vector<float>(n_eq, 0.0f), std::vector<float>(n_uni, 0.0f), std::vector<float>(n_eq, 0.0f),
            std::vector<float>(n_uni, 0.0f), false},
-      factor_cache{zero_square(n >= kFactorCacheMinDofs ? n : 0), zero_square(n >= kFactorCacheMinDofs ? n : 0), false},
+      factor_cache{zero_square(n >= kFactorCacheMinDofs ? n : 0), zero_square(n >= kFactorCacheMinDofs ? n : 0),
+                   std::vector<float>(n >= kFactorCacheMinDofs ? n : 0, 0.0f), false, false},
       n(n),
       n_eq(n_eq),
       n_uni(n_uni),
@@ -139,7 +140,7 @@ bool solve_cholesky_in_place(DMatrix<float>& H, std::span<float> b, FactorCache&
     cholesky_solve(H, b);
     return all_finite(b);
   }
-  if (cache.valid && (reuse || lower_triangles_equal(H, cache.hessian))) {
+  if (cache.valid && (reuse || (cache.hessian_matches && lower_triangles_equal(H, cache.hessian)))) {
     cholesky_solve(cache.factor, b);
     return all_finite(b);
   }
@@ -149,6 +150,7 @@ bool solve_cholesky_in_place(DMatrix<float>& H, std::span<float> b, FactorCache&
   // The new factor moves into the cache; the old factor's buffer becomes H's storage.
   H.swap(cache.factor);
   cache.valid = true;
+  cache.hessian_matches = true;
   cholesky_solve(cache.factor, b);
   return all_finite(b);
 }

@@ -23,7 +23,7 @@ struct PrimalEvaluation {
   float cost = 0.0f;
   /// ½·(v − v_free)ᵀ·M·(v − v_free)
   float gauss = 0.0f;
-  /// The Hessian was left as it was: its cached factor still holds.
+  /// The cached factor holds the Hessian at the iterate: the Hessian was not rebuilt.
   bool hessian_unchanged = false;
 };
 
@@ -36,7 +36,8 @@ void prepare_primal_residuals(std::span<const float> v, const constraint::Equali
 /// Evaluates the cost at the workspace's velocity iterate: fills v − v_free,
 /// M·(v − v_free), the gradient and the row forces, and rebuilds the Hessian
 /// unless (from 24 DOFs on) the cached factor is valid and no row changed its zone
-/// or weight since the last build.
+/// or weight since the last build, or the factor followed the few that did
+/// (`follow_row_changes_in_factor`).
 PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w);
 
 /// The whole cost at any velocity v, through the workspace's v − v_free and

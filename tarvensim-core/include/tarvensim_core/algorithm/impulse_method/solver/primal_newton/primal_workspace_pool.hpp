@@ -26,12 +26,15 @@ struct PrimalConstraintEvaluationPlan {
   bool residuals_valid = false;
 };
 
-/// The Hessian at the last factorisation (lower triangle) and its factor L; both
-/// 0×0 below `kFactorCacheMinDofs` DOFs.
+/// The Hessian at the last factorisation (lower triangle) and its factor L, with the
+/// rank-one changes' row buffer; all empty below `kFactorCacheMinDofs` DOFs.
 struct FactorCache {
   algebra_sparse::DMatrix<float> hessian;
   algebra_sparse::DMatrix<float> factor;
+  std::vector<float> update_row;
   bool valid = false;
+  /// `hessian` is the matrix `factor` factorises: false once rank-one changes moved it.
+  bool hessian_matches = false;
 };
 
 /// Every dense buffer of a Newton solve of an island with n DOFs, n_eq equality
@@ -70,7 +73,7 @@ struct CachedPrimalWorkspace {
 
 /// Bytes a workspace of that shape holds, saturating:
 /// 4·(2n² + 6n + n_eq + n_uni) + 10·n_uni + 8·(n_eq + n_uni),
-/// plus 8·n² for the factor cache when n ≥ 24.
+/// plus 8·n² + 4·n for the factor cache when n ≥ 24.
 std::uint64_t primal_workspace_bytes(std::uint64_t n, std::uint64_t n_eq, std::uint64_t n_uni);
 
 /// A thread's dense workspaces, keyed by (n, n_eq, n_uni). Workspaces live behind
@@ -105,7 +108,8 @@ void cholesky_solve(const algebra_sparse::DMatrix<float>& L, std::span<float> b)
 
 /// Solves H·x = b, overwriting b with x. Below 24 DOFs H is factorised in place.
 /// From 24 on, the cached factor is used without reading H when `reuse`, or when
-/// H's lower triangle equals the one last factorised; otherwise H is factorised
+/// H's lower triangle equals the one last factorised and the factor has not been
+/// changed since (`FactorCache::hessian_matches`); otherwise H is factorised
 /// and its factor cached (H's contents are then undefined). True exactly when a
 /// factor was available and every component of x is finite; a failed
 /// factorisation leaves H all zero.
