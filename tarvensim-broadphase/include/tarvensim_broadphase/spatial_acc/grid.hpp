@@ -110,11 +110,16 @@ struct GridInfo {
   /// or into the second lists (and marks the grid bipartite) when `second` is set.
   template <GetWorldAabb S>
   void insert_set(std::span<const std::uint64_t> items, bool second, const S& source) {
+    // Room for every item's range at once: grown an item at a time, a list refilled
+    // every step after a reset took a call per item.
+    if (!items.empty()) {
+      const std::uint64_t last = *std::ranges::max_element(items);
+      if (last >= item_ranges.size()) item_ranges.resize(last + 1);
+    }
     for (const std::uint64_t item : items) {
       const OptionalAabb box = source.get_world_aabb(item);
       if (!box) continue;
       const CellRange range = calc_cell_coords_bounds(*box);
-      if (item >= item_ranges.size()) item_ranges.resize(item + 1);
       item_ranges[item] = range;
       for (std::uint64_t u = range.u_first; u <= range.u_last && !range.is_empty(); ++u) {
         for (std::uint64_t v = range.v_first; v <= range.v_last; ++v) insert_item(Cell{u, v}, item, second);
