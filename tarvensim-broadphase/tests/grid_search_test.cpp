@@ -7,8 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "tarven_utils/fault.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
 #include "tarvensim_broadphase/spatial_acc/grid.hpp"
 #include "tarvensim_broadphase/spatial_acc/root_collider_grid.hpp"
@@ -271,6 +273,18 @@ TEST(GridSearch, RootGridTableLookupFindsWhatTheHashCellsHold) {
   }
   EXPECT_GT(single_cell, 100u);
   EXPECT_GT(beyond, 50u);
+
+  // A grid whose table was never made faults rather than reading past it.
+  RootColliderGrid untabulated;
+  untabulated.grid = root.grid;
+  try {
+    untabulated.lookup(box(0, 0, 0, 1, 1, 1), found);
+    ADD_FAILURE() << "no fault";
+  } catch (const tarven_utils::Fault& f) {
+    EXPECT_STREQ(f.what(), fmt::format("root collider grid of {} × {} cells with a table of 0 cell starts",
+                                       root.grid.count_u, root.grid.count_v)
+                               .c_str());
+  }
 }
 
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/core.h>
+
+#include "tarven_utils/fault.hpp"
+
 namespace tarvensim_broadphase::spatial_acc {
 
 void RootColliderGrid::tabulate_cells() {
@@ -16,7 +20,9 @@ void RootColliderGrid::tabulate_cells() {
       if (it == grid.cells.end()) continue;
       const std::vector<std::uint64_t>& items = it->second.first;
       cell_items.insert(cell_items.end(), items.begin(), items.end());
-      std::sort(cell_items.begin() + static_cast<std::ptrdiff_t>(cell_starts[k]), cell_items.end());
+      const auto first = cell_items.begin() + static_cast<std::ptrdiff_t>(cell_starts[k]);
+      std::sort(first, cell_items.end());
+      cell_items.erase(std::unique(first, cell_items.end()), cell_items.end());
     }
   }
   cell_starts.back() = cell_items.size();
@@ -25,6 +31,10 @@ void RootColliderGrid::tabulate_cells() {
 void RootColliderGrid::lookup(const Aabb3& box, std::vector<std::uint64_t>& found) const {
   found.clear();
   if (grid.occupied.empty()) return;
+  if (cell_starts.size() != grid.count_u * grid.count_v + 1) {
+    tarven_utils::fault(fmt::format("root collider grid of {} × {} cells with a table of {} cell starts",
+                                    grid.count_u, grid.count_v, cell_starts.size()));
+  }
   const CellRange range = grid.calc_cell_coords_bounds(box);
   if (range.is_empty()) return;
   for (std::uint64_t u = range.u_first; u <= range.u_last; ++u) {

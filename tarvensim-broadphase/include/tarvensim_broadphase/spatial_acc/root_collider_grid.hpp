@@ -14,10 +14,10 @@ struct RootColliderGrid {
   GridInfo grid;
   /// Union of the root colliders' world boxes; absent when none has one.
   OptionalAabb bounds;
-  /// The grid's cells as one table, cell (u, v) at u · count_v + v: its colliders are
-  /// cell_items[cell_starts[k] … cell_starts[k + 1]), ascending. A lookup reads them
-  /// by index, where the grid's own cells are a hash table (a hash and a probe per cell
-  /// a lookup, for every child collider every step).
+  /// The grid's cells as one table, cell (u, v) at k = u · count_v + v: its colliders
+  /// are cell_items[cell_starts[k] … cell_starts[k + 1]), ascending, each once. A lookup
+  /// reads them by index, where the grid's own cells are a hash table (a hash and a
+  /// probe per cell a lookup, for every child collider every step).
   std::vector<std::uint64_t> cell_starts;
   std::vector<std::uint64_t> cell_items;
 
