@@ -7,8 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "tarven_utils/fault.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
 #include "tarvensim_broadphase/spatial_acc/grid.hpp"
 #include "tarvensim_broadphase/spatial_acc/root_collider_grid.hpp"
@@ -220,5 +222,70 @@ TEST(GridSearch, RootGridLookupReturnsASpanningColliderOnce) {
   empty.lookup(box(0, 0, 0, 1, 1, 1), found);
   EXPECT_TRUE(found.empty());
 }
+
+/// What a lookup found before the cell table: the hash cells `box` covers, their lists
+/// joined, sorted and made unique.
+std::vector<std::uint64_t> lookup_through_hash_cells(const RootColliderGrid& root, const Aabb3& query) {
+  std::vector<std::uint64_t> found;
+  if (root.grid.occupied.empty()) return found;
+  const CellRange range = root.grid.calc_cell_coords_bounds(query);
+  if (range.is_empty()) return found;
+  for (std::uint64_t u = range.u_first; u <= range.u_last; ++u) {
+    for (std::uint64_t v = range.v_first; v <= range.v_last; ++v) {
+      const auto it = root.grid.cells.find(Cell{u, v});
+      if (it != root.grid.cells.end()) found.insert(found.end(), it->second.first.begin(), it->second.first.end());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+TEST(GridSearch, RootGridTableLookupFindsWhatTheHashCellsHold) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> at(-8.0f, 8.0f);
+  std::uniform_real_distribution<float> size(0.05f, 3.0f);
+  const auto random_box = [&] {
+    const float x = at(rng), y = at(rng), z = at(rng) * 0.1f;
+    return box(x, y, z, x + size(rng), y + size(rng), z + 0.2f);
+  };
+  // Roots listed out of order, one without a box: each cell's list still reads ascending.
+  std::unordered_map<std::uint64_t, OptionalAabb> map;
+  std::vector<std::uint64_t> roots;
+  for (std::uint64_t i = 60; i-- > 3;) {
+    map[i] = i == 17 ? OptionalAabb{} : OptionalAabb{random_box()};
+    roots.push_back(i);
+  }
+  const RootColliderGrid root = RootColliderGrid::make(roots, tarvensim_broadphase::interface::RootColliderWorldAabbs{map});
+  std::vector<std::uint64_t> found;
+  std::size_t single_cell = 0, beyond = 0;
+  for (int k = 0; k < 2000; ++k) {
+    // Boxes inside the grid, across its edges and wholly outside it.
+    Aabb3 query = random_box();
+    if (k % 7 == 0) query.max += Eigen::Vector3f(20, 0, 0);
+    if (k % 11 == 0) query.min -= Eigen::Vector3f(0, 30, 0);
+    if (k % 13 == 0) query = box(30, 30, 0, 31, 31, 1);
+    const CellRange range = root.grid.calc_cell_coords_bounds(query);
+    single_cell += !range.is_empty() && range.u_first == range.u_last && range.v_first == range.v_last;
+    beyond += range.is_empty();
+    root.lookup(query, found);
+    ASSERT_EQ(found, lookup_through_hash_cells(root, query)) << "query " << k;
+  }
+  EXPECT_GT(single_cell, 100u);
+  EXPECT_GT(beyond, 50u);
+
+  // A grid whose table was never made faults rather than reading past it.
+  RootColliderGrid untabulated;
+  untabulated.grid = root.grid;
+  try {
+    untabulated.lookup(box(0, 0, 0, 1, 1, 1), found);
+    ADD_FAILURE() << "no fault";
+  } catch (const tarven_utils::Fault& f) {
+    EXPECT_STREQ(f.what(), fmt::format("root collider grid of {} × {} cells with a table of 0 cell starts",
+                                       root.grid.count_u, root.grid.count_v)
+                               .c_str());
+  }
+}
+
 
 }  // namespace

@@ -68,8 +68,10 @@ void GridInfo::layout(const Aabb3& box, std::uint64_t n) {
 namespace {
 
 /// first = ⌊(lo − origin)/size⌋ raised to 0; last = ⌈(hi − origin)/size⌉ − 1 clamped
-/// to [0, count − 1].
-std::pair<std::uint64_t, std::uint64_t> axis_range(float a, float b, float origin, float size, std::uint64_t count) {
+/// to [0, count − 1]. Inline: a cell range is asked for every item a grid places and
+/// every box looked up in the root grid (some 400 a step in a heap of a hundred bodies).
+[[gnu::always_inline]] inline std::pair<std::uint64_t, std::uint64_t> axis_range(float a, float b, float origin,
+                                                                                  float size, std::uint64_t count) {
   const auto top = static_cast<std::int64_t>(count) - 1;
   if (top < 0) tarven_utils::fault(fmt::format("min > max. min = {}, max = {}", 0, top));
   const float lo = std::min(a, b), hi = std::max(a, b);

@@ -110,11 +110,16 @@ struct GridInfo {
   /// or into the second lists (and marks the grid bipartite) when `second` is set.
   template <GetWorldAabb S>
   void insert_set(std::span<const std::uint64_t> items, bool second, const S& source) {
+    // Room for every item's range at once: grown an item at a time, a list refilled
+    // every step after a reset took a call per item.
+    if (!items.empty()) {
+      const std::uint64_t last = *std::ranges::max_element(items);
+      if (last >= item_ranges.size()) item_ranges.resize(last + 1);
+    }
     for (const std::uint64_t item : items) {
       const OptionalAabb box = source.get_world_aabb(item);
       if (!box) continue;
       const CellRange range = calc_cell_coords_bounds(*box);
-      if (item >= item_ranges.size()) item_ranges.resize(item + 1);
       item_ranges[item] = range;
       for (std::uint64_t u = range.u_first; u <= range.u_last && !range.is_empty(); ++u) {
         for (std::uint64_t v = range.v_first; v <= range.v_last; ++v) insert_item(Cell{u, v}, item, second);
@@ -193,6 +198,8 @@ private:
   // overlap one another, n² pairs) meet in every one of those cells; the search of a
   // cell visits only the partners that can complete an item's kind, in list order, so
   // it reports the same pairs in the same order at a cost of the pairs it reports.
+  // Every pair it visits is one `GridInfo::reports_pair_in` accepts (their ranges
+  // overlap in this cell, whose corner they make), so it is reported without that test.
 
   /// The pairs of `items` reported from `cell`, in list order (p < q).
   static void pairs_within(GridInfo& grid, const Cell& cell, std::span<const std::uint64_t> items,
@@ -201,12 +208,12 @@ private:
     for (std::size_t p = 0; p < items.size(); ++p) {
       const std::uint8_t need = all_start_here ? 0 : 3 & ~grid.corners.kinds[p];
       if (need == 0) {
-        for (std::size_t q = p + 1; q < items.size(); ++q) consider(grid, cell, items[p], items[q], out);
+        for (std::size_t q = p + 1; q < items.size(); ++q) report(items[p], items[q], out);
         continue;
       }
       const std::vector<std::uint32_t>& partners = grid.corners.with[need - 1];
       for (auto q = std::upper_bound(partners.begin(), partners.end(), p); q != partners.end(); ++q) {
-        consider(grid, cell, items[p], items[*q], out);
+        report(items[p], items[*q], out);
       }
     }
   }
@@ -218,10 +225,10 @@ private:
     for (const std::uint64_t x : first) {
       const std::uint8_t need = all_start_here ? 0 : 3 & ~corner_kind(grid, cell, x);
       if (need == 0) {
-        for (const std::uint64_t y : second) consider(grid, cell, x, y, out);
+        for (const std::uint64_t y : second) report(x, y, out);
         continue;
       }
-      for (const std::uint32_t q : grid.corners.with[need - 1]) consider(grid, cell, x, second[q], out);
+      for (const std::uint32_t q : grid.corners.with[need - 1]) report(x, second[q], out);
     }
   }
 
@@ -251,9 +258,8 @@ private:
     return false;
   }
 
-  static void consider(const GridInfo& grid, const Cell& cell, std::uint64_t a, std::uint64_t b,
-                       std::vector<OrderedPair>& out) {
-    if (grid.reports_pair_in(cell, a, b)) out.push_back(OrderedPair::from({a, b}));
+  static void report(std::uint64_t a, std::uint64_t b, std::vector<OrderedPair>& out) {
+    out.push_back(OrderedPair::from({a, b}));
   }
 };
 

@@ -14,6 +14,12 @@ struct RootColliderGrid {
   GridInfo grid;
   /// Union of the root colliders' world boxes; absent when none has one.
   OptionalAabb bounds;
+  /// The grid's cells as one table, cell (u, v) at k = u · count_v + v: its colliders
+  /// are cell_items[cell_starts[k] … cell_starts[k + 1]), ascending, each once. A lookup
+  /// reads them by index, where the grid's own cells are a hash table (a hash and a
+  /// probe per cell a lookup, for every child collider every step).
+  std::vector<std::uint64_t> cell_starts;
+  std::vector<std::uint64_t> cell_items;
 
   /// Bounds and grid over `roots`, whose boxes `aabbs` gives (absent for an
   /// infinite or unusable one). The grid keeps its cells; the pairs its search
@@ -26,6 +32,7 @@ struct RootColliderGrid {
     }
     std::vector<OrderedPair> discarded;
     GridSolver::solve(aabbs, roots, nullptr, out.grid, discarded);
+    out.tabulate_cells();
     return out;
   }
 
@@ -38,7 +45,13 @@ struct RootColliderGrid {
   void reset() {
     grid.reset();
     bounds.reset();
+    cell_starts.clear();
+    cell_items.clear();
   }
+
+private:
+  /// Fills `cell_starts` and `cell_items` from the grid's cells.
+  void tabulate_cells();
 };
 
 }  // namespace tarvensim_broadphase::spatial_acc
