@@ -181,6 +181,12 @@ GROUNDS = {
     "ramp 41 x 41": (41, lambda x, y: (x + 1) / 2, 0.3, (0.013, -0.021)),
     "bumps 81 x 81": (81, lambda x, y: 0.5 + 0.5 * np.sin(2 * x) * np.cos(1.5 * y), 0.04, (0.013, 0.0)),
 }
+# The lying capsule rolls wherever the ground across its axis is not level, as on a plane
+# of that slope. Under the bumps' spot its line runs from the valley of y = 0 (x < 0) onto
+# its crest (x > 0), with chord slopes across it of up to 1.2e-3 (11 samples) to 1.5e-4
+# (81), and MuJoCo 2.2.2's capsule rolls there too (2.5e-2 m/s on 11 samples). So on the
+# bumps it lies in the hollow's bottom, (−π/4, 0), level along and across its axis.
+CAPSULE_ON_BUMPS = (-math.pi / 4, 0.0)
 
 
 def rotation(quaternion):
@@ -190,12 +196,16 @@ def rotation(quaternion):
                      [2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)]])
 
 
-def settle_on_field(folder, shape, name, ground, solver):
+def settle_on_field(folder, shape, name, ground, solver, shift=(0.0, 0.0)):
     """The body `shape` laid 1 mm above the field `ground` named `name` (entries of
-    FLAT_BOTTOMS and GROUNDS; a name starting "ramp" is a slope of 0.15), 10 s at dt 0.002
+    FLAT_BOTTOMS and GROUNDS; a name starting "ramp" is a slope of 0.15) at the ground's
+    spot (CAPSULE_ON_BUMPS for a capsule on bumps) moved by `shift`, 10 s at dt 0.002
     under `solver`: every 0.02 s from 5 s on, its lowest point over the terrain under it
     (along the ground's normal), its speed and its spin."""
-    samples_a_side, terrain, height, (x0, y0) = ground
+    samples_a_side, terrain, height, spot = ground
+    if shape == "capsule" and name.startswith("bumps"):
+        spot = CAPSULE_ON_BUMPS
+    x0, y0 = spot[0] + shift[0], spot[1] + shift[1]
     geom, half, lowest = FLAT_BOTTOMS[shape]
     x, y = np.meshgrid(np.linspace(-1, 1, samples_a_side), np.linspace(-1, 1, samples_a_side))
     path = folder / "terrain.hfield"
