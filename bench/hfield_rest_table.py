@@ -26,7 +26,7 @@ from concurrent.futures import ProcessPoolExecutor
 import numpy as np
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tarvensim-python/tarvensim-core/tests"))
-from test_hfield_rest import FLAT_BOTTOMS, GROUNDS, settle_on_field  # noqa: E402
+from test_hfield_rest import FLAT_BOTTOMS, GROUNDS, resampled, settle_on_field  # noqa: E402
 from tarvensim import vsd  # noqa: E402
 
 SIDES = (11, 41, 81)
@@ -35,12 +35,7 @@ SOLVERS = {"pgs": vsd.SolverType.PGS, "newton": vsd.SolverType.Newton}
 
 def fields():
     """The nine fields: the test's terrains, heights and spots at every resolution."""
-    out = {}
-    for name, (_, terrain, height, spot) in GROUNDS.items():
-        kind = name.split()[0]
-        for side in SIDES:
-            out[f"{kind} {side} x {side}"] = (side, terrain, height, spot)
-    return out
+    return {f"{name.split()[0]} {side} x {side}": resampled(name, side) for name in GROUNDS for side in SIDES}
 
 
 def run(case):
