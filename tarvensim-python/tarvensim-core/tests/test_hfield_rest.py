@@ -184,7 +184,7 @@ GROUNDS = {
 # The lying capsule rolls wherever the ground across its axis is not level, as on a plane
 # of that slope. Under the bumps' spot its line runs from the valley of y = 0 (x < 0) onto
 # its crest (x > 0), with chord slopes across it of up to 1.2e-3 (11 samples) to 1.5e-4
-# (81), and MuJoCo 2.2.2's capsule rolls there too (2.5e-2 m/s on 11 samples). So on the
+# (81), and MuJoCo 2.2.2's capsule rolls there too (2.6e-2 m/s on 11 samples). So on the
 # bumps it lies in the hollow's bottom, (−π/4, 0), level along and across its axis.
 CAPSULE_ON_BUMPS = (-math.pi / 4, 0.0)
 
