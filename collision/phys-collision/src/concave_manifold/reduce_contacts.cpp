@@ -96,7 +96,7 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts) {
   const float max_dist = std::sqrt(max_dist_sq);
 
   // Depth score: penetrating contacts gain a little towards the extent axis and
-  // towards the rim, (2e-4 / maxDist)·|q − C|², at most 5e-5 of the patch's size at its
+  // towards the rim, (2e-4 / maxDist)·|q − C|², about 5e-5 of the patch's size at its
   // edge. A flat bottom on gently curved ground meets inner points a few micrometres
   // deeper than its corners; picked first, such a point took the farthest corner and
   // then corners of one side, and the body tipped towards the corner left out until
