@@ -26,28 +26,22 @@ from concurrent.futures import ProcessPoolExecutor
 import numpy as np
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tarvensim-python/tarvensim-core/tests"))
-from test_hfield_rest import FLAT_BOTTOMS, GROUNDS, settle_on_field  # noqa: E402
+from test_hfield_rest import FLAT_BOTTOMS, GROUNDS, resampled, settle_on_field  # noqa: E402
 from tarvensim import vsd  # noqa: E402
 
 SIDES = (11, 41, 81)
 SOLVERS = {"pgs": vsd.SolverType.PGS, "newton": vsd.SolverType.Newton}
 
 
-def fields(shift):
+def fields():
     """The nine fields: the test's terrains, heights and spots at every resolution."""
-    out = {}
-    for name, (_, terrain, height, (x0, y0)) in GROUNDS.items():
-        kind = name.split()[0]
-        for side in SIDES:
-            out[f"{kind} {side} x {side}"] = (side, terrain, height, (x0 + shift[0], y0 + shift[1]))
-    return out
+    return {f"{name.split()[0]} {side} x {side}": resampled(name, side) for name in GROUNDS for side in SIDES}
 
 
 def run(case):
     shape, name, solver, shift = case
-    ground = fields(shift)[name]
     with tempfile.TemporaryDirectory() as folder:
-        gaps, speeds, spins = settle_on_field(pathlib.Path(folder), shape, name, ground, SOLVERS[solver])
+        gaps, speeds, spins = settle_on_field(pathlib.Path(folder), shape, name, fields()[name], SOLVERS[solver], shift)
     rests = bool(np.all(np.abs(gaps) < 5e-4) and speeds.max() < 1e-3)
     return (f"{'rests' if rests else 'MISS '} {solver:6} {shape:8} on {name}: lowest point"
             f" {gaps.min() * 1e3:.3f} … {gaps.max() * 1e3:.3f} mm, speed ≤ {speeds.max():.2e} m/s,"
@@ -61,7 +55,7 @@ def main():
     parser.add_argument("words", nargs="*", help="keep the cases naming each of these")
     args = parser.parse_args()
     shift = tuple(float(v) for v in args.shift.split(","))
-    cases = [(shape, name, solver, shift) for shape, name, solver in itertools.product(FLAT_BOTTOMS, fields(shift), SOLVERS)
+    cases = [(shape, name, solver, shift) for shape, name, solver in itertools.product(FLAT_BOTTOMS, fields(), SOLVERS)
              if all(word in (shape, solver, *name.split()) for word in args.words)]
     # Spawned, not forked: a forked child must not inherit the engine's worker pool.
     with ProcessPoolExecutor(args.jobs, mp_context=multiprocessing.get_context("spawn")) as pool:

@@ -73,6 +73,23 @@ TEST(ReduceContacts, ContactsOfOneFaceKeepTheCornersOfTheirPatch) {
   EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 4, 20, 24}));
 }
 
+TEST(ReduceContacts, AnInnerContactAHairDeeperThanTheCornersLosesTheFirstPickToARimCorner) {
+  // A box's bottom on gently bulging ground: its corners 0.3 mm deep, a point inside
+  // 25 µm deeper. Picked first, the inner point took a corner on one side and two more,
+  // leaving the fourth corner out; a corner first keeps all four.
+  std::vector<ConcaveContact> contacts;
+  std::uint32_t id = 0;
+  for (const float x : {-0.1f, 0.1f}) {
+    for (const float z : {-0.08f, 0.08f}) contacts.push_back(contact({x, -0.05f, z}, {0.0f, 1.0f, 0.0f}, 3e-4f, id++));
+  }
+  contacts.push_back(contact({0.02f, -0.05f, 0.0f}, {0.0f, 1.0f, 0.0f}, 3.25e-4f, id++));
+  const ConcaveManifold reduced = reduce_contacts(contacts);
+  EXPECT_EQ(reduced.contacts[0].feature_id, 3u);  // the corner farthest along the extent axis
+  std::vector<std::uint32_t> ids = feature_ids(reduced);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
 TEST(ReduceContacts, ACopyOfTheLastChosenContactIsDropped) {
   const std::vector<ConcaveContact> contacts{
       contact({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.2f, 0),

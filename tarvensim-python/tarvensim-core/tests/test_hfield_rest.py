@@ -181,6 +181,12 @@ GROUNDS = {
     "ramp 41 x 41": (41, lambda x, y: (x + 1) / 2, 0.3, (0.013, -0.021)),
     "bumps 81 x 81": (81, lambda x, y: 0.5 + 0.5 * np.sin(2 * x) * np.cos(1.5 * y), 0.04, (0.013, 0.0)),
 }
+# The lying capsule rolls wherever the ground across its axis is not level, as on a plane
+# of that slope. Under the bumps' spot its line runs from the valley of y = 0 (x < 0) onto
+# its crest (x > 0), with chord slopes across it of up to 1.2e-3 (11 samples) to 1.5e-4
+# (81), and MuJoCo 2.2.2's capsule rolls there too (2.6e-2 m/s on 11 samples). So on the
+# bumps it lies in the hollow's bottom, (−π/4, 0), level along and across its axis.
+CAPSULE_ON_BUMPS = (-math.pi / 4, 0.0)
 
 
 def rotation(quaternion):
@@ -190,12 +196,16 @@ def rotation(quaternion):
                      [2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)]])
 
 
-def settle_on_field(folder, shape, name, ground, solver):
+def settle_on_field(folder, shape, name, ground, solver, shift=(0.0, 0.0)):
     """The body `shape` laid 1 mm above the field `ground` named `name` (entries of
-    FLAT_BOTTOMS and GROUNDS; a name starting "ramp" is a slope of 0.15), 10 s at dt 0.002
+    FLAT_BOTTOMS and GROUNDS; a name starting "ramp" is a slope of 0.15) at the ground's
+    spot (CAPSULE_ON_BUMPS for a capsule on bumps) moved by `shift`, 10 s at dt 0.002
     under `solver`: every 0.02 s from 5 s on, its lowest point over the terrain under it
     (along the ground's normal), its speed and its spin."""
-    samples_a_side, terrain, height, (x0, y0) = ground
+    samples_a_side, terrain, height, spot = ground
+    if shape == "capsule" and name.startswith("bumps"):
+        spot = CAPSULE_ON_BUMPS
+    x0, y0 = spot[0] + shift[0], spot[1] + shift[1]
     geom, half, lowest = FLAT_BOTTOMS[shape]
     x, y = np.meshgrid(np.linspace(-1, 1, samples_a_side), np.linspace(-1, 1, samples_a_side))
     path = folder / "terrain.hfield"
@@ -234,6 +244,20 @@ def settle_on_field(folder, shape, name, ground, solver):
     return np.array(gaps), np.array(speeds), np.array(spins)
 
 
+def resampled(name, samples_a_side):
+    """The ground of GROUNDS named `name` sampled `samples_a_side` times a side."""
+    _, terrain, height, spot = GROUNDS[name]
+    return samples_a_side, terrain, height, spot
+
+
+def assert_rests(label, gaps, speeds, spins):
+    print(f"{label}: lowest point {min(gaps) * 1e3:.3f} … {max(gaps) * 1e3:.3f} mm,"
+          f" speed ≤ {max(speeds):.2e} m/s, spin ≤ {max(spins):.2e} rad/s")
+    assert np.all(np.abs(gaps) < 5e-4)
+    assert max(speeds) < 1e-3
+    assert max(spins) < 0.02
+
+
 @pytest.mark.parametrize("solver", [vsd.SolverType.PGS, vsd.SolverType.Newton], ids=["pgs", "newton"])
 @pytest.mark.parametrize("ground", GROUNDS)
 @pytest.mark.parametrize("shape", FLAT_BOTTOMS)
@@ -242,9 +266,23 @@ def test_flat_bottomed_bodies_rest_on_the_field_as_on_a_plane(tmp_path, shape, g
     within 0.5 mm of the terrain under it and the body still. Before, they sank up to
     15 mm into the field (a flat one too) and rocked at up to 1.8 rad/s, where on the
     plane of the same slope each rests 0.40-0.50 mm deep (spheres were already right)."""
-    gaps, speeds, spins = settle_on_field(tmp_path, shape, ground, GROUNDS[ground], solver)
-    print(f"{shape} on {ground}: lowest point {min(gaps) * 1e3:.3f} … {max(gaps) * 1e3:.3f} mm,"
-          f" speed ≤ {max(speeds):.2e} m/s, spin ≤ {max(spins):.2e} rad/s")
-    assert np.all(np.abs(gaps) < 5e-4)
-    assert max(speeds) < 1e-3
-    assert max(spins) < 0.02
+    assert_rests(f"{shape} on {ground}", *settle_on_field(tmp_path, shape, ground, GROUNDS[ground], solver))
+
+
+# (shape, samples a side of the bumps, shift of the spot)
+MANY_POINTS_ABOUT_AS_DEEP = {
+    "hull on bumps 41": ("hull", 41, (0.0, 0.0)),
+    "cylinder on bumps 41, shifted": ("cylinder", 41, (0.018, 0.038)),
+}
+
+
+@pytest.mark.parametrize("solver", [vsd.SolverType.PGS, vsd.SolverType.Newton], ids=["pgs", "newton"])
+@pytest.mark.parametrize("case", MANY_POINTS_ABOUT_AS_DEEP)
+def test_a_flat_bottom_keeps_the_corners_of_a_patch_about_as_deep(tmp_path, case, solver):
+    """A flat bottom on the gently curved bumps meets inner points of the ground a few
+    micrometres deeper than its rim. Kept first, such a point took the farthest rim point
+    and then rim points of one side, and the body tipped towards the ones left out until
+    another point was deepest: it rocked at 1.1-1.6e-3 m/s. Its rim is now kept."""
+    shape, samples_a_side, shift = MANY_POINTS_ABOUT_AS_DEEP[case]
+    ground = resampled("bumps 81 x 81", samples_a_side)
+    assert_rests(case, *settle_on_field(tmp_path, shape, "bumps", ground, solver, shift))

@@ -20,6 +20,17 @@ float dot(const Eigen::Vector3f& a, const Eigen::Vector3f& b) { return a.x() * b
 /// contacts of equal depth so that the first pick does not depend on input order.
 float extent(const Eigen::Vector3f& p) { return (p.x() * 0.8991f + p.y() * 0.4103f) + p.z() * 0.1526f; }
 
+/// The centre of the contacts' bounds, C = (min + max) / 2 per axis.
+Eigen::Vector3f bounds_centre(std::span<const ConcaveContact> contacts) {
+  Eigen::Vector3f lo = contacts[0].offset;
+  Eigen::Vector3f hi = contacts[0].offset;
+  for (const ConcaveContact& q : contacts) {
+    lo = lo.cwiseMin(q.offset);
+    hi = hi.cwiseMax(q.offset);
+  }
+  return (lo + hi) * 0.5f;
+}
+
 struct Candidate {
   std::size_t contact;
   float score;
@@ -84,11 +95,22 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts) {
   }
   const float max_dist = std::sqrt(max_dist_sq);
 
-  // Depth score: penetrating contacts gain a little towards the extent axis.
+  // Depth score: penetrating contacts gain a little towards the extent axis and
+  // towards the rim, (2e-4 / maxDist)·|q − C|², about 5e-5 of the patch's size at its
+  // edge. A flat bottom on gently curved ground meets inner points a few micrometres
+  // deeper than its corners; picked first, such a point took the farthest corner and
+  // then corners of one side, and the body tipped towards the corner left out until
+  // another point was deepest, rocking from pick to pick. A corner first takes the
+  // opposite corner next, and the picks span the bottom.
+  const Eigen::Vector3f centre = bounds_centre(contacts);
+  const float rim_gain = max_dist >= 1e-6f ? 2e-4f / max_dist : 0.0f;
   Candidates candidates;
   for (std::size_t i = 0; i < contacts.size(); ++i) {
     const ConcaveContact& q = contacts[i];
-    const float score = q.depth > 0.0f ? q.depth + (max_dist * 0.001f) * (extent(q.offset) - min_ext) : q.depth;
+    const Eigen::Vector3f r = q.offset - centre;
+    const float score = q.depth > 0.0f
+                            ? (q.depth + (max_dist * 0.001f) * (extent(q.offset) - min_ext)) + rim_gain * dot(r, r)
+                            : q.depth;
     candidates.push_back({i, score});
   }
 

@@ -8,8 +8,9 @@ namespace phys_collision::concave_manifold {
 
 /// Reduces the contacts collected for one pair to at most MAX_CONTACTS.
 ///
-/// The first contact is the deepest, ties broken towards a fixed direction so that
-/// the choice is stable; each further contact is the candidate whose weakest
+/// The first contact is the deepest, near-ties broken towards the patch's rim (a gain
+/// of (2e-4 / maxDist)·|q − C|², C the centre of the contacts' bounds) and then towards a
+/// fixed direction, so that the choice is stable; each further contact is the candidate whose weakest
 /// distinction from the contacts chosen so far is strongest, a contact being
 /// distinct from another where it lies apart from it or faces another way:
 ///   distinct = max(distTerm, normalTerm),  weight = (1 + (400/maxDist)·depth)·distinct
