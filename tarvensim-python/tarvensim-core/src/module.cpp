@@ -140,7 +140,7 @@ void module_body(pybind11::module_& module) {
 
   kit::add_function_stubs(module);
   kit::add_member_stubs(module);
-  kit::use_python_arity_messages(module);
+  kit::use_python_arity_messages();
   kit::refuse_unmade_values(module);
   kit::refuse_copy_protocol(module);
 }

@@ -18,6 +18,7 @@
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_kinematics.hpp"
@@ -159,7 +160,7 @@ void set_override(const PyJoint& joint, binding_kit::SceneDataArg data, py::hand
 }  // namespace
 
 void add_joint(py::module_& module) {
-  py::class_<PyJoint> cls(module, "Joint",
+  binding_kit::class_<PyJoint> cls(module, "Joint",
                           "The Joint object represents a hinge, slide or ball joint of the scene.\n\n"
                           "It gives the joint's constants and reads and writes its coordinates and its\n"
                           "per-world armature and friction-loss overrides.",

@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "model/link_members.hpp"
 #include "model/link_overrides.hpp"
 #include "model/link_wrenches.hpp"
@@ -27,7 +28,7 @@ std::optional<std::string> link_name(const PyLink& link) {
 }  // namespace
 
 void add_link(py::module_& module) {
-  py::class_<PyLink> cls(module, "Link",
+  binding_kit::class_<PyLink> cls(module, "Link",
                          "The Link object represents a kinematic link in the scene.\n\n"
                          "It gives access to the link's name, index, joint indices, number of joints\n"
                          "and joints, its place in the tree, its pose and velocity per world, per-world\n"

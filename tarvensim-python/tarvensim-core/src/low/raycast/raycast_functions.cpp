@@ -1,6 +1,7 @@
 #include "low/raycast/raycast_functions.hpp"
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
@@ -62,7 +63,7 @@ py::object raycast_closest(binding_kit::SceneModelArg model, binding_kit::SceneD
 
 void add_raycast(py::module_& module) {
   add_ray_classes(module);
-  auto info = py::reinterpret_borrow<py::class_<PyRaycastInfo>>(module.attr("RaycastInfo"));
+  auto info = py::reinterpret_borrow<binding_kit::class_<PyRaycastInfo>>(module.attr("RaycastInfo"));
   info.def(
       "raycast_closest",
       [](const PyRaycastInfo& self, binding_kit::SceneModelArg model, binding_kit::SceneDataArg data,
@@ -73,7 +74,7 @@ void add_raycast(py::module_& module) {
       "Args:\n    model (SceneModel): the model of `data`.\n    data (SceneData): the worlds.\n"
       "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
       "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
-  module.def(
+  binding_kit::def(module, 
       "raycast_closest",
       [](binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, py::handle raycast_info,
          py::handle world_index) {
@@ -92,7 +93,7 @@ void add_raycast(py::module_& module) {
       "    raycast_info (RaycastInfo): the query.\n"
       "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
       "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
-  module.def(
+  binding_kit::def(module, 
       "enable_immediate_raycast",
       [](binding_kit::SceneModelArg model) {
         auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
@@ -104,7 +105,7 @@ void add_raycast(py::module_& module) {
       },
       py::arg("model"),
       "enable_immediate_raycast(model)\nEnable step-after immediate raycast queries on the model.");
-  module.def(
+  binding_kit::def(module, 
       "is_immediate_raycast_enabled",
       [](binding_kit::SceneModelArg model) {
         const auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
