@@ -143,9 +143,11 @@ const StubRegistration kBuildRegistration(kBuildStub);
 
 void fill_vsd(py::module_& vsd) {
   binding_kit::def(vsd, kFromFileStub.name, &from_mjcf_urdf_file, py::arg("path"), kFromFileStub.doc);
-  binding_kit::def(vsd, kFromStrStub.name, &from_str, py::arg("string"), py::arg_v("format", py::str("mjcf"), "\"mjcf\""),
-          py::arg_v("file_path", py::none(), "None"), kFromStrStub.doc);
-  binding_kit::def(vsd, kFromMsgpackStub.name, &from_msgpack, py::arg("data"), py::arg("file_path"), kFromMsgpackStub.doc);
+  binding_kit::def(vsd, kFromStrStub.name, &from_str, py::arg("string"),
+                   py::arg_v("format", py::str("mjcf"), "\"mjcf\""), py::arg_v("file_path", py::none(), "None"),
+                   kFromStrStub.doc);
+  binding_kit::def(vsd, kFromMsgpackStub.name, &from_msgpack, py::arg("data"), py::arg("file_path"),
+                   kFromMsgpackStub.doc);
   binding_kit::def(vsd, kBuildStub.name, &build, py::arg("world"), kBuildStub.doc);
   vsd::register_classes(vsd);
 }

@@ -65,7 +65,7 @@ const binding_kit::StubRegistration kInitThreadPoolRegistration(kInitThreadPoolS
 
 void add_thread_pool_functions(py::module_& module) {
   binding_kit::def(module, kInitThreadPoolStub.name, &init_thread_pool, py::arg("num_threads") = py::none(),
-             py::arg("core_ids") = py::none(), kInitThreadPoolStub.doc);
+                   py::arg("core_ids") = py::none(), kInitThreadPoolStub.doc);
 }
 
 }  // namespace tarvensim_python

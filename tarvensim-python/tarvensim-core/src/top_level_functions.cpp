@@ -99,9 +99,10 @@ void add_model_functions(py::module_& module) {
   binding_kit::def(module, kLoadModelStub.name, &load_model_from_file, py::arg("path"), kLoadModelStub.doc);
   binding_kit::def(module, kLoadMjcfStub.name, &load_mjcf_str, py::arg("mjcf"), kLoadMjcfStub.doc);
   binding_kit::def(module, kStepStub.name, &run_on<&model::step>, py::arg("model"), py::arg("data"), kStepStub.doc);
-  binding_kit::def(module, kForwardKinematicStub.name, &run_on<&model::forward_kinematic>, py::arg("model"), py::arg("data"),
-             kForwardKinematicStub.doc);
-  binding_kit::def(module, kRealDtypeStub.name, [] { return "float32"; }, kRealDtypeStub.doc);
+  binding_kit::def(module, kForwardKinematicStub.name, &run_on<&model::forward_kinematic>, py::arg("model"),
+                   py::arg("data"), kForwardKinematicStub.doc);
+  binding_kit::def(
+      module, kRealDtypeStub.name, [] { return "float32"; }, kRealDtypeStub.doc);
 }
 
 }  // namespace tarvensim_python

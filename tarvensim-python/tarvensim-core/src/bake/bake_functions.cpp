@@ -67,7 +67,7 @@ binding_kit::TypedArgument<"tuple[str, str]"> bake_ibl_map(binding_kit::PathArg 
 void add_bake_functions(py::module_& module) {
   binding_kit::def(module, "_run_gs_ibl_baker", &run_gs_ibl_baker, py::arg("args"), kRunGsIblBakerDoc);
   binding_kit::def(module, "_bake_ibl_map", &bake_ibl_map, py::arg("input_path"), py::arg("output_path"),
-             py::arg("sample_count") = 1024, kBakeIblMapDoc);
+                   py::arg("sample_count") = 1024, kBakeIblMapDoc);
 }
 
 }  // namespace tarvensim_python::bake

@@ -264,9 +264,7 @@ void use_python_arity_messages() {
   for (FunctionRecord* record : function_records()) {
     const py::handle scope = record->scope;
     if (!PyType_Check(scope.ptr()) && !PyModule_Check(scope.ptr())) continue;
-    PyObject* dict = PyType_Check(scope.ptr()) ? reinterpret_cast<PyTypeObject*>(scope.ptr())->tp_dict
-                                               : PyModule_GetDict(scope.ptr());
-    const py::handle attribute = PyDict_GetItemString(dict, record->name.c_str());
+    const py::handle attribute = own_attribute(scope, record->name.c_str());
     // An attribute since replaced (a direct method holds its own) is left as it is.
     if (!attribute || !function_of(attribute).is(record->function)) continue;
     const py::object made = attribute_around(attribute, python_words_of(*record));

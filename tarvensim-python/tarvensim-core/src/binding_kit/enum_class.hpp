@@ -37,7 +37,7 @@ struct EnumValue {
 /// `type_lists`, also the static methods `types()` and `type_names()`.
 template <class Tag>
 binding_kit::class_<EnumValue<Tag>> add_enum_class(pybind11::module_& module, const char* class_name, const char* doc,
-                                                std::span<const EnumMember> members, bool type_lists) {
+                                                   std::span<const EnumMember> members, bool type_lists) {
   namespace py = pybind11;
   using Value = EnumValue<Tag>;
   binding_kit::class_<Value> cls(module, class_name, doc);

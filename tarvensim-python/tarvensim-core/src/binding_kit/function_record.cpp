@@ -58,6 +58,12 @@ FunctionRecord* record_of_function(py::handle function) {
   return found == all.by_function.end() ? nullptr : found->second;
 }
 
+py::handle own_attribute(py::handle scope, const char* name) {
+  PyObject* dict = PyType_Check(scope.ptr()) ? reinterpret_cast<PyTypeObject*>(scope.ptr())->tp_dict
+                                             : PyModule_GetDict(scope.ptr());
+  return PyDict_GetItemString(dict, name);
+}
+
 std::vector<FunctionRecord*> function_records() {
   std::vector<FunctionRecord*> out;
   for (FunctionRecord& record : records().records) out.push_back(&record);

@@ -55,6 +55,11 @@ void record_overload(pybind11::handle function, pybind11::handle scope, const ch
 /// that answers calls in Python's words; null for any other object.
 FunctionRecord* record_of_function(pybind11::handle function);
 
+/// The attribute `name` of `scope` (a class or a module) as its own dictionary holds it
+/// (an instance or static method, not the function a lookup through a class gives), or
+/// null.
+pybind11::handle own_attribute(pybind11::handle scope, const char* name);
+
 /// Every record, in the order of the functions' first overloads.
 std::vector<FunctionRecord*> function_records();
 

@@ -25,18 +25,11 @@ namespace recording {
 /// bound function takes the original), a function or pointer is used as it is.
 template <class F>
 struct Copy {
-  using Stored = std::conditional_t<std::is_class_v<std::remove_reference_t<F>>, std::decay_t<F>, std::remove_reference_t<F>&>;
+  using Given = std::remove_reference_t<F>;
+  using Stored = std::conditional_t<std::is_class_v<Given>, std::decay_t<F>, Given&>;
   Stored value;
   decltype(auto) get() { return static_cast<F&&>(value); }
 };
-
-/// The attribute `name` of `scope` as its own dictionary holds it (an instance or
-/// static method, not the function a lookup through the class gives).
-inline pybind11::handle own_attribute(pybind11::handle scope, const char* name) {
-  PyObject* dict = PyType_Check(scope.ptr()) ? reinterpret_cast<PyTypeObject*>(scope.ptr())->tp_dict
-                                             : PyModule_GetDict(scope.ptr());
-  return PyDict_GetItemString(dict, name);
-}
 
 template <class F>
 constexpr bool is_made_function = std::is_base_of_v<pybind11::cpp_function, std::decay_t<F>>;
@@ -62,7 +55,7 @@ pybind11::module_& def(pybind11::module_& module, const char* name, F&& f, const
   overload.signature = typed_signature(copy.get(), pybind11::name(name), pybind11::scope(module),
                                        pybind11::sibling(pybind11::none()), extra...);
   module.def(name, std::forward<F>(f), extra...);
-  record_overload(recording::own_attribute(module, name), module, name, std::move(overload));
+  record_overload(own_attribute(module, name), module, name, std::move(overload));
   return module;
 }
 
@@ -80,7 +73,7 @@ public:
     overload.signature = typed_signature(pybind11::method_adaptor<T>(copy.get()), pybind11::name(name),
                                          pybind11::is_method(*this), pybind11::sibling(pybind11::none()), extra...);
     Base::def(name, std::forward<F>(f), extra...);
-    record_overload(recording::own_attribute(*this, name), *this, name, std::move(overload));
+    record_overload(own_attribute(*this, name), *this, name, std::move(overload));
     return *this;
   }
 
@@ -99,7 +92,7 @@ public:
     overload.signature = typed_signature(copy.get(), pybind11::name(name), pybind11::scope(*this),
                                          pybind11::sibling(pybind11::none()), extra...);
     Base::def_static(name, std::forward<F>(f), extra...);
-    record_overload(recording::own_attribute(*this, name), *this, name, std::move(overload));
+    record_overload(own_attribute(*this, name), *this, name, std::move(overload));
     return *this;
   }
 

@@ -77,8 +77,8 @@ std::vector<const EnumStub*> enum_stubs() {
 }
 
 void add_function_stubs(py::module_& module) {
-  binding_kit::def(module, 
-      "_function_stubs",
+  binding_kit::def(
+      module, "_function_stubs",
       [] {
         py::list out;
         for (const FunctionStub* stub : function_stubs()) out.append(stub_dict(*stub));
@@ -86,13 +86,13 @@ void add_function_stubs(py::module_& module) {
       },
       "_function_stubs()\nThe records of the module-level functions for the type-stub generator.");
   binding_kit::def(module, "_overload_signatures", &overload_signatures, py::arg("callable"),
-             "_overload_signatures(callable)\nThe typed signatures of a bound function's overloads for the "
-             "type-stub generator.");
+                   "_overload_signatures(callable)\nThe typed signatures of a bound function's overloads for the "
+                   "type-stub generator.");
 }
 
 void add_member_stubs(py::module_& module) {
-  binding_kit::def(module, 
-      "_member_stubs",
+  binding_kit::def(
+      module, "_member_stubs",
       [] {
         py::list out;
         for (const EnumStub* stub : enum_stubs()) {

@@ -56,8 +56,8 @@ py::object decompose(py::handle path, py::handle threshold, py::handle max_conve
 
 void fill_coacd(py::module_& module) {
   binding_kit::def(module, "decompose", &decompose, py::arg("path"), py::kw_only(), py::arg("threshold") = 0.1,
-             py::arg("max_convex_hull") = 64, py::arg("output") = "convex_parts", py::arg("dry_run") = false,
-             kDecomposeDoc);
+                   py::arg("max_convex_hull") = 64, py::arg("output") = "convex_parts", py::arg("dry_run") = false,
+                   kDecomposeDoc);
   add_report_classes(module);
 }
 

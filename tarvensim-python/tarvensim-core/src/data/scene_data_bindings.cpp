@@ -199,8 +199,10 @@ void add_scene_data(py::module_& module) {
       "set_dof_vel(values), values the whole array or one row for all worlds.");
   // A property with a deleter of its own, so that deleting it says what Python's
   // read-write properties used to say.
-  pybind11::cpp_function fget = binding_kit::function([](const PySceneData& data) { return data.build_array({data.num_actuators}, read_actuator_ctrls); });
-  pybind11::cpp_function fset = binding_kit::function([](const PySceneData& data, py::handle value) { set_actuator_ctrls(data, value); });
+  pybind11::cpp_function fget = binding_kit::function(
+      [](const PySceneData& data) { return data.build_array({data.num_actuators}, read_actuator_ctrls); });
+  pybind11::cpp_function fset =
+      binding_kit::function([](const PySceneData& data, py::handle value) { set_actuator_ctrls(data, value); });
   pybind11::cpp_function fdel = binding_kit::function([](py::handle) {
     PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
     throw py::error_already_set();

@@ -264,10 +264,10 @@ void def_range_members(binding_kit::class_<PyBody>& cls, const char* indices_nam
 
 void add_body(py::module_& module) {
   binding_kit::class_<PyBody> cls(module, "Body",
-                         "The Body object represents a rigid body in the scene.\n\n"
-                         "It gives access to the body's name, floating base, pose and DoF positions and\n"
-                         "velocities.",
-                         binding_kit::gc_members<&PyBody::model, &PyBody::floatingbase>());
+                                  "The Body object represents a rigid body in the scene.\n\n"
+                                  "It gives access to the body's name, floating base, pose and DoF positions and\n"
+                                  "velocities.",
+                                  binding_kit::gc_members<&PyBody::model, &PyBody::floatingbase>());
   refuse_construction(cls, "Body");
   cls.def_property_readonly(
       "model", [](const PyBody& body) -> binding_kit::SceneModelArg { return body.model; },

@@ -65,7 +65,8 @@ Eigen::Quaternionf unit_rotation(const std::vector<float>& pos, std::size_t p) {
 
 /// A getter: (*data.shape, width), each row filled by `row(chunk, dof_kinematics, starts)`.
 template <class Row>
-void def_getter(binding_kit::class_<PyFloatingBase>& cls, const char* name, std::size_t width, const char* doc, Row row) {
+void def_getter(binding_kit::class_<PyFloatingBase>& cls, const char* name, std::size_t width, const char* doc,
+                Row row) {
   cls.def(
       name,
       [width, row](const PyFloatingBase& base, binding_kit::SceneDataArg data) {
@@ -141,10 +142,11 @@ std::vector<std::size_t> index_run(std::size_t start, std::size_t count) {
 }  // namespace
 
 void add_floating_base(py::module_& module) {
-  binding_kit::class_<PyFloatingBase> cls(module, "FloatingBase",
-                                 "The FloatingBase object represents the free joint of a body that moves freely.\n\n"
-                                 "It reads and writes the base's translation, rotation and velocities per world.",
-                                 binding_kit::gc_members<&PyFloatingBase::model>());
+  binding_kit::class_<PyFloatingBase> cls(
+      module, "FloatingBase",
+      "The FloatingBase object represents the free joint of a body that moves freely.\n\n"
+      "It reads and writes the base's translation, rotation and velocities per world.",
+      binding_kit::gc_members<&PyFloatingBase::model>());
   refuse_construction(cls, "FloatingBase");
   cls.def_readonly("model", &PyFloatingBase::model, "SceneModel: The scene model this floating base belongs to.");
   cls.def_readonly("index", &PyFloatingBase::index,

@@ -161,10 +161,10 @@ void set_override(const PyJoint& joint, binding_kit::SceneDataArg data, py::hand
 
 void add_joint(py::module_& module) {
   binding_kit::class_<PyJoint> cls(module, "Joint",
-                          "The Joint object represents a hinge, slide or ball joint of the scene.\n\n"
-                          "It gives the joint's constants and reads and writes its coordinates and its\n"
-                          "per-world armature and friction-loss overrides.",
-                          binding_kit::gc_members<&PyJoint::model>());
+                                   "The Joint object represents a hinge, slide or ball joint of the scene.\n\n"
+                                   "It gives the joint's constants and reads and writes its coordinates and its\n"
+                                   "per-world armature and friction-loss overrides.",
+                                   binding_kit::gc_members<&PyJoint::model>());
   refuse_construction(cls, "Joint");
   cls.def_readonly("model", &PyJoint::model, "SceneModel: The scene model this joint belongs to.");
   cls.def_readonly("index", &PyJoint::index, "int: The index of the joint in :func:`tarvensim.SceneModel.joints`.");

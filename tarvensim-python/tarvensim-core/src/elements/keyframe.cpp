@@ -62,10 +62,10 @@ void apply(const PyKeyframe& keyframe, binding_kit::SceneDataArg data) {
 
 void add_keyframe(py::module_& module) {
   binding_kit::class_<PyKeyframe> cls(module, "Keyframe",
-                             "The Keyframe object represents a keyframe in the scene.\n\n"
-                             "It gives access to the keyframe's name, simulation time, joint positions,\n"
-                             "velocities and control values, and applies them to worlds.",
-                             binding_kit::gc_members<&PyKeyframe::model>());
+                                      "The Keyframe object represents a keyframe in the scene.\n\n"
+                                      "It gives access to the keyframe's name, simulation time, joint positions,\n"
+                                      "velocities and control values, and applies them to worlds.",
+                                      binding_kit::gc_members<&PyKeyframe::model>());
   refuse_construction(cls, "Keyframe");
   cls.def_readonly("model", &PyKeyframe::model, "SceneModel: The scene model this keyframe belongs to.");
   cls.def_readonly("index", &PyKeyframe::index, "int: The index of the keyframe in the keyframe list.");

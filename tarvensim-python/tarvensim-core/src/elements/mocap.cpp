@@ -60,10 +60,10 @@ void set_pose(const PyMocap& mocap, binding_kit::SceneDataArg data, binding_kit:
 
 void add_mocap(py::module_& module) {
   binding_kit::class_<PyMocap> cls(module, "Mocap",
-                          "The Mocap object represents a motion capture body in the scene.\n\n"
-                          "It takes part in collisions and applies force to other bodies without being\n"
-                          "affected by the simulation: the program places it.",
-                          binding_kit::gc_members<&PyMocap::model, &PyMocap::body>());
+                                   "The Mocap object represents a motion capture body in the scene.\n\n"
+                                   "It takes part in collisions and applies force to other bodies without being\n"
+                                   "affected by the simulation: the program places it.",
+                                   binding_kit::gc_members<&PyMocap::model, &PyMocap::body>());
   refuse_construction(cls, "Mocap");
   cls.def_readonly("model", &PyMocap::model, "SceneModel: The scene model this mocap belongs to.");
   cls.def_readonly("body", &PyMocap::body, "Body: The body associated with this mocap.");

@@ -121,9 +121,9 @@ void def_option(binding_kit::class_<PyOptions>& cls, const char* name, Get get, 
 
 void add_options(py::module_& module) {
   binding_kit::class_<PyOptions> cls(module, "Options",
-                            "The Options object represents the simulation options.\n\n"
-                            "Reached through `model.options`; every Options object of a model edits the same\n"
-                            "settings, which act from the next step of every world.");
+                                     "The Options object represents the simulation options.\n\n"
+                                     "Reached through `model.options`; every Options object of a model edits the same\n"
+                                     "settings, which act from the next step of every world.");
   def_option(
       cls, "timestep", [](const PyOptions& o) { return options(o).timestep; },
       [](const PyOptions& o, py::handle value) {

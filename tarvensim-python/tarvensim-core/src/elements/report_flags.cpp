@@ -36,13 +36,13 @@ void add_report_flags(py::module_& module) {
       "Toggles for runtime report generation, accessed via :attr:`tarvensim.SceneModel.reports`.\n\n"
       "Reports are per-world snapshots taken after a step, for debugging, visualisation and queries.\n"
       "Each toggle is a model-wide persistent switch; its report is produced starting from the next step.");
-  def_rw_property(
-      cls, "contact_forces", binding_kit::function([](const PyReportFlags& r) { return flags(r).contact_forces.load(); }),
-      binding_kit::function([](const PyReportFlags& r, py::handle value) {
-        flags_mut(r).contact_forces = binding_kit::extract_bool(value, "value");
-      }),
-      "bool: Whether the contact-force report is enabled.\n\n"
-      "Enable it before reading link net contact forces; the report is produced from the next step on.");
+  def_rw_property(cls, "contact_forces",
+                  binding_kit::function([](const PyReportFlags& r) { return flags(r).contact_forces.load(); }),
+                  binding_kit::function([](const PyReportFlags& r, py::handle value) {
+                    flags_mut(r).contact_forces = binding_kit::extract_bool(value, "value");
+                  }),
+                  "bool: Whether the contact-force report is enabled.\n\n"
+                  "Enable it before reading link net contact forces; the report is produced from the next step on.");
   def_rw_property(
       cls, "contacting_geoms",
       binding_kit::function([](const PyReportFlags& r) { return flags(r).contacting_geoms.load(); }),

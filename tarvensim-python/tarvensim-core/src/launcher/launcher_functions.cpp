@@ -54,7 +54,7 @@ const binding_kit::StubRegistration kRunWithRenderMainThreadRegistration(kRunWit
 
 void register_launcher_functions(py::module_& module) {
   binding_kit::def(module, kRunWithRenderMainThreadStub.name, &run_with_render_main_thread, py::arg("script_path"),
-             py::arg("args"), kRunWithRenderMainThreadStub.doc);
+                   py::arg("args"), kRunWithRenderMainThreadStub.doc);
 }
 
 }  // namespace tarvensim_python::launcher

@@ -33,13 +33,12 @@ ConstraintsReportModel& switch_of(const PyLowSceneModel& low) {
 }  // namespace
 
 void add_constraints_report_property(LowSceneModelClass& cls) {
-  elements::def_rw_property(
-      cls, "constraints_report",
-      binding_kit::function([](const PyLowSceneModel& self) { return switch_of(self).enabled; }),
-      binding_kit::function([](const PyLowSceneModel& self, py::handle value) {
-        switch_of(self).enabled = binding_kit::extract_bool(value, "value");
-      }),
-      kDoc);
+  elements::def_rw_property(cls, "constraints_report",
+                            binding_kit::function([](const PyLowSceneModel& self) { return switch_of(self).enabled; }),
+                            binding_kit::function([](const PyLowSceneModel& self, py::handle value) {
+                              switch_of(self).enabled = binding_kit::extract_bool(value, "value");
+                            }),
+                            kDoc);
 }
 
 }  // namespace tarvensim_python::low

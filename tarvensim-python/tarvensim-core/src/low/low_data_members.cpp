@@ -117,8 +117,7 @@ void add_low_data_members(binding_kit::class_<PyLowData>& cls) {
       "Write the whole array with set_dof_positions_unchecked(values), or with\n"
       "SceneData.set_dof_pos(values, model), which checks the quaternions.");
   elements::def_rw_property(
-      cls, "dof_velocities",
-      binding_kit::function([](const PyLowData& self) {
+      cls, "dof_velocities", binding_kit::function([](const PyLowData& self) {
         const PySceneData& data = data_of(self);
         return data.build_array({data.num_dof_vel}, data::read_dof_vel);
       }),

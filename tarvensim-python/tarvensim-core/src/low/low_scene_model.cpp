@@ -40,7 +40,7 @@ py::object new_low_scene_model(const py::object& model) {
 
 void add_low_scene_model(py::module_& module) {
   binding_kit::class_<PyLowSceneModel> cls(module, "LowSceneModel", kLowSceneModelDoc,
-                                  binding_kit::gc_members<&PyLowSceneModel::model>());
+                                           binding_kit::gc_members<&PyLowSceneModel::model>());
   elements::refuse_construction(cls, "LowSceneModel");
   add_link_properties(cls);
   add_joint_properties(cls);

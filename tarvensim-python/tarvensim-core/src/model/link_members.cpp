@@ -110,8 +110,8 @@ void write_inertia_row(float* at, const velkora_math::spatial::spatial_inertia::
   }
 }
 
-void add_inertia_getter(binding_kit::class_<PyLink>& cls, const char* name, InertiaRow row, std::vector<std::size_t> item,
-                        const char* doc) {
+void add_inertia_getter(binding_kit::class_<PyLink>& cls, const char* name, InertiaRow row,
+                        std::vector<std::size_t> item, const char* doc) {
   cls.def(
       name,
       [row, item](const PyLink& link, binding_kit::SceneDataArg data_handle) {

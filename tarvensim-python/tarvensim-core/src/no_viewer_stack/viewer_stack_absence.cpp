@@ -52,8 +52,8 @@ void add_viewer_stack_absence(py::module_& module) {
   binding_kit::def(module, "__getattr__", &missing_attribute, py::arg("name"));
   module.attr("__path__") = py::list();
   py::object finder = py::module_::import("types").attr("SimpleNamespace")(
-      py::arg("find_spec") = binding_kit::function(&find_spec, py::arg("fullname"), py::arg("path"),
-                                              py::arg("target") = py::none()));
+      py::arg("find_spec") =
+          binding_kit::function(&find_spec, py::arg("fullname"), py::arg("path"), py::arg("target") = py::none()));
   py::module_::import("sys").attr("meta_path").attr("append")(finder);
 }
 

@@ -101,7 +101,7 @@ PyMotionPlanDiagnostics PyMotionPlanDiagnostics::from(const ApparentModel& appar
 
 void add_diagnostics(py::module_& module) {
   binding_kit::class_<PyMotionPlanTimings> timings(module, "MotionPlanTimings",
-                                          "Timing breakdown returned by detailed motion planning APIs.");
+                                                   "Timing breakdown returned by detailed motion planning APIs.");
   refuse_construction(timings, "MotionPlanTimings");
   for (std::size_t i = 0; i < kTimingFields.size(); ++i) {
     timings.def_property_readonly(
@@ -138,7 +138,7 @@ void add_diagnostics(py::module_& module) {
 
   using Rejected = PyRejectedIkCandidateDiagnostics;
   binding_kit::class_<Rejected> rejected(module, "RejectedIkCandidateDiagnostics",
-                                "Diagnostics for an IK goal candidate rejected because it was in collision.");
+                                         "Diagnostics for an IK goal candidate rejected because it was in collision.");
   refuse_construction(rejected, "RejectedIkCandidateDiagnostics");
   def_readonly(rejected, "seed_index", &Rejected::seed_index, "IK seed index that produced this candidate.");
   def_readonly(rejected, "residual", &Rejected::residual, "IK residual for this candidate.");
@@ -156,7 +156,7 @@ void add_diagnostics(py::module_& module) {
 
   using Diagnostics = PyMotionPlanDiagnostics;
   binding_kit::class_<Diagnostics> diagnostics(module, "MotionPlanDiagnostics",
-                                      "Diagnostics returned by detailed motion planning APIs.");
+                                               "Diagnostics returned by detailed motion planning APIs.");
   refuse_construction(diagnostics, "MotionPlanDiagnostics");
   def_readonly(diagnostics, "num_ik_candidates", &Diagnostics::num_ik_candidates, "Number of IK seeds evaluated.");
   def_readonly(diagnostics, "num_converged_candidates", &Diagnostics::num_converged_candidates,

@@ -97,11 +97,12 @@ void add_goals(py::module_& module) {
   binding_kit::class_<PyPlanGoal> plan_goal(module, "PlanGoal", "Base class for motion-planning goals.");
   refuse_construction(plan_goal, "PlanGoal");
 
-  binding_kit::class_<PyPositionGoal> position_goal(module, "PositionGoal", "Base class for Cartesian position constraints.");
+  binding_kit::class_<PyPositionGoal> position_goal(module, "PositionGoal",
+                                                    "Base class for Cartesian position constraints.");
   refuse_construction(position_goal, "PositionGoal");
 
-  binding_kit::class_<PyPointPositionGoal, PyPositionGoal> point(module, "PointPositionGoal",
-                                                        "Point position constraint for Cartesian goal planning.");
+  binding_kit::class_<PyPointPositionGoal, PyPositionGoal> point(
+      module, "PointPositionGoal", "Point position constraint for Cartesian goal planning.");
   point.def(py::init(&make_point_position_goal), py::arg("target"), py::arg("tolerance"),
             "PointPositionGoal(target, tolerance)\n"
             "The end effector within `tolerance` of the point `target`.\n\n"
@@ -115,7 +116,7 @@ void add_goals(py::module_& module) {
   point.def_property_readonly("tolerance", [](const PyPointPositionGoal& g) { return g.tolerance; });
 
   binding_kit::class_<PyOrientationGoal> orientation_goal(module, "OrientationGoal",
-                                                 "Base class for Cartesian orientation constraints.");
+                                                          "Base class for Cartesian orientation constraints.");
   refuse_construction(orientation_goal, "OrientationGoal");
 
   binding_kit::class_<PyFreeOrientationGoal, PyOrientationGoal> free(
@@ -157,7 +158,8 @@ void add_goals(py::module_& module) {
       },
       "list[float]: The target DoF positions.");
 
-  binding_kit::class_<PyCartesianGoal, PyPlanGoal> cartesian(module, "CartesianGoal", "Cartesian goal for motion planning.");
+  binding_kit::class_<PyCartesianGoal, PyPlanGoal> cartesian(module, "CartesianGoal",
+                                                             "Cartesian goal for motion planning.");
   cartesian.def(py::init(&make_cartesian_goal), py::arg("position"), py::arg("orientation") = py::none(),
                 py::arg("position_weight") = 1.0, py::arg("orientation_weight") = py::none(),
                 "CartesianGoal(position, orientation=None, position_weight=1.0, orientation_weight=None)\n"

@@ -282,7 +282,7 @@ std::uint64_t goal_seed_of(std::uint64_t seed) {
 
 void add_motion_planner(py::module_& module) {
   binding_kit::class_<PyMotionPlanner> cls(module, "MotionPlanner", kClassDoc,
-                                  binding_kit::gc_members<&PyMotionPlanner::model>());
+                                           binding_kit::gc_members<&PyMotionPlanner::model>());
   cls.def(py::init(&make_planner), py::arg("chain"), py::arg("max_velocity") = 2.0, py::arg("max_acceleration") = 10.0,
           py::arg("max_iterations") = 5000, py::arg("step_size") = 0.1, py::arg("goal_bias") = 0.05,
           py::arg("seed") = 42, py::arg("max_goal_attempts") = 12, py::arg("return_end_effector_waypoints") = false,

@@ -49,9 +49,8 @@ PyMotionPlanRequest make_request(PlanGoalArg goal, binding_kit::IntArg num_ik_se
 /// A read-write attribute whose deletion raises AttributeError "can't delete attribute".
 void def_attribute(binding_kit::class_<PyMotionPlanRequest>& cls, const char* name, py::cpp_function getter,
                    py::cpp_function setter) {
-  const pybind11::cpp_function deleter = binding_kit::function([](py::handle) -> void {
-    raise(PyExc_AttributeError, "can't delete attribute");
-  });
+  const pybind11::cpp_function deleter =
+      binding_kit::function([](py::handle) -> void { raise(PyExc_AttributeError, "can't delete attribute"); });
   cls.attr(name) = py::module_::import("builtins").attr("property")(getter, setter, deleter);
 }
 

@@ -94,7 +94,8 @@ PyMotionPlanResult PyMotionPlanResult::from_plan_result(const tarvensim_hl::mode
 
 void add_motion_plan_result(py::module_& module) {
   using R = PyMotionPlanResult;
-  binding_kit::class_<R> cls(module, "MotionPlanResult", "Structured result returned by detailed motion planning APIs.");
+  binding_kit::class_<R> cls(module, "MotionPlanResult",
+                             "Structured result returned by detailed motion planning APIs.");
   refuse_construction(cls, "MotionPlanResult");
   cls.def_property_readonly(
       "success", [](const R& self) { return self.status == "success"; }, "Whether planning succeeded.");

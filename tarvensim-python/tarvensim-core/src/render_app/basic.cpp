@@ -70,7 +70,8 @@ void add_render_settings(py::module_& module) {
                  "performance()\nGet a render settings with high performance.");
   for (const Flag& flag : kFlags) {
     elements::def_rw_property(
-        cls, flag.name, binding_kit::function([field = flag.field](const PyRenderSettings& s) { return s.settings.*field; }),
+        cls, flag.name,
+        binding_kit::function([field = flag.field](const PyRenderSettings& s) { return s.settings.*field; }),
         binding_kit::function([field = flag.field, name = flag.name](PyRenderSettings& s, py::handle value) {
           s.settings.*field = strict_bool(value, name);
         }),
@@ -80,7 +81,7 @@ void add_render_settings(py::module_& module) {
 
 void add_color(py::module_& module) {
   binding_kit::class_<PyColor> cls(module, "Color",
-                          "A color in RGBA format, where each component is a float in the range [0.0, 1.0].");
+                                   "A color in RGBA format, where each component is a float in the range [0.0, 1.0].");
   elements::refuse_construction(cls, "Color");
   cls.def_static(
       "rgb",

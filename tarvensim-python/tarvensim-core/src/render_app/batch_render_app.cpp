@@ -38,7 +38,7 @@ binding_kit::TypedArgument<"RenderApp"> render_app_with_batch_render(binding_kit
 
 void add_batch_render_app(py::module_& exper) {
   binding_kit::def(exper, "render_app_with_batch_render", &render_app_with_batch_render, py::arg("log_level") = "WARN",
-            py::arg("headless") = false, py::arg("fps") = py::none(), kBatchDoc);
+                   py::arg("headless") = false, py::arg("fps") = py::none(), kBatchDoc);
 }
 
 }  // namespace tarvensim_python::render_app

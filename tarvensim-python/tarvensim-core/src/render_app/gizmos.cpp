@@ -140,7 +140,8 @@ void draw_cylinder(const PyRenderGizmos& self, py::handle half_height, py::handl
 
 /// A write-only switch recorded by `GizmosCommands::*set`.
 void def_switch(py::handle cls, const char* name, void (GizmosCommands::*set)(bool), const char* doc) {
-  def_property(cls, name, py::none(), binding_kit::function([set](const PyRenderGizmos& self, binding_kit::BoolArg value) {
+  def_property(cls, name, py::none(),
+               binding_kit::function([set](const PyRenderGizmos& self, binding_kit::BoolArg value) {
                  const bool flag = strict_bool(value, "flag");
                  record_setting(self, [&](GizmosCommands& g) { (g.*set)(flag); });
                }),
@@ -187,8 +188,9 @@ void def_properties(py::handle cls) {
 }  // namespace
 
 void add_gizmos(py::module_& module) {
-  binding_kit::class_<PyRenderGizmos> cls(module, "RenderGizmos", "Gizmos module for rendering simple shapes in immediate mode.",
-                                 binding_kit::gc_members<&PyRenderGizmos::app>());
+  binding_kit::class_<PyRenderGizmos> cls(module, "RenderGizmos",
+                                          "Gizmos module for rendering simple shapes in immediate mode.",
+                                          binding_kit::gc_members<&PyRenderGizmos::app>());
   elements::refuse_construction(cls, "RenderGizmos");
   const PyColor white;
   cls.def("draw_ray", &draw_ray, py::arg("start"), py::arg("vector"), py::arg("color") = white,

@@ -244,7 +244,8 @@ ImageObject get_texture_image(const py::object& app, binding_kit::StrArg name) {
 void add_image(py::module_& module) {
   binding_kit::class_<PyImage> cls(module, "Image", "", binding_kit::gc_support<PyImage>());
   elements::refuse_construction(cls, "Image");
-  pybind11::cpp_function deleter = binding_kit::function([](py::handle) { raise_builtin(PyExc_AttributeError, "can't delete attribute"); });
+  pybind11::cpp_function deleter =
+      binding_kit::function([](py::handle) { raise_builtin(PyExc_AttributeError, "can't delete attribute"); });
   py::setattr(cls, "pixels",
               py::module_::import("builtins")
                   .attr("property")(binding_kit::function(&read_pixels), binding_kit::function(&write_pixels), deleter,

@@ -92,8 +92,8 @@ void PyInput::refresh(const tarven_render::input::Input& state) {
 
 void add_input(py::module_& module) {
   binding_kit::class_<PyInput> cls(module, "Input",
-                          "The Input object represents the input events of the render app.\n\n"
-                          "It checks whether a key or a mouse button is pressed and gives the mouse ray.");
+                                   "The Input object represents the input events of the render app.\n\n"
+                                   "It checks whether a key or a mouse button is pressed and gives the mouse ray.");
   elements::refuse_construction(cls, "Input");
   cls.def(
       "is_key_pressed",

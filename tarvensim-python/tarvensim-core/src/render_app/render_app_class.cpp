@@ -229,7 +229,8 @@ void def_handles(binding_kit::class_<PyRenderApp>& cls) {
 
 void add_render_app(py::module_& module) {
   binding_kit::class_<PyRenderApp> cls(module, "RenderApp", kClassDoc, binding_kit::gc_support<PyRenderApp>());
-  py::module_::import("os").attr("register_at_fork")(py::arg("after_in_child") = binding_kit::function(&close_apps_inherited_by_fork));
+  py::module_::import("os").attr("register_at_fork")(py::arg("after_in_child") =
+                                                         binding_kit::function(&close_apps_inherited_by_fork));
   def_lifecycle(cls);
   def_frames(cls);
   def_scene_controls(cls);

@@ -66,8 +66,9 @@ void set_group_vis(const RenderOpt& opt, py::handle group_value, py::handle visi
 
 void add_render_opt(py::module_& module) {
   using tarven_render::options::AppOptions;
-  binding_kit::class_<RenderOpt> cls(module, "RenderOpt", "The RenderOpt object represents the options of the render app.",
-                            binding_kit::gc_members<&RenderOpt::app>());
+  binding_kit::class_<RenderOpt> cls(module, "RenderOpt",
+                                     "The RenderOpt object represents the options of the render app.",
+                                     binding_kit::gc_members<&RenderOpt::app>());
   elements::refuse_construction(cls, "RenderOpt");
   cls.def("set_group_vis", &set_group_vis, py::arg("group"), py::arg("visible"),
           "set_group_vis($self, group, visible)\nShow or hide a geometry group.\n\n"

@@ -112,7 +112,7 @@ void launch(py::handle model, py::handle data, py::handle callback, py::handle p
 
 void add_launch(py::module_& module) {
   binding_kit::def(module, kLaunchStub.name, &launch, py::arg("model") = py::none(), py::arg("data") = py::none(),
-             py::arg("callback") = py::none(), py::arg("play") = false, kLaunchStub.doc);
+                   py::arg("callback") = py::none(), py::arg("play") = false, kLaunchStub.doc);
 }
 
 }  // namespace tarvensim_python::viewer

@@ -105,7 +105,7 @@ tarvensim::plugins::camera::CameraModel& system_module(const PyCameraMgr& manage
 
 void add_camera_mgr(py::module_& module) {
   binding_kit::class_<PyCameraMgr> cls(module, "CameraMgr", "The cameras of a scene model, by index, name or slice.",
-                              binding_kit::gc_members<&PyCameraMgr::model>());
+                                       binding_kit::gc_members<&PyCameraMgr::model>());
   refuse_construction(cls, "CameraMgr");
   cls.def_property_readonly("cameras", &camera_list, "List[Camera]: All the cameras defined in the model.");
   cls.def_readonly("model", &PyCameraMgr::model, "SceneModel: The scene model that this camera manager belongs to.");

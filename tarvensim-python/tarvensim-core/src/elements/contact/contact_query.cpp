@@ -177,8 +177,8 @@ PyContactQuery get_contact_query(const py::object& scene_model, binding_kit::Sce
 
 void add_contact_query(py::module_& module) {
   binding_kit::class_<PyContactQuery> cls(module, "ContactQuery",
-                                 "The contacts of the last step in the worlds of one SceneData.\n\n"
-                                 "Made by SceneModel.get_contact_query; every call reads the worlds afresh.");
+                                          "The contacts of the last step in the worlds of one SceneData.\n\n"
+                                          "Made by SceneModel.get_contact_query; every call reads the worlds afresh.");
   cls.def_property_readonly("num_contacts", &num_contacts,
                             "NDArray[uint32]: data.shape, the number of contacts in each world.\n"
                             "A new array on every read, counted from the worlds' last step.");

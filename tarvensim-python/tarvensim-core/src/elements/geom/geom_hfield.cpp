@@ -89,9 +89,10 @@ py::array_t<float> sample_height(const PyGeomHField& geom, binding_kit::SceneDat
 }  // namespace
 
 void add_geom_hfield(py::module_& module) {
-  binding_kit::class_<PyGeomHField, PyGeom> cls(module, "GeomHField",
-                                       "A height-field geometry: a grid of heights placed with the geom's pose,\n"
-                                       "centred on its origin, heights along its local z.");
+  binding_kit::class_<PyGeomHField, PyGeom> cls(
+      module, "GeomHField",
+      "A height-field geometry: a grid of heights placed with the geom's pose,\n"
+      "centred on its origin, heights along its local z.");
   cls.def_property_readonly("hfield", &hfield_of_geom,
                             "Optional[HField]: The height field the geom names, or None when it names none or\n"
                             "the name is unknown.");

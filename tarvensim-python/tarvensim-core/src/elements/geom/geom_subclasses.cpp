@@ -136,8 +136,8 @@ void add_geom_subclasses(py::module_& module) {
                              "with set_size_override(data, size).",
                              "[semi_x, semi_y, semi_z]");
   binding_kit::class_<PyGeomPlane, PyGeom>(module, "GeomPlane",
-                                  "A finite plane geometry: a rectangle whose half extents in x and y are\n"
-                                  "components 0 and 1 of `size`.");
+                                           "A finite plane geometry: a rectangle whose half extents in x and y are\n"
+                                           "components 0 and 1 of `size`.");
   mesh_kind<PyGeomMesh>(module, "GeomMesh", "A mesh geometry.",
                         "Optional[NDArray[float]]: The mesh scale (3,), or None.\n"
                         "A new copy on every read: writing into it scales nothing.");

@@ -96,11 +96,12 @@ py::array_t<float> scan(const PyTerrainScanner& scanner, binding_kit::SceneDataA
 }  // namespace
 
 void add_terrain_scanner(py::module_& module) {
-  binding_kit::class_<PyTerrainScanner> cls(module, "TerrainScanner",
-                                   "Samples the terrain height around a link in every world of a batch.\n\n"
-                                   "The terrain is a GeomHField; the scan points (N, 2) lie in the link's XY plane\n"
-                                   "turned by its heading (roll and pitch are ignored).",
-                                   binding_kit::gc_members<&PyTerrainScanner::model>());
+  binding_kit::class_<PyTerrainScanner> cls(
+      module, "TerrainScanner",
+      "Samples the terrain height around a link in every world of a batch.\n\n"
+      "The terrain is a GeomHField; the scan points (N, 2) lie in the link's XY plane\n"
+      "turned by its heading (roll and pitch are ignored).",
+      binding_kit::gc_members<&PyTerrainScanner::model>());
   cls.def(py::init(&make_scanner), py::arg("terrain"), py::arg("frame"), py::arg("offsets"),
           py::arg("alignment") = "yaw", py::arg("output") = "height",
           "TerrainScanner(terrain, frame, offsets, alignment=\"yaw\", output=\"height\")");

@@ -115,18 +115,18 @@ void add_raycast_info(py::module_& module) {
       cls, "ray", binding_kit::function([](const PyRaycastInfo& info) { return info.ray; }),
       binding_kit::function([](PyRaycastInfo& info, py::handle ray) { info.ray = ray_argument(ray); }),
       "Ray: The world-space ray.");
-  elements::def_rw_property(
-      cls, "max_distance", binding_kit::function([](const PyRaycastInfo& info) { return info.max_distance; }),
-      binding_kit::function([](PyRaycastInfo& info, py::handle value) {
-        info.max_distance = max_distance_argument(value);
-      }),
-      "float: Maximum hit distance along the ray.");
-  elements::def_rw_property(
-      cls, "enable_inside_hit", binding_kit::function([](const PyRaycastInfo& info) { return info.enable_inside_hit; }),
-      binding_kit::function([](PyRaycastInfo& info, py::handle value) {
-        info.enable_inside_hit = binding_kit::extract_bool(value, "enable_inside_hit");
-      }),
-      "bool: Whether hits from inside a shape are reported.");
+  elements::def_rw_property(cls, "max_distance",
+                            binding_kit::function([](const PyRaycastInfo& info) { return info.max_distance; }),
+                            binding_kit::function([](PyRaycastInfo& info, py::handle value) {
+                              info.max_distance = max_distance_argument(value);
+                            }),
+                            "float: Maximum hit distance along the ray.");
+  elements::def_rw_property(cls, "enable_inside_hit",
+                            binding_kit::function([](const PyRaycastInfo& info) { return info.enable_inside_hit; }),
+                            binding_kit::function([](PyRaycastInfo& info, py::handle value) {
+                              info.enable_inside_hit = binding_kit::extract_bool(value, "enable_inside_hit");
+                            }),
+                            "bool: Whether hits from inside a shape are reported.");
 }
 
 void add_raycast_result(py::module_& module) {

@@ -74,8 +74,8 @@ void add_raycast(py::module_& module) {
       "Args:\n    model (SceneModel): the model of `data`.\n    data (SceneData): the worlds.\n"
       "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
       "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
-  binding_kit::def(module, 
-      "raycast_closest",
+  binding_kit::def(
+      module, "raycast_closest",
       [](binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, py::handle raycast_info,
          py::handle world_index) {
         if (!py::isinstance<PyRaycastInfo>(raycast_info)) {
@@ -93,8 +93,8 @@ void add_raycast(py::module_& module) {
       "    raycast_info (RaycastInfo): the query.\n"
       "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
       "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
-  binding_kit::def(module, 
-      "enable_immediate_raycast",
+  binding_kit::def(
+      module, "enable_immediate_raycast",
       [](binding_kit::SceneModelArg model) {
         auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
         auto* broad_phase = scene_model.model_mut().store_mut().try_get_mut<BroadPhaseModel>();
@@ -103,10 +103,9 @@ void add_raycast(py::module_& module) {
         }
         broad_phase->report_flags.workspace = true;
       },
-      py::arg("model"),
-      "enable_immediate_raycast(model)\nEnable step-after immediate raycast queries on the model.");
-  binding_kit::def(module, 
-      "is_immediate_raycast_enabled",
+      py::arg("model"), "enable_immediate_raycast(model)\nEnable step-after immediate raycast queries on the model.");
+  binding_kit::def(
+      module, "is_immediate_raycast_enabled",
       [](binding_kit::SceneModelArg model) {
         const auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
         return scene_model.model().store().get<BroadPhaseModel>().report_flags.workspace.load();

@@ -75,7 +75,7 @@ PyCameraViewport create_camera_viewport(const py::object& app_object, py::handle
 
 void add_camera_viewport(py::module_& module) {
   binding_kit::class_<PyCameraViewport> cls(module, "CameraViewport", "A widget showing what one camera sees.",
-                                   binding_kit::gc_support<PyCameraViewport>());
+                                            binding_kit::gc_support<PyCameraViewport>());
   elements::refuse_construction(cls, "CameraViewport");
   cls.def_property_readonly(
       "camera", [](const PyCameraViewport& widget) { return widget.camera; },

@@ -66,7 +66,7 @@ PyImageWidget create_image_widget(const py::object& app_object, py::handle image
 
 void add_image_widget(py::module_& module) {
   binding_kit::class_<PyImageWidget> cls(module, "ImageWidget", "A widget showing an image.",
-                                binding_kit::gc_support<PyImageWidget>());
+                                         binding_kit::gc_support<PyImageWidget>());
   elements::refuse_construction(cls, "ImageWidget");
   cls.def_property_readonly(
       "image", [](const PyImageWidget& widget) { return widget.image; }, "Image: The image displayed in this widget.");

@@ -49,8 +49,8 @@ constexpr const char* kClearDoc =
 
 void add_render_widgets(py::module_& render) {
   binding_kit::class_<PyRenderWidgets> cls(render, "RenderWidgets",
-                                  "Widgets module for creating UI widgets in the render window.",
-                                  binding_kit::gc_members<&PyRenderWidgets::app>());
+                                           "Widgets module for creating UI widgets in the render window.",
+                                           binding_kit::gc_members<&PyRenderWidgets::app>());
   elements::refuse_construction(cls, "RenderWidgets");
   cls.def(
       "create_image_widget",
