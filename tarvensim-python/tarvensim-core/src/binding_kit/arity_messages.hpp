@@ -25,8 +25,8 @@
 namespace tarvensim_python::binding_kit {
 
 /// Makes every function the kit recorded (function_record.hpp) in a class or a module
-/// answer calls in Python's words, as the functions are now (classes made later keep
-/// pybind11's text).
+/// answer calls in Python's words; one that does already is left as it is, so a class
+/// made later takes the words from a second run (class_treatment.hpp).
 void use_python_arity_messages();
 
 /// `attribute` (a class's or module's attribute) made to answer calls in Python's words

@@ -15,6 +15,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/class_settings.hpp"
+#include "binding_kit/class_treatment.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/no_argument_constructor.hpp"
 #include "binding_kit/recorded_class.hpp"
@@ -89,12 +90,14 @@ pybind11::handle class_object() {
       try {
         pybind11::module_ vsd = vsd_module();
         create_class<T>(vsd);
+        info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
+        // A class made on first use, after the module was filled, takes its classes' steps.
+        binding_kit::treat_class_made_later(vsd, reinterpret_cast<PyObject*>(info->type));
       } catch (pybind11::error_already_set& error) {
         error.restore();
         PyErr_Print();
         tarven_utils::fault(fmt::format("failed to create type object for {}", kDeclaration<T>.name));
       }
-      info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
     }
     // A class lives as long as the process: unlisted classes have no module
     // attribute that would keep them.
