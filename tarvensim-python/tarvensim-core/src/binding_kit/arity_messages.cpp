@@ -243,18 +243,10 @@ py::object attribute_around(py::handle attribute, const py::object& function) {
   return py::reinterpret_steal<py::object>(made);
 }
 
-/// The function inside a class attribute (an instance or static method), or the
-/// attribute itself.
-py::handle function_of(py::handle attribute) {
-  if (PyInstanceMethod_Check(attribute.ptr())) return PyInstanceMethod_GET_FUNCTION(attribute.ptr());
-  if (PyObject_TypeCheck(attribute.ptr(), &PyStaticMethod_Type)) return attribute.attr("__func__");
-  return attribute;
-}
-
 }  // namespace
 
 py::object in_python_words(py::handle attribute) {
-  const py::handle function = function_of(attribute);
+  const py::handle function = function_inside(attribute);
   FunctionRecord* record = record_of_function(function);
   if (record == nullptr || !record->function.is(function)) return py::reinterpret_borrow<py::object>(attribute);
   return attribute_around(attribute, python_words_of(*record));
@@ -266,7 +258,7 @@ void use_python_arity_messages() {
     if (!PyType_Check(scope.ptr()) && !PyModule_Check(scope.ptr())) continue;
     const py::handle attribute = own_attribute(scope, record->name.c_str());
     // An attribute since replaced (a direct method holds its own) is left as it is.
-    if (!attribute || !function_of(attribute).is(record->function)) continue;
+    if (!attribute || !function_inside(attribute).is(record->function)) continue;
     const py::object made = attribute_around(attribute, python_words_of(*record));
     if (PyObject_SetAttrString(scope.ptr(), record->name.c_str(), made.ptr()) != 0) throw py::error_already_set();
   }

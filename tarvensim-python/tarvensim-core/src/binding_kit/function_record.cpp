@@ -25,21 +25,11 @@ Records& records() {
   return *all;
 }
 
-/// The function inside an instance or static method, or `object` itself.
-PyObject* function_inside(PyObject* object) {
-  if (PyInstanceMethod_Check(object)) return PyInstanceMethod_GET_FUNCTION(object);
-  if (PyObject_TypeCheck(object, &PyStaticMethod_Type)) {
-    const py::object inner = py::reinterpret_borrow<py::object>(object).attr("__func__");
-    return inner.ptr();  // the static method holds it
-  }
-  return object;
-}
-
 }  // namespace
 
 void record_overload(py::handle function, py::handle scope, const char* name, OverloadRecord overload) {
   if (!function) throw std::logic_error(std::string("no bound function to record: ") + name);
-  PyObject* inner = function_inside(function.ptr());
+  PyObject* inner = function_inside(function).ptr();
   Records& all = records();
   auto found = all.by_function.find(inner);
   if (found == all.by_function.end()) {
@@ -56,6 +46,13 @@ FunctionRecord* record_of_function(py::handle function) {
   const Records& all = records();
   const auto found = all.by_function.find(function.ptr());
   return found == all.by_function.end() ? nullptr : found->second;
+}
+
+py::handle function_inside(py::handle attribute) {
+  if (PyInstanceMethod_Check(attribute.ptr())) return PyInstanceMethod_GET_FUNCTION(attribute.ptr());
+  // The static method holds its function.
+  if (PyObject_TypeCheck(attribute.ptr(), &PyStaticMethod_Type)) return attribute.attr("__func__");
+  return attribute;
 }
 
 py::handle own_attribute(py::handle scope, const char* name) {

@@ -55,6 +55,10 @@ void record_overload(pybind11::handle function, pybind11::handle scope, const ch
 /// that answers calls in Python's words; null for any other object.
 FunctionRecord* record_of_function(pybind11::handle function);
 
+/// The function inside a class attribute (an instance or static method), or the
+/// attribute itself.
+pybind11::handle function_inside(pybind11::handle attribute);
+
 /// The attribute `name` of `scope` (a class or a module) as its own dictionary holds it
 /// (an instance or static method, not the function a lookup through a class gives), or
 /// null.
