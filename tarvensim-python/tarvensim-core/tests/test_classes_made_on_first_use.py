@@ -5,10 +5,6 @@ which Python words otherwise with the bare class name)."""
 
 import copy
 import pickle
-import subprocess
-import sys
-import textwrap
-
 import pytest
 
 import tarvensim
@@ -45,9 +41,9 @@ def test_a_class_made_on_first_use_refuses_the_copy_protocol_as_the_listed_ones(
         pickle.HIGHEST_PROTOCOL + 3)
 
 
-def test_the_classes_are_not_made_before_their_first_use():
+def test_the_classes_are_not_made_before_their_first_use(run_python):
     # In a fresh interpreter, so that no other test has made them yet.
-    script = textwrap.dedent("""
+    result = run_python(f"""
         import tarvensim
         base = tarvensim.SceneModel.__mro__[-2]
         pending, made = [base], set()
@@ -56,8 +52,7 @@ def test_the_classes_are_not_made_before_their_first_use():
                 if cls not in made:
                     made.add(cls)
                     pending.append(cls)
-        print(sorted(cls.__name__ for cls in made if cls.__name__ in {names!r}))
-    """).format(names=set(MADE_ON_FIRST_USE))
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+        print(sorted(cls.__name__ for cls in made if cls.__name__ in {set(MADE_ON_FIRST_USE)!r}))
+    """)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "[]"

@@ -77,7 +77,9 @@ public:
     return *this;
   }
 
-  /// A constructor (`pybind11::init(...)`): it defines `__init__` through `def` above.
+  /// A constructor (`pybind11::init(...)`): pybind11's constructor object defines
+  /// `__init__` on the class it is given, here through `def` above, so that it is
+  /// recorded as every other method is.
   template <class Init, class... Extra>
     requires(!std::is_convertible_v<Init, const char*>)
   class_& def(Init&& init, const Extra&... extra) {
