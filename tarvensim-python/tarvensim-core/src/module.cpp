@@ -9,14 +9,12 @@
 #ifdef TARVENSIM_WITH_RENDER
 #include "bake/bake_functions.hpp"
 #endif
-#include "binding_kit/arity_messages.hpp"
-#include "binding_kit/copy_protocol.hpp"
+#include "binding_kit/class_treatment.hpp"
 #include "binding_kit/fault_translation.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/signal_wakeup.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "binding_kit/unknown_name.hpp"
-#include "binding_kit/unmade_values.hpp"
 #include "coacd/decompose.hpp"
 #include "collection/disjoint_indices.hpp"
 #include "data/scene_data_bindings.hpp"
@@ -140,9 +138,7 @@ void module_body(pybind11::module_& module) {
 
   kit::add_function_stubs(module);
   kit::add_member_stubs(module);
-  kit::use_python_arity_messages(module);
-  kit::refuse_unmade_values(module);
-  kit::refuse_copy_protocol(module);
+  kit::treat_classes(module);
 }
 
 PyModuleDef module_definition;

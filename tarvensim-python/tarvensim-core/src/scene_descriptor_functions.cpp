@@ -13,6 +13,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "model/scene_model.hpp"
@@ -141,11 +142,13 @@ const StubRegistration kBuildRegistration(kBuildStub);
 }  // namespace
 
 void fill_vsd(py::module_& vsd) {
-  vsd.def(kFromFileStub.name, &from_mjcf_urdf_file, py::arg("path"), kFromFileStub.doc);
-  vsd.def(kFromStrStub.name, &from_str, py::arg("string"), py::arg_v("format", py::str("mjcf"), "\"mjcf\""),
-          py::arg_v("file_path", py::none(), "None"), kFromStrStub.doc);
-  vsd.def(kFromMsgpackStub.name, &from_msgpack, py::arg("data"), py::arg("file_path"), kFromMsgpackStub.doc);
-  vsd.def(kBuildStub.name, &build, py::arg("world"), kBuildStub.doc);
+  binding_kit::def(vsd, kFromFileStub.name, &from_mjcf_urdf_file, py::arg("path"), kFromFileStub.doc);
+  binding_kit::def(vsd, kFromStrStub.name, &from_str, py::arg("string"),
+                   py::arg_v("format", py::str("mjcf"), "\"mjcf\""), py::arg_v("file_path", py::none(), "None"),
+                   kFromStrStub.doc);
+  binding_kit::def(vsd, kFromMsgpackStub.name, &from_msgpack, py::arg("data"), py::arg("file_path"),
+                   kFromMsgpackStub.doc);
+  binding_kit::def(vsd, kBuildStub.name, &build, py::arg("world"), kBuildStub.doc);
   vsd::register_classes(vsd);
 }
 

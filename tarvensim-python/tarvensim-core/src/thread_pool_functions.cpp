@@ -2,6 +2,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "tarven_utils/thread_pool.hpp"
 
@@ -63,8 +64,8 @@ const binding_kit::StubRegistration kInitThreadPoolRegistration(kInitThreadPoolS
 }  // namespace
 
 void add_thread_pool_functions(py::module_& module) {
-  module.def(kInitThreadPoolStub.name, &init_thread_pool, py::arg("num_threads") = py::none(),
-             py::arg("core_ids") = py::none(), kInitThreadPoolStub.doc);
+  binding_kit::def(module, kInitThreadPoolStub.name, &init_thread_pool, py::arg("num_threads") = py::none(),
+                   py::arg("core_ids") = py::none(), kInitThreadPoolStub.doc);
 }
 
 }  // namespace tarvensim_python

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/signal_watch.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "binding_kit/typed_argument.hpp"
@@ -95,12 +96,13 @@ const StubRegistration kRealDtypeRegistration(kRealDtypeStub);
 }  // namespace
 
 void add_model_functions(py::module_& module) {
-  module.def(kLoadModelStub.name, &load_model_from_file, py::arg("path"), kLoadModelStub.doc);
-  module.def(kLoadMjcfStub.name, &load_mjcf_str, py::arg("mjcf"), kLoadMjcfStub.doc);
-  module.def(kStepStub.name, &run_on<&model::step>, py::arg("model"), py::arg("data"), kStepStub.doc);
-  module.def(kForwardKinematicStub.name, &run_on<&model::forward_kinematic>, py::arg("model"), py::arg("data"),
-             kForwardKinematicStub.doc);
-  module.def(kRealDtypeStub.name, [] { return "float32"; }, kRealDtypeStub.doc);
+  binding_kit::def(module, kLoadModelStub.name, &load_model_from_file, py::arg("path"), kLoadModelStub.doc);
+  binding_kit::def(module, kLoadMjcfStub.name, &load_mjcf_str, py::arg("mjcf"), kLoadMjcfStub.doc);
+  binding_kit::def(module, kStepStub.name, &run_on<&model::step>, py::arg("model"), py::arg("data"), kStepStub.doc);
+  binding_kit::def(module, kForwardKinematicStub.name, &run_on<&model::forward_kinematic>, py::arg("model"),
+                   py::arg("data"), kForwardKinematicStub.doc);
+  binding_kit::def(
+      module, kRealDtypeStub.name, [] { return "float32"; }, kRealDtypeStub.doc);
 }
 
 }  // namespace tarvensim_python

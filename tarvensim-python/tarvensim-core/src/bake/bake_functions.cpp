@@ -8,6 +8,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/path_argument.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "tarven_ibl_baker/bake_map_strict.hpp"
 #include "tarvenapp/gs_ibl_baker/run_from_args.hpp"
@@ -64,9 +65,9 @@ binding_kit::TypedArgument<"tuple[str, str]"> bake_ibl_map(binding_kit::PathArg 
 }  // namespace
 
 void add_bake_functions(py::module_& module) {
-  module.def("_run_gs_ibl_baker", &run_gs_ibl_baker, py::arg("args"), kRunGsIblBakerDoc);
-  module.def("_bake_ibl_map", &bake_ibl_map, py::arg("input_path"), py::arg("output_path"),
-             py::arg("sample_count") = 1024, kBakeIblMapDoc);
+  binding_kit::def(module, "_run_gs_ibl_baker", &run_gs_ibl_baker, py::arg("args"), kRunGsIblBakerDoc);
+  binding_kit::def(module, "_bake_ibl_map", &bake_ibl_map, py::arg("input_path"), py::arg("output_path"),
+                   py::arg("sample_count") = 1024, kBakeIblMapDoc);
 }
 
 }  // namespace tarvensim_python::bake

@@ -15,17 +15,23 @@
 //   "descriptor 'get_link' for 'SceneModel' objects doesn't apply to a 'int' object"
 // Another refusal of argument types (parameters pybind11 converts) keeps its
 // signature lines without the dump. A call that fits pays a count of its arguments.
+//
+// The function that answers is a built-in function of its own, made from the kit's
+// record of the one pybind11 made: same name, documentation and module, its `self` a
+// capsule as pybind11's is; it checks the call, then hands it to pybind11's function.
 
 #include <pybind11/pybind11.h>
 
 namespace tarvensim_python::binding_kit {
 
-/// Rewords the refusals of every pybind11 function in `module`, its classes and its
-/// submodules, as they are when called (classes made later keep pybind11's text).
-void use_python_arity_messages(pybind11::module_& module);
+/// Makes every function the kit recorded (function_record.hpp) in a class or a module
+/// answer calls in Python's words; one that does already is left as it is, so a class
+/// made later takes the words from a second run (class_treatment.hpp).
+void use_python_arity_messages();
 
-/// The same for one function, when it is a pybind11 function (one that a wrapper holds
-/// rather than a module or a class).
-void reword_refusals_of(pybind11::handle callable);
+/// `attribute` (a class's or module's attribute) made to answer calls in Python's words
+/// when it holds a function the kit recorded: the same kind of attribute around a function
+/// of the same name and documentation; any other attribute as it is.
+pybind11::object in_python_words(pybind11::handle attribute);
 
 }  // namespace tarvensim_python::binding_kit

@@ -98,8 +98,7 @@ void refuse_copy_protocol(py::module_& module) {
     PyTypeObject* type = type_of(handle);
     // A class's full name is "<module>.<name>" (pybind11 names heap types so).
     if (!std::string_view(type->tp_name).starts_with(prefix)) continue;
-    set_method(type, reduce_method);
-    set_method(type, reduce_ex_method);
+    refuse_copy_protocol_of(handle);
   }
   // Each class copied the base's constructor when it was made. `Class.__new__(Class)`
   // runs the base's `__new__`, which Python refuses as unsafe where the class's
@@ -115,6 +114,12 @@ void refuse_copy_protocol(py::module_& module) {
   // would make a class without a C++ value, whose construction pybind11 aborts.
   base->tp_flags &= ~static_cast<unsigned long>(Py_TPFLAGS_BASETYPE);
   PyType_Modified(base);
+}
+
+void refuse_copy_protocol_of(py::handle cls) {
+  auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+  set_method(type, reduce_method);
+  set_method(type, reduce_ex_method);
 }
 
 }  // namespace tarvensim_python::binding_kit

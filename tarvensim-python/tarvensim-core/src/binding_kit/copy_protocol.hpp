@@ -23,4 +23,7 @@ namespace tarvensim_python::binding_kit {
 /// have no C++ value.
 void refuse_copy_protocol(pybind11::module_& module);
 
+/// The same `__reduce__` and `__reduce_ex__` for one class, made after the module's.
+void refuse_copy_protocol_of(pybind11::handle cls);
+
 }  // namespace tarvensim_python::binding_kit

@@ -138,11 +138,11 @@ void replace_with_direct_method(py::handle cls, const char* name, vectorcallfunc
   if (!PyInstanceMethod_Check(attribute.ptr()) || !PyCFunction_Check(PyInstanceMethod_Function(attribute.ptr()))) {
     throw std::logic_error("a direct call needs a method that pybind11 made");
   }
-  reword_refusals_of(attribute);
+  py::object wrapped = in_python_words(attribute);
   DirectMethod* method = PyObject_New(DirectMethod, direct_method_type());
   if (method == nullptr) throw py::error_already_set();
   method->vectorcall = call;
-  method->wrapped = attribute.inc_ref().ptr();
+  method->wrapped = wrapped.release().ptr();
   const py::object owned = py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(method));
   if (PyObject_SetAttrString(cls.ptr(), name, owned.ptr()) != 0) throw py::error_already_set();
 }

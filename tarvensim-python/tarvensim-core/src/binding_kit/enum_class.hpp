@@ -16,6 +16,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/recorded_class.hpp"
+
 namespace tarvensim_python::binding_kit {
 
 struct EnumMember {
@@ -34,11 +36,11 @@ struct EnumValue {
 /// Adds the class `class_name` with `members` (member i has value i); with
 /// `type_lists`, also the static methods `types()` and `type_names()`.
 template <class Tag>
-pybind11::class_<EnumValue<Tag>> add_enum_class(pybind11::module_& module, const char* class_name, const char* doc,
-                                                std::span<const EnumMember> members, bool type_lists) {
+binding_kit::class_<EnumValue<Tag>> add_enum_class(pybind11::module_& module, const char* class_name, const char* doc,
+                                                   std::span<const EnumMember> members, bool type_lists) {
   namespace py = pybind11;
   using Value = EnumValue<Tag>;
-  py::class_<Value> cls(module, class_name, doc);
+  binding_kit::class_<Value> cls(module, class_name, doc);
   const std::string name(class_name);
   cls.def("__init__", [name](py::handle, py::args, py::kwargs) {
     PyErr_SetString(PyExc_TypeError, fmt::format("No constructor defined for {}", name).c_str());

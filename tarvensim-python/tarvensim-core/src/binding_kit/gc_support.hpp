@@ -10,17 +10,19 @@
 // cycle is freed by the next collection.
 //
 // Use, on a record whose Python objects are plain `py::object` members:
-//   py::class_<PyLink> cls(module, "Link", doc, binding_kit::gc_members<&PyLink::model>());
+//   binding_kit::class_<PyLink> cls(module, "Link", doc, binding_kit::gc_members<&PyLink::model>());
 // or, on a record holding containers of objects, give it
 //   template <class F> void for_each_object(F&& f);   // f(py::object&) once per held object
 // and write
-//   py::class_<PySceneModel> cls(module, "SceneModel", doc, binding_kit::gc_support<PySceneModel>());
+//   binding_kit::class_<PySceneModel> cls(module, "SceneModel", doc, binding_kit::gc_support<PySceneModel>());
 // A C++ subclass bound with its base inherits the base's slots.
 
 #include <type_traits>
 #include <utility>
 
 #include <pybind11/pybind11.h>
+
+#include "binding_kit/recorded_class.hpp"
 
 namespace tarvensim_python::binding_kit {
 
@@ -100,7 +102,7 @@ struct MemberClass<pybind11::object T::*> {
 
 }  // namespace gc_detail
 
-/// The type setup for `py::class_<T>` when T lists its Python objects through
+/// The type setup for `binding_kit::class_<T>` when T lists its Python objects through
 /// `template <class F> void for_each_object(F&& f)`.
 template <class T>
 pybind11::custom_type_setup gc_support() {
@@ -113,7 +115,7 @@ pybind11::custom_type_setup gc_support(void (*more)(PyHeapTypeObject*)) {
   return gc_detail::make_setup<T, gc_detail::ByMethod<T>>(more);
 }
 
-/// The type setup for `py::class_<T>` when T's Python objects are the `py::object`
+/// The type setup for `binding_kit::class_<T>` when T's Python objects are the `py::object`
 /// members `Members` (all of the same class T), e.g. gc_members<&PyBody::model, &PyBody::floatingbase>().
 template <auto First, auto... Rest>
 pybind11::custom_type_setup gc_members() {

@@ -1,6 +1,8 @@
 #include "binding_kit/stub_records.hpp"
 
 #include "binding_kit/direct_calls.hpp"
+#include "binding_kit/function_record.hpp"
+#include "binding_kit/recorded_class.hpp"
 
 namespace py = pybind11;
 
@@ -38,20 +40,14 @@ py::handle function_behind(py::handle callable) {
   return object;
 }
 
-// pybind11 keeps each bound function's record, with the signature it composed from the
-// argument names and C++ types, in the capsule that is the function's `self`; the
-// docstrings leave the signatures out, so this is the only place they remain.
+// The signatures of the function's overloads as the kit recorded them: the docstrings
+// leave the signatures out, so this is the only place they remain.
 py::list overload_signatures(py::handle callable) {
   py::list out;
   const py::handle function = function_behind(callable);
-  if (!function || !PyCFunction_Check(function.ptr())) return out;
-  const py::handle self = PyCFunction_GET_SELF(function.ptr());
-  if (!self || !py::isinstance<py::capsule>(self)) return out;
-  const auto capsule = py::reinterpret_borrow<py::capsule>(self);
-  if (!py::detail::is_function_record_capsule(capsule)) return out;
-  for (const auto* record = capsule.get_pointer<py::detail::function_record>(); record != nullptr;
-       record = record->next) {
-    out.append(record->signature);
+  if (!function) return out;
+  if (const FunctionRecord* record = record_of_function(function)) {
+    for (const OverloadRecord& overload : record->overloads) out.append(overload.signature);
   }
   return out;
 }
@@ -81,22 +77,22 @@ std::vector<const EnumStub*> enum_stubs() {
 }
 
 void add_function_stubs(py::module_& module) {
-  module.def(
-      "_function_stubs",
+  binding_kit::def(
+      module, "_function_stubs",
       [] {
         py::list out;
         for (const FunctionStub* stub : function_stubs()) out.append(stub_dict(*stub));
         return out;
       },
       "_function_stubs()\nThe records of the module-level functions for the type-stub generator.");
-  module.def("_overload_signatures", &overload_signatures, py::arg("callable"),
-             "_overload_signatures(callable)\nThe typed signatures of a bound function's overloads for the "
-             "type-stub generator.");
+  binding_kit::def(module, "_overload_signatures", &overload_signatures, py::arg("callable"),
+                   "_overload_signatures(callable)\nThe typed signatures of a bound function's overloads for the "
+                   "type-stub generator.");
 }
 
 void add_member_stubs(py::module_& module) {
-  module.def(
-      "_member_stubs",
+  binding_kit::def(
+      module, "_member_stubs",
       [] {
         py::list out;
         for (const EnumStub* stub : enum_stubs()) {

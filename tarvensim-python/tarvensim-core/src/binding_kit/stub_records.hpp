@@ -79,8 +79,9 @@ std::vector<const EnumStub*> enum_stubs();
 /// new list of dicts with the keys "module", "name", "arguments" (a list of
 /// (name, default text or None) tuples), "returns" and "doc"; and the private
 /// function `_overload_signatures(callable)`, which returns the typed signature
-/// pybind11 made for each overload of a bound function ("(self: tarvensim.SceneModel,
-/// data: handle) -> None"), in overload order, or an empty list for any other callable.
+/// pybind11 made for each overload of a function the kit recorded
+/// ("(self: tarvensim.SceneModel, data: handle) -> None"), in overload order, or an
+/// empty list for any other callable.
 void add_function_stubs(pybind11::module_& module);
 
 /// Adds the private function `_member_stubs()`, which returns the enumeration records

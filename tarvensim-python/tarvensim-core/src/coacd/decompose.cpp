@@ -9,6 +9,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/real_number.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "coacd/reports.hpp"
 #include "tarvensim_coacd/bake/runner.hpp"
 
@@ -54,9 +55,9 @@ py::object decompose(py::handle path, py::handle threshold, py::handle max_conve
 }  // namespace
 
 void fill_coacd(py::module_& module) {
-  module.def("decompose", &decompose, py::arg("path"), py::kw_only(), py::arg("threshold") = 0.1,
-             py::arg("max_convex_hull") = 64, py::arg("output") = "convex_parts", py::arg("dry_run") = false,
-             kDecomposeDoc);
+  binding_kit::def(module, "decompose", &decompose, py::arg("path"), py::kw_only(), py::arg("threshold") = 0.1,
+                   py::arg("max_convex_hull") = 64, py::arg("output") = "convex_parts", py::arg("dry_run") = false,
+                   kDecomposeDoc);
   add_report_classes(module);
 }
 

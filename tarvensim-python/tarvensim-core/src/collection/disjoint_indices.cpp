@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "binding_kit/unsigned_index.hpp"
 
@@ -76,8 +77,8 @@ DisjointIndices DisjointIndices::from_python(py::handle indices) {
 }
 
 void add_disjoint_indices(py::module_& module) {
-  py::class_<DisjointIndices> cls(module, "DisjointIndices",
-                                  "An ordered set of distinct non-negative indices that selects worlds of a SceneData.");
+  binding_kit::class_<DisjointIndices> cls(
+      module, "DisjointIndices", "An ordered set of distinct non-negative indices that selects worlds of a SceneData.");
   cls.def(py::init([](binding_kit::ArrayLikeArg indices) { return DisjointIndices::from_python(indices); }),
           py::arg("indices"),
           "Create disjoint indices from a list of indices or a bool mask.");

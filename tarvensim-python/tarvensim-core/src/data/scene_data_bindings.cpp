@@ -9,11 +9,12 @@
 #include <fmt/format.h>
 #include <pybind11/numpy.h>
 
-#include "binding_kit/array_argument.hpp"
-#include "binding_kit/typed_argument.hpp"
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/array_argument.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "data/unsteppable_positions.hpp"
 #include "data/world_kernels.hpp"
@@ -166,7 +167,7 @@ Args:
 }  // namespace
 
 void add_scene_data(py::module_& module) {
-  py::class_<PySceneData> cls(module, "SceneData", kClassDoc, binding_kit::gc_members<&PySceneData::root>());
+  binding_kit::class_<PySceneData> cls(module, "SceneData", kClassDoc, binding_kit::gc_members<&PySceneData::root>());
   // Without `batch` the data holds one world; None is not a batch.
   cls.def(py::init(&make_scene_data), py::arg("model"), py::arg("batch") = py::tuple());
   low::add_scene_data_low(cls);
@@ -198,9 +199,11 @@ void add_scene_data(py::module_& module) {
       "set_dof_vel(values), values the whole array or one row for all worlds.");
   // A property with a deleter of its own, so that deleting it says what Python's
   // read-write properties used to say.
-  py::cpp_function fget([](const PySceneData& data) { return data.build_array({data.num_actuators}, read_actuator_ctrls); });
-  py::cpp_function fset([](const PySceneData& data, py::handle value) { set_actuator_ctrls(data, value); });
-  py::cpp_function fdel([](py::handle) {
+  pybind11::cpp_function fget = binding_kit::function(
+      [](const PySceneData& data) { return data.build_array({data.num_actuators}, read_actuator_ctrls); });
+  pybind11::cpp_function fset =
+      binding_kit::function([](const PySceneData& data, py::handle value) { set_actuator_ctrls(data, value); });
+  pybind11::cpp_function fdel = binding_kit::function([](py::handle) {
     PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
     throw py::error_already_set();
   });

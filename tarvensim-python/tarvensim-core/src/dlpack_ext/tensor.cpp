@@ -6,6 +6,7 @@
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "dlpack_ext/dlpack_capsule.hpp"
 #include "elements/element_support.hpp"
@@ -87,7 +88,7 @@ py::object image_to_tensor(binding_kit::TypedArgument<"Image"> py_image) {
 std::vector<std::int64_t> as_list(const std::array<std::int64_t, 4>& values) { return {values.begin(), values.end()}; }
 
 void add_tensor(py::module_& module) {
-  py::class_<PyTensor> cls(module, "Tensor", kTensorDoc, binding_kit::gc_members<&PyTensor::app>());
+  binding_kit::class_<PyTensor> cls(module, "Tensor", kTensorDoc, binding_kit::gc_members<&PyTensor::app>());
   elements::refuse_construction(cls, "Tensor");
   cls.def_property_readonly(
       "shape", [](const PyTensor& t) { return as_list(logical_shape(t.buffer.shape)); }, "list[int]: [N, C, H, W].");
@@ -120,7 +121,7 @@ std::array<std::int64_t, 4> logical_shape(const gpu_ext::DataShape& shape) {
 py::module_ register_exper_submodule(py::module_& render) {
   py::module_ exper = render.def_submodule("_exper", "Experimental: batch images as DLPack tensors.");
   add_tensor(exper);
-  exper.def("image_to_tensor", &image_to_tensor, py::arg("py_image"), kImageToTensorDoc);
+  binding_kit::def(exper, "image_to_tensor", &image_to_tensor, py::arg("py_image"), kImageToTensorDoc);
   binding_kit::fix_import(exper, py::cast<std::string>(render.attr("__name__")));
   return exper;
 }

@@ -20,6 +20,7 @@
 #include "binding_kit/element_key.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
@@ -229,14 +230,14 @@ binding_kit::TypedArgument<"slice"> slice_of(DofRange range) {
   return py::module_::import("builtins").attr("slice")(range.first, range.first + range.second);
 }
 
-void def_pose_getter(py::class_<PyBody>& cls, const char* name, PoseRow row, const char* doc) {
+void def_pose_getter(binding_kit::class_<PyBody>& cls, const char* name, PoseRow row, const char* doc) {
   cls.def(
       name, [row](const PyBody& body, binding_kit::SceneDataArg data) { return get_pose_rows(body, data, row); },
       py::arg("data"), doc);
 }
 
 template <class Range>
-void def_range_members(py::class_<PyBody>& cls, const char* indices_name, const char* range_name, Range range,
+void def_range_members(binding_kit::class_<PyBody>& cls, const char* indices_name, const char* range_name, Range range,
                        const char* what) {
   cls.def(
       indices_name,
@@ -262,11 +263,11 @@ void def_range_members(py::class_<PyBody>& cls, const char* indices_name, const 
 }  // namespace
 
 void add_body(py::module_& module) {
-  py::class_<PyBody> cls(module, "Body",
-                         "The Body object represents a rigid body in the scene.\n\n"
-                         "It gives access to the body's name, floating base, pose and DoF positions and\n"
-                         "velocities.",
-                         binding_kit::gc_members<&PyBody::model, &PyBody::floatingbase>());
+  binding_kit::class_<PyBody> cls(module, "Body",
+                                  "The Body object represents a rigid body in the scene.\n\n"
+                                  "It gives access to the body's name, floating base, pose and DoF positions and\n"
+                                  "velocities.",
+                                  binding_kit::gc_members<&PyBody::model, &PyBody::floatingbase>());
   refuse_construction(cls, "Body");
   cls.def_property_readonly(
       "model", [](const PyBody& body) -> binding_kit::SceneModelArg { return body.model; },

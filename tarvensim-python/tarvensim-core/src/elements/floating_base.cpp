@@ -17,6 +17,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_kinematics.hpp"
@@ -64,7 +65,8 @@ Eigen::Quaternionf unit_rotation(const std::vector<float>& pos, std::size_t p) {
 
 /// A getter: (*data.shape, width), each row filled by `row(chunk, dof_kinematics, starts)`.
 template <class Row>
-void def_getter(py::class_<PyFloatingBase>& cls, const char* name, std::size_t width, const char* doc, Row row) {
+void def_getter(binding_kit::class_<PyFloatingBase>& cls, const char* name, std::size_t width, const char* doc,
+                Row row) {
   cls.def(
       name,
       [width, row](const PyFloatingBase& base, binding_kit::SceneDataArg data) {
@@ -80,7 +82,7 @@ void def_getter(py::class_<PyFloatingBase>& cls, const char* name, std::size_t w
 /// A setter of `width` values per world; `checks(values)` runs on the calling thread
 /// before any world is written.
 template <class Row, class Checks>
-void def_setter(py::class_<PyFloatingBase>& cls, const char* name, const char* arg, std::size_t width,
+void def_setter(binding_kit::class_<PyFloatingBase>& cls, const char* name, const char* arg, std::size_t width,
                 const char* doc, Row row, Checks checks) {
   cls.def(
       name,
@@ -140,10 +142,11 @@ std::vector<std::size_t> index_run(std::size_t start, std::size_t count) {
 }  // namespace
 
 void add_floating_base(py::module_& module) {
-  py::class_<PyFloatingBase> cls(module, "FloatingBase",
-                                 "The FloatingBase object represents the free joint of a body that moves freely.\n\n"
-                                 "It reads and writes the base's translation, rotation and velocities per world.",
-                                 binding_kit::gc_members<&PyFloatingBase::model>());
+  binding_kit::class_<PyFloatingBase> cls(
+      module, "FloatingBase",
+      "The FloatingBase object represents the free joint of a body that moves freely.\n\n"
+      "It reads and writes the base's translation, rotation and velocities per world.",
+      binding_kit::gc_members<&PyFloatingBase::model>());
   refuse_construction(cls, "FloatingBase");
   cls.def_readonly("model", &PyFloatingBase::model, "SceneModel: The scene model this floating base belongs to.");
   cls.def_readonly("index", &PyFloatingBase::index,

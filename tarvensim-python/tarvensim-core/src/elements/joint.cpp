@@ -18,6 +18,7 @@
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "elements/world_kinematics.hpp"
@@ -159,11 +160,11 @@ void set_override(const PyJoint& joint, binding_kit::SceneDataArg data, py::hand
 }  // namespace
 
 void add_joint(py::module_& module) {
-  py::class_<PyJoint> cls(module, "Joint",
-                          "The Joint object represents a hinge, slide or ball joint of the scene.\n\n"
-                          "It gives the joint's constants and reads and writes its coordinates and its\n"
-                          "per-world armature and friction-loss overrides.",
-                          binding_kit::gc_members<&PyJoint::model>());
+  binding_kit::class_<PyJoint> cls(module, "Joint",
+                                   "The Joint object represents a hinge, slide or ball joint of the scene.\n\n"
+                                   "It gives the joint's constants and reads and writes its coordinates and its\n"
+                                   "per-world armature and friction-loss overrides.",
+                                   binding_kit::gc_members<&PyJoint::model>());
   refuse_construction(cls, "Joint");
   cls.def_readonly("model", &PyJoint::model, "SceneModel: The scene model this joint belongs to.");
   cls.def_readonly("index", &PyJoint::index, "int: The index of the joint in :func:`tarvensim.SceneModel.joints`.");

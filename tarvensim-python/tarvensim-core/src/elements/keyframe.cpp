@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "tarvensim/sim_api.hpp"
@@ -60,11 +61,11 @@ void apply(const PyKeyframe& keyframe, binding_kit::SceneDataArg data) {
 }  // namespace
 
 void add_keyframe(py::module_& module) {
-  py::class_<PyKeyframe> cls(module, "Keyframe",
-                             "The Keyframe object represents a keyframe in the scene.\n\n"
-                             "It gives access to the keyframe's name, simulation time, joint positions,\n"
-                             "velocities and control values, and applies them to worlds.",
-                             binding_kit::gc_members<&PyKeyframe::model>());
+  binding_kit::class_<PyKeyframe> cls(module, "Keyframe",
+                                      "The Keyframe object represents a keyframe in the scene.\n\n"
+                                      "It gives access to the keyframe's name, simulation time, joint positions,\n"
+                                      "velocities and control values, and applies them to worlds.",
+                                      binding_kit::gc_members<&PyKeyframe::model>());
   refuse_construction(cls, "Keyframe");
   cls.def_readonly("model", &PyKeyframe::model, "SceneModel: The scene model this keyframe belongs to.");
   cls.def_readonly("index", &PyKeyframe::index, "int: The index of the keyframe in the keyframe list.");

@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/body.hpp"
 #include "elements/element_support.hpp"
@@ -58,11 +59,11 @@ void set_pose(const PyMocap& mocap, binding_kit::SceneDataArg data, binding_kit:
 }  // namespace
 
 void add_mocap(py::module_& module) {
-  py::class_<PyMocap> cls(module, "Mocap",
-                          "The Mocap object represents a motion capture body in the scene.\n\n"
-                          "It takes part in collisions and applies force to other bodies without being\n"
-                          "affected by the simulation: the program places it.",
-                          binding_kit::gc_members<&PyMocap::model, &PyMocap::body>());
+  binding_kit::class_<PyMocap> cls(module, "Mocap",
+                                   "The Mocap object represents a motion capture body in the scene.\n\n"
+                                   "It takes part in collisions and applies force to other bodies without being\n"
+                                   "affected by the simulation: the program places it.",
+                                   binding_kit::gc_members<&PyMocap::model, &PyMocap::body>());
   refuse_construction(cls, "Mocap");
   cls.def_readonly("model", &PyMocap::model, "SceneModel: The scene model this mocap belongs to.");
   cls.def_readonly("body", &PyMocap::body, "Body: The body associated with this mocap.");

@@ -12,6 +12,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/real_number.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/rw_property.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -112,17 +113,17 @@ std::string text_form(const PyOptions& self) {
 }
 
 template <class Get, class Set>
-void def_option(py::class_<PyOptions>& cls, const char* name, Get get, Set set, const char* doc) {
-  def_rw_property(cls, name, py::cpp_function(get), py::cpp_function(set), doc);
+void def_option(binding_kit::class_<PyOptions>& cls, const char* name, Get get, Set set, const char* doc) {
+  def_rw_property(cls, name, binding_kit::function(get), binding_kit::function(set), doc);
 }
 
 }  // namespace
 
 void add_options(py::module_& module) {
-  py::class_<PyOptions> cls(module, "Options",
-                            "The Options object represents the simulation options.\n\n"
-                            "Reached through `model.options`; every Options object of a model edits the same\n"
-                            "settings, which act from the next step of every world.");
+  binding_kit::class_<PyOptions> cls(module, "Options",
+                                     "The Options object represents the simulation options.\n\n"
+                                     "Reached through `model.options`; every Options object of a model edits the same\n"
+                                     "settings, which act from the next step of every world.");
   def_option(
       cls, "timestep", [](const PyOptions& o) { return options(o).timestep; },
       [](const PyOptions& o, py::handle value) {
@@ -185,7 +186,7 @@ void add_options(py::module_& module) {
       "forward_kinematic whose detection finds more raises RuntimeError \"contact cap reached: ...\"\n"
       "and leaves the world with no contacts and its joint state unchanged.");
   cls.def("__str__", &text_form);
-  auto scene_model = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
+  auto scene_model = py::reinterpret_borrow<binding_kit::class_<model::PySceneModel>>(module.attr("SceneModel"));
   scene_model.def_property_readonly(
       "options", [](const py::object& self) { return PyOptions{self}; },
       "Options: The simulation options of this model (a new object bound to it on every access).");

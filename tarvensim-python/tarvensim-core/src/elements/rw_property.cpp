@@ -1,12 +1,14 @@
 #include "elements/rw_property.hpp"
 
+#include "binding_kit/recorded_class.hpp"
+
 namespace py = pybind11;
 
 namespace tarvensim_python::elements {
 
 void def_rw_property(py::handle cls, const char* name, py::cpp_function getter, py::cpp_function setter,
                      const char* doc) {
-  py::cpp_function deleter([](py::handle) {
+  pybind11::cpp_function deleter = binding_kit::function([](py::handle) {
     PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
     throw py::error_already_set();
   });

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/actuator/actuator.hpp"
 #include "elements/site/site.hpp"
-#include "tarvensim_hl/sites/site_model.hpp"
 #include "model/scene_model.hpp"
+#include "tarvensim_hl/sites/site_model.hpp"
 
 namespace py = pybind11;
 
@@ -66,7 +67,7 @@ model::KindHandles actuator_handles(const py::object& scene_model) {
 }
 
 void add_scene_model_devices(py::module_& module) {
-  auto cls = py::reinterpret_borrow<py::class_<PySceneModel>>(module.attr("SceneModel"));
+  auto cls = py::reinterpret_borrow<binding_kit::class_<PySceneModel>>(module.attr("SceneModel"));
   cls.def_property_readonly("actuators", &actuators,
                             "List[Actuator]: The actuators of the model, entry i for actuator i.");
   cls.def("get_actuator", &get_actuator, py::arg("arg"),

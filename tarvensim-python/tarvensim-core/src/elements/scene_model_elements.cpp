@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
 #include "model/scene_model.hpp"
@@ -42,7 +43,7 @@ py::object find(py::handle key, std::string_view argument, const std::map<std::s
   return objects[index];
 }
 
-void def_list(py::class_<model::PySceneModel>& cls, const char* list_name, const char* count_name,
+void def_list(binding_kit::class_<model::PySceneModel>& cls, const char* list_name, const char* count_name,
               HandlesOf handles_of, const char* list_doc, const char* count_doc) {
   cls.def_property_readonly(
       list_name, [handles_of](const py::object& model) { return handles_of(model).list(); }, list_doc);
@@ -55,7 +56,7 @@ void def_list(py::class_<model::PySceneModel>& cls, const char* list_name, const
 }  // namespace
 
 void add_scene_model_elements() {
-  auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(py::type::of<model::PySceneModel>());
+  auto cls = py::reinterpret_borrow<binding_kit::class_<model::PySceneModel>>(py::type::of<model::PySceneModel>());
   def_list(
       cls, "bodies", nullptr, &body_handles,
       "List[Body]: The list of all bodies in the model: a body is an articulated unit with its\n"

@@ -11,10 +11,11 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/element_key.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/element_key.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/world_requirements.hpp"
 #include "ik/argument_support.hpp"
 #include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
@@ -181,7 +182,7 @@ const data::PySceneData& PyIkChain::data_of(py::handle data) const {
 }
 
 void add_ik_chain(py::module_& module) {
-  py::class_<PyIkChain> cls(module, "IkChain", kClassDoc, binding_kit::gc_members<&PyIkChain::model>());
+  binding_kit::class_<PyIkChain> cls(module, "IkChain", kClassDoc, binding_kit::gc_members<&PyIkChain::model>());
   cls.def(py::init(&make_chain), py::arg("model"), py::arg("end_link"), py::arg("start_link") = py::none(),
           py::arg("end_effector_offset") = py::none(),
           "IkChain(model, end_link, start_link=None, end_effector_offset=None)");

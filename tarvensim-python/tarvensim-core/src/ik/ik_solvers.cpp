@@ -11,6 +11,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "ik/argument_support.hpp"
 #include "ik/ik_chain.hpp"
@@ -184,7 +185,7 @@ solve_with_stop_reason(const Solver& solver, py::handle ik_model, py::handle dat
 }  // namespace
 
 void add_ik_solvers(py::module_& module) {
-  py::class_<PyGaussNewtonSolver> gauss_newton(module, "GaussNewtonSolver", kGaussNewtonDoc);
+  binding_kit::class_<PyGaussNewtonSolver> gauss_newton(module, "GaussNewtonSolver", kGaussNewtonDoc);
   gauss_newton.def(py::init(&make_gauss_newton), py::arg("max_iter") = 100, py::arg("step_size") = 0.5,
                    py::arg("tolerance") = 1e-3, "GaussNewtonSolver(max_iter=100, step_size=0.5, tolerance=1e-3)");
   gauss_newton.def("solve", &solve<PyGaussNewtonSolver>, py::arg("ik_model"), py::arg("data"), py::arg("target_pose"),
@@ -192,7 +193,7 @@ void add_ik_solvers(py::module_& module) {
   gauss_newton.def("solve_with_stop_reason", &solve_with_stop_reason<PyGaussNewtonSolver>, py::arg("ik_model"),
                    py::arg("data"), py::arg("target_pose"), kSolveWithStopReasonDoc);
 
-  py::class_<PyDlsSolver> dls(module, "DlsSolver", kDlsDoc);
+  binding_kit::class_<PyDlsSolver> dls(module, "DlsSolver", kDlsDoc);
   dls.def(py::init(&make_dls), py::arg("max_iter") = 100, py::arg("step_size") = 0.5, py::arg("tolerance") = 1e-3,
           py::arg("damping") = 1e-3, py::arg("adaptive_damping") = true,
           "DlsSolver(max_iter=100, step_size=0.5, tolerance=1e-3, damping=1e-3, adaptive_damping=True)");

@@ -6,6 +6,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
 #include "binding_kit/path_argument.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "launcher/run_script.hpp"
@@ -52,8 +53,8 @@ const binding_kit::StubRegistration kRunWithRenderMainThreadRegistration(kRunWit
 }  // namespace
 
 void register_launcher_functions(py::module_& module) {
-  module.def(kRunWithRenderMainThreadStub.name, &run_with_render_main_thread, py::arg("script_path"),
-             py::arg("args"), kRunWithRenderMainThreadStub.doc);
+  binding_kit::def(module, kRunWithRenderMainThreadStub.name, &run_with_render_main_thread, py::arg("script_path"),
+                   py::arg("args"), kRunWithRenderMainThreadStub.doc);
 }
 
 }  // namespace tarvensim_python::launcher

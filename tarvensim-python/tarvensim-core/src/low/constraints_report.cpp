@@ -1,10 +1,11 @@
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/rw_property.hpp"
 #include "low/model_properties.hpp"
 #include "model/scene_model.hpp"
+#include "tarven_utils/fault.hpp"
 #include "tarvensim_core/model/model.hpp"
 #include "tarvensim_core/pipeline/constraints/report/constraints_report_model.hpp"
-#include "tarven_utils/fault.hpp"
 
 namespace py = pybind11;
 
@@ -32,13 +33,12 @@ ConstraintsReportModel& switch_of(const PyLowSceneModel& low) {
 }  // namespace
 
 void add_constraints_report_property(LowSceneModelClass& cls) {
-  elements::def_rw_property(
-      cls, "constraints_report",
-      py::cpp_function([](const PyLowSceneModel& self) { return switch_of(self).enabled; }),
-      py::cpp_function([](const PyLowSceneModel& self, py::handle value) {
-        switch_of(self).enabled = binding_kit::extract_bool(value, "value");
-      }),
-      kDoc);
+  elements::def_rw_property(cls, "constraints_report",
+                            binding_kit::function([](const PyLowSceneModel& self) { return switch_of(self).enabled; }),
+                            binding_kit::function([](const PyLowSceneModel& self, py::handle value) {
+                              switch_of(self).enabled = binding_kit::extract_bool(value, "value");
+                            }),
+                            kDoc);
 }
 
 }  // namespace tarvensim_python::low

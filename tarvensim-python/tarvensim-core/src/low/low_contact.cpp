@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "low/low_contact.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "low/records.hpp"
 #include "tarven_utils/text.hpp"
 
@@ -31,7 +32,7 @@ std::string contact_text(const Record<LowContactRecord>& contact) {
 
 void add_low_contact(py::module_& module) {
   add_record_class<LowContactRecord>(module);
-  auto cls = py::reinterpret_borrow<py::class_<Record<LowContactRecord>>>(module.attr("LowContact"));
+  auto cls = py::reinterpret_borrow<binding_kit::class_<Record<LowContactRecord>>>(module.attr("LowContact"));
   cls.def("__repr__", &contact_text);
 }
 

@@ -1,6 +1,7 @@
 #include "low/low_data.hpp"
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/weak_reference.hpp"
 #include "elements/element_support.hpp"
 #include "tarven_utils/fault.hpp"
@@ -23,12 +24,12 @@ every view taken from `data` are this one object, which keeps `data` alive.
 }  // namespace
 
 void add_low_data(py::module_& module) {
-  py::class_<PyLowData> cls(module, "LowData", kLowDataDoc, binding_kit::gc_members<&PyLowData::data>());
+  binding_kit::class_<PyLowData> cls(module, "LowData", kLowDataDoc, binding_kit::gc_members<&PyLowData::data>());
   elements::refuse_construction(cls, "LowData");
   add_low_data_members(cls);
 }
 
-void add_scene_data_low(py::class_<data::PySceneData>& cls) {
+void add_scene_data_low(binding_kit::class_<data::PySceneData>& cls) {
   cls.def_property_readonly(
       "low",
       [](py::handle self) {

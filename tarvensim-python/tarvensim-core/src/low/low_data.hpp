@@ -7,6 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "data/scene_data.hpp"
 
 namespace tarvensim_python::low {
@@ -21,9 +22,9 @@ void add_low_data(pybind11::module_& module);
 
 /// The members of `LowData`: DoF position and velocity arrays, their raw writers,
 /// contacts and constraint counts.
-void add_low_data_members(pybind11::class_<PyLowData>& cls);
+void add_low_data_members(binding_kit::class_<PyLowData>& cls);
 
 /// Gives `SceneData` its `low` property.
-void add_scene_data_low(pybind11::class_<data::PySceneData>& cls);
+void add_scene_data_low(binding_kit::class_<data::PySceneData>& cls);
 
 }  // namespace tarvensim_python::low

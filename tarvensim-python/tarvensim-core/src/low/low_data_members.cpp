@@ -2,6 +2,7 @@
 // contacts and constraint counts of a single world.
 
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "data/unsteppable_positions.hpp"
 #include "data/world_kernels.hpp"
 #include "elements/rw_property.hpp"
@@ -101,7 +102,7 @@ py::object get_debug_constraints(const PyLowData& self) {
 
 }  // namespace
 
-void add_low_data_members(py::class_<PyLowData>& cls) {
+void add_low_data_members(binding_kit::class_<PyLowData>& cls) {
   cls.def_property_readonly(
       "dof_positions",
       [](const PyLowData& self) {
@@ -116,12 +117,11 @@ void add_low_data_members(py::class_<PyLowData>& cls) {
       "Write the whole array with set_dof_positions_unchecked(values), or with\n"
       "SceneData.set_dof_pos(values, model), which checks the quaternions.");
   elements::def_rw_property(
-      cls, "dof_velocities",
-      py::cpp_function([](const PyLowData& self) {
+      cls, "dof_velocities", binding_kit::function([](const PyLowData& self) {
         const PySceneData& data = data_of(self);
         return data.build_array({data.num_dof_vel}, data::read_dof_vel);
       }),
-      py::cpp_function([](const PyLowData& self, py::handle vels) {
+      binding_kit::function([](const PyLowData& self, py::handle vels) {
         const PySceneData& data = data_of(self);
         write_rows(data, checked_rows(data, vels, "dof_velocities", data.num_dof_vel), data.num_dof_vel, data::write_dof_vel);
       }),

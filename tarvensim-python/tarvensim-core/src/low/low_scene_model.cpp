@@ -1,6 +1,7 @@
 #include "low/low_scene_model.hpp"
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "collider/collider_properties.hpp"
 #include "elements/element_support.hpp"
 #include "low/model_properties.hpp"
@@ -38,8 +39,8 @@ py::object new_low_scene_model(const py::object& model) {
 }
 
 void add_low_scene_model(py::module_& module) {
-  py::class_<PyLowSceneModel> cls(module, "LowSceneModel", kLowSceneModelDoc,
-                                  binding_kit::gc_members<&PyLowSceneModel::model>());
+  binding_kit::class_<PyLowSceneModel> cls(module, "LowSceneModel", kLowSceneModelDoc,
+                                           binding_kit::gc_members<&PyLowSceneModel::model>());
   elements::refuse_construction(cls, "LowSceneModel");
   add_link_properties(cls);
   add_joint_properties(cls);
@@ -53,7 +54,7 @@ void add_low_scene_model(py::module_& module) {
   add_constraints_report_property(cls);
 }
 
-void add_scene_model_low(py::class_<model::PySceneModel>& cls) {
+void add_scene_model_low(binding_kit::class_<model::PySceneModel>& cls) {
   cls.def_property_readonly(
       "low",
       [](const py::object& self) { return self.cast<model::PySceneModel&>().low(self); },

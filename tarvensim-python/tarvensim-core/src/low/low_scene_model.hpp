@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "model/scene_model.hpp"
 
 namespace tarvensim_python::low {
@@ -21,6 +22,6 @@ pybind11::object new_low_scene_model(const pybind11::object& model);
 void add_low_scene_model(pybind11::module_& module);
 
 /// Gives `SceneModel` its `low` property.
-void add_scene_model_low(pybind11::class_<model::PySceneModel>& cls);
+void add_scene_model_low(binding_kit::class_<model::PySceneModel>& cls);
 
 }  // namespace tarvensim_python::low

@@ -5,12 +5,13 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "low/low_scene_model.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 
 namespace tarvensim_python::low {
 
-using LowSceneModelClass = pybind11::class_<PyLowSceneModel>;
+using LowSceneModelClass = binding_kit::class_<PyLowSceneModel>;
 
 /// The compiled model behind `low`.
 const tarvensim_core::model::Model& compiled_model(const PyLowSceneModel& low);

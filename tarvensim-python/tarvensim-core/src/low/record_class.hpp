@@ -10,6 +10,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/recorded_class.hpp"
+
 namespace tarvensim_python::low {
 
 struct RecordField {
@@ -49,7 +51,7 @@ template <class Tag>
 void add_record_class(pybind11::module_& module) {
   namespace py = pybind11;
   const RecordDecl& decl = Tag::decl;
-  py::class_<Record<Tag>> cls(module, decl.name, decl.doc);
+  binding_kit::class_<Record<Tag>> cls(module, decl.name, decl.doc);
   cls.def("__init__", [name = decl.name](py::handle, py::args, py::kwargs) { refuse_record_construction(name); });
   py::dict annotations;
   for (std::size_t i = 0; i < decl.fields.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
@@ -64,7 +65,7 @@ py::array_t<float> float_array(const std::vector<float>& values) {
 }
 
 /// Adds `get_<name>(data, out=None)`, the rows of `row` for this link in every selected world.
-void add_getter(py::class_<PyLink>& cls, const char* name, LinkRow row, const char* doc) {
+void add_getter(binding_kit::class_<PyLink>& cls, const char* name, LinkRow row, const char* doc) {
   cls.def(
       name,
       [row](const PyLink& link, binding_kit::SceneDataArg data,
@@ -109,8 +110,8 @@ void write_inertia_row(float* at, const velkora_math::spatial::spatial_inertia::
   }
 }
 
-void add_inertia_getter(py::class_<PyLink>& cls, const char* name, InertiaRow row, std::vector<std::size_t> item,
-                        const char* doc) {
+void add_inertia_getter(binding_kit::class_<PyLink>& cls, const char* name, InertiaRow row,
+                        std::vector<std::size_t> item, const char* doc) {
   cls.def(
       name,
       [row, item](const PyLink& link, binding_kit::SceneDataArg data_handle) {
@@ -125,7 +126,7 @@ void add_inertia_getter(py::class_<PyLink>& cls, const char* name, InertiaRow ro
 
 }  // namespace
 
-void add_link_members(py::class_<PyLink>& cls) {
+void add_link_members(binding_kit::class_<PyLink>& cls) {
   elements::refuse_construction(cls, "Link");
   cls.def_property_readonly("joint_indices", &joint_indices,
                             "List[int]: The global indices of the link's joints, empty when it has none.");

@@ -5,12 +5,13 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "model/link.hpp"
 
 namespace tarvensim_python::model {
 
 /// Adds the structural properties and the batch getters to the class `Link`, and
 /// refuses construction from Python (links are made by their SceneModel).
-void add_link_members(pybind11::class_<PyLink>& cls);
+void add_link_members(binding_kit::class_<PyLink>& cls);
 
 }  // namespace tarvensim_python::model

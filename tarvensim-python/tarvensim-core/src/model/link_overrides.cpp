@@ -9,6 +9,7 @@
 #include <Eigen/Geometry>
 
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
@@ -100,7 +101,7 @@ void set_principal_inertia(const PyLink& link, binding_kit::SceneDataArg data_ar
 
 }  // namespace
 
-void add_link_overrides(py::class_<PyLink>& cls) {
+void add_link_overrides(binding_kit::class_<PyLink>& cls) {
   cls.def("set_mass_override", &set_mass, py::arg("data"), py::arg("mass"),
           "set_mass_override($self, data, mass)\n\nSets the link's mass per world, keeping the centre of mass and "
           "the inertia about it; `mass` has shape () for all worlds or (*data.shape,) for one per world. A "

@@ -7,6 +7,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
@@ -74,7 +75,7 @@ void add_torque(const PyLink& link, binding_kit::SceneDataArg data_arg, binding_
 
 }  // namespace
 
-void add_link_wrenches(py::class_<PyLink>& cls) {
+void add_link_wrenches(binding_kit::class_<PyLink>& cls) {
   cls.def("add_external_force", &add_force, py::arg("data"), py::arg("force"), py::arg("point") = py::none(),
           py::arg("local") = true,
           "add_external_force($self, data, force, point=None, local=True)\n\nAdds a force to the link for the next "

@@ -5,11 +5,12 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "model/link.hpp"
 
 namespace tarvensim_python::model {
 
 /// Adds `add_external_force` and `add_external_torque` to the class `Link`.
-void add_link_wrenches(pybind11::class_<PyLink>& cls);
+void add_link_wrenches(binding_kit::class_<PyLink>& cls);
 
 }  // namespace tarvensim_python::model

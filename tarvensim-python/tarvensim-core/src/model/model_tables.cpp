@@ -8,9 +8,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
-#include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "tarven_utils/fault.hpp"
@@ -72,7 +73,7 @@ void write_gravity(std::span<float> chunk, const InstanceState& world, const tar
 
 }  // namespace
 
-void add_model_tables(py::class_<PySceneModel>& cls) {
+void add_model_tables(binding_kit::class_<PySceneModel>& cls) {
   cls.def_property_readonly(
       "joint_limits",
       [](const PySceneModel& model) {
@@ -120,7 +121,7 @@ void add_model_tables(py::class_<PySceneModel>& cls) {
       "List[int]: Where each joint's velocities start in a world's DoF velocity vector.");
 }
 
-void add_gravity_override(py::class_<PySceneModel>& cls) {
+void add_gravity_override(binding_kit::class_<PySceneModel>& cls) {
   cls.def(
       "get_gravity_override",
       [](const PySceneModel& model, binding_kit::SceneDataArg data) {

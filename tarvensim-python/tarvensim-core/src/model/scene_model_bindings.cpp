@@ -16,6 +16,7 @@
 #include "binding_kit/direct_calls.hpp"
 #include "binding_kit/element_key.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "data/world_kernels.hpp"
@@ -24,15 +25,15 @@
 #include "model/model_tables.hpp"
 #include "model/stepping.hpp"
 #include "model/stepping_docs.hpp"
-#include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
 #include "tarven_utils/asset.hpp"
+#include "tarvensim_actuator/apparent/apparent_actuator_set.hpp"
 #include "tarvensim_core/model/hfield/hfield.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/query/query.hpp"
-#include "tarvensim_hl/sites/site_model.hpp"
-#include "tarvensim_sensors/model/apparent_sensor_model.hpp"
 #include "tarvensim_hl/model/apparent/apparent_model.hpp"
 #include "tarvensim_hl/model/initial_state.hpp"
+#include "tarvensim_hl/sites/site_model.hpp"
+#include "tarvensim_sensors/model/apparent_sensor_model.hpp"
 
 namespace py = pybind11;
 
@@ -89,7 +90,7 @@ py::object get_link(const py::object& self, py::handle key) {
 
 /// Index lookups take a str name only.
 template <class MapOf>
-void def_index_lookup(py::class_<PySceneModel>& cls, const char* name, const char* doc, MapOf map_of) {
+void def_index_lookup(binding_kit::class_<PySceneModel>& cls, const char* name, const char* doc, MapOf map_of) {
   cls.def(
       name,
       [map_of](const PySceneModel& model, binding_kit::StrArg key) {
@@ -111,7 +112,7 @@ const PySceneModel& self_argument(py::handle self, const char* method) {
 /// `SceneModel.step(data)`: one step of every selected world.
 void step_method(py::handle self, py::handle data) { step(self_argument(self, "step"), data_argument(data)); }
 
-void def_link_getter(py::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
+void def_link_getter(binding_kit::class_<PySceneModel>& cls, const char* name, const char* doc, LinkRow row) {
   cls.def(
       name,
       [row](const PySceneModel& model, binding_kit::SceneDataArg data, binding_kit::IndicesArg indices,
@@ -132,7 +133,7 @@ world state; everything that reads or advances worlds takes a SceneData.
 }  // namespace
 
 void add_scene_model(py::module_& module) {
-  py::class_<PySceneModel> cls(module, "SceneModel", kClassDoc, binding_kit::gc_support<PySceneModel>());
+  binding_kit::class_<PySceneModel> cls(module, "SceneModel", kClassDoc, binding_kit::gc_support<PySceneModel>());
   cls.def("__init__", [](py::handle, py::args, py::kwargs) {
     PyErr_SetString(PyExc_TypeError, "No constructor defined for SceneModel");
     throw py::error_already_set();

@@ -3,6 +3,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/geom/geom_list.hpp"
 #include "elements/geom/hfield.hpp"
 #include "model/scene_model.hpp"
@@ -38,7 +39,7 @@ py::object get_hfield(const py::object& self, py::handle key) {
 }  // namespace
 
 void add_scene_model_geometry(py::module_& module) {
-  auto cls = py::reinterpret_borrow<py::class_<PySceneModel>>(module.attr("SceneModel"));
+  auto cls = py::reinterpret_borrow<binding_kit::class_<PySceneModel>>(module.attr("SceneModel"));
   cls.def_property_readonly(
       "geoms", [](const py::object& self) { return geom_list(self).list(); },
       "list[Geom]: The geometries, entry i for geometry i (an object of the subclass of its shape).");

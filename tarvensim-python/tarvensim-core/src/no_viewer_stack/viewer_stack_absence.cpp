@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "binding_kit/recorded_class.hpp"
+
 namespace py = pybind11;
 
 namespace tarvensim_python::no_viewer_stack {
@@ -47,11 +49,11 @@ py::object find_spec(const std::string& fullname, const py::object& /*path*/, co
 }  // namespace
 
 void add_viewer_stack_absence(py::module_& module) {
-  module.def("__getattr__", &missing_attribute, py::arg("name"));
+  binding_kit::def(module, "__getattr__", &missing_attribute, py::arg("name"));
   module.attr("__path__") = py::list();
   py::object finder = py::module_::import("types").attr("SimpleNamespace")(
-      py::arg("find_spec") = py::cpp_function(&find_spec, py::arg("fullname"), py::arg("path"),
-                                              py::arg("target") = py::none()));
+      py::arg("find_spec") =
+          binding_kit::function(&find_spec, py::arg("fullname"), py::arg("path"), py::arg("target") = py::none()));
   py::module_::import("sys").attr("meta_path").attr("append")(finder);
 }
 

@@ -10,6 +10,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/finite_values.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/world_requirements.hpp"
 #include "ik/argument_support.hpp"
@@ -150,7 +151,7 @@ py::array_t<float> solve(const PyOscSolver& self, py::handle chain_arg, binding_
 }  // namespace
 
 void add_osc_solver(py::module_& module) {
-  py::class_<PyOscSolver> cls(module, "OscSolver", kClassDoc);
+  binding_kit::class_<PyOscSolver> cls(module, "OscSolver", kClassDoc);
   cls.def(py::init(&make_solver), py::arg("control_ori") = true, py::arg("uncouple_pos_ori") = true,
           py::arg("kp") = py::none(), py::arg("damping_ratio") = 1.0, py::arg("nullspace_kp") = 10.0,
           "OscSolver(control_ori=True, uncouple_pos_ori=True, kp=None, damping_ratio=1.0, nullspace_kp=10.0)");

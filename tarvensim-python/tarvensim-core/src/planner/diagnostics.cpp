@@ -2,6 +2,7 @@
 
 #include <pybind11/stl.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "planner/argument_support.hpp"
 #include "planner/record_repr.hpp"
 #include "tarvensim_core/model/absent_index.hpp"
@@ -45,7 +46,7 @@ std::optional<PyMotionPlanCollisionPair> pair_of(const ApparentModel& apparent,
 }
 
 template <class Record, class Value>
-void def_readonly(py::class_<Record>& cls, const char* name, Value Record::*member, const char* doc) {
+void def_readonly(binding_kit::class_<Record>& cls, const char* name, Value Record::*member, const char* doc) {
   cls.def_property_readonly(name, [member](const Record& self) { return self.*member; }, doc);
 }
 
@@ -99,8 +100,8 @@ PyMotionPlanDiagnostics PyMotionPlanDiagnostics::from(const ApparentModel& appar
 }
 
 void add_diagnostics(py::module_& module) {
-  py::class_<PyMotionPlanTimings> timings(module, "MotionPlanTimings",
-                                          "Timing breakdown returned by detailed motion planning APIs.");
+  binding_kit::class_<PyMotionPlanTimings> timings(module, "MotionPlanTimings",
+                                                   "Timing breakdown returned by detailed motion planning APIs.");
   refuse_construction(timings, "MotionPlanTimings");
   for (std::size_t i = 0; i < kTimingFields.size(); ++i) {
     timings.def_property_readonly(
@@ -111,7 +112,7 @@ void add_diagnostics(py::module_& module) {
                             "time_parameterization_sec", "end_effector_path_sampling_sec"});
 
   using Pair = PyMotionPlanCollisionPair;
-  py::class_<Pair> pair(module, "MotionPlanCollisionPair", kPairDoc);
+  binding_kit::class_<Pair> pair(module, "MotionPlanCollisionPair", kPairDoc);
   refuse_construction(pair, "MotionPlanCollisionPair");
   def_readonly(pair, "collider_a", &Pair::collider_a, "First low-level collider index.");
   def_readonly(pair, "collider_b", &Pair::collider_b, "Second low-level collider index.");
@@ -122,7 +123,7 @@ void add_diagnostics(py::module_& module) {
   def_record_repr(pair, {"collider_a", "collider_b", "body_a", "body_b", "geom_a", "geom_b"});
 
   using Failure = PyCollisionFailure;
-  py::class_<Failure> failure(
+  binding_kit::class_<Failure> failure(
       module, "CollisionFailure",
       "Collision diagnostic attached to a `start_in_collision` / `goal_in_collision` precheck failure.");
   refuse_construction(failure, "CollisionFailure");
@@ -136,8 +137,8 @@ void add_diagnostics(py::module_& module) {
   def_record_repr(failure, {"stage", "first_collision", "num_contacts", "num_pairs_tested"});
 
   using Rejected = PyRejectedIkCandidateDiagnostics;
-  py::class_<Rejected> rejected(module, "RejectedIkCandidateDiagnostics",
-                                "Diagnostics for an IK goal candidate rejected because it was in collision.");
+  binding_kit::class_<Rejected> rejected(module, "RejectedIkCandidateDiagnostics",
+                                         "Diagnostics for an IK goal candidate rejected because it was in collision.");
   refuse_construction(rejected, "RejectedIkCandidateDiagnostics");
   def_readonly(rejected, "seed_index", &Rejected::seed_index, "IK seed index that produced this candidate.");
   def_readonly(rejected, "residual", &Rejected::residual, "IK residual for this candidate.");
@@ -154,8 +155,8 @@ void add_diagnostics(py::module_& module) {
                              "num_pairs_tested", "repaired"});
 
   using Diagnostics = PyMotionPlanDiagnostics;
-  py::class_<Diagnostics> diagnostics(module, "MotionPlanDiagnostics",
-                                      "Diagnostics returned by detailed motion planning APIs.");
+  binding_kit::class_<Diagnostics> diagnostics(module, "MotionPlanDiagnostics",
+                                               "Diagnostics returned by detailed motion planning APIs.");
   refuse_construction(diagnostics, "MotionPlanDiagnostics");
   def_readonly(diagnostics, "num_ik_candidates", &Diagnostics::num_ik_candidates, "Number of IK seeds evaluated.");
   def_readonly(diagnostics, "num_converged_candidates", &Diagnostics::num_converged_candidates,

@@ -8,6 +8,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/array_argument.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "planner/argument_support.hpp"
 
@@ -93,14 +94,15 @@ py::list as_list(const std::array<float, N>& values) {
 }  // namespace
 
 void add_goals(py::module_& module) {
-  py::class_<PyPlanGoal> plan_goal(module, "PlanGoal", "Base class for motion-planning goals.");
+  binding_kit::class_<PyPlanGoal> plan_goal(module, "PlanGoal", "Base class for motion-planning goals.");
   refuse_construction(plan_goal, "PlanGoal");
 
-  py::class_<PyPositionGoal> position_goal(module, "PositionGoal", "Base class for Cartesian position constraints.");
+  binding_kit::class_<PyPositionGoal> position_goal(module, "PositionGoal",
+                                                    "Base class for Cartesian position constraints.");
   refuse_construction(position_goal, "PositionGoal");
 
-  py::class_<PyPointPositionGoal, PyPositionGoal> point(module, "PointPositionGoal",
-                                                        "Point position constraint for Cartesian goal planning.");
+  binding_kit::class_<PyPointPositionGoal, PyPositionGoal> point(
+      module, "PointPositionGoal", "Point position constraint for Cartesian goal planning.");
   point.def(py::init(&make_point_position_goal), py::arg("target"), py::arg("tolerance"),
             "PointPositionGoal(target, tolerance)\n"
             "The end effector within `tolerance` of the point `target`.\n\n"
@@ -113,17 +115,17 @@ void add_goals(py::module_& module) {
                               "list[float]: The point (x, y, z).");
   point.def_property_readonly("tolerance", [](const PyPointPositionGoal& g) { return g.tolerance; });
 
-  py::class_<PyOrientationGoal> orientation_goal(module, "OrientationGoal",
-                                                 "Base class for Cartesian orientation constraints.");
+  binding_kit::class_<PyOrientationGoal> orientation_goal(module, "OrientationGoal",
+                                                          "Base class for Cartesian orientation constraints.");
   refuse_construction(orientation_goal, "OrientationGoal");
 
-  py::class_<PyFreeOrientationGoal, PyOrientationGoal> free(
+  binding_kit::class_<PyFreeOrientationGoal, PyOrientationGoal> free(
       module, "FreeOrientationGoal", "Free orientation constraint for position-only Cartesian goal planning.");
   free.def(py::init([]() { return PyFreeOrientationGoal{}; }),
            "FreeOrientationGoal()\nNo constraint on the end effector's orientation: what CartesianGoal takes when\n"
            "its `orientation` is None.");
 
-  py::class_<PyQuaternionOrientationGoal, PyOrientationGoal> quaternion(
+  binding_kit::class_<PyQuaternionOrientationGoal, PyOrientationGoal> quaternion(
       module, "QuaternionOrientationGoal", "Quaternion orientation constraint for Cartesian goal planning.");
   quaternion.def(py::init(&make_quaternion_goal), py::arg("target"), py::arg("tolerance"),
                  "QuaternionOrientationGoal(target, tolerance)\n"
@@ -139,7 +141,7 @@ void add_goals(py::module_& module) {
       "list[float]: The quaternion (qx, qy, qz, qw) as given.");
   quaternion.def_property_readonly("tolerance", [](const PyQuaternionOrientationGoal& g) { return g.tolerance; });
 
-  py::class_<PyJointGoal, PyPlanGoal> joint(module, "JointGoal", "Joint-space goal for motion planning.");
+  binding_kit::class_<PyJointGoal, PyPlanGoal> joint(module, "JointGoal", "Joint-space goal for motion planning.");
   joint.def(py::init(&make_joint_goal), py::arg("dof_pos"),
             "JointGoal(dof_pos)\nThe chain's joints at `dof_pos`.\n\n"
             "Args:\n"
@@ -156,7 +158,8 @@ void add_goals(py::module_& module) {
       },
       "list[float]: The target DoF positions.");
 
-  py::class_<PyCartesianGoal, PyPlanGoal> cartesian(module, "CartesianGoal", "Cartesian goal for motion planning.");
+  binding_kit::class_<PyCartesianGoal, PyPlanGoal> cartesian(module, "CartesianGoal",
+                                                             "Cartesian goal for motion planning.");
   cartesian.def(py::init(&make_cartesian_goal), py::arg("position"), py::arg("orientation") = py::none(),
                 py::arg("position_weight") = 1.0, py::arg("orientation_weight") = py::none(),
                 "CartesianGoal(position, orientation=None, position_weight=1.0, orientation_weight=None)\n"

@@ -11,12 +11,13 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/typed_argument.hpp"
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/element_key.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/signal_watch.hpp"
+#include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "ik/ik_chain.hpp"
 #include "internal/batch_view.hpp"
@@ -280,8 +281,8 @@ std::uint64_t goal_seed_of(std::uint64_t seed) {
 }
 
 void add_motion_planner(py::module_& module) {
-  py::class_<PyMotionPlanner> cls(module, "MotionPlanner", kClassDoc,
-                                  binding_kit::gc_members<&PyMotionPlanner::model>());
+  binding_kit::class_<PyMotionPlanner> cls(module, "MotionPlanner", kClassDoc,
+                                           binding_kit::gc_members<&PyMotionPlanner::model>());
   cls.def(py::init(&make_planner), py::arg("chain"), py::arg("max_velocity") = 2.0, py::arg("max_acceleration") = 10.0,
           py::arg("max_iterations") = 5000, py::arg("step_size") = 0.1, py::arg("goal_bias") = 0.05,
           py::arg("seed") = 42, py::arg("max_goal_attempts") = 12, py::arg("return_end_effector_waypoints") = false,

@@ -1,6 +1,7 @@
 #include "planner/request.hpp"
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "planner/argument_support.hpp"
 #include "planner/goals.hpp"
@@ -46,11 +47,10 @@ PyMotionPlanRequest make_request(PlanGoalArg goal, binding_kit::IntArg num_ik_se
 }
 
 /// A read-write attribute whose deletion raises AttributeError "can't delete attribute".
-void def_attribute(py::class_<PyMotionPlanRequest>& cls, const char* name, py::cpp_function getter,
+void def_attribute(binding_kit::class_<PyMotionPlanRequest>& cls, const char* name, py::cpp_function getter,
                    py::cpp_function setter) {
-  const py::cpp_function deleter([](py::handle) -> void {
-    raise(PyExc_AttributeError, "can't delete attribute");
-  });
+  const pybind11::cpp_function deleter =
+      binding_kit::function([](py::handle) -> void { raise(PyExc_AttributeError, "can't delete attribute"); });
   cls.attr(name) = py::module_::import("builtins").attr("property")(getter, setter, deleter);
 }
 
@@ -61,22 +61,22 @@ void check_ik_damping(float damping) {
 }
 
 void add_motion_plan_request(py::module_& module) {
-  py::class_<PyMotionPlanRequest> cls(module, "MotionPlanRequest", kRequestDoc);
+  binding_kit::class_<PyMotionPlanRequest> cls(module, "MotionPlanRequest", kRequestDoc);
   cls.def(py::init(&make_request), py::arg("goal"), py::arg("num_ik_seeds") = 64, py::arg("ik_max_iter") = 100,
           py::arg("ik_damping") = 1e-3, "MotionPlanRequest(goal, num_ik_seeds=64, ik_max_iter=100, ik_damping=1e-3)");
   def_attribute(
-      cls, "goal", py::cpp_function([](const PyMotionPlanRequest& r) -> PlanGoalArg { return r.goal; }),
-      py::cpp_function([](PyMotionPlanRequest& r, PlanGoalArg value) { r.goal = goal_argument(value); }));
-  def_attribute(cls, "num_ik_seeds", py::cpp_function([](const PyMotionPlanRequest& r) { return r.num_ik_seeds; }),
-                py::cpp_function([](PyMotionPlanRequest& r, binding_kit::IntArg value) {
+      cls, "goal", binding_kit::function([](const PyMotionPlanRequest& r) -> PlanGoalArg { return r.goal; }),
+      binding_kit::function([](PyMotionPlanRequest& r, PlanGoalArg value) { r.goal = goal_argument(value); }));
+  def_attribute(cls, "num_ik_seeds", binding_kit::function([](const PyMotionPlanRequest& r) { return r.num_ik_seeds; }),
+                binding_kit::function([](PyMotionPlanRequest& r, binding_kit::IntArg value) {
                   r.num_ik_seeds = binding_kit::extract_usize(value, "num_ik_seeds");
                 }));
-  def_attribute(cls, "ik_max_iter", py::cpp_function([](const PyMotionPlanRequest& r) { return r.ik_max_iter; }),
-                py::cpp_function([](PyMotionPlanRequest& r, binding_kit::IntArg value) {
+  def_attribute(cls, "ik_max_iter", binding_kit::function([](const PyMotionPlanRequest& r) { return r.ik_max_iter; }),
+                binding_kit::function([](PyMotionPlanRequest& r, binding_kit::IntArg value) {
                   r.ik_max_iter = binding_kit::extract_usize(value, "ik_max_iter");
                 }));
-  def_attribute(cls, "ik_damping", py::cpp_function([](const PyMotionPlanRequest& r) { return r.ik_damping; }),
-                py::cpp_function([](PyMotionPlanRequest& r, binding_kit::FloatArg value) {
+  def_attribute(cls, "ik_damping", binding_kit::function([](const PyMotionPlanRequest& r) { return r.ik_damping; }),
+                binding_kit::function([](PyMotionPlanRequest& r, binding_kit::FloatArg value) {
                   r.ik_damping = extract_f32(value, "ik_damping");
                 }));
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "planner/argument_support.hpp"
 #include "planner/record_repr.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 using motion_planner::planner::PlanStatus;
 
 template <class Value>
-void def_readonly(py::class_<PyMotionPlanResult>& cls, const char* name, Value PyMotionPlanResult::*member,
+void def_readonly(binding_kit::class_<PyMotionPlanResult>& cls, const char* name, Value PyMotionPlanResult::*member,
                   const char* doc) {
   cls.def_property_readonly(name, [member](const PyMotionPlanResult& self) { return self.*member; }, doc);
 }
@@ -93,7 +94,8 @@ PyMotionPlanResult PyMotionPlanResult::from_plan_result(const tarvensim_hl::mode
 
 void add_motion_plan_result(py::module_& module) {
   using R = PyMotionPlanResult;
-  py::class_<R> cls(module, "MotionPlanResult", "Structured result returned by detailed motion planning APIs.");
+  binding_kit::class_<R> cls(module, "MotionPlanResult",
+                             "Structured result returned by detailed motion planning APIs.");
   refuse_construction(cls, "MotionPlanResult");
   cls.def_property_readonly(
       "success", [](const R& self) { return self.status == "success"; }, "Whether planning succeeded.");

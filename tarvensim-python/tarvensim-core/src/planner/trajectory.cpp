@@ -9,6 +9,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/memory_budget.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "planner/argument_support.hpp"
 #include "planner/record_repr.hpp"
@@ -88,8 +89,8 @@ py::array_t<float> trajectory_sample_array(std::vector<float> values, std::uint6
 }
 
 void add_trajectories(py::module_& module) {
-  py::class_<PyJointTrajectory> trajectory(module, "JointTrajectory",
-                                           "Time-parameterized joint trajectory returned by successful planning.");
+  binding_kit::class_<PyJointTrajectory> trajectory(
+      module, "JointTrajectory", "Time-parameterized joint trajectory returned by successful planning.");
   refuse_construction(trajectory, "JointTrajectory");
   trajectory.def_property_readonly(
       "dim", [](const PyJointTrajectory& self) { return self.trajectory.dim(); },
@@ -134,8 +135,8 @@ void add_trajectories(py::module_& module) {
 
   def_record_repr(trajectory, {"dim", "num_points", "duration_sec"});
 
-  py::class_<PyJointTrajectorySamples> samples(module, "JointTrajectorySamples",
-                                               "Joint trajectory samples returned by batch sampling APIs.");
+  binding_kit::class_<PyJointTrajectorySamples> samples(module, "JointTrajectorySamples",
+                                                        "Joint trajectory samples returned by batch sampling APIs.");
   refuse_construction(samples, "JointTrajectorySamples");
   samples.def_property_readonly(
       "positions", [](const PyJointTrajectorySamples& self) { return self.positions; },

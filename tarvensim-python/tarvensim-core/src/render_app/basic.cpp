@@ -1,5 +1,6 @@
 #include "render_app/basic.hpp"
 
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "elements/rw_property.hpp"
@@ -46,7 +47,7 @@ const Component kComponents[] = {
 };
 
 void add_render_settings(py::module_& module) {
-  py::class_<PyRenderSettings> cls(module, "RenderSettings", "The global render settings for render app.");
+  binding_kit::class_<PyRenderSettings> cls(module, "RenderSettings", "The global render settings for render app.");
   using binding_kit::BoolArg;
   cls.def(py::init([](BoolArg simplify_render_mesh, BoolArg enable_shadow, BoolArg enable_ssao, BoolArg enable_oit,
                       BoolArg share_lights_between_envs, BoolArg enable_ssgi) {
@@ -69,8 +70,9 @@ void add_render_settings(py::module_& module) {
                  "performance()\nGet a render settings with high performance.");
   for (const Flag& flag : kFlags) {
     elements::def_rw_property(
-        cls, flag.name, py::cpp_function([field = flag.field](const PyRenderSettings& s) { return s.settings.*field; }),
-        py::cpp_function([field = flag.field, name = flag.name](PyRenderSettings& s, py::handle value) {
+        cls, flag.name,
+        binding_kit::function([field = flag.field](const PyRenderSettings& s) { return s.settings.*field; }),
+        binding_kit::function([field = flag.field, name = flag.name](PyRenderSettings& s, py::handle value) {
           s.settings.*field = strict_bool(value, name);
         }),
         flag.doc);
@@ -78,8 +80,8 @@ void add_render_settings(py::module_& module) {
 }
 
 void add_color(py::module_& module) {
-  py::class_<PyColor> cls(module, "Color",
-                          "A color in RGBA format, where each component is a float in the range [0.0, 1.0].");
+  binding_kit::class_<PyColor> cls(module, "Color",
+                                   "A color in RGBA format, where each component is a float in the range [0.0, 1.0].");
   elements::refuse_construction(cls, "Color");
   cls.def_static(
       "rgb",
@@ -93,8 +95,8 @@ void add_color(py::module_& module) {
   cls.def_static("white", [] { return PyColor{}; }, "white()\nThe colour white, (1.0, 1.0, 1.0, 1.0).");
   for (const Component& component : kComponents) {
     elements::def_rw_property(
-        cls, component.name, py::cpp_function([field = component.field](const PyColor& c) { return c.*field; }),
-        py::cpp_function([field = component.field, name = component.name](PyColor& c, py::handle value) {
+        cls, component.name, binding_kit::function([field = component.field](const PyColor& c) { return c.*field; }),
+        binding_kit::function([field = component.field, name = component.name](PyColor& c, py::handle value) {
           c.*field = real_value(value, name);
         }),
         component.doc);

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "dlpack_ext/py_cuda_context.hpp"
 #include "render_app/log_level.hpp"
@@ -36,8 +37,8 @@ binding_kit::TypedArgument<"RenderApp"> render_app_with_batch_render(binding_kit
 }  // namespace
 
 void add_batch_render_app(py::module_& exper) {
-  exper.def("render_app_with_batch_render", &render_app_with_batch_render, py::arg("log_level") = "WARN",
-            py::arg("headless") = false, py::arg("fps") = py::none(), kBatchDoc);
+  binding_kit::def(exper, "render_app_with_batch_render", &render_app_with_batch_render, py::arg("log_level") = "WARN",
+                   py::arg("headless") = false, py::arg("fps") = py::none(), kBatchDoc);
 }
 
 }  // namespace tarvensim_python::render_app

@@ -13,6 +13,7 @@
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/real_number.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/capture_task.hpp"
@@ -186,29 +187,31 @@ constexpr const char* kSetViewDoc =
 }  // namespace
 
 void add_cameras(py::module_& module) {
-  py::class_<PyRenderCamera> render_camera(module, "RenderCamera", "", binding_kit::gc_members<&PyRenderCamera::app>());
+  binding_kit::class_<PyRenderCamera> render_camera(module, "RenderCamera", "",
+                                                    binding_kit::gc_members<&PyRenderCamera::app>());
   elements::refuse_construction(render_camera, "RenderCamera");
   render_camera.def("capture", &request_camera_capture,
                     "capture($self)\nRequest a capture from this camera.\n\n"
                     "The capture is asynchronous: query its result through the returned CaptureTask.");
   def_property(
       render_camera, "active", py::none(),
-      py::cpp_function([](PyRenderCamera& camera, binding_kit::BoolArg value) { set_active(camera, value); }),
+      binding_kit::function([](PyRenderCamera& camera, binding_kit::BoolArg value) { set_active(camera, value); }),
       "Activates or deactivates the camera.");
 
-  py::class_<PySystemCamera> system_camera(module, "SystemCamera", "", binding_kit::gc_members<&PySystemCamera::app>());
+  binding_kit::class_<PySystemCamera> system_camera(module, "SystemCamera", "",
+                                                    binding_kit::gc_members<&PySystemCamera::app>());
   elements::refuse_construction(system_camera, "SystemCamera");
   system_camera.def("capture", &request_system_capture,
                     "capture($self)\nRequest a capture from the system camera.\n\n"
                     "The capture is asynchronous: query its result through the returned CaptureTask.\n"
                     "A headless app has no system camera view: there it raises OtherRenderError.");
-  def_property(system_camera, "pose", py::cpp_function(&system_pose), py::none(),
-                            "NDArray[float32]: The global pose of the system camera as a 7 element array in the "
-                            "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].\n"
-                            "A new copy on every read: writing into it moves no camera. Move the camera "
-                            "with set_pose(position, rotation).");
-  def_property(system_camera, "active", py::cpp_function(&system_active),
-                            py::cpp_function(&set_system_active), "bool: Whether the system camera is active.");
+  def_property(system_camera, "pose", binding_kit::function(&system_pose), py::none(),
+               "NDArray[float32]: The global pose of the system camera as a 7 element array in the "
+               "format [pos_x, pos_y, pos_z, rot_i, rot_j, rot_k, rot_w].\n"
+               "A new copy on every read: writing into it moves no camera. Move the camera "
+               "with set_pose(position, rotation).");
+  def_property(system_camera, "active", binding_kit::function(&system_active),
+               binding_kit::function(&set_system_active), "bool: Whether the system camera is active.");
   system_camera.def("set_pose", &set_pose, py::arg("position") = py::none(), py::arg("rotation") = py::none(),
                     "set_pose($self, position=None, rotation=None)\nSet the global pose of the system camera.\n\n"
                     "Args:\n    position: Optional world position `[x, y, z]`.\n"

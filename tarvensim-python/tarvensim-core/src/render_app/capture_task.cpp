@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/image.hpp"
 #include "render_app/render_app.hpp"
@@ -88,7 +89,7 @@ CaptureTaskObject new_capture_task(capture::CaptureTask task, const py::object& 
 }
 
 void add_capture_task(py::module_& module) {
-  py::class_<PyCaptureTask> cls(module, "CaptureTask", "", binding_kit::gc_members<&PyCaptureTask::app>());
+  binding_kit::class_<PyCaptureTask> cls(module, "CaptureTask", "", binding_kit::gc_members<&PyCaptureTask::app>());
   elements::refuse_construction(cls, "CaptureTask");
   cls.def_property_readonly("state", &state,
                             "str: The state of the task: \"pending\" while the capture is processing, \"done\" when "

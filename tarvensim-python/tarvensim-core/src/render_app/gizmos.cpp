@@ -4,6 +4,7 @@
 
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/basic.hpp"
@@ -139,7 +140,8 @@ void draw_cylinder(const PyRenderGizmos& self, py::handle half_height, py::handl
 
 /// A write-only switch recorded by `GizmosCommands::*set`.
 void def_switch(py::handle cls, const char* name, void (GizmosCommands::*set)(bool), const char* doc) {
-  def_property(cls, name, py::none(), py::cpp_function([set](const PyRenderGizmos& self, binding_kit::BoolArg value) {
+  def_property(cls, name, py::none(),
+               binding_kit::function([set](const PyRenderGizmos& self, binding_kit::BoolArg value) {
                  const bool flag = strict_bool(value, "flag");
                  record_setting(self, [&](GizmosCommands& g) { (g.*set)(flag); });
                }),
@@ -150,7 +152,7 @@ void def_switch(py::handle cls, const char* name, void (GizmosCommands::*set)(bo
 void def_size(py::handle cls, const char* name, const char* argument, void (GizmosCommands::*set)(float),
               const char* doc) {
   def_property(cls, name, py::none(),
-               py::cpp_function([set, argument](const PyRenderGizmos& self, binding_kit::FloatArg value) {
+               binding_kit::function([set, argument](const PyRenderGizmos& self, binding_kit::FloatArg value) {
                  const float size = real_value(value, argument);
                  record_setting(self, [&](GizmosCommands& g) { (g.*set)(size); });
                }),
@@ -165,7 +167,7 @@ void def_properties(py::handle cls) {
              "Enable or disable drawing mesh collider gizmos from runtime convex hulls.");
   def_size(cls, "joint_size", "size", &GizmosCommands::set_joint_size, "Set the size of joint gizmos.");
   def_size(cls, "line_width", "width", &GizmosCommands::set_line_width, "Set the line width of all gizmos.");
-  def_property(cls, "joint_color", py::none(), py::cpp_function([](const PyRenderGizmos& self, ColorArg value) {
+  def_property(cls, "joint_color", py::none(), binding_kit::function([](const PyRenderGizmos& self, ColorArg value) {
                  const PyColor c = color_of(value, "color");
                  record_setting(self, [&](GizmosCommands& g) {
                    const auto rgba = checked_color(c);
@@ -173,7 +175,7 @@ void def_properties(py::handle cls) {
                  });
                }),
                "Set the color of joint gizmos.");
-  def_property(cls, "collider_color", py::none(), py::cpp_function([](const PyRenderGizmos& self, ColorArg value) {
+  def_property(cls, "collider_color", py::none(), binding_kit::function([](const PyRenderGizmos& self, ColorArg value) {
                  const PyColor c = color_of(value, "color");
                  record_setting(self, [&](GizmosCommands& g) {
                    const auto rgba = checked_color(c);
@@ -186,8 +188,9 @@ void def_properties(py::handle cls) {
 }  // namespace
 
 void add_gizmos(py::module_& module) {
-  py::class_<PyRenderGizmos> cls(module, "RenderGizmos", "Gizmos module for rendering simple shapes in immediate mode.",
-                                 binding_kit::gc_members<&PyRenderGizmos::app>());
+  binding_kit::class_<PyRenderGizmos> cls(module, "RenderGizmos",
+                                          "Gizmos module for rendering simple shapes in immediate mode.",
+                                          binding_kit::gc_members<&PyRenderGizmos::app>());
   elements::refuse_construction(cls, "RenderGizmos");
   const PyColor white;
   cls.def("draw_ray", &draw_ray, py::arg("start"), py::arg("vector"), py::arg("color") = white,

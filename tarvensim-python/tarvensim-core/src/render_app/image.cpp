@@ -10,6 +10,7 @@
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/path_argument.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/errors.hpp"
 #include "render_app/image_file.hpp"
@@ -241,12 +242,13 @@ ImageObject get_texture_image(const py::object& app, binding_kit::StrArg name) {
 }
 
 void add_image(py::module_& module) {
-  py::class_<PyImage> cls(module, "Image", "", binding_kit::gc_support<PyImage>());
+  binding_kit::class_<PyImage> cls(module, "Image", "", binding_kit::gc_support<PyImage>());
   elements::refuse_construction(cls, "Image");
-  py::cpp_function deleter([](py::handle) { raise_builtin(PyExc_AttributeError, "can't delete attribute"); });
+  pybind11::cpp_function deleter =
+      binding_kit::function([](py::handle) { raise_builtin(PyExc_AttributeError, "can't delete attribute"); });
   py::setattr(cls, "pixels",
               py::module_::import("builtins")
-                  .attr("property")(py::cpp_function(&read_pixels), py::cpp_function(&write_pixels), deleter,
+                  .attr("property")(binding_kit::function(&read_pixels), binding_kit::function(&write_pixels), deleter,
                                     "NDArray[uint8]: Get the pixels of the image as a numpy array.\n\n"
                                     "A regular image has the shape (height, width, channels); a per-instance "
                                     "texture (num_instances, tile height, tile width, channels).\n\n"

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/element_support.hpp"
 
 namespace py = pybind11;
@@ -90,9 +91,9 @@ void PyInput::refresh(const tarven_render::input::Input& state) {
 }
 
 void add_input(py::module_& module) {
-  py::class_<PyInput> cls(module, "Input",
-                          "The Input object represents the input events of the render app.\n\n"
-                          "It checks whether a key or a mouse button is pressed and gives the mouse ray.");
+  binding_kit::class_<PyInput> cls(module, "Input",
+                                   "The Input object represents the input events of the render app.\n\n"
+                                   "It checks whether a key or a mouse button is pressed and gives the mouse ray.");
   elements::refuse_construction(cls, "Input");
   cls.def(
       "is_key_pressed",

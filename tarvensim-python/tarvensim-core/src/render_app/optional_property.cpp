@@ -1,11 +1,13 @@
 #include "render_app/optional_property.hpp"
 
+#include "binding_kit/recorded_class.hpp"
+
 namespace py = pybind11;
 
 namespace tarvensim_python::render_app {
 
 void def_property(py::handle cls, const char* name, py::object getter, py::object setter, const char* doc) {
-  py::cpp_function deleter([](py::handle) {
+  pybind11::cpp_function deleter = binding_kit::function([](py::handle) {
     PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
     throw py::error_already_set();
   });

@@ -4,6 +4,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/camera/camera.hpp"
 #include "model/scene_model.hpp"
@@ -107,7 +108,7 @@ constexpr const char* kInitDoc =
     "    headless (bool): Render without a window.\n    fps (Optional[int]): Frame-rate target.\n"
     "    enable_render_diagnostics (bool): Switch on the renderer's GPU diagnostics.";
 
-void def_lifecycle(py::class_<PyRenderApp>& cls) {
+void def_lifecycle(binding_kit::class_<PyRenderApp>& cls) {
   cls.def(py::init(&construct), py::arg("log_level") = "WARN", py::arg("headless") = false,
           py::arg("fps") = py::none(), py::arg("enable_render_diagnostics") = false, kInitDoc);
   cls.def(
@@ -138,7 +139,7 @@ void def_lifecycle(py::class_<PyRenderApp>& cls) {
                             "bool: True when the app was closed or its render service has finished.");
 }
 
-void def_frames(py::class_<PyRenderApp>& cls) {
+void def_frames(binding_kit::class_<PyRenderApp>& cls) {
   cls.def(
       "launch",
       [](PyRenderApp& app, py::handle model, py::handle batch, py::handle offsets, py::handle settings) {
@@ -164,7 +165,7 @@ void def_frames(py::class_<PyRenderApp>& cls) {
       "    wait (bool): Block until all pending capture tasks are complete.");
 }
 
-void def_scene_controls(py::class_<PyRenderApp>& cls) {
+void def_scene_controls(binding_kit::class_<PyRenderApp>& cls) {
   cls.def("set_main_camera", &set_main_camera, py::arg("camera"),
           "set_main_camera($self, camera)\nDraw the window with a scene camera, or with None the system camera.");
   cls.def("get_camera", &get_camera, py::arg("index"),
@@ -192,7 +193,7 @@ void def_scene_controls(py::class_<PyRenderApp>& cls) {
       "launch raises IndexError.");
 }
 
-void def_handles(py::class_<PyRenderApp>& cls) {
+void def_handles(binding_kit::class_<PyRenderApp>& cls) {
   cls.def("create_image", &create_image, py::arg("pixels"), py::arg("is_srgb") = true, py::arg("keep_in_cpu") = true,
           "create_image($self, pixels, is_srgb=True, keep_in_cpu=True)\n"
           "Create an image from uint8 pixels of shape (height, width, 3 or 4).");
@@ -227,8 +228,9 @@ void def_handles(py::class_<PyRenderApp>& cls) {
 }  // namespace
 
 void add_render_app(py::module_& module) {
-  py::class_<PyRenderApp> cls(module, "RenderApp", kClassDoc, binding_kit::gc_support<PyRenderApp>());
-  py::module_::import("os").attr("register_at_fork")(py::arg("after_in_child") = py::cpp_function(&close_apps_inherited_by_fork));
+  binding_kit::class_<PyRenderApp> cls(module, "RenderApp", kClassDoc, binding_kit::gc_support<PyRenderApp>());
+  py::module_::import("os").attr("register_at_fork")(py::arg("after_in_child") =
+                                                         binding_kit::function(&close_apps_inherited_by_fork));
   def_lifecycle(cls);
   def_frames(cls);
   def_scene_controls(cls);

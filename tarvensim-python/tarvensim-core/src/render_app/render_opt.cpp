@@ -6,6 +6,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/render_app.hpp"
@@ -65,8 +66,9 @@ void set_group_vis(const RenderOpt& opt, py::handle group_value, py::handle visi
 
 void add_render_opt(py::module_& module) {
   using tarven_render::options::AppOptions;
-  py::class_<RenderOpt> cls(module, "RenderOpt", "The RenderOpt object represents the options of the render app.",
-                            binding_kit::gc_members<&RenderOpt::app>());
+  binding_kit::class_<RenderOpt> cls(module, "RenderOpt",
+                                     "The RenderOpt object represents the options of the render app.",
+                                     binding_kit::gc_members<&RenderOpt::app>());
   elements::refuse_construction(cls, "RenderOpt");
   cls.def("set_group_vis", &set_group_vis, py::arg("group"), py::arg("visible"),
           "set_group_vis($self, group, visible)\nShow or hide a geometry group.\n\n"

@@ -6,6 +6,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/render_app.hpp"
 #include "tarven_render/gui/ui_operator.hpp"
@@ -48,7 +49,7 @@ constexpr const char* kRenderUiDoc =
 }  // namespace
 
 void add_render_ui(py::module_& module) {
-  py::class_<RenderUI> cls(module, "RenderUI", kRenderUiDoc, binding_kit::gc_members<&RenderUI::app>());
+  binding_kit::class_<RenderUI> cls(module, "RenderUI", kRenderUiDoc, binding_kit::gc_members<&RenderUI::app>());
   elements::refuse_construction(cls, "RenderUI");
   cls.def("add_button", &add_button, py::arg("label"), py::arg("on_click"),
           "add_button($self, label, on_click)\nAdd a button to the user interface.\n\n"

@@ -9,6 +9,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/interpreter_lock.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/signal_check.hpp"
 #include "binding_kit/stub_records.hpp"
 #include "data/scene_data.hpp"
@@ -110,8 +111,8 @@ void launch(py::handle model, py::handle data, py::handle callback, py::handle p
 }
 
 void add_launch(py::module_& module) {
-  module.def(kLaunchStub.name, &launch, py::arg("model") = py::none(), py::arg("data") = py::none(),
-             py::arg("callback") = py::none(), py::arg("play") = false, kLaunchStub.doc);
+  binding_kit::def(module, kLaunchStub.name, &launch, py::arg("model") = py::none(), py::arg("data") = py::none(),
+                   py::arg("callback") = py::none(), py::arg("play") = false, kLaunchStub.doc);
 }
 
 }  // namespace tarvensim_python::viewer

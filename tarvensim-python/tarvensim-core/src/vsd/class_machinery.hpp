@@ -15,8 +15,10 @@
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/class_settings.hpp"
+#include "binding_kit/class_treatment.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/no_argument_constructor.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "tarven_utils/fault.hpp"
 #include "vsd/argument_values.hpp"
@@ -88,12 +90,14 @@ pybind11::handle class_object() {
       try {
         pybind11::module_ vsd = vsd_module();
         create_class<T>(vsd);
+        info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
+        // A class made on first use, after the module was filled, takes its classes' steps.
+        binding_kit::treat_class_made_later(vsd, reinterpret_cast<PyObject*>(info->type));
       } catch (pybind11::error_already_set& error) {
         error.restore();
         PyErr_Print();
         tarven_utils::fault(fmt::format("failed to create type object for {}", kDeclaration<T>.name));
       }
-      info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
     }
     // A class lives as long as the process: unlisted classes have no module
     // attribute that would keep them.
@@ -278,7 +282,7 @@ void create_record_class(pybind11::module_& vsd) {
     if constexpr (ClassFacts<R>::keyword_constructor) type.tp_new = &new_draft_from_arguments<R>;
     if constexpr (ClassFacts<R>::record_repr) type.tp_repr = &native_repr_slot<R>;
   };
-  py::class_<Draft<R>> cls(vsd, name.c_str(), class_doc<R>(), binding_kit::gc_support<Draft<R>>(+setup));
+  binding_kit::class_<Draft<R>> cls(vsd, name.c_str(), class_doc<R>(), binding_kit::gc_support<Draft<R>>(+setup));
   ExtraMembers<R>::add(cls);
   cls.attr("__annotations__") = field_annotations<R>();
   binding_kit::make_final_without_weakrefs(cls);
@@ -420,7 +424,7 @@ std::string parameter_name(std::size_t k) {
 }
 
 template <class E, std::size_t VI, std::size_t... P>
-void add_variant_constructor(pybind11::class_<Wrap<E>>& cls, std::index_sequence<P...>) {
+void add_variant_constructor(binding_kit::class_<Wrap<E>>& cls, std::index_sequence<P...>) {
   namespace py = pybind11;
   static constexpr auto variant = tarven_utils::flat_get<VI>(kDeclaration<E>.variants);
   using V = std::remove_cvref_t<decltype(variant)>;
@@ -540,7 +544,7 @@ void create_wrapper_class(pybind11::module_& vsd) {
   py::options options;
   options.disable_function_signatures();
   auto setup = [](PyHeapTypeObject* heap_type) { heap_type->ht_type.tp_new = &binding_kit::refuse_construction; };
-  py::class_<Wrap<E>> cls(vsd, name.c_str(), class_doc<E>(), py::custom_type_setup(+setup));
+  binding_kit::class_<Wrap<E>> cls(vsd, name.c_str(), class_doc<E>(), py::custom_type_setup(+setup));
   using Base = serde::variant_base_t<E>;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (add_variant_constructor<E, I>(

@@ -11,6 +11,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "velkora_scene_descriptor/mesh.hpp"
 #include "velkora_scene_descriptor/multibody/geom.hpp"
 #include "velkora_scene_descriptor/world.hpp"
@@ -38,13 +39,13 @@ consteval std::size_t field_index(std::string_view key) {
 /// No members beyond the fields.
 template <class R>
 struct ExtraMembers {
-  static void add(pybind11::class_<Draft<R>>&) {}
+  static void add(binding_kit::class_<Draft<R>>&) {}
 };
 
 template <>
 struct ExtraMembers<descriptor::multibody::geom::CollisionMask> {
   using Mask = descriptor::multibody::geom::CollisionMask;
-  static void add(pybind11::class_<Draft<Mask>>& cls) {
+  static void add(binding_kit::class_<Draft<Mask>>& cls) {
     constexpr std::uint32_t all = std::numeric_limits<std::uint32_t>::max();
     cls.def_static(
         "collide_with_all",
@@ -67,7 +68,7 @@ struct ExtraMembers<descriptor::mesh::MeshData> {
     const pybind11::object& stored = std::get<I>(self.slots);
     return stored.is_none() ? 0 : pybind11::len(stored);
   }
-  static void add(pybind11::class_<Draft<descriptor::mesh::MeshData>>& cls) {
+  static void add(binding_kit::class_<Draft<descriptor::mesh::MeshData>>& cls) {
     cls.def_property_readonly("vertex_count", &rows<field_index<descriptor::mesh::MeshData>("vertices")>,
                               "Number of vertices in the mesh.");
     cls.def_property_readonly("triangle_count", &rows<field_index<descriptor::mesh::MeshData>("triangles")>,
@@ -78,7 +79,7 @@ struct ExtraMembers<descriptor::mesh::MeshData> {
 /// `attach`, `add_ground_plane` and `deepcopy` (world_editing.cpp).
 template <>
 struct ExtraMembers<descriptor::World> {
-  static void add(pybind11::class_<Draft<descriptor::World>>& cls);
+  static void add(binding_kit::class_<Draft<descriptor::World>>& cls);
 };
 
 }  // namespace tarvensim_python::vsd

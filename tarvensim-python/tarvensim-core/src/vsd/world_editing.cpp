@@ -14,6 +14,7 @@
 
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "velkora_scene_descriptor/instance.hpp"
 #include "vsd/argument_values.hpp"
 #include "vsd/draft_objects.hpp"
@@ -147,7 +148,7 @@ ValueOf<World> deepcopy(py::handle self) { return draft_object(draft_to_native<W
 
 }  // namespace
 
-void ExtraMembers<World>::add(py::class_<Draft<World>>& cls) {
+void ExtraMembers<World>::add(binding_kit::class_<Draft<World>>& cls) {
   py::options options;
   options.disable_function_signatures();
   auto optional = [](const char* name) { return py::arg_v(name, py::none(), "None"); };

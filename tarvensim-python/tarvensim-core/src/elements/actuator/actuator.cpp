@@ -10,6 +10,7 @@
 
 #include "binding_kit/finite_values.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator_overrides.hpp"
@@ -103,7 +104,7 @@ those parameters per world.)";
 
 template <class T>
 void add_subclass(py::module_& module, const char* name, const char* doc) {
-  py::class_<T, PyActuator>(module, name, doc);
+  binding_kit::class_<T, PyActuator>(module, name, doc);
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ py::object new_actuator(const py::object& scene_model, std::size_t index) {
 }
 
 void add_actuators(py::module_& module) {
-  py::class_<PyActuator> cls(module, "Actuator", kActuatorDoc, binding_kit::gc_members<&PyActuator::model>());
+  binding_kit::class_<PyActuator> cls(module, "Actuator", kActuatorDoc, binding_kit::gc_members<&PyActuator::model>());
   cls.def_readonly("model", &PyActuator::model, "SceneModel: The scene model that this actuator belongs to.");
   cls.def_readonly("index", &PyActuator::index, "int: The index of the actuator in SceneModel.actuators.");
   cls.def_property_readonly(

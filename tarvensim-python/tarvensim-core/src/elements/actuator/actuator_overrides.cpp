@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/exception_type.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/actuator/actuator.hpp"
@@ -141,8 +142,8 @@ std::optional<py::array_t<float>> damping_if(const PyActuator& actuator, binding
 }
 
 template <class T>
-py::class_<T, PyActuator> existing_class(py::module_& module, const char* name) {
-  return py::reinterpret_borrow<py::class_<T, PyActuator>>(module.attr(name));
+binding_kit::class_<T, PyActuator> existing_class(py::module_& module, const char* name) {
+  return py::reinterpret_borrow<binding_kit::class_<T, PyActuator>>(module.attr(name));
 }
 
 template <class Cls>

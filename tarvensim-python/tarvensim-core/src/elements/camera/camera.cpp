@@ -9,6 +9,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/camera/render_target.hpp"
 #include "elements/element_support.hpp"
@@ -141,8 +142,8 @@ tarvensim::plugins::camera::CameraModel& camera_module(const py::object& scene_m
 }
 
 void add_camera(py::module_& module) {
-  py::class_<PyCamera> cls(module, "Camera", "The Camera object in the scene.",
-                           binding_kit::gc_members<&PyCamera::model>());
+  binding_kit::class_<PyCamera> cls(module, "Camera", "The Camera object in the scene.",
+                                    binding_kit::gc_members<&PyCamera::model>());
   refuse_construction(cls, "Camera");
   cls.def_readonly("model", &PyCamera::model, "SceneModel: The scene model that this camera belongs to.");
   cls.def_readonly("index", &PyCamera::index,
@@ -172,28 +173,27 @@ void add_camera(py::module_& module) {
       py::arg("target"), py::arg("w") = kDefaultImageWidth, py::arg("h") = kDefaultImageHeight,
       "set_render_target($self, target, w=400, h=300)\nRenders to the window or to an image of w x h pixels.\n"
       "Set it before the render application is launched.");
-  def_rw_property(
-      cls, "depth_only", py::cpp_function([](const PyCamera& c) { return record_of(c).depth_only; }),
-      py::cpp_function([](const PyCamera& c, py::handle value) {
-        const bool flag = binding_kit::extract_bool(value, "value");
-        record_of(c).depth_only = flag;
-      }),
-      "bool: Whether the camera renders depth only. Set it before the render application is launched.");
-  def_rw_property(
-      cls, "position_track",
-      py::cpp_function([](const PyCamera& c) { return position_track_text(record_of(c).position_track); }),
-      py::cpp_function(&set_position_track),
-      "str: How the position follows the parent: \"free\", \"fixed_local\" or \"fixed_world\".");
+  def_rw_property(cls, "depth_only", binding_kit::function([](const PyCamera& c) { return record_of(c).depth_only; }),
+                  binding_kit::function([](const PyCamera& c, py::handle value) {
+                    const bool flag = binding_kit::extract_bool(value, "value");
+                    record_of(c).depth_only = flag;
+                  }),
+                  "bool: Whether the camera renders depth only. Set it before the render application is launched.");
+  def_rw_property(cls, "position_track", binding_kit::function([](const PyCamera& c) {
+                    return position_track_text(record_of(c).position_track);
+                  }),
+                  binding_kit::function(&set_position_track),
+                  "str: How the position follows the parent: \"free\", \"fixed_local\" or \"fixed_world\".");
   def_rw_property(
       cls, "rotation_track",
-      py::cpp_function([](const PyCamera& c) { return rotation_track_text(record_of(c).rotation_track); }),
-      py::cpp_function(&set_rotation_track),
+      binding_kit::function([](const PyCamera& c) { return rotation_track_text(record_of(c).rotation_track); }),
+      binding_kit::function(&set_rotation_track),
       "str: How the rotation follows the parent: \"free\", \"fixed_local\", \"fixed_world\" or \"look_at_link\".");
-  def_rw_property(
-      cls, "track_target_link",
-      py::cpp_function([](const PyCamera& c) { return link_object(c, record_of(c).track_target_link); }),
-      py::cpp_function(&set_track_target_link),
-      "Optional[Link]: The link a \"look_at_link\" camera looks at; None clears it.");
+  def_rw_property(cls, "track_target_link", binding_kit::function([](const PyCamera& c) {
+                    return link_object(c, record_of(c).track_target_link);
+                  }),
+                  binding_kit::function(&set_track_target_link),
+                  "Optional[Link]: The link a \"look_at_link\" camera looks at; None clears it.");
   cls.def("get_pose", &get_pose, py::arg("data"),
           "get_pose($self, data)\nThe world pose per world: (*data.shape, 7), rows [x, y, z, i, j, k, w].");
 }

@@ -10,11 +10,12 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/gc_support.hpp"
-#include "binding_kit/slice_items.hpp"
-#include "binding_kit/unknown_name.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
+#include "binding_kit/slice_items.hpp"
 #include "binding_kit/typed_argument.hpp"
+#include "binding_kit/unknown_name.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/camera/render_target.hpp"
 #include "elements/element_support.hpp"
@@ -103,8 +104,8 @@ tarvensim::plugins::camera::CameraModel& system_module(const PyCameraMgr& manage
 }  // namespace
 
 void add_camera_mgr(py::module_& module) {
-  py::class_<PyCameraMgr> cls(module, "CameraMgr", "The cameras of a scene model, by index, name or slice.",
-                              binding_kit::gc_members<&PyCameraMgr::model>());
+  binding_kit::class_<PyCameraMgr> cls(module, "CameraMgr", "The cameras of a scene model, by index, name or slice.",
+                                       binding_kit::gc_members<&PyCameraMgr::model>());
   refuse_construction(cls, "CameraMgr");
   cls.def_property_readonly("cameras", &camera_list, "List[Camera]: All the cameras defined in the model.");
   cls.def_readonly("model", &PyCameraMgr::model, "SceneModel: The scene model that this camera manager belongs to.");
@@ -133,7 +134,7 @@ void add_camera_mgr(py::module_& module) {
       "set_system_render_target($self, target, w=400, h=300)\nRenders the system camera to the window or to an\n"
       "image of w x h pixels. Set it before the render application is launched.");
 
-  auto scene_model = py::reinterpret_borrow<py::class_<PySceneModel>>(module.attr("SceneModel"));
+  auto scene_model = py::reinterpret_borrow<binding_kit::class_<PySceneModel>>(module.attr("SceneModel"));
   scene_model.def_property_readonly(
       "cameras", [](const py::object& self) { return manager_of(self); }, "CameraMgr: The camera manager.");
 }

@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_support.hpp"
 #include "model/scene_model.hpp"
@@ -45,7 +46,7 @@ py::array_t<float> get_camera_poses(const py::object& scene_model, binding_kit::
 }  // namespace
 
 void add_camera_poses(py::module_& module) {
-  auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
+  auto cls = py::reinterpret_borrow<binding_kit::class_<model::PySceneModel>>(module.attr("SceneModel"));
   cls.def("get_camera_poses", &get_camera_poses, py::arg("data"),
           "get_camera_poses($self, data)\nfloat32 (*data.shape, num_cameras, 7): every camera's world pose,\n"
           "rows [x, y, z, qx, qy, qz, qw].");

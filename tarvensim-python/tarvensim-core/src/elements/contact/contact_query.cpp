@@ -13,12 +13,13 @@
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "binding_kit/unknown_name.hpp"
 #include "data/scene_data.hpp"
-#include "elements/typed_output.hpp"
 #include "elements/element_support.hpp"
 #include "elements/geom/geom.hpp"
+#include "elements/typed_output.hpp"
 #include "elements/world_values.hpp"
 #include "model/scene_model.hpp"
 #include "tarven_utils/fault.hpp"
@@ -175,9 +176,9 @@ PyContactQuery get_contact_query(const py::object& scene_model, binding_kit::Sce
 }  // namespace
 
 void add_contact_query(py::module_& module) {
-  py::class_<PyContactQuery> cls(module, "ContactQuery",
-                                 "The contacts of the last step in the worlds of one SceneData.\n\n"
-                                 "Made by SceneModel.get_contact_query; every call reads the worlds afresh.");
+  binding_kit::class_<PyContactQuery> cls(module, "ContactQuery",
+                                          "The contacts of the last step in the worlds of one SceneData.\n\n"
+                                          "Made by SceneModel.get_contact_query; every call reads the worlds afresh.");
   cls.def_property_readonly("num_contacts", &num_contacts,
                             "NDArray[uint32]: data.shape, the number of contacts in each world.\n"
                             "A new array on every read, counted from the worlds' last step.");
@@ -190,7 +191,7 @@ void add_contact_query(py::module_& module) {
       "of data, ascending (uint32). Empty unless SceneModel.reports.contacting_geoms was on during the last step.\n\n"
       "Raises:\n    KeyError: \"unknown geom name: {}\" for a name no geometry has, also a ValueError\n"
       "        (NameValueError); the closest name is added as a note.");
-  auto scene_model = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
+  auto scene_model = py::reinterpret_borrow<binding_kit::class_<model::PySceneModel>>(module.attr("SceneModel"));
   scene_model.def("get_contact_query", &get_contact_query, py::arg("data"),
                   "get_contact_query($self, data)\nA ContactQuery over this model and `data`.");
 }

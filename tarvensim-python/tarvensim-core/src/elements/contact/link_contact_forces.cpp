@@ -7,6 +7,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
@@ -61,7 +62,7 @@ binding_kit::Float32Array get_link_net_contact_forces(const py::object& self, bi
 }  // namespace
 
 void add_link_contact_forces(py::module_& module) {
-  auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
+  auto cls = py::reinterpret_borrow<binding_kit::class_<model::PySceneModel>>(module.attr("SceneModel"));
   cls.def("get_link_net_contact_forces", &get_link_net_contact_forces, py::arg("data"),
           py::arg("indices") = py::none(), py::arg("out") = py::none(),
           "get_link_net_contact_forces($self, data, indices=None, out=None)\n"

@@ -10,6 +10,7 @@
 #include <pybind11/numpy.h>
 
 #include "binding_kit/element_key.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "binding_kit/unknown_name.hpp"
 #include "data/scene_data.hpp"
@@ -88,7 +89,7 @@ py::array_t<float> get_sensor_values(const py::object& scene_model, py::handle n
 }  // namespace
 
 void add_sensor_readout(py::module_& module) {
-  auto cls = py::reinterpret_borrow<py::class_<model::PySceneModel>>(module.attr("SceneModel"));
+  auto cls = py::reinterpret_borrow<binding_kit::class_<model::PySceneModel>>(module.attr("SceneModel"));
   cls.def("get_sensor_value", &get_sensor_value, py::arg("id"), py::arg("data"),
           "get_sensor_value($self, id, data)\nThe values of the sensor named `id` in each selected world:\n"
           "float32, shape (*data.shape, n).\n\n"

@@ -10,6 +10,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/element_lists.hpp"
 #include "elements/element_support.hpp"
@@ -146,7 +147,7 @@ py::object new_geom_object(const py::object& model, std::size_t index) {
 }
 
 void add_geom(py::module_& module) {
-  py::class_<PyGeom> cls(module, "Geom", kClassDoc, binding_kit::gc_members<&PyGeom::model>());
+  binding_kit::class_<PyGeom> cls(module, "Geom", kClassDoc, binding_kit::gc_members<&PyGeom::model>());
   cls.def_readonly("model", &PyGeom::model, "SceneModel: The scene model that this geom belongs to.");
   cls.def_readonly("index", &PyGeom::index, "int: The index of the geom in the :func:`tarvensim.SceneModel.geoms`.");
   cls.def_property_readonly(

@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/geom/geom.hpp"
 #include "elements/geom/size_override.hpp"
@@ -60,7 +61,7 @@ binding_kit::Float32Array get_aabb(const PyGeom& geom, binding_kit::SceneDataArg
 
 }  // namespace
 
-void add_bound_methods(py::class_<PyGeom>& cls) {
+void add_bound_methods(binding_kit::class_<PyGeom>& cls) {
   cls.def("get_local_aabb", &get_aabb<&local_box>, py::arg("data"), py::arg("out") = py::none(),
           "get_local_aabb($self, data, out=None)\nOptional[NDArray[float]]: float32 (*data.shape, 2, 3), the box of\n"
           "the geom in its own frame with each world's size ([..., 0, :] min, [..., 1, :] max); None for an\n"

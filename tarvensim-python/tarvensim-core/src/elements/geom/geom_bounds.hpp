@@ -5,11 +5,13 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/recorded_class.hpp"
+
 namespace tarvensim_python::elements::geom {
 
 struct PyGeom;
 
 /// Adds the two box methods to the class `Geom`.
-void add_bound_methods(pybind11::class_<PyGeom>& cls);
+void add_bound_methods(binding_kit::class_<PyGeom>& cls);
 
 }  // namespace tarvensim_python::elements::geom

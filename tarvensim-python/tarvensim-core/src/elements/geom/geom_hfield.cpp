@@ -9,6 +9,7 @@
 
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/geom/hfield.hpp"
 #include "elements/geom/hfield_sample.hpp"
@@ -88,9 +89,10 @@ py::array_t<float> sample_height(const PyGeomHField& geom, binding_kit::SceneDat
 }  // namespace
 
 void add_geom_hfield(py::module_& module) {
-  py::class_<PyGeomHField, PyGeom> cls(module, "GeomHField",
-                                       "A height-field geometry: a grid of heights placed with the geom's pose,\n"
-                                       "centred on its origin, heights along its local z.");
+  binding_kit::class_<PyGeomHField, PyGeom> cls(
+      module, "GeomHField",
+      "A height-field geometry: a grid of heights placed with the geom's pose,\n"
+      "centred on its origin, heights along its local z.");
   cls.def_property_readonly("hfield", &hfield_of_geom,
                             "Optional[HField]: The height field the geom names, or None when it names none or\n"
                             "the name is unknown.");

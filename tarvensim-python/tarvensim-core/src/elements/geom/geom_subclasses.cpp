@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/geom/geom_hfield.hpp"
 #include "elements/geom/size_override.hpp"
@@ -22,7 +23,7 @@ float size_component(const PyGeom& geom, std::size_t k) { return geom.view().geo
 
 /// `get_size_override` and `set_size_override` exchanging the first n components.
 template <class Record>
-void def_size_override(py::class_<Record, PyGeom>& cls, std::size_t n, const char* components,
+void def_size_override(binding_kit::class_<Record, PyGeom>& cls, std::size_t n, const char* components,
                        const char* ignored_doc) {
   cls.def(
       "get_size_override",
@@ -45,8 +46,8 @@ void def_size_override(py::class_<Record, PyGeom>& cls, std::size_t n, const cha
 constexpr const char* kAnyIgnored = "If any component is non-positive, NaN, or infinite, the override is silently ignored.";
 
 template <class Record>
-py::class_<Record, PyGeom> round_solid(py::module_& module, const char* name, const char* doc) {
-  py::class_<Record, PyGeom> cls(module, name, doc);
+binding_kit::class_<Record, PyGeom> round_solid(py::module_& module, const char* name, const char* doc) {
+  binding_kit::class_<Record, PyGeom> cls(module, name, doc);
   cls.def_property_readonly(
       "radius", [](const Record& g) { return size_component(g, 0); }, "float: The model's radius.");
   cls.def_property_readonly(
@@ -60,7 +61,7 @@ py::class_<Record, PyGeom> round_solid(py::module_& module, const char* name, co
 template <class Record>
 void box_solid(py::module_& module, const char* name, const char* doc, const char* extents_doc,
                const char* components) {
-  py::class_<Record, PyGeom> cls(module, name, doc);
+  binding_kit::class_<Record, PyGeom> cls(module, name, doc);
   cls.def_property_readonly(
       "half_extents",
       [](const Record& g) {
@@ -75,7 +76,7 @@ void box_solid(py::module_& module, const char* name, const char* doc, const cha
 
 template <class Record>
 void mesh_kind(py::module_& module, const char* name, const char* doc, const char* scale_doc) {
-  py::class_<Record, PyGeom> cls(module, name, doc);
+  binding_kit::class_<Record, PyGeom> cls(module, name, doc);
   cls.def_property_readonly(
       "mesh_name", [](const Record& g) { return g.view().geom.geometry.mesh; },
       "Optional[str]: The mesh asset name, or None.");
@@ -117,7 +118,7 @@ py::object new_geom_subclass_object(const PyGeom& base, ShapeType shape) {
 }
 
 void add_geom_subclasses(py::module_& module) {
-  py::class_<PyGeomSphere, PyGeom> sphere(module, "GeomSphere", "A sphere geometry.");
+  binding_kit::class_<PyGeomSphere, PyGeom> sphere(module, "GeomSphere", "A sphere geometry.");
   sphere.def_property_readonly(
       "radius", [](const PyGeomSphere& g) { return size_component(g, 0); }, "float: The model's radius.");
   def_size_override(sphere, 1, "[radius]",
@@ -134,9 +135,9 @@ void add_geom_subclasses(py::module_& module) {
                              "A new copy on every read: writing into it changes no size. Set them per world\n"
                              "with set_size_override(data, size).",
                              "[semi_x, semi_y, semi_z]");
-  py::class_<PyGeomPlane, PyGeom>(module, "GeomPlane",
-                                  "A finite plane geometry: a rectangle whose half extents in x and y are\n"
-                                  "components 0 and 1 of `size`.");
+  binding_kit::class_<PyGeomPlane, PyGeom>(module, "GeomPlane",
+                                           "A finite plane geometry: a rectangle whose half extents in x and y are\n"
+                                           "components 0 and 1 of `size`.");
   mesh_kind<PyGeomMesh>(module, "GeomMesh", "A mesh geometry.",
                         "Optional[NDArray[float]]: The mesh scale (3,), or None.\n"
                         "A new copy on every read: writing into it scales nothing.");
@@ -145,7 +146,7 @@ void add_geom_subclasses(py::module_& module) {
                        "compiled (3,), or None.\n"
                        "A new copy on every read: writing into it scales nothing.");
   add_geom_hfield(module);
-  py::class_<PyGeomInfinitePlane, PyGeom>(module, "GeomInfinitePlane", "An infinite plane geometry.");
+  binding_kit::class_<PyGeomInfinitePlane, PyGeom>(module, "GeomInfinitePlane", "An infinite plane geometry.");
 }
 
 }  // namespace tarvensim_python::elements::geom

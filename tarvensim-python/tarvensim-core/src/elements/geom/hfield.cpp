@@ -8,6 +8,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/geom/geom.hpp"
 #include "tarven_utils/fault.hpp"
@@ -86,11 +87,12 @@ py::object hfield_of_geom(const PyGeom& geom) {
 }
 
 void add_hfield(py::module_& module) {
-  py::class_<PyHField> cls(module, "HField",
-                           "The HField object is the handle of one height field of a SceneModel: a regular grid\n"
-                           "of terrain heights, row r (along y, row 0 on the -y side) and column c (along x) at\n"
-                           "r * ncol + c. It reads the model's values on every access.",
-                           binding_kit::gc_members<&PyHField::model>());
+  binding_kit::class_<PyHField> cls(
+      module, "HField",
+      "The HField object is the handle of one height field of a SceneModel: a regular grid\n"
+      "of terrain heights, row r (along y, row 0 on the -y side) and column c (along x) at\n"
+      "r * ncol + c. It reads the model's values on every access.",
+      binding_kit::gc_members<&PyHField::model>());
   cls.def_readonly("model", &PyHField::model, "SceneModel: The scene model that this hfield belongs to.");
   cls.def_readonly("index", &PyHField::index, "int: The index of the hfield in the scene.");
   cls.def_property_readonly(

@@ -10,6 +10,7 @@
 #include "binding_kit/array_argument.hpp"
 #include "binding_kit/array_checks.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/geom/geom_hfield.hpp"
 #include "elements/geom/hfield.hpp"
@@ -95,11 +96,12 @@ py::array_t<float> scan(const PyTerrainScanner& scanner, binding_kit::SceneDataA
 }  // namespace
 
 void add_terrain_scanner(py::module_& module) {
-  py::class_<PyTerrainScanner> cls(module, "TerrainScanner",
-                                   "Samples the terrain height around a link in every world of a batch.\n\n"
-                                   "The terrain is a GeomHField; the scan points (N, 2) lie in the link's XY plane\n"
-                                   "turned by its heading (roll and pitch are ignored).",
-                                   binding_kit::gc_members<&PyTerrainScanner::model>());
+  binding_kit::class_<PyTerrainScanner> cls(
+      module, "TerrainScanner",
+      "Samples the terrain height around a link in every world of a batch.\n\n"
+      "The terrain is a GeomHField; the scan points (N, 2) lie in the link's XY plane\n"
+      "turned by its heading (roll and pitch are ignored).",
+      binding_kit::gc_members<&PyTerrainScanner::model>());
   cls.def(py::init(&make_scanner), py::arg("terrain"), py::arg("frame"), py::arg("offsets"),
           py::arg("alignment") = "yaw", py::arg("output") = "height",
           "TerrainScanner(terrain, frame, offsets, alignment=\"yaw\", output=\"height\")");

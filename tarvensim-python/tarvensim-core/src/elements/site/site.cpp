@@ -10,6 +10,7 @@
 #include <pybind11/stl.h>
 
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
@@ -150,8 +151,9 @@ std::array<float, 4> quaternion_of(const Eigen::Matrix3f& r) {
 }
 
 void add_site(py::module_& module) {
-  py::class_<PySite> cls(module, "Site", "The Site object represents a reference point or marker in the scene.",
-                        binding_kit::gc_members<&PySite::model>());
+  binding_kit::class_<PySite> cls(module, "Site",
+                                  "The Site object represents a reference point or marker in the scene.",
+                                  binding_kit::gc_members<&PySite::model>());
   cls.def_property_readonly(
       "model", [](const PySite& site) -> binding_kit::SceneModelArg { return site.model; },
       "The model that this site belongs to.");

@@ -1,5 +1,6 @@
 #include "elements/site/site_shape.hpp"
 
+#include "binding_kit/recorded_class.hpp"
 #include "elements/element_support.hpp"
 
 namespace py = pybind11;
@@ -7,7 +8,7 @@ namespace py = pybind11;
 namespace tarvensim_python::elements {
 
 void add_site_shape(py::module_& module) {
-  py::class_<PySiteShape> cls(module, "SiteShape", "Site shape type in the simulation.");
+  binding_kit::class_<PySiteShape> cls(module, "SiteShape", "Site shape type in the simulation.");
   refuse_construction(cls, "SiteShape");
   cls.def_readonly("shape_type", &PySiteShape::shape_type, "str: The type of the shape.");
 }

@@ -7,6 +7,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "elements/rw_property.hpp"
 #include "low/conversions.hpp"
@@ -88,7 +89,7 @@ PyRay checked_ray(binding_kit::ArrayLikeArg origin_arg, binding_kit::ArrayLikeAr
 }
 
 void add_ray(py::module_& module) {
-  py::class_<PyRay> cls(module, "Ray", "A ray with a world-space origin and direction.");
+  binding_kit::class_<PyRay> cls(module, "Ray", "A ray with a world-space origin and direction.");
   cls.def(py::init(&checked_ray), py::arg("origin"), py::arg("direction"),
           "(origin, direction)\nA ray from `origin` along `direction` (normalised here); a non-finite origin or\n"
           "a zero, NaN or infinite direction raises ValueError.");
@@ -101,7 +102,7 @@ void add_ray(py::module_& module) {
 }
 
 void add_raycast_info(py::module_& module) {
-  py::class_<PyRaycastInfo> cls(module, "RaycastInfo", "Raycast query parameters.");
+  binding_kit::class_<PyRaycastInfo> cls(module, "RaycastInfo", "Raycast query parameters.");
   cls.def(py::init([](binding_kit::TypedArgument<"Ray"> ray, binding_kit::FloatArg max_distance,
                       binding_kit::BoolArg enable_inside_hit) {
             return PyRaycastInfo{ray_argument(ray), max_distance_argument(max_distance),
@@ -111,25 +112,25 @@ void add_raycast_info(py::module_& module) {
           py::arg("enable_inside_hit") = false,
           "(ray, max_distance=..., enable_inside_hit=False)\nCreate raycast query parameters.");
   elements::def_rw_property(
-      cls, "ray", py::cpp_function([](const PyRaycastInfo& info) { return info.ray; }),
-      py::cpp_function([](PyRaycastInfo& info, py::handle ray) { info.ray = ray_argument(ray); }),
+      cls, "ray", binding_kit::function([](const PyRaycastInfo& info) { return info.ray; }),
+      binding_kit::function([](PyRaycastInfo& info, py::handle ray) { info.ray = ray_argument(ray); }),
       "Ray: The world-space ray.");
-  elements::def_rw_property(
-      cls, "max_distance", py::cpp_function([](const PyRaycastInfo& info) { return info.max_distance; }),
-      py::cpp_function([](PyRaycastInfo& info, py::handle value) {
-        info.max_distance = max_distance_argument(value);
-      }),
-      "float: Maximum hit distance along the ray.");
-  elements::def_rw_property(
-      cls, "enable_inside_hit", py::cpp_function([](const PyRaycastInfo& info) { return info.enable_inside_hit; }),
-      py::cpp_function([](PyRaycastInfo& info, py::handle value) {
-        info.enable_inside_hit = binding_kit::extract_bool(value, "enable_inside_hit");
-      }),
-      "bool: Whether hits from inside a shape are reported.");
+  elements::def_rw_property(cls, "max_distance",
+                            binding_kit::function([](const PyRaycastInfo& info) { return info.max_distance; }),
+                            binding_kit::function([](PyRaycastInfo& info, py::handle value) {
+                              info.max_distance = max_distance_argument(value);
+                            }),
+                            "float: Maximum hit distance along the ray.");
+  elements::def_rw_property(cls, "enable_inside_hit",
+                            binding_kit::function([](const PyRaycastInfo& info) { return info.enable_inside_hit; }),
+                            binding_kit::function([](PyRaycastInfo& info, py::handle value) {
+                              info.enable_inside_hit = binding_kit::extract_bool(value, "enable_inside_hit");
+                            }),
+                            "bool: Whether hits from inside a shape are reported.");
 }
 
 void add_raycast_result(py::module_& module) {
-  py::class_<PyRaycastResult> cls(module, "RaycastResult", "The closest hit of a ray cast.");
+  binding_kit::class_<PyRaycastResult> cls(module, "RaycastResult", "The closest hit of a ray cast.");
   cls.def("__init__", [](py::handle, py::args, py::kwargs) { refuse_record_construction("RaycastResult"); });
   cls.def_property_readonly(
       "collider_index", [](const PyRaycastResult& hit) { return hit.collider_index; }, "int: The hit collider index.");

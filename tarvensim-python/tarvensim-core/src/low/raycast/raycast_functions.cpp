@@ -1,6 +1,7 @@
 #include "low/raycast/raycast_functions.hpp"
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "data/scene_data.hpp"
 #include "elements/element_support.hpp"
@@ -62,7 +63,7 @@ py::object raycast_closest(binding_kit::SceneModelArg model, binding_kit::SceneD
 
 void add_raycast(py::module_& module) {
   add_ray_classes(module);
-  auto info = py::reinterpret_borrow<py::class_<PyRaycastInfo>>(module.attr("RaycastInfo"));
+  auto info = py::reinterpret_borrow<binding_kit::class_<PyRaycastInfo>>(module.attr("RaycastInfo"));
   info.def(
       "raycast_closest",
       [](const PyRaycastInfo& self, binding_kit::SceneModelArg model, binding_kit::SceneDataArg data,
@@ -73,8 +74,8 @@ void add_raycast(py::module_& module) {
       "Args:\n    model (SceneModel): the model of `data`.\n    data (SceneData): the worlds.\n"
       "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
       "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
-  module.def(
-      "raycast_closest",
+  binding_kit::def(
+      module, "raycast_closest",
       [](binding_kit::SceneModelArg model, binding_kit::SceneDataArg data, py::handle raycast_info,
          py::handle world_index) {
         if (!py::isinstance<PyRaycastInfo>(raycast_info)) {
@@ -92,8 +93,8 @@ void add_raycast(py::module_& module) {
       "    raycast_info (RaycastInfo): the query.\n"
       "    world_index (int): the world, counted from 0 among the selected ones.\n\n"
       "Returns:\n    Optional[RaycastResult]: the hit, or None when the ray hits nothing.");
-  module.def(
-      "enable_immediate_raycast",
+  binding_kit::def(
+      module, "enable_immediate_raycast",
       [](binding_kit::SceneModelArg model) {
         auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
         auto* broad_phase = scene_model.model_mut().store_mut().try_get_mut<BroadPhaseModel>();
@@ -102,10 +103,9 @@ void add_raycast(py::module_& module) {
         }
         broad_phase->report_flags.workspace = true;
       },
-      py::arg("model"),
-      "enable_immediate_raycast(model)\nEnable step-after immediate raycast queries on the model.");
-  module.def(
-      "is_immediate_raycast_enabled",
+      py::arg("model"), "enable_immediate_raycast(model)\nEnable step-after immediate raycast queries on the model.");
+  binding_kit::def(
+      module, "is_immediate_raycast_enabled",
       [](binding_kit::SceneModelArg model) {
         const auto& scene_model = binding_kit::extract_instance<model::PySceneModel>(model, "model");
         return scene_model.model().store().get<BroadPhaseModel>().report_flags.workspace.load();

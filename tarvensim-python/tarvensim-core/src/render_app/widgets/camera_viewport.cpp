@@ -5,6 +5,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/camera/camera.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/widgets/layout.hpp"
@@ -73,8 +74,8 @@ PyCameraViewport create_camera_viewport(const py::object& app_object, py::handle
 }
 
 void add_camera_viewport(py::module_& module) {
-  py::class_<PyCameraViewport> cls(module, "CameraViewport", "A widget showing what one camera sees.",
-                                   binding_kit::gc_support<PyCameraViewport>());
+  binding_kit::class_<PyCameraViewport> cls(module, "CameraViewport", "A widget showing what one camera sees.",
+                                            binding_kit::gc_support<PyCameraViewport>());
   elements::refuse_construction(cls, "CameraViewport");
   cls.def_property_readonly(
       "camera", [](const PyCameraViewport& widget) { return widget.camera; },

@@ -5,6 +5,7 @@
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/image.hpp"
 #include "render_app/widgets/layout.hpp"
@@ -64,8 +65,8 @@ PyImageWidget create_image_widget(const py::object& app_object, py::handle image
 }
 
 void add_image_widget(py::module_& module) {
-  py::class_<PyImageWidget> cls(module, "ImageWidget", "A widget showing an image.",
-                                binding_kit::gc_support<PyImageWidget>());
+  binding_kit::class_<PyImageWidget> cls(module, "ImageWidget", "A widget showing an image.",
+                                         binding_kit::gc_support<PyImageWidget>());
   elements::refuse_construction(cls, "ImageWidget");
   cls.def_property_readonly(
       "image", [](const PyImageWidget& widget) { return widget.image; }, "Image: The image displayed in this widget.");

@@ -11,6 +11,7 @@
 
 #include "binding_kit/arguments.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "render_app/widgets/widgets_state.hpp"
 
@@ -87,10 +88,12 @@ py::object auto_if_none(py::handle value) {
   return value.is_none() ? py::str("auto") : py::reinterpret_borrow<py::object>(value);
 }
 
-void def_length(py::class_<PyLayout>& cls, const char* name, py::object PyLayout::*field, const char* doc) {
-  py::cpp_function getter([field](const PyLayout& layout) { return layout.*field; });
-  py::cpp_function setter([field](PyLayout& layout, py::object value) { layout.*field = std::move(value); });
-  py::cpp_function deleter([](py::handle) { raise_builtin(PyExc_AttributeError, "can't delete attribute"); });
+void def_length(binding_kit::class_<PyLayout>& cls, const char* name, py::object PyLayout::*field, const char* doc) {
+  pybind11::cpp_function getter = binding_kit::function([field](const PyLayout& layout) { return layout.*field; });
+  pybind11::cpp_function setter =
+      binding_kit::function([field](PyLayout& layout, py::object value) { layout.*field = std::move(value); });
+  pybind11::cpp_function deleter =
+      binding_kit::function([](py::handle) { raise_builtin(PyExc_AttributeError, "can't delete attribute"); });
   py::setattr(cls, name, py::module_::import("builtins").attr("property")(getter, setter, deleter, doc));
 }
 
@@ -143,8 +146,8 @@ void check_layout_argument(py::handle layout) {
 }
 
 void add_layout(py::module_& module) {
-  py::class_<PyLayout> cls(module, "Layout", "Layout configuration for camera viewport widgets.",
-                           binding_kit::gc_support<PyLayout>());
+  binding_kit::class_<PyLayout> cls(module, "Layout", "Layout configuration for camera viewport widgets.",
+                                    binding_kit::gc_support<PyLayout>());
   // None is "auto".
   using Length = binding_kit::TypedArgument<"Optional[str | int | float]">;
   cls.def(py::init([](Length left, Length right, Length top, Length bottom, Length width, Length height) {

@@ -4,6 +4,7 @@
 #include "binding_kit/borrow_flag.hpp"
 #include "binding_kit/fix_import.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/recorded_class.hpp"
 #include "elements/element_support.hpp"
 #include "render_app/render_app.hpp"
 #include "render_app/widgets/camera_viewport.hpp"
@@ -47,9 +48,9 @@ constexpr const char* kClearDoc =
 }  // namespace
 
 void add_render_widgets(py::module_& render) {
-  py::class_<PyRenderWidgets> cls(render, "RenderWidgets",
-                                  "Widgets module for creating UI widgets in the render window.",
-                                  binding_kit::gc_members<&PyRenderWidgets::app>());
+  binding_kit::class_<PyRenderWidgets> cls(render, "RenderWidgets",
+                                           "Widgets module for creating UI widgets in the render window.",
+                                           binding_kit::gc_members<&PyRenderWidgets::app>());
   elements::refuse_construction(cls, "RenderWidgets");
   cls.def(
       "create_image_widget",
