@@ -85,9 +85,11 @@ def constructor_lines(tarvensim: types.ModuleType, cls: type, names: Names) -> l
 def reachable_classes(module: types.ModuleType) -> list[type]:
     """Classes of `module` that it does not list but whose objects its classes hold
     (reached by reading the attributes of default objects)."""
-    listed = {value for value in vars(module).values() if inspect.isclass(value)}
+    # In the module's order, so that the stub lists the classes it finds in the same order
+    # on every run.
+    queue = [value for value in vars(module).values() if inspect.isclass(value)]
+    listed = set(queue)
     found: list[type] = []
-    queue = list(listed)
     while queue:
         cls = queue.pop(0)
         if getattr(cls, "__text_signature__", None) != "()":

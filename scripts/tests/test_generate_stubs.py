@@ -66,6 +66,20 @@ def stubs(tmp_path_factory) -> Path:
     return out
 
 
+def test_another_run_writes_the_same_stubs(stubs, tmp_path):
+    # The classes a module does not list are found from the listed ones: in the module's
+    # order, never in an order that follows where the interpreter put them in memory.
+    again = tmp_path / "again"
+    for _ in range(2):
+        result = subprocess.run([sys.executable, str(GENERATOR), "--out", str(again)], capture_output=True,
+                                text=True, timeout=300)
+        assert result.returncode == 0, result.stderr
+        written = sorted(path.relative_to(again) for path in again.rglob("*.pyi"))
+        assert written == sorted(path.relative_to(stubs) for path in stubs.rglob("*.pyi"))
+        for path in written:
+            assert (again / path).read_text() == (stubs / path).read_text(), path
+
+
 def mypy(stubs: Path, tmp_path: Path, *targets: str) -> subprocess.CompletedProcess:
     env = dict(os.environ, MYPYPATH=str(stubs))
     return subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"),
