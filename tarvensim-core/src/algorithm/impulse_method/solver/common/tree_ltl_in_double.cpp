@@ -167,10 +167,12 @@ template <std::uint64_t W>
 }
 
 /// y_g[j] −= Σ_r w[r·G + g]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for g < G over
-/// the P·V columns from j, P packets of V each loaded value of x serving G rows.
+/// the P·V columns from j, P packets of V each loaded value of x serving G rows. Packets of a
+/// pair read each weight as a pair, `pairs[r·G + g]` = (w, w): a weight loaded once serves
+/// both lanes with no shuffle, which in SSE2 would take an FP pipe the products need.
 template <std::uint64_t V, int P, std::uint64_t G>
 [[gnu::always_inline]] inline void update_packets(const Block& block, double* const* y, const double* w,
-                                                  std::uint64_t j) {
+                                                  const Packet<kPair>* pairs, std::uint64_t j) {
   const double* const x = block.row(block.b) + j;
   const std::uint64_t n = block.n;
   Packet<V> sum[P][G];
@@ -181,7 +183,12 @@ template <std::uint64_t V, int P, std::uint64_t G>
     Packet<V> a[P];
     for (int p = 0; p < P; ++p) std::memcpy(&a[p], x + r * n + p * V, sizeof a[p]);
     for (std::uint64_t g = 0; g < G; ++g) {
-      for (int p = 0; p < P; ++p) sum[p][g] += w[r * G + g] * a[p];
+      if constexpr (V == kPair) {
+        const Packet<kPair> weight = pairs[r * G + g];
+        for (int p = 0; p < P; ++p) sum[p][g] += weight * a[p];
+      } else {
+        for (int p = 0; p < P; ++p) sum[p][g] += w[r * G + g] * a[p];
+      }
     }
   }
   for (std::uint64_t g = 0; g < G; ++g) {
@@ -200,10 +207,10 @@ template <std::uint64_t V, int P, std::uint64_t G>
 /// every value of j by the same operations.
 template <std::uint64_t W, std::uint64_t G>
 [[gnu::always_inline]] inline void update_rows(const Block& block, double* const* y, const double* w,
-                                               std::uint64_t begin, std::uint64_t end) {
+                                               const Packet<kPair>* pairs, std::uint64_t begin, std::uint64_t end) {
   static_assert(G == 1 || G == kGroup);
   std::uint64_t j = in_packets<W>(begin, end, [&]<std::uint64_t V, int P>(std::uint64_t from) KERNEL_LAMBDA {
-    update_packets<V, P, G>(block, y, w, from);
+    update_packets<V, P, G>(block, y, w, pairs, from);
   });
   if constexpr (G == 1) {
     const double* const x = block.row(block.b);
@@ -220,10 +227,10 @@ template <std::uint64_t W, std::uint64_t G>
 /// G rows i0, i0 − 1, … of run `q` of the chain: each takes the block's update over the
 /// columns of the chain they share, the runs past q and [lo, i0 − G + 1] of run q, and then
 /// the G − 1 columns above that which the first rows also take. The weights go row r of the
-/// block by row, L(b + r, i0 − g) at r·G + g.
+/// block by row, L(b + r, i0 − g) at r·G + g, and in the baseline also as pairs.
 template <std::uint64_t W, std::uint64_t G>
 [[gnu::always_inline]] inline void update_chain_rows(const Block& block, std::span<const Run> runs, std::size_t q,
-                                                     std::uint64_t i0, double* weights) {
+                                                     std::uint64_t i0, double* weights, Packet<kPair>* pairs) {
   static_assert(G == 1 || G == kGroup);
   double* y[G];
   for (std::uint64_t g = 0; g < G; ++g) y[g] = block.row(i0 - g);
@@ -244,24 +251,30 @@ template <std::uint64_t W, std::uint64_t G>
   } else {
     for (std::uint64_t r = 0; r < block.rows; ++r) weights[r] = block.row(block.b + r)[i0];
   }
+  if constexpr (W == kPair) {
+    for (std::uint64_t k = 0; k < block.rows * G; ++k) pairs[k] = Packet<kPair>{weights[k], weights[k]};
+  }
   const std::uint64_t last = i0 - (G - 1);
-  update_rows<W, G>(block, y, weights, runs[q].lo, last + 1);
-  for (std::size_t p = q + 1; p < runs.size(); ++p) update_rows<W, G>(block, y, weights, runs[p].lo, runs[p].hi + 1);
+  update_rows<W, G>(block, y, weights, pairs, runs[q].lo, last + 1);
+  for (std::size_t p = q + 1; p < runs.size(); ++p) {
+    update_rows<W, G>(block, y, weights, pairs, runs[p].lo, runs[p].hi + 1);
+  }
   if constexpr (G > 1) update_columns_across_rows<W>(block, y, weights, last + 1, i0 + 1, i0);
 }
 
 /// The chain's update by the block: every row of each run, a group at a time from its top.
 template <std::uint64_t W>
-[[gnu::always_inline]] inline void update_chain(const Block& block, std::span<const Run> runs, double* weights) {
+[[gnu::always_inline]] inline void update_chain(const Block& block, std::span<const Run> runs, double* weights,
+                                                Packet<kPair>* pairs) {
   for (std::size_t q = 0; q < runs.size(); ++q) {
     std::uint64_t remaining = runs[q].hi - runs[q].lo + 1;
     for (std::uint64_t i = runs[q].hi; remaining > 0;) {
       if (remaining >= kGroup) {
-        update_chain_rows<W, kGroup>(block, runs, q, i, weights);
+        update_chain_rows<W, kGroup>(block, runs, q, i, weights, pairs);
         i -= kGroup;
         remaining -= kGroup;
       } else {
-        update_chain_rows<W, 1>(block, runs, q, i, weights);
+        update_chain_rows<W, 1>(block, runs, q, i, weights, pairs);
         --i;
         --remaining;
       }
@@ -346,6 +359,7 @@ template <std::uint64_t W>
   std::vector<std::uint64_t> lows;
   run_lows(parents, lows);
   std::vector<double> weights(kGroup * std::max(kBlockRows, kShortBlockRows));
+  std::vector<Packet<kPair>> pairs(W == kPair ? weights.size() : 0);
   for (std::uint64_t t = n; t-- > 0;) {
     // Rows [b, t] of t's run; the chain below b is b's depth, at most b rows.
     const std::uint64_t rows = t >= kChainInCache + kBlockRows ? kBlockRows : kShortBlockRows;
@@ -354,7 +368,7 @@ template <std::uint64_t W>
     const Block block{h.data(), n, b, t - b + 1};
     chain_runs(parents, lows, parents[b], runs);
     if (!eliminate_block<W>(block, runs, rule)) return false;
-    update_chain<W>(block, runs, weights.data());
+    update_chain<W>(block, runs, weights.data(), pairs.data());
     t = b;
   }
   return true;
