@@ -184,7 +184,10 @@ template <std::uint64_t V, int P, std::uint64_t G>
     for (int p = 0; p < P; ++p) std::memcpy(&a[p], x + r * n + p * V, sizeof a[p]);
     for (std::uint64_t g = 0; g < G; ++g) {
       if constexpr (V == kPair) {
-        const Packet<kPair> weight = pairs[r * G + g];
+        Packet<kPair> weight = pairs[r * G + g];
+        // Held in a register for the P products: GCC would otherwise load it again for
+        // each, and the loads, not the FP pipes, would then set the pace.
+        asm("" : "+x"(weight));
         for (int p = 0; p < P; ++p) sum[p][g] += weight * a[p];
       } else {
         for (int p = 0; p < P; ++p) sum[p][g] += w[r * G + g] * a[p];
