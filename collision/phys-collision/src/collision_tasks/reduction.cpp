@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 
+#include "phys_collision/concave_manifold/merge_contacts_of_one_point.hpp"
 #include "phys_collision/concave_manifold/reduce_contacts.hpp"
 #include "tarven_utils/fault.hpp"
 
@@ -40,6 +41,10 @@ void BatchesReductionContext::collect_concave(PairHandle pair, const PairSlot& o
         {manifold.offset_b, manifold.normal, contact.offset, contact.depth, contact.feature_id});
   }
   if (entry.completed_children != entry.expected_children) return;
+
+  if (entry.one_point_reach > 0.0f) {
+    concave_manifold::merge_contacts_of_one_point(entry.contacts, entry.one_point_reach);
+  }
 
   const concave_manifold::ConcaveManifold reduced =
       concave_manifold::reduce_contacts(std::span(entry.contacts.begin(), entry.contacts.size()));

@@ -125,6 +125,11 @@ void HeightFieldPlugin::on_pair_generate(collision_plugin::PairGenerateContext& 
 
   const PairHandle handle = context.reduction.create_reduction_pair(context.pair_id);
   context.set_to_concave_reduction(handle);
+  // A capsule's contacts stand r − d off the ground from points of its axis, and a
+  // point over a crease is claimed by the triangles of both faces: held once.
+  if (const auto* capsule = context.other_shape.get<cs::Capsule>()) {
+    context.reduction.concave_entry(handle).one_point_reach = 2.0f * capsule->radius;
+  }
 
   MidPhaseResult mid;
   Eigen::Quaternionf orientation_a = pair.orientation_a;

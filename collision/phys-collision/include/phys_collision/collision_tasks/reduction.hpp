@@ -40,6 +40,9 @@ struct ReductionEntry {
   std::uint64_t completed_children = 0;
   /// The children's contacts in arrival order.
   SmallVector<concave_manifold::ConcaveContact, 16> contacts;
+  /// Above 0: contacts that stand for one point of the partner within this distance
+  /// are merged before the reduction (merge_contacts_of_one_point).
+  float one_point_reach = 0.0f;
 };
 
 class BatchesReductionContext {
