@@ -322,4 +322,48 @@ TEST(HeightFieldPlaneAgreement, LyingCapsuleOverTriangleEdgesGetsTheDepthsOfTheG
   }
 }
 
+TEST(HeightFieldPlaneAgreement, LyingCapsuleAlongACreaseIsHeldOncePerPointOfItsAxis) {
+  // Over the crease the axis is over the footprints of both faces' triangles, and
+  // each gave a contact for the same axis point: the crease held it twice.
+  constexpr float RADIUS = 0.03f, HALF = 0.12f;
+  struct Crease {
+    std::string name;
+    std::function<float(float, float)> height;
+    Vector2f centre;  // x, z on the crease z = 0
+  };
+  const Crease creases[] = {
+      {"valley", [](float, float z) { return 0.1f * std::abs(z); }, {0.013f, 0.0f}},
+      {"shallow valley", [](float, float z) { return 4e-3f * std::abs(z); }, {0.013f, 0.0f}},
+      {"ridge", [](float, float z) { return -0.1f * std::abs(z); }, {0.013f, 0.0f}},
+      {"the bumps' hollow", [](float x, float z) { return 0.02f * (1.0f + std::sin(2.0f * x) * std::cos(1.5f * z)); },
+       {static_cast<float>(-M_PI / 4), 0.0f}},
+  };
+  for (const std::size_t samples : {11u, 41u}) {
+    for (const Crease& crease : creases) {
+      for (const float beside : {0.0f, 1e-6f}) {
+        SCOPED_TRACE(crease.name + ", " + std::to_string(samples) + " samples, " + std::to_string(beside) + " beside");
+        const Terrain terrain(crease.height, samples);
+        Scene scene(terrain, Vector3f::UnitY());
+        const Vector2f spot = crease.centre + Vector2f(0.0f, beside);
+        const float y = std::max(terrain.under(spot.x() - HALF, spot.y()).second,
+                                 terrain.under(spot.x() + HALF, spot.y()).second);
+        const Vector3f centre(spot.x(), y + RADIUS - 0.0005f, spot.y());
+        const Pose pose{centre, Quaternionf::FromTwoVectors(Vector3f::UnitY(), Vector3f::UnitX())};
+        const std::vector<WorldContact> contacts = scene.on(Capsule{HALF, RADIUS}, pose, true);
+        ASSERT_FALSE(contacts.empty());
+        std::vector<Vector3f> on_axis;
+        for (const WorldContact& c : contacts) {
+          on_axis.push_back(c.point + c.normal * (RADIUS - c.depth));
+          EXPECT_LT(std::abs(on_axis.back().y() - centre.y()) + std::abs(on_axis.back().z() - centre.z()), 1e-5f);
+        }
+        for (std::size_t i = 0; i < on_axis.size(); ++i) {
+          for (std::size_t j = i + 1; j < on_axis.size(); ++j) {
+            EXPECT_GT((on_axis[i] - on_axis[j]).norm(), 1e-4f) << "contacts " << i << " and " << j;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace height_field_plane_agreement

@@ -286,3 +286,25 @@ def test_a_flat_bottom_keeps_the_corners_of_a_patch_about_as_deep(tmp_path, case
     shape, samples_a_side, shift = MANY_POINTS_ABOUT_AS_DEEP[case]
     ground = resampled("bumps 81 x 81", samples_a_side)
     assert_rests(case, *settle_on_field(tmp_path, shape, "bumps", ground, solver, shift))
+
+
+# (samples a side of the bumps, solver): the lying capsule in the hollow's bottom, along
+# the grid line y = 0, where the faces of the two sides meet in a shallow crease.
+ALONG_A_CREASE = {
+    "bumps 11, pgs": (11, vsd.SolverType.PGS),
+    "bumps 11, newton": (11, vsd.SolverType.Newton),
+    "bumps 15, newton": (15, vsd.SolverType.Newton),
+    "bumps 31, newton": (31, vsd.SolverType.Newton),
+}
+
+
+@pytest.mark.parametrize("case", ALONG_A_CREASE)
+def test_a_capsule_along_a_crease_is_held_once_at_each_point(tmp_path, case):
+    """The capsule's ends wander across the crease by micrometres (its faces rise at
+    4e-3 on 11 samples). While an end was over it, the triangles of both faces held
+    that point of the axis, doubling its support; the end was lifted and dropped again,
+    and the capsule rattled at 1.4-2.8e-3 m/s where MuJoCo 2.2.2's rests (11 samples:
+    1.4e-6 m/s). Each point of the axis is now held once, facing between the faces."""
+    samples_a_side, solver = ALONG_A_CREASE[case]
+    ground = resampled("bumps 81 x 81", samples_a_side)
+    assert_rests(case, *settle_on_field(tmp_path, "capsule", "bumps", ground, solver))
