@@ -8,9 +8,11 @@ range over the terrain from 5 s on, the largest speed and spin there, and whethe
 case rests (lowest point within 0.5 mm, every speed under 1e-3 m/s); then the count.
 The test holds three of the nine fields; this runs all nine, and `--shift DX,DY` moves
 every body's spot, so that a rule tuned to the test's spots shows what it does elsewhere.
+`--mujoco` also steps each scene's file in MuJoCo 2.2.2 (bench/mujoco_rest.c, compiled
+here against Debian's libmujoco-dev) and prints its largest speed and spin from 5 s on.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/hfield_rest_table.py [--shift DX,DY]
-        [--jobs N] [WORD ...]
+        [--jobs N] [--mujoco] [WORD ...]
 
 WORDs keep the cases naming each of them (a shape, "flat", "41", "pgs", ...).
 """
@@ -19,6 +21,7 @@ import argparse
 import itertools
 import multiprocessing
 import pathlib
+import subprocess
 import sys
 import tempfile
 from concurrent.futures import ProcessPoolExecutor
@@ -30,6 +33,7 @@ from test_hfield_rest import FLAT_BOTTOMS, GROUNDS, resampled, settle_on_field  
 from tarvensim import vsd  # noqa: E402
 
 SIDES = (11, 41, 81)
+STEPPER = pathlib.Path(__file__).resolve().parent / "mujoco_rest.c"
 SOLVERS = {"pgs": vsd.SolverType.PGS, "newton": vsd.SolverType.Newton}
 
 
@@ -38,28 +42,45 @@ def fields():
     return {f"{name.split()[0]} {side} x {side}": resampled(name, side) for name in GROUNDS for side in SIDES}
 
 
+def mujoco(stepper, scene):
+    """MuJoCo's largest speed and spin of the scene's body, sampled as the table's are."""
+    out = subprocess.run([str(stepper), str(scene), "5000", "2500", "10"], capture_output=True, text=True)
+    if out.returncode != 0:
+        return f"; MuJoCo failed: {out.stderr.strip()}"
+    speed, spin = (float(v) for v in out.stdout.split())
+    return f"; MuJoCo {speed:.2e} m/s, {spin:.2e} rad/s"
+
+
 def run(case):
-    shape, name, solver, shift = case
+    shape, name, solver, shift, stepper = case
     with tempfile.TemporaryDirectory() as folder:
-        gaps, speeds, spins = settle_on_field(pathlib.Path(folder), shape, name, fields()[name], SOLVERS[solver], shift)
+        folder = pathlib.Path(folder)
+        gaps, speeds, spins = settle_on_field(folder, shape, name, fields()[name], SOLVERS[solver], shift)
+        reference = mujoco(stepper, folder / "scene.xml") if stepper else ""
     rests = bool(np.all(np.abs(gaps) < 5e-4) and speeds.max() < 1e-3)
     return (f"{'rests' if rests else 'MISS '} {solver:6} {shape:8} on {name}: lowest point"
             f" {gaps.min() * 1e3:.3f} … {gaps.max() * 1e3:.3f} mm, speed ≤ {speeds.max():.2e} m/s,"
-            f" spin ≤ {spins.max():.2e} rad/s"), rests
+            f" spin ≤ {spins.max():.2e} rad/s{reference}"), rests
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--shift", default="0,0", help="DX,DY added to every body's spot (m)")
     parser.add_argument("--jobs", type=int, default=3, help="cases run at once (processes)")
+    parser.add_argument("--mujoco", action="store_true", help="print MuJoCo 2.2.2's speeds beside each case")
     parser.add_argument("words", nargs="*", help="keep the cases naming each of these")
     args = parser.parse_args()
     shift = tuple(float(v) for v in args.shift.split(","))
-    cases = [(shape, name, solver, shift) for shape, name, solver in itertools.product(FLAT_BOTTOMS, fields(), SOLVERS)
-             if all(word in (shape, solver, *name.split()) for word in args.words)]
-    # Spawned, not forked: a forked child must not inherit the engine's worker pool.
-    with ProcessPoolExecutor(args.jobs, mp_context=multiprocessing.get_context("spawn")) as pool:
-        results = list(pool.map(run, cases))
+    with tempfile.TemporaryDirectory() as build:
+        stepper = pathlib.Path(build) / "mujoco_rest" if args.mujoco else None
+        if stepper:
+            subprocess.run(["cc", "-O2", str(STEPPER), "-o", str(stepper), "-lmujoco", "-lm"], check=True)
+        cases = [(shape, name, solver, shift, stepper)
+                 for shape, name, solver in itertools.product(FLAT_BOTTOMS, fields(), SOLVERS)
+                 if all(word in (shape, solver, *name.split()) for word in args.words)]
+        # Spawned, not forked: a forked child must not inherit the engine's worker pool.
+        with ProcessPoolExecutor(args.jobs, mp_context=multiprocessing.get_context("spawn")) as pool:
+            results = list(pool.map(run, cases))
     for line, _ in results:
         print(line)
     print(f"{sum(rests for _, rests in results)} of {len(results)} rest")
