@@ -8,17 +8,10 @@
 
 #include <mujoco/mujoco.h>
 
+#include "mujoco_model.h"
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: %s MODEL.xml STEPS\n", argv[0]);
-    return 2;
-  }
-  char error[1000];
-  mjModel* m = mj_loadXML(argv[1], NULL, error, sizeof error);
-  if (!m) {
-    fprintf(stderr, "%s\n", error);
-    return 1;
-  }
+  mjModel* m = load_model(argc, argv, 2, "MODEL.xml STEPS");
   mjData* d = mj_makeData(m);
   const int steps = atoi(argv[2]);
   const int first = m->njnt > 0 && m->jnt_type[0] == mjJNT_FREE ? 6 : 0;

@@ -7,17 +7,10 @@
 
 #include <mujoco/mujoco.h>
 
+#include "mujoco_model.h"
+
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: %s MODEL.xml STEPS FROM EVERY\n", argv[0]);
-    return 2;
-  }
-  char error[1000];
-  mjModel* m = mj_loadXML(argv[1], NULL, error, sizeof error);
-  if (!m) {
-    fprintf(stderr, "%s\n", error);
-    return 1;
-  }
+  mjModel* m = load_model(argc, argv, 4, "MODEL.xml STEPS FROM EVERY");
   if (m->njnt < 1 || m->jnt_type[0] != mjJNT_FREE) {
     fprintf(stderr, "the first joint is not a free joint\n");
     mj_deleteModel(m);
