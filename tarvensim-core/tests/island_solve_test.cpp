@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "tarven_testing/fault_message.hpp"
+#include "tarven_testing/forked_child.hpp"
+#include "tarven_utils/thread_pool.hpp"
 #include "island_fixtures.hpp"
 #include "island_reference.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"
@@ -288,6 +291,33 @@ TEST(IslandSolveTest, IslandsRunOnThePoolOnlyAboveTheCostThreshold) {
     for (const IslandSolveResult& result : system.results)
       EXPECT_EQ(result.thread_id != caller, c.on_pool) << system.prefix_cost_sums.back();
   }
+}
+
+// A pool of one worker would run the pieces one after another while the caller waits:
+// the islands stay on the calling thread, with the bits the pool gives. In a child
+// process, whose first use of the pool may choose its size.
+TEST(IslandSolveTest, APoolOfOneWorkerLeavesIslandsAboveTheThresholdOnTheCallingThread) {
+  if (const char* why = fork_beside_threads_unsound()) GTEST_SKIP() << why;
+  const HandBuiltWorld world = many_islands(40, 16);
+  const SolverParams params = params_for(SolverType::PGS, SolverBackend::Dense, 30);
+  const IslandedDynamicSystem on_pool = solved(world, params);
+  const std::string report = in_forked_child([&]() -> std::string {
+    if (!tarven_utils::thread_pool::init({.num_threads = 1, .core_ids = std::nullopt})) return "init refused";
+    const std::uint64_t caller = tarvensim_core::algorithm::impulse_method::current_thread_id();
+    const IslandedDynamicSystem alone = solved(world, params);
+    if (alone.prefix_cost_sums.back() <= 10000.0) return "under the threshold";
+    for (const IslandSolveResult& result : alone.results) {
+      if (result.thread_id != caller) return "an island ran on the pool";
+    }
+    if (alone.v != on_pool.v || alone.lambda != on_pool.lambda || alone.eq_lambda != on_pool.eq_lambda) {
+      return "other bits than the pool's";
+    }
+    return "";
+  });
+  EXPECT_EQ(report, "");
+  // The same islands go to a pool of several workers.
+  const std::uint64_t caller = tarvensim_core::algorithm::impulse_method::current_thread_id();
+  EXPECT_TRUE(std::ranges::any_of(on_pool.results, [&](const IslandSolveResult& r) { return r.thread_id != caller; }));
 }
 
 TEST(IslandSolveTest, PsorRelaxationMustLieInZeroToTwoOnTheDenseBackend) {
