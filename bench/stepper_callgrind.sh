@@ -8,7 +8,10 @@
 # MODULE_DIR holds the tarvensim module (default build/python); TARVEN_BENCH_SOLVER names
 # a solver type to use instead of the model's own; TARVEN_BENCH_NUDGE=DOF:CHANGE adds CHANGE
 # to that DOF's starting velocity, for a chaotic model's figures over several nearby starts.
-# `stepper_callgrind` prints the folder that holds callgrind.out.
+# `stepper_callgrind` prints the folder that holds callgrind.out. The pool has one worker, so
+# that the step's every part runs on the calling thread, which alone is collected: on a pool
+# of several, a world's islands may be solved on workers, and their solve would go uncounted
+# (as it did for a module from before a pool of one worker kept them on the caller).
 count_name=STEPS
 source "$(dirname "${BASH_SOURCE[0]}")/callgrind_module.sh" "$@"
 steps="$count"
@@ -25,6 +28,7 @@ import os
 import numpy as np
 import tarvensim
 from tarvensim import vsd
+tarvensim.init_thread_pool(1)
 solver = os.environ.get("TARVEN_BENCH_SOLVER")
 if solver:
     world = vsd._from_mjcf_urdf_file(sys.argv[1])

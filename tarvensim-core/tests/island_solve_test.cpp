@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "tarven_testing/fault_message.hpp"
+#include "tarven_testing/forked_child.hpp"
+#include "tarven_utils/thread_pool.hpp"
 #include "island_fixtures.hpp"
 #include "island_reference.hpp"
 #include "tarven_utils/mem/mem_pool.hpp"
@@ -277,6 +280,8 @@ TEST(IslandSolveTest, IslandsRunOnThePoolOnlyAboveTheCostThreshold) {
   };
   const Case cases[] = {{{50, 50}, false}, {{50, 51}, true}, {{200}, false}, {{200, 20}, false}, {{200, 50}, true}};
   const std::uint64_t caller = tarvensim_core::algorithm::impulse_method::current_thread_id();
+  // A process on one core has a pool of one worker, which takes no islands (below).
+  const bool pool_shares = tarven_utils::thread_pool::native::thread_pool().num_threads() >= 2;
   for (const Case& c : cases) {
     HandBuiltWorld world;
     for (std::uint64_t n : c.island_dofs) {
@@ -286,8 +291,37 @@ TEST(IslandSolveTest, IslandsRunOnThePoolOnlyAboveTheCostThreshold) {
     }
     const IslandedDynamicSystem system = solved(world, params_for(SolverType::PGS, SolverBackend::Auto, 5));
     for (const IslandSolveResult& result : system.results)
-      EXPECT_EQ(result.thread_id != caller, c.on_pool) << system.prefix_cost_sums.back();
+      EXPECT_EQ(result.thread_id != caller, c.on_pool && pool_shares) << system.prefix_cost_sums.back();
   }
+}
+
+// A pool of one worker would run the pieces one after another while the caller waits:
+// islands above the threshold stay on the calling thread, and a pool of two shares them
+// out, with the same bits either way. Each pool is made in a child process, whose first
+// use of the pool may choose its size.
+TEST(IslandSolveTest, APoolOfOneWorkerLeavesIslandsAboveTheThresholdOnTheCallingThread) {
+  if (const char* why = fork_beside_threads_unsound()) GTEST_SKIP() << why;
+  const HandBuiltWorld world = many_islands(40, 16);
+  const SolverParams params = params_for(SolverType::PGS, SolverBackend::Dense, 30);
+  const IslandedDynamicSystem reference = solved(world, params);
+  ASSERT_GT(reference.prefix_cost_sums.back(), 10000.0);
+  const auto with_pool_of = [&](std::size_t workers) {
+    return in_forked_child([&]() -> std::string {
+      if (!tarven_utils::thread_pool::init({.num_threads = workers, .core_ids = std::nullopt})) return "init refused";
+      const std::uint64_t caller = tarvensim_core::algorithm::impulse_method::current_thread_id();
+      const IslandedDynamicSystem system = solved(world, params);
+      const bool on_caller = std::ranges::all_of(system.results, [&](const IslandSolveResult& r) {
+        return r.thread_id == caller;
+      });
+      if (on_caller != (workers == 1)) return on_caller ? "every island on the caller" : "an island on the pool";
+      if (system.v != reference.v || system.lambda != reference.lambda || system.eq_lambda != reference.eq_lambda) {
+        return "other bits";
+      }
+      return "";
+    });
+  };
+  EXPECT_EQ(with_pool_of(1), "");
+  EXPECT_EQ(with_pool_of(2), "");
 }
 
 TEST(IslandSolveTest, PsorRelaxationMustLieInZeroToTwoOnTheDenseBackend) {

@@ -35,6 +35,11 @@ double fill_prefix_cost_sums(std::span<const IslandPartition> partitions, std::v
   return largest;
 }
 
+/// Whether the shared pool can run two pieces at once. A pool of one worker (a process
+/// pinned to one core) runs them one after another: handing them over would only add
+/// the round trip, the caller waiting while the worker solves what it would have.
+bool pool_runs_pieces_side_by_side() { return tarven_utils::thread_pool::native::thread_pool().num_threads() >= 2; }
+
 /// Runs the pieces of `task` by fork–join on the shared worker pool, each on the
 /// object pools of the thread that runs it.
 void solve_on_pool(ParallelTask task, const SolverParams& params) {
@@ -92,7 +97,8 @@ void IslandedDynamicSystem::solve(const SolverParams& params, SolveReport* repor
   }
   const double largest = fill_prefix_cost_sums(partitions, prefix_cost_sums);
   const double total = prefix_cost_sums.back();
-  const bool parallel = total > kParallelCostThreshold && partitions.size() >= 2 && total - largest >= kMinSideCost;
+  const bool parallel = total > kParallelCostThreshold && partitions.size() >= 2 && total - largest >= kMinSideCost &&
+                        pool_runs_pieces_side_by_side();
   ParallelTask task(*this);
   if (parallel) {
     solve_on_pool(std::move(task), params);
