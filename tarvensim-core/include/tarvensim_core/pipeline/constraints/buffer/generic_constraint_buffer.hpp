@@ -111,9 +111,9 @@ public:
 
   /// `push` of the entries (columns[k], entry_values[k]), with the same row and faults,
   /// for a writer that holds its rows' columns and values in two arrays (one row
-  /// source type, so that the appends inline once; forced, as GCC left its two passes
-  /// over the values a call per contact row). `entry_values` holds columns.size() values.
-  [[gnu::always_inline]] std::pair<bool, std::uint64_t> push_entries(std::span<const std::uint64_t> columns,
+  /// source type, so that the appends inline once). `entry_values` holds
+  /// columns.size() values.
+  std::pair<bool, std::uint64_t> push_entries(std::span<const std::uint64_t> columns,
                                               std::span<const float> entry_values, const P& row_params,
                                               float initial_impulse) {
     const std::size_t first = values.size();
