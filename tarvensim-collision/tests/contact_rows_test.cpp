@@ -89,7 +89,7 @@ TEST(ContactRows, AChainDofBeyondTheWorldAxesFaults) {
 // on two separate chains (DOFs 0 … 5 and 6 … 11). Every sliding row (normal and
 // friction) along u has as columns the two chains' DOFs ascending, each entry
 // axis · (its chain's side of the row), u · (ṗ_b(y) − ṗ_a(x)), bit for bit, and
-// those zero to the row's rounding dropped: the normal row at x = p and y = q = p + n·depth, a
+// those at or below 1e-4 dropped: the normal row at x = p and y = q = p + n·depth, a
 // friction row between the boxes at their middle x = y = p + n·depth/2 (one point, so
 // that it leaves no moment), one against the ground at the box's own point.
 TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
@@ -126,10 +126,7 @@ TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
         for (const std::uint64_t dof : chains.of(c.link_a)) expected.emplace_back(dof, axis_dot(axes, dof, side_a));
         for (const std::uint64_t dof : chains.of(c.link_b)) expected.emplace_back(dof, axis_dot(axes, dof, side_b));
         std::ranges::sort(expected);
-        float largest = 0.0f;
-        for (const auto& entry : expected) largest = std::max(largest, std::fabs(entry.second));
-        const float floor = UnilateralBuffer::entry_floor(largest);
-        std::erase_if(expected, [floor](const auto& entry) { return std::fabs(entry.second) <= floor; });
+        std::erase_if(expected, [](const auto& entry) { return std::fabs(entry.second) <= 1e-4f; });
         const auto columns = unilateral.row_columns(row.row);
         const auto values = unilateral.row_values(row.row);
         ASSERT_EQ(columns.size(), expected.size()) << lower_first << " row " << row.row;

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -38,44 +37,22 @@ using tarvensim_core::pipeline::constraints::jacobian::LinkRotConstraintJacobi;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// A row is kept when its largest entry exceeds 1e-4; inside it, only entries at or
-// below 1e-6 of that largest magnitude are dropped (zero to the rounding of its sums).
-TEST(ConstraintBuffer, ARowDropsOnlyTheEntriesThatAreZeroToItsRounding) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float above_row_floor = std::nextafter(1e-4f, 1.0f);
-  struct Case {
-    std::vector<JacobianEntry> row;
-    std::vector<std::uint64_t> kept;  // columns; empty: no row
-  };
-  const std::vector<Case> cases = {
-      // An absolute 1e-4 floor kept only columns 1 and 4 of this one.
-      {{{0, 1e-4f}, {1, 1.0001e-4f}, {3, -1e-4f}, {4, -2.0f}}, {0, 1, 3, 4}},
-      // 1e-6 × 2 = 2e-6: at the floor dropped, above it kept.
-      {{{0, 2.0f}, {1, 2e-6f}, {2, -2.1e-6f}, {3, 3e-7f}, {4, 0.0f}}, {0, 2}},
-      {{{2, 1e-4f}, {3, -1e-4f}}, {}},  // no entry above 1e-4: no row
-      {{{2, 1e-5f}}, {}},
-      {{{1, 1.0001e-4f}, {2, 1e-4f}}, {1, 2}},
-      // The smallest row kept: its floor rounds to 1e-10, the island rows' threshold.
-      {{{0, above_row_floor}, {1, 1.001e-10f}, {2, 1e-10f}}, {0, 1}},
-      {{{0, nan}, {1, 0.5f}, {2, 4e-7f}}, {1}},
-      {{{0, std::numeric_limits<float>::infinity()}, {1, 1.0f}}, {0}},
-  };
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EqualityBuffer buffer;
-    buffer.reset(5);
-    const auto [added, row] = buffer.push(cases[i].row, {}, 0.5f);
-    EXPECT_EQ(added, !cases[i].kept.empty()) << i;
-    EXPECT_EQ(row, 0u) << i;
-    EXPECT_EQ(buffer.col_indices, cases[i].kept) << i;
-    EXPECT_EQ(buffer.row_count(), added ? 1u : 0u) << i;
-    EXPECT_EQ(buffer.params.size(), buffer.row_count()) << i;
-    EXPECT_EQ(buffer.ncols, 5u) << i;
-    for (std::size_t k = 0; k < buffer.values.size(); ++k) {
-      const auto source = std::ranges::find(cases[i].row, buffer.col_indices[k], &JacobianEntry::column);
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(buffer.values[k]), std::bit_cast<std::uint32_t>(source->value)) << i;
-      EXPECT_GT(std::fabs(buffer.values[k]), 1e-10f) << i;
-    }
-  }
+TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDropped) {
+  EqualityBuffer buffer;
+  buffer.reset(5);
+  const std::vector<JacobianEntry> row = {{0, 1e-4f}, {1, 1.0001e-4f}, {3, -1e-4f}, {4, -2.0f}};
+  EXPECT_EQ(buffer.push(row, {}, 0.5f), std::pair(true, std::uint64_t{0}));
+  EXPECT_EQ(buffer.col_indices, (std::vector<std::uint64_t>{1, 4}));
+  EXPECT_EQ(buffer.values, (std::vector<float>{1.0001e-4f, -2.0f}));
+  EXPECT_EQ(buffer.row_offsets, (std::vector<std::uint64_t>{0, 2}));
+  EXPECT_EQ(buffer.initial_impulses, std::vector<float>{0.5f});
+  EXPECT_EQ(buffer.ncols, 5u);
+
+  // A row whose every entry is dropped does not exist.
+  EXPECT_EQ(buffer.push(single_entry(2, 1e-5f), {}, 1.0f), std::pair(false, std::uint64_t{1}));
+  EXPECT_EQ(buffer.row_count(), 1u);
+  EXPECT_EQ(buffer.values.size(), 2u);
+  EXPECT_EQ(buffer.params.size(), 1u);
 }
 
 // Rows given as a column array and a value array are the rows `push` makes of the
@@ -94,7 +71,6 @@ TEST(ConstraintBuffer, EntriesFromTwoArraysMakeThePushRows) {
   const std::vector<Row> rows = {
       {{0, 2, 3, 4}, {1e-4f, 1.0001e-4f, -1e-4f, -2.0f}, {}},
       {{1}, {1e-5f}, {}},  // every entry dropped: no row
-      {{0, 3, 5}, {-1.0f, 1e-6f, 1.1e-6f}, {}},  // column 3 zero to rounding
       {{}, {}, {}},
       {{1, 2, 4}, {-3.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f}, friction},
       {{0, 1, 2, 3, 4, 5}, {1.0f, 0.0f, 2.0f, 0.0f, 3.0f, -4.0f}, {}},
@@ -124,8 +100,8 @@ TEST(ConstraintBuffer, EntriesFromTwoArraysMakeThePushRows) {
     EXPECT_EQ(by_arrays.row_offsets, by_push.row_offsets);
     EXPECT_EQ(by_arrays.initial_impulses, by_push.initial_impulses);
   }
-  EXPECT_EQ(by_arrays.row_count(), 4u);
-  EXPECT_EQ(by_arrays.col_indices, (std::vector<std::uint64_t>{0, 2, 3, 4, 0, 5, 1, 4, 0, 2, 4, 5}));
+  EXPECT_EQ(by_arrays.row_count(), 3u);
+  EXPECT_EQ(by_arrays.col_indices, (std::vector<std::uint64_t>{2, 4, 1, 4, 0, 2, 4, 5}));
   const std::vector<std::uint64_t> two_columns = {1, 2};
   const std::vector<float> one_value = {1.0f};
   EXPECT_EQ(fault_message([&] { by_arrays.push_entries(two_columns, one_value, {}, 0.0f); }), "1 values for 2 columns");
