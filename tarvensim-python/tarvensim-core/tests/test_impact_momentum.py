@@ -11,7 +11,10 @@ frictional sphere at 1 ms (8.5e-5): a row keeps only coefficients above 1e-4 in 
 a turning DOF's coefficient that falls below it (a lever arm along the friction direction's
 small part) takes its moment with it (kept down to 1e-9, the same impulses hold L to 7e-6).
 The position update in single precision moves L by up to 7e-5 at 1 ms (a body flying free,
-no contact at all, already by 1.4e-5) and by about 1e-5 at the longer steps."""
+no contact at all, already by 1.4e-5) and by about 1e-5 at the longer steps. That is the float
+storage of x: each step rounds every coordinate to its nearest float, a random walk of half an
+ulp of |x| whose Δx × v is 1.1–1.3e-5 for the box under PGS at 1 ms and 5 ms; the update
+evaluated in double precision stores the same floats."""
 
 import numpy as np
 import pytest
@@ -73,6 +76,12 @@ def momenta(model, data, target):
     return (MASSES * np.cross(x, v)).sum(0) + spins.sum(0), (MASSES * v).sum(0)
 
 
+# |ΔL|/|L0| is 1e-5 or less but where the entry floor drops a lever arm (the sphere at 1 ms,
+# 8.5e-5) and where the float positions' rounding alone is about that much (1.2–1.4e-5).
+TOTAL_BOUNDS = {("sphere", "PGS", 0.001): 1e-4, ("sphere", "Newton", 0.001): 1e-4,
+                ("box", "PGS", 0.001): 2e-5, ("box", "PGS", 0.005): 2e-5}
+
+
 @pytest.mark.parametrize("dt", [0.001, 0.005, 0.01])
 @pytest.mark.parametrize("solver", ["PGS", "Newton"])
 @pytest.mark.parametrize("target", ["sphere", "box"])
@@ -92,7 +101,7 @@ def test_a_frictional_off_centre_impact_keeps_the_momenta(target, solver, dt):
     # It struck and slid: B's spin changed, and A left the line it came on.
     assert np.linalg.norm(np.asarray(model.get_link_angular_velocities(data))[-1] - B_SPIN[target]) > 0.1
     assert abs(np.asarray(model.get_link_linear_velocities(data))[-2][1]) > 0.1
-    assert worst_l < 1e-4
+    assert worst_l < TOTAL_BOUNDS.get((target, solver, dt), 1e-5)
     assert worst_p < 1e-5
 
 
