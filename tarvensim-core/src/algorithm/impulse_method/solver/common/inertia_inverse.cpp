@@ -184,8 +184,10 @@ std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
     auto record = ObjectPools::take<SmallBlockInverse>(pools);
     const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
                                     Eigen::OuterStride<>(block.outerStride()));
-    outcome = record->holds(source, block_parents) ? record->replay(block, raises)
-                                                   : invert_block_once(block, pools, block_parents, raises, &*record);
+    outcome = record->holds(source, block_parents)
+                  ? record->replay(block, raises)
+                  : invert_block_once(block, pools, block_parents, raises,
+                                      record->renews_on_miss() ? &*record : nullptr);
   } else {
     outcome = invert_block_once(block, pools, block_parents, raises, nullptr);
   }

@@ -7,8 +7,8 @@
 // sphere, a box at rest): its LᵀL factor and inverse, some 1,200 instructions for
 // six rows, are then what the last step found. The record is keyed by the block's
 // every bit and its elimination tree, so that a hit is the inversion's own result
-// whatever world, model copy or thread made it, and a miss costs the compare and the
-// record's copy.
+// whatever world, model copy or thread made it. A miss costs the compare, and the
+// record's copy when it renews the record.
 
 #include <algorithm>
 #include <array>
@@ -37,6 +37,11 @@ public:
     bool shifted;
   };
 
+  /// A record that keeps missing (a thread inverting the blocks of many bodies in
+  /// turn) is renewed on every kRenewEvery-th miss only: the other misses cost the
+  /// compare alone.
+  static constexpr std::uint32_t kRenewEvery = 16;
+
   /// Whether `block` (with elimination tree `parents`) is the recorded block, bit for bit.
   bool holds(algebra_sparse::DMatrixView<float> block, std::span<const std::uint64_t> parents) const {
     const auto d = static_cast<std::size_t>(block.rows());
@@ -50,6 +55,9 @@ public:
     });
     return differ == 0;
   }
+
+  /// Whether a block that missed the record becomes the next one (`begin`, `keep_result`).
+  bool renews_on_miss() { return misses_++ % kRenewEvery == 0; }
 
   /// Forgets the record and keeps `block` and `parents` as the key of the next one
   /// (`keep_result`); `block` must have at most kMaxRows rows. Until then the record
@@ -78,7 +86,8 @@ public:
 
   /// Writes the recorded inverse into `block`, and into `raises` (when not empty) the
   /// rows the inversion reported; returns the outcome. Only after `holds(block, …)`.
-  Outcome replay(algebra_sparse::DMatrixViewMut<float> block, std::span<float> raises) const {
+  Outcome replay(algebra_sparse::DMatrixViewMut<float> block, std::span<float> raises) {
+    misses_ = 0;
     const std::size_t d = rows_;
     if (block.outerStride() == block.rows()) {
       std::copy_n(inverse_.data(), d * d, block.data());
@@ -112,6 +121,8 @@ private:
   }
 
   bool valid_ = false;
+  /// Misses since the last hit.
+  std::uint32_t misses_ = 0;
   std::size_t rows_ = 0;
   std::array<std::uint64_t, kMaxRows> parents_{};
   std::array<float, kMaxRows * kMaxRows> values_{};
