@@ -184,10 +184,13 @@ std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
     auto record = ObjectPools::take<SmallBlockInverse>(pools);
     const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
                                     Eigen::OuterStride<>(block.outerStride()));
-    outcome = record->holds(source, block_parents)
-                  ? record->replay(block, raises)
-                  : invert_block_once(block, pools, block_parents, raises,
-                                      record->renews_on_miss() ? &*record : nullptr);
+    const bool looks = record->looks();
+    if (looks && record->holds(source, block_parents)) {
+      outcome = record->replay(block, raises);
+    } else {
+      record->missed();
+      outcome = invert_block_once(block, pools, block_parents, raises, looks ? &*record : nullptr);
+    }
   } else {
     outcome = invert_block_once(block, pools, block_parents, raises, nullptr);
   }

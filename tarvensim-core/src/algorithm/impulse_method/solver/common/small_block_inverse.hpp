@@ -7,8 +7,8 @@
 // sphere, a box at rest): its LᵀL factor and inverse, some 1,200 instructions for
 // six rows, are then what the last step found. The record is keyed by the block's
 // every bit and its elimination tree, so that a hit is the inversion's own result
-// whatever world, model copy or thread made it. A miss costs the compare, and the
-// record's copy when it renews the record.
+// whatever world, model copy or thread made it. A miss costs the compare and the
+// record's copy, and a record that keeps missing is looked at now and then only.
 
 #include <algorithm>
 #include <array>
@@ -38,9 +38,16 @@ public:
   };
 
   /// A record that keeps missing (a thread inverting the blocks of many bodies in
-  /// turn) is renewed on every kRenewEvery-th miss only: the other misses cost the
-  /// compare alone.
-  static constexpr std::uint32_t kRenewEvery = 16;
+  /// turn, or of a body that turns) is compared with every kLookEvery-th block only:
+  /// the other blocks cost a count.
+  static constexpr std::uint64_t kLookEvery = 16;
+
+  /// Whether the next block is compared with the record, and renews it when it is not
+  /// the recorded one: after a hit or a single miss, then every kLookEvery-th block.
+  bool looks() const { return misses_ < 2 || misses_ % kLookEvery == 0; }
+
+  /// Counts a block that was not the recorded one.
+  void missed() { ++misses_; }
 
   /// Whether `block` (with elimination tree `parents`) is the recorded block, bit for bit.
   bool holds(algebra_sparse::DMatrixView<float> block, std::span<const std::uint64_t> parents) const {
@@ -55,9 +62,6 @@ public:
     });
     return differ == 0;
   }
-
-  /// Whether a block that missed the record becomes the next one (`begin`, `keep_result`).
-  bool renews_on_miss() { return misses_++ % kRenewEvery == 0; }
 
   /// Forgets the record and keeps `block` and `parents` as the key of the next one
   /// (`keep_result`); `block` must have at most kMaxRows rows. Until then the record
@@ -121,8 +125,8 @@ private:
   }
 
   bool valid_ = false;
-  /// Misses since the last hit.
-  std::uint32_t misses_ = 0;
+  /// Blocks since the last hit that were not the recorded one.
+  std::uint64_t misses_ = 0;
   std::size_t rows_ = 0;
   std::array<std::uint64_t, kMaxRows> parents_{};
   std::array<float, kMaxRows * kMaxRows> values_{};
