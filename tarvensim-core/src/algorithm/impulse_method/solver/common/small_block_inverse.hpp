@@ -2,10 +2,9 @@
 
 // The last small inertia block a thread inverted, with what its inversion gave.
 //
-// A free body's block is the same from step to step while the body keeps its
-// orientation, or for any orientation where its inertia is isotropic (a resting
-// sphere, a box at rest): its LᵀL factor and inverse, some 1,200 instructions for
-// six rows, are then what the last step found. The record is keyed by the block's
+// A free body's block is the same, bit for bit, from step to step while the body
+// does not turn (a sphere or a box at rest): its LᵀL factor and inverse, some 1,200
+// instructions for six rows, are then what the last step found. The record is keyed by the block's
 // every bit and its elimination tree, so that a hit is the inversion's own result
 // whatever world, model copy or thread made it. A miss costs the compare and the
 // record's copy, and a record that keeps missing is looked at now and then only.
