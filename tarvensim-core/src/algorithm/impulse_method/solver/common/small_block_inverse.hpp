@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include <fmt/core.h>
@@ -52,14 +52,15 @@ public:
   bool holds(algebra_sparse::DMatrixView<float> block, std::span<const std::uint64_t> parents) const {
     const auto d = static_cast<std::size_t>(block.rows());
     if (!valid_ || d != rows_ || parents.size() != d) return false;
-    // Differences gathered without a branch an entry, so that the compare runs in packets.
-    std::uint64_t differ = 0;
-    for (std::size_t k = 0; k < d; ++k) differ |= parents[k] ^ parents_[k];
+    // One compare of each array where the block's columns lie back to back (a block of
+    // a block-diagonal store): a call of the library's compare per column cost more
+    // than the compare.
+    if (std::memcmp(parents.data(), parents_.data(), d * sizeof(std::uint64_t)) != 0) return false;
+    bool same = true;
     for_each_column(block, [&](const float* column, std::size_t start, std::size_t count) {
-      for (std::size_t k = 0; k < count; ++k)
-        differ |= std::bit_cast<std::uint32_t>(column[k]) ^ std::bit_cast<std::uint32_t>(values_[start + k]);
+      same = same && std::memcmp(column, &values_[start], count * sizeof(float)) == 0;
     });
-    return differ == 0;
+    return same;
   }
 
   /// Forgets the record and keeps `block` and `parents` as the key of the next one
