@@ -91,6 +91,23 @@ TEST(UnionStage, UncoupledArticulationsAreOneIslandEach) {
   EXPECT_EQ(h.dof_to_local, (std::vector<std::uint64_t>{0, 1, 0, 0}));
 }
 
+TEST(UnionStage, OneArticulationIsOneIslandOfOneGroupWhateverIsCoupled) {
+  for (const bool coupled : {false, true}) {
+    SCOPED_TRACE(coupled);
+    Model model = scene_model(hinge_scene(pendulum_link(), pendulum_link(1)), Options{});
+    if (coupled) {
+      add_constraint_plugin(model,
+                            std::make_unique<LinkCoupling>(std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 2}}));
+      add_damping_plugin(
+          model, std::make_unique<DofPairDamper>(std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 1}}, 1.0f));
+    }
+    const ConstraintIslandHierarchy h = union_of(model);
+    EXPECT_EQ(layout_of(h), (Layout{{{0}}, {{2}}}));
+    EXPECT_EQ(h.total_block_size, 4u);
+    EXPECT_EQ(h.dof_to_local, (std::vector<std::uint64_t>{0, 1}));
+  }
+}
+
 TEST(UnionStage, ASceneWithoutArticulationsHasAnEmptyHierarchy) {
   Model model = scene_model(finished(LowPhySceneBuilder{Options{}}), Options{});
   const ConstraintIslandHierarchy h = union_of(model);

@@ -54,8 +54,6 @@ void collect_keys(ConstraintData& data, std::vector<HierarchicalKey>& keys) {
 
 void UnionStage::run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell&) const {
   const auto& scene = query::query<const model::scene::LowPhyScene&>(ctx.model.store());
-  const auto& constraint_plugins = query::query<const ConstraintPluginSet&>(ctx.model.store());
-  const auto& damping_plugins = query::query<const ImplicitDampingForcePluginSet&>(ctx.model.store());
   ctx.pipeline_data.ensure<ConstraintData>();
   auto& hierarchy = ctx.pipeline_data.ensure<ConstraintIslandHierarchy>();
 
@@ -65,8 +63,14 @@ void UnionStage::run_with_mems(StepContext ctx, tarven_utils::mem::object::Objec
   data->island_forest.reset(n);
   data->group_forest.reset(n);
 
-  UnionContext union_ctx{ctx.model, ctx.world, ctx.pipeline_data, *data};
-  unite_coupled(union_ctx, constraint_plugins, damping_plugins);
+  // With at most one articulation every union joins it to itself: the forests stay as
+  // reset whatever the plug-ins couple, so neither they nor their sets are asked.
+  if (n > 1) {
+    const auto& [constraint_plugins, damping_plugins] =
+        query::query<const ConstraintPluginSet&, const ImplicitDampingForcePluginSet&>(ctx.model.store());
+    UnionContext union_ctx{ctx.model, ctx.world, ctx.pipeline_data, *data};
+    unite_coupled(union_ctx, constraint_plugins, damping_plugins);
+  }
 
   collect_keys(*data, data->union_keys);
   hierarchy.rebuild(ctx.model, data->union_keys);

@@ -12,7 +12,9 @@ namespace tarvensim_core::pipeline::union_ {
 /// `disable_constraints`), every active implicit-damping plug-in those its
 /// dampers couple (unless `disable_damping`); the articulations, keyed by
 /// (island root, group root, index) and sorted, then lay out the step's
-/// `ConstraintIslandHierarchy`. Runs after `ComputeDofWorldAxes`.
+/// `ConstraintIslandHierarchy`. A world of at most one articulation asks no plug-in:
+/// its one island and group are the same whatever they couple. Runs after
+/// `ComputeDofWorldAxes`.
 struct UnionStage {
   void run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };

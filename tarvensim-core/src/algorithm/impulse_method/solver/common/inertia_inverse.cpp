@@ -12,6 +12,7 @@
 #include "algebra_sparse/factorization/pivot_floor.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
+#include "algorithm/impulse_method/solver/common/small_block_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
@@ -141,25 +142,60 @@ void note(std::uint64_t& first, std::uint64_t block_first, std::uint64_t raised)
 /// `row` as a raised DOF (kNoRow: none).
 SingularDof raised_dof(std::uint64_t row) { return row == kNoRow ? SingularDof() : SingularDof(row); }
 
-/// `invert_inertia_matrix2`, its first raised row as an index (kNoRow: none): one word,
-/// which the block's callback hands back whole.
-std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
-                           std::span<const std::uint64_t> block_parents, std::span<float> raises, bool* shifted_block) {
-  return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> std::uint64_t {
+/// The block inverted in place: its first raised row as an index (kNoRow: none) and
+/// whether it went through `ShiftedDoubleLtl`; `raises` as `invert_inertia_matrix2`'s.
+/// With `record`, the record is begun before and kept after (see SmallBlockInverse).
+SmallBlockInverse::Outcome invert_block_once(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
+                                             std::span<const std::uint64_t> block_parents, std::span<float> raises,
+                                             SmallBlockInverse* record) {
+  return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> SmallBlockInverse::Outcome {
     const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
                                     Eigen::OuterStride<>(block.outerStride()));
+    if (record != nullptr) record->begin(source, block_parents);
     Factorization floored = factorize(source, scratch, block_parents);
     if (lost_precision(source, scratch)) {
       const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors, pools);
       shifted.inverse_to(block, pools);
       if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
-      if (shifted_block != nullptr) *shifted_block = true;
-      return shifted.first_raised().value_or(kNoRow);
+      const SmallBlockInverse::Outcome outcome{shifted.first_raised().value_or(kNoRow), true};
+      if (record != nullptr) {
+        // The raises as the caller's rows receive them, in single precision.
+        std::array<float, SmallBlockInverse::kMaxRows> added{};
+        std::copy(shifted.added().begin(), shifted.added().end(), added.begin());
+        record->keep_result(source, std::span(added).first(shifted.added().size()), outcome);
+      }
+      return outcome;
     }
     report_raises(raises, scratch);
     std::move(floored->factorization).inverse_to(block);
-    return floored->first_raised.value_or(kNoRow);
+    const SmallBlockInverse::Outcome outcome{floored->first_raised.value_or(kNoRow), false};
+    if (record != nullptr) record->keep_result(source, scratch.raises, outcome);
+    return outcome;
   });
+}
+
+/// `invert_inertia_matrix2`, its first raised row as an index (kNoRow: none): one word,
+/// which the block's callback hands back whole. A small block equal, bit for bit, to the
+/// last one this thread inverted takes that inversion's result.
+std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
+                           std::span<const std::uint64_t> block_parents, std::span<float> raises, bool* shifted_block) {
+  SmallBlockInverse::Outcome outcome;
+  if (static_cast<std::size_t>(block.rows()) <= SmallBlockInverse::kMaxRows) {
+    auto record = ObjectPools::take<SmallBlockInverse>(pools);
+    const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
+                                    Eigen::OuterStride<>(block.outerStride()));
+    const bool looks = record->looks();
+    if (looks && record->holds(source, block_parents)) {
+      outcome = record->replay(block, raises);
+    } else {
+      record->missed();
+      outcome = invert_block_once(block, pools, block_parents, raises, looks ? &*record : nullptr);
+    }
+  } else {
+    outcome = invert_block_once(block, pools, block_parents, raises, nullptr);
+  }
+  if (outcome.shifted && shifted_block != nullptr) *shifted_block = true;
+  return outcome.first_raised;
 }
 
 }  // namespace
