@@ -10,6 +10,7 @@
 
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/function_record.hpp"
+#include "binding_kit/unmade_values.hpp"
 
 namespace py = pybind11;
 
@@ -132,6 +133,36 @@ std::string self_message(const FunctionRecord& function, const OverloadRecord& o
                      std::string(py::str(function.scope.attr("__name__"))), Py_TYPE(self)->tp_name);
 }
 
+/// The refusal of an argument whose value no constructor made (unmade_values.hpp), or
+/// empty when there is none: `self` of a method as CPython refuses a method called on an
+/// object it does not apply to, `self` of a property's accessor as not initialized, any
+/// other argument as `extract_instance` refuses it. A constructor's own `self` is unmade
+/// until the constructor succeeds.
+std::string unmade_refusal(const FunctionRecord& function, PyObject* args, PyObject* kwargs) {
+  const OverloadRecord& first = function.overloads.front();
+  const bool accessor = function.scope.is_none();
+  const std::size_t given = static_cast<std::size_t>(PyTuple_GET_SIZE(args));
+  for (std::size_t i = 0; i < given; ++i) {
+    PyObject* value = PyTuple_GET_ITEM(args, i);
+    if (!is_unmade(value)) continue;
+    if (i == 0 && is_constructor(function)) continue;
+    if (i == 0 && accessor) return uninitialized_message(value);
+    if (i == 0 && first.is_method && PyType_Check(function.scope.ptr())) {
+      return fmt::format("descriptor '{}' for '{}' objects doesn't apply to a '{}' object", function.name,
+                         std::string(py::str(function.scope.attr("__name__"))), Py_TYPE(value)->tp_name);
+    }
+    return uninitialized_message(value, parameter_name(first, i));
+  }
+  if (kwargs == nullptr) return {};
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  Py_ssize_t position = 0;
+  while (PyDict_Next(kwargs, &position, &key, &value)) {
+    if (is_unmade(value)) return uninitialized_message(value, message_text(key));
+  }
+  return {};
+}
+
 /// What the function answering in Python's words holds: the record, pybind11's
 /// dispatch and its `self`, and the method definition the function is made from.
 struct PythonWords {
@@ -172,8 +203,8 @@ void reword_refusal(const FunctionRecord& function, PyObject* args, PyObject* kw
 }
 
 /// The refusal of a call that no overload of `function` takes by its arguments' count
-/// and names (the first overload's words), or whose `self` is of another class; empty
-/// when some overload may take it.
+/// and names (the first overload's words), whose `self` is of another class, or that
+/// passes an unmade instance; empty when some overload may take it.
 std::string refusal_before_dispatch(const FunctionRecord& function, PyObject* args, PyObject* kwargs) {
   const OverloadRecord& first = function.overloads.front();
   std::string refusal = arity_message(function, first, args, kwargs);
@@ -181,12 +212,16 @@ std::string refusal_before_dispatch(const FunctionRecord& function, PyObject* ar
     if (arity_message(function, function.overloads[i], args, kwargs).empty()) refusal.clear();
   }
   if (refusal.empty()) refusal = self_message(function, first, args);
+  if (refusal.empty() && any_unmade()) refusal = unmade_refusal(function, args, kwargs);
   return refusal;
 }
 
-/// A call whose arguments do not fit, or whose `self` is of another class, is refused
-/// before pybind11 sees it: pybind11's refusal lists every argument's repr, which a
-/// large or hostile argument makes slow, and which would then be thrown away.
+/// A call whose arguments do not fit, whose `self` is of another class, or that passes an
+/// instance whose value no constructor made, is refused before pybind11 sees it:
+/// pybind11's refusal lists every argument's repr, which a large or hostile argument
+/// makes slow, and which would then be thrown away; its conversion of an unmade instance
+/// would read memory no constructor wrote. A constructor that succeeds marks its `self`
+/// made.
 PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* kwargs) {
   const auto* words = static_cast<const PythonWords*>(PyCapsule_GetPointer(capsule, nullptr));
   if (words == nullptr) return nullptr;
@@ -205,6 +240,7 @@ PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* 
     return nullptr;
   }
   if (result == nullptr && PyErr_ExceptionMatches(PyExc_TypeError)) reword_refusal(function, args, kwargs);
+  if (result != nullptr && is_constructor(function) && PyTuple_GET_SIZE(args) > 0) mark_made(PyTuple_GET_ITEM(args, 0));
   return result;
 }
 

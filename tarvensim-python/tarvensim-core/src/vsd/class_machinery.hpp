@@ -92,7 +92,7 @@ pybind11::handle class_object() {
         create_class<T>(vsd);
         info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
         // A class made on first use, after the module was filled, takes its classes' steps.
-        binding_kit::treat_class_made_later(vsd, reinterpret_cast<PyObject*>(info->type));
+        binding_kit::treat_class_made_later(reinterpret_cast<PyObject*>(info->type));
       } catch (pybind11::error_already_set& error) {
         error.restore();
         PyErr_Print();
@@ -314,6 +314,9 @@ void create_enum_class(pybind11::module_& vsd) {
     return out;
   }();
   auto cls = binding_kit::add_enum_class<E>(vsd, name.c_str(), class_doc<E>(), members, false);
+  // Without weak references an object made by `__new__` alone could not be told unmade
+  // (unmade_values.hpp), and the class makes none from Python anyway.
+  reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_new = &binding_kit::refuse_construction;
   binding_kit::make_final_without_weakrefs(cls);
 }
 
