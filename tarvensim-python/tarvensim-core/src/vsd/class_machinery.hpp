@@ -313,10 +313,11 @@ void create_enum_class(pybind11::module_& vsd) {
     }
     return out;
   }();
-  auto cls = binding_kit::add_enum_class<E>(vsd, name.c_str(), class_doc<E>(), members, false);
-  // Without weak references an object made by `__new__` alone could not be told unmade
-  // (unmade_values.hpp), and the class makes none from Python anyway.
-  reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_new = &binding_kit::refuse_construction;
+  // The class makes no object from Python, and without weak references one made by
+  // `__new__` alone could not be told unmade (unmade_values.hpp): `__new__` refuses.
+  auto setup = [](PyHeapTypeObject* heap_type) { heap_type->ht_type.tp_new = &binding_kit::refuse_construction; };
+  auto cls = binding_kit::add_enum_class<E>(vsd, name.c_str(), class_doc<E>(), members, false,
+                                            pybind11::custom_type_setup(+setup));
   binding_kit::make_final_without_weakrefs(cls);
 }
 
