@@ -169,6 +169,8 @@ struct PythonWords {
   const FunctionRecord* record;
   Dispatch dispatch;
   PyObject* pybind11_self;
+  /// Whether the function is a constructor, which marks its `self` made when it succeeds.
+  bool constructor;
   std::string doc;
   PyMethodDef def;
 };
@@ -240,7 +242,9 @@ PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* 
     return nullptr;
   }
   if (result == nullptr && PyErr_ExceptionMatches(PyExc_TypeError)) reword_refusal(function, args, kwargs);
-  if (result != nullptr && is_constructor(function) && PyTuple_GET_SIZE(args) > 0) mark_made(PyTuple_GET_ITEM(args, 0));
+  if (result != nullptr && words->constructor && PyTuple_GET_SIZE(args) > 0) {
+    mark_made(PyTuple_GET_ITEM(args, 0));
+  }
   return result;
 }
 
@@ -256,7 +260,7 @@ py::object python_words_of(FunctionRecord& record) {
   // Never freed: the function made from it lives as long as the process.
   auto* words = new PythonWords{
       &record, reinterpret_cast<Dispatch>(reinterpret_cast<void (*)()>(PyCFunction_GetFunction(function))),
-      PyCFunction_GetSelf(function), {}, {}};
+      PyCFunction_GetSelf(function), is_constructor(record), {}, {}};
   const py::object doc = record.function.attr("__doc__");
   if (!doc.is_none()) words->doc = py::str(doc);
   words->def = PyMethodDef{record.name.c_str(),
