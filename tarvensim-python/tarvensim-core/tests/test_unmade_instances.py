@@ -89,27 +89,26 @@ def test_every_bound_function_and_property_refuses_every_unmade_instance(run_pyt
     assert classes >= 100 and function_calls >= 100_000 and attribute_calls >= 500
 
 
-class DataWithFinalizer(tarvensim.SceneData):
-    def __del__(self):
-        try:
-            self.dof_pos
-        except TypeError as error:
-            FINALIZED.append(str(error))
-            RESURRECTED.append(self)
-
-
-FINALIZED, RESURRECTED = [], []
-
-
 def test_an_unmade_instance_stays_unmade_in_its_finalizer_and_after_it(pendulum):
     # A collection clears the weak references of a cycle before its finalizers run, which
-    # may use the instance and keep it alive.
+    # may use the instance and keep it alive. (The class is made here: a walk of the
+    # module's subclasses in another test would meet it otherwise.)
+    finalized, resurrected = [], []
+
+    class DataWithFinalizer(tarvensim.SceneData):
+        def __del__(self):
+            try:
+                self.dof_pos
+            except TypeError as error:
+                finalized.append(str(error))
+                resurrected.append(self)
+
     instance = DataWithFinalizer.__new__(DataWithFinalizer)
     instance.cycle = instance
     del instance
     gc.collect()
-    assert FINALIZED == ["'DataWithFinalizer' object is not initialized (no constructor made it)"]
-    kept = RESURRECTED.pop()
+    assert finalized == ["'DataWithFinalizer' object is not initialized (no constructor made it)"]
+    kept = resurrected.pop()
     with pytest.raises(TypeError, match=r"^argument 'data': 'DataWithFinalizer' object is not initialized"):
         pendulum.step(kept)
     del kept.cycle, kept
