@@ -171,9 +171,42 @@ struct PythonWords {
   PyObject* pybind11_self;
   /// Whether the function is a constructor, which marks its `self` made when it succeeds.
   bool constructor;
+  /// The count of positional arguments alone that its one overload certainly takes, and
+  /// the class its `self` must be of (null for a function that is no method); -1 where
+  /// every call is checked.
+  Py_ssize_t plain_count;
+  PyTypeObject* self_class;
   std::string doc;
   PyMethodDef def;
 };
+
+/// `words` for `record`'s function (pybind11's), whose refusals of calls that do not fit
+/// let a call pass plainly when it gives exactly the one overload's parameters by position
+/// and `self` of its class.
+PythonWords* words_for(const FunctionRecord& record, PyObject* function) {
+  const OverloadRecord& first = record.overloads.front();
+  const bool plain = record.overloads.size() == 1 && names_known(first) && first.nargs_pos == first.nargs;
+  const bool method = first.is_method && !is_constructor(record) && PyType_Check(record.scope.ptr());
+  return new PythonWords{&record,
+                         reinterpret_cast<Dispatch>(reinterpret_cast<void (*)()>(PyCFunction_GetFunction(function))),
+                         PyCFunction_GetSelf(function),
+                         is_constructor(record),
+                         plain ? static_cast<Py_ssize_t>(first.nargs) : -1,
+                         method ? reinterpret_cast<PyTypeObject*>(record.scope.ptr()) : nullptr,
+                         {},
+                         {}};
+}
+
+/// Whether the refusals before dispatch certainly let the call pass: it gives exactly the
+/// one overload's parameters by position, `self` of its class, and no unmade instance
+/// lives. The usual call is told so without the count of its arguments.
+bool passes_plainly(const PythonWords& words, PyObject* args, PyObject* kwargs) {
+  if (PyTuple_GET_SIZE(args) != words.plain_count || (kwargs != nullptr && PyDict_GET_SIZE(kwargs) != 0)) {
+    return false;
+  }
+  if (any_unmade()) return false;
+  return words.self_class == nullptr || PyObject_TypeCheck(PyTuple_GET_ITEM(args, 0), words.self_class);
+}
 
 /// Replaces pybind11's refusal, the error now set, by Python's words.
 void reword_refusal(const FunctionRecord& function, PyObject* args, PyObject* kwargs) {
@@ -228,9 +261,11 @@ PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* 
   const auto* words = static_cast<const PythonWords*>(PyCapsule_GetPointer(capsule, nullptr));
   if (words == nullptr) return nullptr;
   const FunctionRecord& function = *words->record;
-  if (const std::string refusal = refusal_before_dispatch(function, args, kwargs); !refusal.empty()) {
-    PyErr_SetString(PyExc_TypeError, refusal.c_str());
-    return nullptr;
+  if (!passes_plainly(*words, args, kwargs)) {
+    if (const std::string refusal = refusal_before_dispatch(function, args, kwargs); !refusal.empty()) {
+      PyErr_SetString(PyExc_TypeError, refusal.c_str());
+      return nullptr;
+    }
   }
   PyObject* result = nullptr;
   try {
@@ -258,9 +293,7 @@ py::object python_words_of(FunctionRecord& record) {
     throw std::logic_error("a recorded function that pybind11 did not make: " + record.name);
   }
   // Never freed: the function made from it lives as long as the process.
-  auto* words = new PythonWords{
-      &record, reinterpret_cast<Dispatch>(reinterpret_cast<void (*)()>(PyCFunction_GetFunction(function))),
-      PyCFunction_GetSelf(function), is_constructor(record), {}, {}};
+  PythonWords* words = words_for(record, function);
   const py::object doc = record.function.attr("__doc__");
   if (!doc.is_none()) words->doc = py::str(doc);
   words->def = PyMethodDef{record.name.c_str(),
