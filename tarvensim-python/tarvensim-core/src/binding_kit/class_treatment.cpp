@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "binding_kit/arity_messages.hpp"
+#include "binding_kit/class_assignment.hpp"
 #include "binding_kit/copy_protocol.hpp"
 #include "binding_kit/module_classes.hpp"
 #include "binding_kit/property_words.hpp"
@@ -25,6 +26,7 @@ void treat_classes(py::module_& module) {
     for (const py::object& cls : classes_of(module, classes_under(base))) use_python_words_in_properties(cls);
   }
   keep_unmade_values(module);
+  refuse_class_assignment(module);
   refuse_copy_protocol(module);
   treated = true;
 }

@@ -3,7 +3,8 @@
 // The kit's last steps on the module's classes, once they are made: calls that do not
 // fit are refused in Python's words (arity_messages.hpp), property accessors included
 // (property_words.hpp), an instance whose value no constructor made converts to nothing
-// (unmade_values.hpp), and the copy protocol is refused (copy_protocol.hpp). A class made on first use after the module was filled
+// (unmade_values.hpp), an instance's class is not replaced (class_assignment.hpp), and the
+// copy protocol is refused (copy_protocol.hpp). A class made on first use after the module was filled
 // (a scene-descriptor class reached only through the attributes that hold its objects)
 // takes the same steps as it is made.
 
