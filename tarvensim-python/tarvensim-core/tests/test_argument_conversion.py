@@ -245,19 +245,14 @@ PICKLE_CHILD = textwrap.dedent("""
     import tarvensim
     from element_scene import ELEMENTS_XML
     from tarvensim.ik import DlsSolver
+    from unmade_walk import own_classes
 
     modules = [tarvensim] + [importlib.import_module("tarvensim." + name)
                              for name in ("coacd", "vsd", "low", "ik", "osc", "planner")]
     # Every class under pybind11's common base once the module is loaded, those in no
     # namespace (nested, or only returned) included, refuses on its own.
     base = tarvensim.SceneModel.__mro__[1]
-    classes, pending = set(), [base]
-    while pending:
-        for cls in pending.pop().__subclasses__():
-            if cls not in classes:
-                classes.add(cls)
-                pending.append(cls)
-    own = [cls for cls in classes if cls.__module__.split(".")[0] == "tarvensim"]
+    own = own_classes()
     for cls in own:
         for name in ("__reduce__", "__reduce_ex__"):
             assert vars(cls)[name].__doc__ == "Refuses: the object cannot be pickled.", (cls, name)

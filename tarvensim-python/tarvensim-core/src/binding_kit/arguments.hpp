@@ -98,6 +98,7 @@ T& extract_instance(pybind11::handle value, std::string_view name);
 }  // namespace tarvensim_python::binding_kit
 
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/unmade_values.hpp"
 
 namespace tarvensim_python::binding_kit {
 
@@ -106,14 +107,9 @@ T* instance_or_null(pybind11::handle value) {
   // T's class, looked up once: a lookup hashes the C++ type's name, a cost every call
   // of a cheap method (a step of one small world) would otherwise pay.
   static PyTypeObject* const type = reinterpret_cast<PyTypeObject*>(pybind11::type::of<T>().ptr());
-  if (!PyObject_TypeCheck(value.ptr(), type)) return nullptr;
-  // A value that no constructor made is refused by the conversion as a reference that
-  // cannot be cast (see refuse_unmade_values), never allocated empty.
-  try {
-    return pybind11::cast<T*>(value);
-  } catch (const pybind11::reference_cast_error&) {
-    return nullptr;
-  }
+  // An instance whose value no constructor made has nothing to convert (unmade_values.hpp).
+  if (!PyObject_TypeCheck(value.ptr(), type) || is_unmade(value.ptr())) return nullptr;
+  return pybind11::cast<T*>(value);
 }
 
 template <class T>

@@ -10,6 +10,7 @@
 
 #include "binding_kit/conversion_error.hpp"
 #include "binding_kit/function_record.hpp"
+#include "binding_kit/unmade_values.hpp"
 
 namespace py = pybind11;
 
@@ -132,15 +133,80 @@ std::string self_message(const FunctionRecord& function, const OverloadRecord& o
                      std::string(py::str(function.scope.attr("__name__"))), Py_TYPE(self)->tp_name);
 }
 
+/// The refusal of an argument whose value no constructor made (unmade_values.hpp), or
+/// empty when there is none: `self` of a method as CPython refuses a method called on an
+/// object it does not apply to, `self` of a property's accessor as not initialized, any
+/// other argument as `extract_instance` refuses it. A constructor's own `self` is unmade
+/// until the constructor succeeds.
+std::string unmade_refusal(const FunctionRecord& function, PyObject* args, PyObject* kwargs) {
+  const OverloadRecord& first = function.overloads.front();
+  const bool accessor = function.scope.is_none();
+  const std::size_t given = static_cast<std::size_t>(PyTuple_GET_SIZE(args));
+  for (std::size_t i = 0; i < given; ++i) {
+    PyObject* value = PyTuple_GET_ITEM(args, i);
+    if (!is_unmade(value)) continue;
+    if (i == 0 && is_constructor(function)) continue;
+    if (i == 0 && accessor) return uninitialized_message(value);
+    if (i == 0 && first.is_method && PyType_Check(function.scope.ptr())) {
+      return fmt::format("descriptor '{}' for '{}' objects doesn't apply to a '{}' object", function.name,
+                         std::string(py::str(function.scope.attr("__name__"))), Py_TYPE(value)->tp_name);
+    }
+    return uninitialized_message(value, parameter_name(first, i));
+  }
+  if (kwargs == nullptr) return {};
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  Py_ssize_t position = 0;
+  while (PyDict_Next(kwargs, &position, &key, &value)) {
+    if (is_unmade(value)) return uninitialized_message(value, message_text(key));
+  }
+  return {};
+}
+
 /// What the function answering in Python's words holds: the record, pybind11's
 /// dispatch and its `self`, and the method definition the function is made from.
 struct PythonWords {
   const FunctionRecord* record;
   Dispatch dispatch;
   PyObject* pybind11_self;
+  /// Whether the function is a constructor, which marks its `self` made when it succeeds.
+  bool constructor;
+  /// The count of positional arguments alone that its one overload certainly takes, and
+  /// the class its `self` must be of (null for a function that is no method); -1 where
+  /// every call is checked.
+  Py_ssize_t plain_count;
+  PyTypeObject* self_class;
   std::string doc;
   PyMethodDef def;
 };
+
+/// `words` for `record`'s function (pybind11's), whose refusals of calls that do not fit
+/// let a call pass plainly when it gives exactly the one overload's parameters by position
+/// and `self` of its class.
+PythonWords* words_for(const FunctionRecord& record, PyObject* function) {
+  const OverloadRecord& first = record.overloads.front();
+  const bool plain = record.overloads.size() == 1 && names_known(first) && first.nargs_pos == first.nargs;
+  const bool method = first.is_method && !is_constructor(record) && PyType_Check(record.scope.ptr());
+  return new PythonWords{&record,
+                         reinterpret_cast<Dispatch>(reinterpret_cast<void (*)()>(PyCFunction_GetFunction(function))),
+                         PyCFunction_GetSelf(function),
+                         is_constructor(record),
+                         plain ? static_cast<Py_ssize_t>(first.nargs) : -1,
+                         method ? reinterpret_cast<PyTypeObject*>(record.scope.ptr()) : nullptr,
+                         {},
+                         {}};
+}
+
+/// Whether the refusals before dispatch certainly let the call pass: it gives exactly the
+/// one overload's parameters by position, `self` of its class, and no unmade instance
+/// lives. The usual call is told so without the count of its arguments.
+bool passes_plainly(const PythonWords& words, PyObject* args, PyObject* kwargs) {
+  if (PyTuple_GET_SIZE(args) != words.plain_count || (kwargs != nullptr && PyDict_GET_SIZE(kwargs) != 0)) {
+    return false;
+  }
+  if (any_unmade()) return false;
+  return words.self_class == nullptr || PyObject_TypeCheck(PyTuple_GET_ITEM(args, 0), words.self_class);
+}
 
 /// Replaces pybind11's refusal, the error now set, by Python's words.
 void reword_refusal(const FunctionRecord& function, PyObject* args, PyObject* kwargs) {
@@ -172,8 +238,8 @@ void reword_refusal(const FunctionRecord& function, PyObject* args, PyObject* kw
 }
 
 /// The refusal of a call that no overload of `function` takes by its arguments' count
-/// and names (the first overload's words), or whose `self` is of another class; empty
-/// when some overload may take it.
+/// and names (the first overload's words), whose `self` is of another class, or that
+/// passes an unmade instance; empty when some overload may take it.
 std::string refusal_before_dispatch(const FunctionRecord& function, PyObject* args, PyObject* kwargs) {
   const OverloadRecord& first = function.overloads.front();
   std::string refusal = arity_message(function, first, args, kwargs);
@@ -181,19 +247,25 @@ std::string refusal_before_dispatch(const FunctionRecord& function, PyObject* ar
     if (arity_message(function, function.overloads[i], args, kwargs).empty()) refusal.clear();
   }
   if (refusal.empty()) refusal = self_message(function, first, args);
+  if (refusal.empty() && any_unmade()) refusal = unmade_refusal(function, args, kwargs);
   return refusal;
 }
 
-/// A call whose arguments do not fit, or whose `self` is of another class, is refused
-/// before pybind11 sees it: pybind11's refusal lists every argument's repr, which a
-/// large or hostile argument makes slow, and which would then be thrown away.
+/// A call whose arguments do not fit, whose `self` is of another class, or that passes an
+/// instance whose value no constructor made, is refused before pybind11 sees it:
+/// pybind11's refusal lists every argument's repr, which a large or hostile argument
+/// makes slow, and which would then be thrown away; its conversion of an unmade instance
+/// would read memory no constructor wrote. A constructor that succeeds marks its `self`
+/// made.
 PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* kwargs) {
   const auto* words = static_cast<const PythonWords*>(PyCapsule_GetPointer(capsule, nullptr));
   if (words == nullptr) return nullptr;
   const FunctionRecord& function = *words->record;
-  if (const std::string refusal = refusal_before_dispatch(function, args, kwargs); !refusal.empty()) {
-    PyErr_SetString(PyExc_TypeError, refusal.c_str());
-    return nullptr;
+  if (!passes_plainly(*words, args, kwargs)) {
+    if (const std::string refusal = refusal_before_dispatch(function, args, kwargs); !refusal.empty()) {
+      PyErr_SetString(PyExc_TypeError, refusal.c_str());
+      return nullptr;
+    }
   }
   PyObject* result = nullptr;
   try {
@@ -205,6 +277,9 @@ PyObject* dispatch_in_python_words(PyObject* capsule, PyObject* args, PyObject* 
     return nullptr;
   }
   if (result == nullptr && PyErr_ExceptionMatches(PyExc_TypeError)) reword_refusal(function, args, kwargs);
+  if (result != nullptr && words->constructor && PyTuple_GET_SIZE(args) > 0) {
+    mark_made(PyTuple_GET_ITEM(args, 0));
+  }
   return result;
 }
 
@@ -218,9 +293,7 @@ py::object python_words_of(FunctionRecord& record) {
     throw std::logic_error("a recorded function that pybind11 did not make: " + record.name);
   }
   // Never freed: the function made from it lives as long as the process.
-  auto* words = new PythonWords{
-      &record, reinterpret_cast<Dispatch>(reinterpret_cast<void (*)()>(PyCFunction_GetFunction(function))),
-      PyCFunction_GetSelf(function), {}, {}};
+  PythonWords* words = words_for(record, function);
   const py::object doc = record.function.attr("__doc__");
   if (!doc.is_none()) words->doc = py::str(doc);
   words->def = PyMethodDef{record.name.c_str(),

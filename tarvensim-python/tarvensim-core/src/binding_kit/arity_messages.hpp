@@ -14,7 +14,8 @@
 //   "SceneModel.step() got multiple values for argument 'data'"
 //   "descriptor 'get_link' for 'SceneModel' objects doesn't apply to a 'int' object"
 // Another refusal of argument types (parameters pybind11 converts) keeps its
-// signature lines without the dump. A call that fits pays a count of its arguments.
+// signature lines without the dump. A call giving exactly its parameters by position
+// pays a comparison, another call that fits a count of its arguments.
 //
 // The function that answers is a built-in function of its own, made from the kit's
 // record of the one pybind11 made: same name, documentation and module, its `self` a

@@ -1,7 +1,12 @@
 #include "binding_kit/class_treatment.hpp"
 
+#include <vector>
+
 #include "binding_kit/arity_messages.hpp"
+#include "binding_kit/class_assignment.hpp"
 #include "binding_kit/copy_protocol.hpp"
+#include "binding_kit/module_classes.hpp"
+#include "binding_kit/property_words.hpp"
 #include "binding_kit/unmade_values.hpp"
 
 namespace py = pybind11;
@@ -17,16 +22,21 @@ bool treated = false;
 
 void treat_classes(py::module_& module) {
   use_python_arity_messages();
-  refuse_unmade_values(module);
+  if (PyTypeObject* base = common_base_below(module)) {
+    for (const py::object& cls : classes_of(module, classes_under(base))) use_python_words_in_properties(cls);
+  }
+  keep_unmade_values(module);
+  refuse_class_assignment(module);
   refuse_copy_protocol(module);
   treated = true;
 }
 
-void treat_class_made_later(py::module_& module, py::handle cls) {
+void treat_class_made_later(py::handle cls) {
   if (!treated) return;
-  // Both passes leave what they met before as it is.
+  // The pass over the records leaves what it met before as it is.
   use_python_arity_messages();
-  refuse_unmade_values(module);
+  use_python_words_in_properties(cls);
+  keep_unmade_values_of(cls);
   refuse_copy_protocol_of(cls);
 }
 

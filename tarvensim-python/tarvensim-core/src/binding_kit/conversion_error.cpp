@@ -17,10 +17,17 @@ void throw_cannot_convert(py::handle value, std::string_view target) {
   throw_type_error(fmt::format("'{}' object cannot be converted to '{}'", type_name, target));
 }
 
-void throw_uninitialized(py::handle value, std::string_view argument) {
+std::string uninitialized_message(py::handle value) {
   const std::string type_name = py::str(py::type::handle_of(value).attr("__name__"));
-  throw_type_error(fmt::format("argument '{}': '{}' object is not initialized (no constructor made it)", argument,
-                               type_name));
+  return fmt::format("'{}' object is not initialized (no constructor made it)", type_name);
+}
+
+std::string uninitialized_message(py::handle value, std::string_view argument) {
+  return fmt::format("argument '{}': {}", argument, uninitialized_message(value));
+}
+
+void throw_uninitialized(py::handle value, std::string_view argument) {
+  throw_type_error(uninitialized_message(value, argument));
 }
 
 std::string message_text(py::handle value) {

@@ -15,9 +15,15 @@ namespace tarvensim_python::binding_kit {
 /// the refusal of an object that is not an instance of the class `target`.
 [[noreturn]] void throw_cannot_convert(pybind11::handle value, std::string_view target);
 
-/// Raises TypeError "argument '{argument}': '{type}' object is not initialized (no
-/// constructor made it)": an instance of the right class made by `Class.__new__` alone,
-/// or whose `__init__` failed.
+/// "'{type}' object is not initialized (no constructor made it)": the refusal of an
+/// instance made by `Class.__new__` alone, or whose `__init__` failed.
+std::string uninitialized_message(pybind11::handle value);
+
+/// The same refusal of the argument `argument`: "argument '{argument}': '{type}' object
+/// is not initialized (no constructor made it)".
+std::string uninitialized_message(pybind11::handle value, std::string_view argument);
+
+/// Raises TypeError `uninitialized_message(value, argument)`.
 [[noreturn]] void throw_uninitialized(pybind11::handle value, std::string_view argument);
 
 /// The str `value` as UTF-8 text for a message: a lone surrogate, which has no UTF-8

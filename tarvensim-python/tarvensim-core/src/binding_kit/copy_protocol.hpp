@@ -5,11 +5,9 @@
 // them as Python refuses an object it cannot pickle.
 //
 // For protocols 0 and 1 Python's default `__reduce_ex__` (copyreg._reduce_ex) would
-// call the nearest base class with a `__new__` of its own on the instance:
-// pybind11's common base, whose constructor throws a C++ exception out of Python
-// (an abort) for a class that is not registered. Each class answers `__reduce__` and
-// `__reduce_ex__` itself, and the common base refuses construction in Python's words.
-// The classes are found as the base's subclasses, which pybind11 makes all its classes.
+// call the nearest base class with a `__new__` of its own on the instance: pybind11's
+// common base (which refuses, see unmade_values.hpp). Each class answers `__reduce__`
+// and `__reduce_ex__` itself.
 
 #include <pybind11/pybind11.h>
 
@@ -17,10 +15,7 @@ namespace tarvensim_python::binding_kit {
 
 /// Makes every pybind11 class of `module` and its submodules, as they are when called,
 /// raise TypeError "cannot pickle 'tarvensim.SceneData' object" from `__reduce__` and
-/// `__reduce_ex__`, and pybind11's common base raise TypeError "cannot create
-/// 'pybind11_object' instances" when called. A class statement cannot derive from that
-/// base ("type 'pybind11_object' is not an acceptable base type"): such a class would
-/// have no C++ value.
+/// `__reduce_ex__`.
 void refuse_copy_protocol(pybind11::module_& module);
 
 /// The same `__reduce__` and `__reduce_ex__` for one class, made after the module's.

@@ -9,13 +9,16 @@
 // protocol (PEP 590) and is flagged as a method descriptor, so that `model.step(data)`
 // reaches it with `model` as its first argument and no bound method made in between. It
 // wraps the attribute pybind11 made: every other call goes to its function's own
-// dispatch, so refusals keep their words (see arity_messages.hpp) and a shape the direct
-// path does not take behaves as before, and its attributes (name, documentation,
+// dispatch, so refusals keep their words (see arity_messages.hpp; an argument whose value
+// no constructor made is one, unmade_values.hpp) and a shape the direct path does not
+// take behaves as before, and its attributes (name, documentation,
 // signature) are that attribute's. Only public CPython and pybind11 interfaces are used.
 
 #include <cstddef>
 
 #include <pybind11/pybind11.h>
+
+#include "binding_kit/unmade_values.hpp"
 
 namespace tarvensim_python::binding_kit {
 
@@ -38,7 +41,8 @@ void replace_with_direct_method(pybind11::handle cls, const char* name, vectorca
 
 template <TwoHandleBody Body>
 PyObject* two_handle_call(PyObject* callable, PyObject* const* args, std::size_t nargsf, PyObject* kwnames) {
-  if (PyVectorcall_NARGS(nargsf) != 2 || (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0)) {
+  if (PyVectorcall_NARGS(nargsf) != 2 || (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0) ||
+      is_unmade(args[0]) || is_unmade(args[1])) {
     return call_wrapped(callable, args, nargsf, kwnames);
   }
   try {

@@ -34,13 +34,15 @@ struct EnumValue {
 };
 
 /// Adds the class `class_name` with `members` (member i has value i); with
-/// `type_lists`, also the static methods `types()` and `type_names()`.
-template <class Tag>
+/// `type_lists`, also the static methods `types()` and `type_names()`. `extra` are the
+/// class's further options (pybind11's).
+template <class Tag, class... Extra>
 binding_kit::class_<EnumValue<Tag>> add_enum_class(pybind11::module_& module, const char* class_name, const char* doc,
-                                                   std::span<const EnumMember> members, bool type_lists) {
+                                                   std::span<const EnumMember> members, bool type_lists,
+                                                   const Extra&... extra) {
   namespace py = pybind11;
   using Value = EnumValue<Tag>;
-  binding_kit::class_<Value> cls(module, class_name, doc);
+  binding_kit::class_<Value> cls(module, class_name, doc, extra...);
   const std::string name(class_name);
   cls.def("__init__", [name](py::handle, py::args, py::kwargs) {
     PyErr_SetString(PyExc_TypeError, fmt::format("No constructor defined for {}", name).c_str());

@@ -41,6 +41,14 @@ T* instance_record(PyObject* self) {
 
 namespace gc_detail {
 
+/// pybind11's deallocation of its instances: that of its common base, under which every
+/// class it makes lies.
+inline void pybind11_dealloc(PyObject* self) {
+  PyTypeObject* base = Py_TYPE(self);
+  while (base->tp_base != nullptr && base->tp_base != &PyBaseObject_Type) base = base->tp_base;
+  base->tp_dealloc(self);
+}
+
 template <class T, class ForEach>
 pybind11::custom_type_setup make_setup(void (*more)(PyHeapTypeObject*) = nullptr) {
   return pybind11::custom_type_setup([more](PyHeapTypeObject* heap_type) {
@@ -71,7 +79,7 @@ pybind11::custom_type_setup make_setup(void (*more)(PyHeapTypeObject*) = nullptr
     // The collector must not visit the object while its record is being destroyed.
     type->tp_dealloc = [](PyObject* self) {
       PyObject_GC_UnTrack(self);
-      pybind11::detail::pybind11_object_dealloc(self);
+      pybind11_dealloc(self);
     };
   });
 }

@@ -8,14 +8,16 @@
 
 #include <array>
 #include <cctype>
+#include <exception>
+#include <stdexcept>
 #include <string>
-#include <typeinfo>
 
 #include <fmt/core.h>
 #include <pybind11/pybind11.h>
 
 #include "binding_kit/class_settings.hpp"
 #include "binding_kit/class_treatment.hpp"
+#include "binding_kit/direct_calls.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/no_argument_constructor.hpp"
 #include "binding_kit/recorded_class.hpp"
@@ -38,16 +40,11 @@ namespace tarvensim_python::vsd {
 /// same translators as every bound function: a fault becomes the module's fault
 /// exception, a borrow conflict RuntimeError, a Python error itself.
 inline void restore_error(std::exception_ptr error) {
-  auto& translators = pybind11::detail::get_internals().registered_exception_translators;
-  for (auto& translate : translators) {
-    try {
-      translate(error);
-      return;
-    } catch (...) {
-      error = std::current_exception();
-    }
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    binding_kit::detail::set_error_of_current_exception();
   }
-  PyErr_SetString(PyExc_SystemError, "an exception no translator handles");
 }
 
 /// "AlphaMode.mask" style names: upper camel case to lower snake case.
@@ -78,21 +75,33 @@ struct PythonValue<E> {
   using type = Wrap<E>;
 };
 
+/// The class pybind11 registered for the C++ type V, or null while it has none.
+template <class V>
+pybind11::handle registered_class() {
+  try {
+    return pybind11::type::handle_of<V>();
+  } catch (const std::runtime_error&) {
+    // pybind11's refusal of a type it has no class for.
+    return {};
+  }
+}
+
 template <class T>
 pybind11::handle class_object() {
   static_assert(check_facts<T>(), "the class's table row does not match its declaration");
   static_assert(check_wrapper_facts<T>(), "a record's table row gives wrapper docstrings");
   static PyObject* cached = nullptr;
   if (cached == nullptr) {
+    using Value = typename PythonValue<T>::type;
     // Another extension module (a test probe) may have made the class already.
-    const auto* info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
-    if (info == nullptr) {
+    pybind11::handle cls = registered_class<Value>();
+    if (!cls) {
       try {
         pybind11::module_ vsd = vsd_module();
         create_class<T>(vsd);
-        info = pybind11::detail::get_type_info(typeid(typename PythonValue<T>::type));
+        cls = pybind11::type::handle_of<Value>();
         // A class made on first use, after the module was filled, takes its classes' steps.
-        binding_kit::treat_class_made_later(vsd, reinterpret_cast<PyObject*>(info->type));
+        binding_kit::treat_class_made_later(cls);
       } catch (pybind11::error_already_set& error) {
         error.restore();
         PyErr_Print();
@@ -101,7 +110,7 @@ pybind11::handle class_object() {
     }
     // A class lives as long as the process: unlisted classes have no module
     // attribute that would keep them.
-    cached = pybind11::handle(reinterpret_cast<PyObject*>(info->type)).inc_ref().ptr();
+    cached = cls.inc_ref().ptr();
   }
   return cached;
 }
@@ -313,7 +322,11 @@ void create_enum_class(pybind11::module_& vsd) {
     }
     return out;
   }();
-  auto cls = binding_kit::add_enum_class<E>(vsd, name.c_str(), class_doc<E>(), members, false);
+  // The class makes no object from Python, and without weak references one made by
+  // `__new__` alone could not be told unmade (unmade_values.hpp): `__new__` refuses.
+  auto setup = [](PyHeapTypeObject* heap_type) { heap_type->ht_type.tp_new = &binding_kit::refuse_construction; };
+  auto cls = binding_kit::add_enum_class<E>(vsd, name.c_str(), class_doc<E>(), members, false,
+                                            pybind11::custom_type_setup(+setup));
   binding_kit::make_final_without_weakrefs(cls);
 }
 
