@@ -69,18 +69,26 @@ vsd::World motor_world() {
 }
 
 TEST(ActuatorPlugins, GroupWithoutHandlerIsSkippedWithAWarningPerDampingCall) {
-  auto model = compile_with(motor_world(), specs<probe::HandlerlessSpec>());
-  ASSERT_TRUE(model) << model.error().message();
-  auto state = tarvensim_hl::model::make_data(*model);
-  state.try_get_mut<tarvensim_actuator::low::data::ActuatorData>()->ctrls[0] = 4.0f;
-  LogCapture log;
-  const auto& graph = model->store().get<tarvensim_hl::pipeline::Pipelines>().step_graph;
-  tarvensim_core::pipeline::step_world(graph, *model, state);
   const std::string warning = "tarvensim_actuator::low::pipeline|warning|No runtime handler found for actuator group " +
                               tarvensim_core::anyset::debug(type_id<probe::HandlerlessSpec>()) + "\n";
-  // Once for the effective-mass grouping and once for the dampers; no force.
-  EXPECT_EQ(log.text(), warning + warning);
-  EXPECT_EQ(state.get<tarvensim_core::data::kinematics::DofKinematics>().dof_vel[0], 0.0f);
+  vsd::World two_articulations = motor_world();
+  two_articulations.hierarchy.bodies.push_back(
+      body(mass_link("other", {joint(JointType::Slide, Eigen::Vector3f::UnitY(), "k")})));
+  // One articulation is one island whatever couples it, so its step asks no grouping;
+  // a second one makes the step unite, and ask the effective-mass grouping too.
+  const std::pair<vsd::World, std::string> cases[] = {{motor_world(), warning}, {two_articulations, warning + warning}};
+  for (const auto& [world, expected] : cases) {
+    auto model = compile_with(world, specs<probe::HandlerlessSpec>());
+    ASSERT_TRUE(model) << model.error().message();
+    auto state = tarvensim_hl::model::make_data(*model);
+    state.try_get_mut<tarvensim_actuator::low::data::ActuatorData>()->ctrls[0] = 4.0f;
+    LogCapture log;
+    const auto& graph = model->store().get<tarvensim_hl::pipeline::Pipelines>().step_graph;
+    tarvensim_core::pipeline::step_world(graph, *model, state);
+    EXPECT_EQ(log.text(), expected) << world.hierarchy.bodies.size() << " articulations";
+    // No force on the actuated joint.
+    EXPECT_EQ(state.get<tarvensim_core::data::kinematics::DofKinematics>().dof_vel[0], 0.0f);
+  }
 }
 
 TEST(ActuatorPlugins, SpecConflicts) {
