@@ -253,12 +253,11 @@ def test_parameters_take_the_types_the_docstrings_state(stubs, stub, cls, functi
 # numpy.floating[Any] (a float array whose precision the docstring leaves open) and
 # os.PathLike[Any] is not counted.
 ANY_ALLOWED = {
-    # Camera for an int or str key, list[Camera] for a slice: overloads the stubs do not write.
+    # Camera for an int or str key, list[Camera] for a slice: overloads the stubs do not write
+    # (a Union would make every `cameras[0].…` call fail a strict type check).
     "__init__.pyi:CameraMgr.__getitem__",
     # Gains of one number or an array of any real dtype ("float or ndarray").
     "osc.pyi:OscSolver.__init__",
-    # Dicts of records and lists of frames built as plain Python containers.
-    "low.pyi:LowData.get_debug_constraints", "low.pyi:LowSceneModel.get_sensor_frames",
     # A DLPack capsule (PyCapsule), a type Python 3.11's typing cannot name.
     "render/_exper.pyi:Tensor.to_dlpack",
 }

@@ -159,7 +159,8 @@ void add_link_properties(LowSceneModelClass& cls) {
         }
         return out;
       },
-      "get_sensor_frames($self)\nList[SensorFrame]: The sensor frames of the model.");
+      "get_sensor_frames($self)\nThe sensor frames of the model.\n\n"
+      "Returns:\n    List[SensorFrame]: the frames, in the model's order.");
 }
 
 }  // namespace tarvensim_python::low

@@ -141,8 +141,8 @@ void add_low_data_members(binding_kit::class_<PyLowData>& cls) {
   cls.def("get_contacts", &get_contacts,
           "get_contacts($self)\nGet the contacts with low-level data.\n\nReturns:\n    List[LowContact]: The contacts.");
   cls.def("get_debug_constraints", &get_debug_constraints,
-          "get_debug_constraints($self)\nConstraintDebugData: The debug constraints.\n\n"
-          "Get the debug constraints with low-level data.");
+          "get_debug_constraints($self)\nGet the debug constraints with low-level data.\n\n"
+          "Returns:\n    ConstraintDebugData: The debug constraints.");
 }
 
 }  // namespace tarvensim_python::low
