@@ -110,8 +110,10 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
     }
   }
   if (!std::isfinite(tau)) return std::nullopt;
+  bool neighbour_within_tau = false;
   for (bool moved = true; moved;) {
     moved = false;
+    neighbour_within_tau = false;
     const std::uint32_t from = current;
     for (const std::uint32_t k : vertex_neighbours(from)) {
       const float v = value(k);
@@ -120,8 +122,12 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
         current = k;
         moved = true;
       }
+      neighbour_within_tau |= v >= best - tau;
     }
   }
+  // The last scan, which did not move, saw every neighbour of the top below best − τ: the
+  // flood's first ring, and so the flood, would reach no other vertex.
+  if (!neighbour_within_tau) return std::pair{current, vertex(current)};
 
   std::array<std::uint32_t, FLOOD_CAPACITY> reached{current};
   std::size_t count = 1;
