@@ -42,6 +42,7 @@ std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index
 void ConvexHull::build_vertex_neighbours() {
   neighbour_starts_.clear();
   neighbours_.clear();
+  neighbour_points_.clear();
   vertex_extent_ = 0.0f;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t face = 0; face < face_count(); ++face) {
@@ -77,6 +78,8 @@ void ConvexHull::build_vertex_neighbours() {
     const Vector3f v = vertex(k);
     vertex_extent_ = std::max(vertex_extent_, std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()));
   }
+  neighbour_points_.reserve(neighbours.size());
+  for (const std::uint32_t k : neighbours) neighbour_points_.push_back(vertex(k));
   neighbour_starts_ = std::move(starts);
   neighbours_ = std::move(neighbours);
   climb_starts_.clear();
@@ -115,11 +118,12 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
     moved = false;
     neighbour_within_tau = false;
     const std::uint32_t from = current;
-    for (const std::uint32_t k : vertex_neighbours(from)) {
-      const float v = value(k);
+    for (std::uint32_t i = neighbour_starts_[from]; i < neighbour_starts_[from + 1]; ++i) {
+      const Vector3f& p = neighbour_points_[i];
+      const float v = p.x() * d.x() + p.y() * d.y() + p.z() * d.z();
       if (v > best) {
         best = v;
-        current = k;
+        current = neighbours_[i];
         moved = true;
       }
       neighbour_within_tau |= v >= best - tau;
