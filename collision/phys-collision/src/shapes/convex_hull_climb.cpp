@@ -42,6 +42,7 @@ std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index
 void ConvexHull::build_vertex_neighbours() {
   neighbour_starts_.clear();
   neighbours_.clear();
+  neighbour_points_.clear();
   vertex_extent_ = 0.0f;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t face = 0; face < face_count(); ++face) {
@@ -77,6 +78,8 @@ void ConvexHull::build_vertex_neighbours() {
     const Vector3f v = vertex(k);
     vertex_extent_ = std::max(vertex_extent_, std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()));
   }
+  neighbour_points_.reserve(neighbours.size());
+  for (const std::uint32_t k : neighbours) neighbour_points_.push_back(vertex(k));
   neighbour_starts_ = std::move(starts);
   neighbours_ = std::move(neighbours);
   climb_starts_.clear();
@@ -110,18 +113,25 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
     }
   }
   if (!std::isfinite(tau)) return std::nullopt;
+  bool neighbour_within_tau = false;
   for (bool moved = true; moved;) {
     moved = false;
+    neighbour_within_tau = false;
     const std::uint32_t from = current;
-    for (const std::uint32_t k : vertex_neighbours(from)) {
-      const float v = value(k);
+    for (std::uint32_t i = neighbour_starts_[from]; i < neighbour_starts_[from + 1]; ++i) {
+      const Vector3f& p = neighbour_points_[i];
+      const float v = p.x() * d.x() + p.y() * d.y() + p.z() * d.z();
       if (v > best) {
         best = v;
-        current = k;
+        current = neighbours_[i];
         moved = true;
       }
+      neighbour_within_tau |= v >= best - tau;
     }
   }
+  // The last scan, which did not move, saw every neighbour of the top below best − τ: the
+  // flood's first ring, and so the flood, would reach no other vertex.
+  if (!neighbour_within_tau) return std::pair{current, vertex(current)};
 
   std::array<std::uint32_t, FLOOD_CAPACITY> reached{current};
   std::size_t count = 1;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <Eigen/Dense>
 
 #include "algorithm/link_tree.hpp"
 #include "pipeline/inertia_force/velocity_product_jacobian.hpp"
+#include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -36,7 +38,8 @@ bool turns_fast(const Articulation& a, const data::kinematics::LinkKinematics& l
 ///
 /// Solved in the basis of M = L·Lᵀ: D̃ = L⁻¹·D·L⁻ᵀ has the symmetric part
 /// C = L⁻¹·S·L⁻ᵀ = Z·Λ·Zᵀ (Zᵀ·Z = 1, V = L⁻ᵀ·Z), so L⁻¹·D′·L⁻ᵀ = D̃ − Z·min(Λ, 0)·Zᵀ and
-///   M·(M + h·D′)⁻¹·c = L·(1 + h·(D̃ − Z·min(Λ, 0)·Zᵀ))⁻¹·L⁻¹·c.
+///   M·(M + h·D′)⁻¹·c = L·(1 + h·(D̃ − Z·min(Λ, 0)·Zᵀ))⁻¹·L⁻¹·c,
+/// of which only the negative eigenpairs (Z₋, Λ₋) are computed (`negative_eigenpairs`).
 /// Where M has no Cholesky factor or C no eigen decomposition, D′ = K.
 Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, const Eigen::MatrixXd& D, const Eigen::VectorXd& c,
                                          double h) {
@@ -45,13 +48,10 @@ Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, const Eigen::
   if (cholesky.info() == Eigen::Success) {
     Eigen::MatrixXd reduced = cholesky.matrixL().solve(D);
     cholesky.matrixU().solveInPlace<Eigen::OnTheRight>(reduced);
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(0.5 * (reduced + reduced.transpose()));
-    if (eigen.info() == Eigen::Success) {
-      // The eigenvalues are ascending: the negative ones come first.
-      const Eigen::VectorXd& lambda = eigen.eigenvalues();
-      const Eigen::Index negative = std::ranges::count_if(lambda, [](double l) { return l < 0.0; });
-      const auto z = eigen.eigenvectors().leftCols(negative);
-      reduced.noalias() -= z * lambda.head(negative).asDiagonal() * z.transpose();
+    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (reduced + reduced.transpose()));
+    if (negative) {
+      const Eigen::MatrixXd& z = negative->vectors;
+      reduced.noalias() -= z * negative->values.asDiagonal() * z.transpose();
       const Eigen::MatrixXd system = Eigen::MatrixXd::Identity(m, m) + h * reduced;
       return cholesky.matrixL() * system.partialPivLu().solve(cholesky.matrixL().solve(c));
     }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include <Eigen/Core>
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+/// The eigenpairs of a symmetric matrix C = Z·Λ·Zᵀ (Zᵀ·Z = 1) with λ < 0: their values and
+/// their orthonormal eigenvectors as the columns of `vectors`.
+struct NegativeEigenpairs {
+  Eigen::VectorXd values;
+  Eigen::MatrixXd vectors;
+};
+
+/// The negative eigenpairs of the symmetric matrix `symmetric` (C), with the other half of
+/// the vectors never formed: C is reduced to tridiagonal form T = Qᵀ·C·Q (Householder), T's
+/// eigenvalues are taken alone (implicit QR, n² work), each negative one's eigenvector of T
+/// by inverse iteration (n work), and Q applied to those vectors alone. The eigenvalues are
+/// those of Eigen's `SelfAdjointEigenSolver` on C, and C₋ = Z₋·Λ₋·Z₋ᵀ is its decomposition's
+/// to rounding (n·ε·‖C‖). Nothing where C has a non-finite entry or an eigenvalue or
+/// eigenvector does not converge.
+std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric);
+
+}  // namespace tarvensim_core::pipeline::inertia_force

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <Eigen/Core>
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+/// Unit eigenvectors of an unreduced symmetric tridiagonal matrix T (diagonal `diagonal`,
+/// off-diagonal `off_diagonal`, none of it negligible) for its eigenvalues `eigenvalues`,
+/// ascending and correct to rounding, by inverse iteration: x ← (T − λ·1)⁻¹·x from a fixed
+/// pseudo-random start until the growth ‖x⁺‖/‖x‖ shows a residual at rounding, then once
+/// more. Eigenvalues within 10⁻³·‖T‖ of the one before form a cluster, whose vectors are
+/// kept orthogonal by Gram–Schmidt at each solve; farther apart, their orthogonality is to
+/// ε·‖T‖ over the gap. Writes the vectors as the columns of `vectors` (T's size by the
+/// eigenvalues' count) and returns false where an iteration does not settle.
+bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
+                              const Eigen::Ref<const Eigen::VectorXd>& off_diagonal,
+                              const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, Eigen::Ref<Eigen::MatrixXd> vectors);
+
+}  // namespace tarvensim_core::pipeline::inertia_force

@@ -1,0 +1,177 @@
+// The negative eigenpairs of a symmetric matrix against the full decomposition of Eigen's
+// SelfAdjointEigenSolver, on spectra that test inverse iteration: repeated and clustered
+// eigenvalues, a cluster across zero, splitting tridiagonal forms, all or none negative.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
+
+namespace {
+
+using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
+using tarvensim_core::pipeline::inertia_force::NegativeEigenpairs;
+
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+/// Entries in [−1, 1] from a fixed sequence.
+Eigen::MatrixXd pseudo_random(Eigen::Index rows, Eigen::Index cols, unsigned seed) {
+  std::mt19937 random(seed);
+  Eigen::MatrixXd a(rows, cols);
+  for (Eigen::Index c = 0; c < cols; ++c)
+    for (Eigen::Index r = 0; r < rows; ++r)
+      a(r, c) = 2.0 * static_cast<double>(random()) / static_cast<double>(std::mt19937::max()) - 1.0;
+  return a;
+}
+
+/// Q·diag(spectrum)·Qᵀ with Q a fixed pseudo-random rotation.
+Eigen::MatrixXd with_spectrum(const std::vector<double>& spectrum, unsigned seed) {
+  const auto n = static_cast<Eigen::Index>(spectrum.size());
+  const Eigen::MatrixXd q = pseudo_random(n, n, seed).householderQr().householderQ();
+  const Eigen::MatrixXd a = q * Eigen::Map<const Eigen::VectorXd>(spectrum.data(), n).asDiagonal() * q.transpose();
+  return 0.5 * (a + a.transpose());
+}
+
+Eigen::MatrixXd symmetric_random(Eigen::Index n, unsigned seed) {
+  const Eigen::MatrixXd a = pseudo_random(n, n, seed);
+  return a + a.transpose();
+}
+
+/// Wilkinson's W⁺ of size 2m + 1 (diagonal |m − i|, ones beside it) negated: its largest
+/// eigenvalues come in pairs that agree to some 10⁻¹⁴, in one unreduced tridiagonal block.
+Eigen::MatrixXd negated_wilkinson(Eigen::Index m) {
+  const Eigen::Index n = 2 * m + 1;
+  Eigen::MatrixXd w = Eigen::MatrixXd::Zero(n, n);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    w(i, i) = -static_cast<double>(std::abs(m - i));
+    if (i + 1 < n) w(i, i + 1) = w(i + 1, i) = -1.0;
+  }
+  return w;
+}
+
+/// Two copies of one matrix on the diagonal, coupled by nothing: every eigenvalue twice, and a
+/// tridiagonal form that splits.
+Eigen::MatrixXd two_uncoupled_copies(const Eigen::MatrixXd& a) {
+  const Eigen::Index n = a.rows();
+  Eigen::MatrixXd b = Eigen::MatrixXd::Zero(2 * n, 2 * n);
+  b.topLeftCorner(n, n) = a;
+  b.bottomRightCorner(n, n) = a;
+  return b;
+}
+
+/// A matrix like the velocity products' symmetric part in M's basis: a spread of eigenvalues
+/// over 10⁻⁸–10 of both signs, and three rows and columns of rounding noise.
+Eigen::MatrixXd wide_spread_with_noise_rows(Eigen::Index n, unsigned seed) {
+  std::vector<double> spectrum;
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const double magnitude = std::pow(10.0, -8.0 + 9.0 * static_cast<double>(i) / static_cast<double>(n - 1));
+    spectrum.push_back(i % 2 == 0 ? magnitude : -magnitude);
+  }
+  Eigen::MatrixXd a = with_spectrum(spectrum, seed);
+  const Eigen::MatrixXd noise = 1e-7 * symmetric_random(n, seed + 1);
+  a.topRows(3) = noise.topRows(3);
+  a.leftCols(3) = noise.leftCols(3);
+  return a;
+}
+
+struct Case {
+  std::string name;
+  Eigen::MatrixXd matrix;
+};
+
+std::vector<Case> cases() {
+  std::vector<double> repeated, clustered, across_zero, all_negative, none_negative, zeros_among_positive;
+  for (int i = 0; i < 24; ++i) repeated.push_back(i < 8 ? -2.0 : i < 13 ? -0.5 : i < 20 ? 1.0 : 3.0);
+  for (int i = 0; i < 30; ++i) clustered.push_back(i < 10 ? -1.0 - 1e-11 * i : i < 20 ? -1e-3 * (1.0 + 1e-9 * i) : 0.3 * i);
+  for (int i = 0; i < 21; ++i) across_zero.push_back(1e-13 * (i - 10));
+  for (int i = 0; i < 40; ++i) all_negative.push_back(-0.1 - 0.05 * i);
+  for (int i = 0; i < 40; ++i) none_negative.push_back(0.1 + 0.1 * i);
+  for (int i = 0; i < 40; ++i) zeros_among_positive.push_back(i < 5 ? 0.0 : 0.1 * i);
+  std::vector<Case> table{
+      {"a random 57 by 57", symmetric_random(57, 1)},
+      {"a random 8 by 8", symmetric_random(8, 2)},
+      {"eigenvalues repeated 8, 5, 7 and 4 times", with_spectrum(repeated, 3)},
+      {"clusters 1e-11 and 1e-12 wide", with_spectrum(clustered, 4)},
+      {"a cluster across zero", with_spectrum(across_zero, 5)},
+      {"all negative", with_spectrum(all_negative, 6)},
+      {"none negative", with_spectrum(none_negative, 7)},
+      {"five zeros among positive ones", with_spectrum(zeros_among_positive, 13)},
+      {"the negated Wilkinson W+21", negated_wilkinson(10)},
+      {"two uncoupled copies of a random matrix", two_uncoupled_copies(symmetric_random(20, 8))},
+      {"a diagonal with repeated negatives", Eigen::VectorXd::LinSpaced(12, -3.0, 2.5).cwiseMin(-1.0).asDiagonal()},
+      {"eigenvalues over 1e-8 to 10 and rows of noise", wide_spread_with_noise_rows(57, 9)},
+      {"a random matrix at 1e-200", 1e-200 * symmetric_random(30, 10)},
+      {"a random matrix at 1e200", 1e200 * symmetric_random(30, 11)},
+      {"zero", Eigen::MatrixXd::Zero(6, 6)},
+      {"one negative entry", Eigen::MatrixXd::Constant(1, 1, -4.0)},
+      {"one positive entry", Eigen::MatrixXd::Constant(1, 1, 4.0)},
+  };
+  return table;
+}
+
+double largest_entry(const Eigen::MatrixXd& a) { return a.size() == 0 ? 0.0 : a.cwiseAbs().maxCoeff(); }
+
+TEST(NegativeEigenpairs, MatchTheFullDecompositionsNegativePartOnHardSpectra) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const Eigen::MatrixXd& a = c.matrix;
+    const Eigen::Index n = a.rows();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> full(a);
+    ASSERT_EQ(full.info(), Eigen::Success);
+    const auto k = static_cast<Eigen::Index>(std::ranges::count_if(full.eigenvalues(), [](double l) { return l < 0.0; }));
+    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(a);
+    ASSERT_TRUE(negative.has_value());
+    ASSERT_EQ(negative->values.size(), k);
+    ASSERT_EQ(negative->vectors.rows(), n);
+    ASSERT_EQ(negative->vectors.cols(), k);
+
+    // The same eigenvalues, as Eigen's QR iteration finds them.
+    std::vector<double> values(negative->values.begin(), negative->values.end());
+    std::ranges::sort(values);
+    for (Eigen::Index i = 0; i < k; ++i) EXPECT_EQ(values[static_cast<std::size_t>(i)], full.eigenvalues()[i]);
+
+    // C₋ = Z₋·Λ₋·Z₋ᵀ as the full decomposition gives it, the vectors orthonormal and C·z = λ·z,
+    // each to rounding of ‖C‖.
+    const Eigen::MatrixXd& z = negative->vectors;
+    const auto z_full = full.eigenvectors().leftCols(k);
+    const Eigen::MatrixXd part = z * negative->values.asDiagonal() * z.transpose();
+    const Eigen::MatrixXd part_full = z_full * full.eigenvalues().head(k).asDiagonal() * z_full.transpose();
+    const double norm = largest_entry(a) * static_cast<double>(n);
+    const double bound = static_cast<double>(n) * kEpsilon * norm;
+    const double shown = std::max(bound, std::numeric_limits<double>::min());
+    const double part_error = largest_entry(part - part_full);
+    const double orthogonality = largest_entry(z.transpose() * z - Eigen::MatrixXd::Identity(k, k));
+    const double residual = largest_entry(a * z - z * negative->values.asDiagonal());
+    std::printf("%-48s %2td of %2td negative: C- error %.2g, orthogonality %.2g, residual %.2g of n.eps.|C|\n",
+                c.name.c_str(), k, n, part_error / shown, orthogonality / (static_cast<double>(n) * kEpsilon),
+                residual / shown);
+    EXPECT_LE(part_error, bound);
+    EXPECT_LE(orthogonality, static_cast<double>(n) * kEpsilon);
+    EXPECT_LE(residual, bound);
+  }
+}
+
+TEST(NegativeEigenpairs, ANonFiniteEntryHasNoDecomposition) {
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    Eigen::MatrixXd a = symmetric_random(10, 12);
+    a(3, 7) = a(7, 3) = bad;
+    EXPECT_FALSE(negative_eigenpairs(a).has_value()) << bad;
+  }
+}
+
+TEST(NegativeEigenpairs, AnEmptyMatrixHasNone) {
+  const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(Eigen::MatrixXd(0, 0));
+  ASSERT_TRUE(negative.has_value());
+  EXPECT_EQ(negative->values.size(), 0);
+}
+
+}  // namespace
