@@ -7,7 +7,8 @@
 # sets `model` (the file's absolute path), `count` (the argument `count_name` names in the
 # usage line) and `module_dir` (default build/python), and defines `copy_stripped_module
 # DIR`: valgrind cannot read the build's split debug information, so it runs a copy of the
-# module without it.
+# module without it. `use_stripped_module_copy`, called in the script's own shell, puts such
+# a copy in a new folder `work`, removed when the script exits.
 if [[ $# -lt 2 ]]; then
   echo "usage: $0 MODEL.xml $count_name [MODULE_DIR]" >&2
   exit 2
@@ -19,4 +20,10 @@ module_dir="${3:-build/python}"
 copy_stripped_module() {
   cp "$module_dir"/tarvensim*.so "$1"/
   strip --strip-debug "$1"/tarvensim*.so
+}
+
+use_stripped_module_copy() {
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  copy_stripped_module "$work"
 }

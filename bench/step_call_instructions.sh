@@ -12,9 +12,7 @@ set -euo pipefail
 count_name=CALLS
 source "$(dirname "${BASH_SOURCE[0]}")/callgrind_module.sh" "$@"
 calls="$count"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-copy_stripped_module "$work"
+use_stripped_module_copy
 
 total_of() {
   PYTHONPATH="$work" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$1" \
