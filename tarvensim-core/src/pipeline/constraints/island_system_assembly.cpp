@@ -10,6 +10,7 @@
 
 #include "pipeline/constraints/copy_few_floats.hpp"
 #include "pipeline/constraints/island_row_copy.hpp"
+#include "pipeline/constraints/island_row_refill.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
@@ -80,12 +81,18 @@ void copy_mass_block(std::span<const T> from, std::uint64_t offset, std::uint64_
   }
 }
 
+/// What of the system depends on the hierarchy's layout alone, and is kept while the
+/// layout is the last assembly's (`keeps_layout`): the partitions, block offsets, DOF
+/// parents and dampers are written only with `kLayout`; the values always.
+enum class Fill { kLayout, kValues };
+
 /// The articulation's m × m mass block into rows and columns o … o + m − 1 of
-/// its group block (and of its double-precision copy), its per-DOF values to island-order DOFs g … g + m − 1 and
-/// its DOF parents. Parents are indices inside the group block (o + the
+/// its group block (and of its double-precision copy), its per-DOF values to island-order DOFs g … g + m − 1 and,
+/// with `kLayout`, its DOF parents. Parents are indices inside the group block (o + the
 /// articulation's own index), the numbering the block's factorisation walks:
 /// in a group of several articulations, the later ones start at o > 0. Inline, as
 /// `fill_islands`: called from one place, for every articulation of a step.
+template <Fill kFill>
 [[gnu::always_inline]] inline void copy_articulation(const IslandSystemInputs& in, const Articulation& a,
                                                      const ArticulationSlot& slot, IslandedDynamicSystem& system) {
   const std::uint64_t m = a.dof_count;
@@ -103,6 +110,7 @@ void copy_mass_block(std::span<const T> from, std::uint64_t offset, std::uint64_
                   "explicit accelerations");
   copy_dof_values(in.inertia.bias_force, s, m, system.bias_force, slot.g, "bias forces");
   copy_dof_values(in.scene.dof_acc_dampings, s, m, system.joint_damping, slot.g, "acceleration dampings");
+  if constexpr (kFill == Fill::kValues) return;
   if (a.dof_parents.size() != m) {
     tarven_utils::fault(fmt::format("{} degree-of-freedom parents for {} degrees of freedom", a.dof_parents.size(), m));
   }
@@ -174,9 +182,31 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
   return a.dof_count == group.num_dofs;
 }
 
-/// Per island in hierarchy order: its partition (every field, the rows' ranges
-/// empty), its group blocks, per-DOF arrays and dampers. Inline, as `write_rows`: called
-/// once a step from one place, it needs no call of its own.
+/// The partition of island `isl`, its DOFs from island-order DOF g, its dampers from
+/// `damping_start` (none yet) and its block offsets from `block_offset_start`: every
+/// field, the rows' ranges empty (counted by count_rows, their starts summed by
+/// set_row_starts).
+void set_partition_layout(const island::ConstraintIsland& isl, std::uint64_t g, std::uint64_t damping_start,
+                          std::uint64_t block_offset_start, IslandPartition& p) {
+  p.dof_start = g;
+  p.num_dofs = isl.num_dofs;
+  p.block_offset_start = block_offset_start;
+  p.num_massgroups = isl.num_groups;
+  p.inertia_start = isl.block_offset;
+  p.inertia_len = isl.block_size;
+  p.damping_start = damping_start;
+  p.num_damping_forces = 0;
+  p.has_joint_damping = isl.has_acc_damping;
+  p.unilateral_start = 0;
+  p.num_unilateral = 0;
+  p.equality_start = 0;
+  p.num_equality = 0;
+}
+
+/// Per island in hierarchy order: with `kLayout` its partition (every field, the rows'
+/// ranges empty), block offsets and dampers; its group blocks and per-DOF arrays. Inline,
+/// as `write_rows`: called once a step from one place, it needs no call of its own.
+template <Fill kFill>
 [[gnu::always_inline]] inline void fill_islands(const IslandSystemInputs& in,
                                                 std::span<const std::uint64_t> dof_to_island,
                                                 IslandedDynamicSystem& system) {
@@ -187,20 +217,7 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
   for (std::size_t i = 0; i < h.islands.size(); ++i) {
     const island::ConstraintIsland& isl = h.islands[i];
     IslandPartition& p = system.partitions[i];
-    p.dof_start = g;
-    p.num_dofs = isl.num_dofs;
-    p.block_offset_start = block_offset_start;
-    p.num_massgroups = isl.num_groups;
-    p.inertia_start = isl.block_offset;
-    p.inertia_len = isl.block_size;
-    p.damping_start = damping_start;
-    p.num_damping_forces = 0;
-    p.has_joint_damping = isl.has_acc_damping;
-    // The rows' ranges: counted (count_rows), then their starts summed (set_row_starts).
-    p.unilateral_start = 0;
-    p.num_unilateral = 0;
-    p.equality_start = 0;
-    p.num_equality = 0;
+    if constexpr (kFill == Fill::kLayout) set_partition_layout(isl, g, damping_start, block_offset_start, p);
     check_range(isl.block_offset, isl.block_size, system.inertia_values.size(), "island blocks");
     const std::span<float> storage = std::span(system.inertia_values).subspan(isl.block_offset, isl.block_size);
     const std::span<double> storage_in_double =
@@ -208,8 +225,10 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
             ? std::span<double>()
             : std::span(system.inertia_values_in_double).subspan(isl.block_offset, isl.block_size);
 
-    system.block_row_offsets.push_back(0);
-    system.block_element_offsets.push_back(0);
+    if constexpr (kFill == Fill::kLayout) {
+      system.block_row_offsets.push_back(0);
+      system.block_element_offsets.push_back(0);
+    }
     std::uint64_t dof_sum = 0;
     std::uint64_t block_sum = 0;
     for (std::uint64_t k = 0; k < isl.num_groups; ++k) {
@@ -229,15 +248,18 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
       std::uint64_t o = 0;
       for (std::uint64_t e = group.articulation_start; e < group.articulation_start + group.num_articulation; ++e) {
         const Articulation& a = in.scene.articulations.articulations[h.articulations[e].articulation];
-        copy_articulation(in, a, {block, block_in_double, n, o, g}, system);
+        copy_articulation<kFill>(in, a, {block, block_in_double, n, o, g}, system);
         o += a.dof_count;
         g += a.dof_count;
       }
-      p.num_damping_forces += append_group_dampers(in, dof_to_island, {isl.group_start + k, i, k, n, dof_sum}, system);
-      dof_sum += n;
-      block_sum += n * n;
-      system.block_row_offsets.push_back(dof_sum);
-      system.block_element_offsets.push_back(block_sum);
+      if constexpr (kFill == Fill::kLayout) {
+        p.num_damping_forces +=
+            append_group_dampers(in, dof_to_island, {isl.group_start + k, i, k, n, dof_sum}, system);
+        dof_sum += n;
+        block_sum += n * n;
+        system.block_row_offsets.push_back(dof_sum);
+        system.block_element_offsets.push_back(block_sum);
+      }
     }
     damping_start += p.num_damping_forces;
     block_offset_start += isl.num_groups + 1;
@@ -390,12 +412,24 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
   }
 }
 
-}  // namespace
+/// Whether `data` holds the whole assembly of the hierarchy's present layout, of one
+/// island numbered as one run of world DOFs, without dampers then or now: its partition,
+/// block offsets, DOF parents, row maps and DOF-to-island map are this step's too, as
+/// they depend on the layout alone, and its rows' structure is this step's if the buffers'
+/// rows have its shape (refill_rows_in_place).
+bool keeps_layout(const IslandSystemInputs& in, const ConstraintData& data) {
+  const IslandedDynamicSystem& system = data.system;
+  const island::ConstraintIslandHierarchy& h = in.hierarchy;
+  return data.assembled_layout_id != 0 && data.assembled_layout_id == h.layout_id() && h.islands.size() == 1 &&
+         system.partitions.size() == 1 && h.island_dof_runs.size() == 1 &&
+         h.island_dof_runs.front() != island::ConstraintIslandHierarchy::kUnassigned &&
+         system.damping_coefficients.empty() && in.damping.row_count() == 0 &&
+         system.v.size() == in.dof.dof_vel.size() && system.inertia_values.size() == h.total_block_size &&
+         system.inertia_values_in_double.empty() == in.inertia.inertia_matrix_in_double.empty();
+}
 
-void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) {
-  IslandedDynamicSystem& system = data.system;
-  system.reset(in.dof.dof_vel.size(), in.hierarchy.total_block_size);
-  // Every island's blocks in double precision too when the world has a long chain.
+/// Every island's blocks in double precision too when the world has a long chain.
+void size_blocks_in_double(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
   if (in.inertia.inertia_matrix_in_double.empty()) {
     system.inertia_values_in_double.clear();
   } else {
@@ -403,12 +437,40 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
                 "double-precision mass matrix entries");
     system.inertia_values_in_double.resize(system.inertia_values.size());
   }
+}
+
+/// One island keeps every row in place (place_rows): the warm starts are the buffers'.
+void take_warm_starts_in_place(const ConstraintData& data, IslandedDynamicSystem& system) {
+  system.lambda.assign(data.unilateral_buffer.initial_impulses.begin(), data.unilateral_buffer.initial_impulses.end());
+  system.eq_lambda.assign(data.equality_buffer.initial_impulses.begin(), data.equality_buffer.initial_impulses.end());
+}
+
+/// This step's values into the kept assembly of the same layout and row shape
+/// (keeps_layout, refill_rows_in_place): what assembling it whole would write.
+bool refill_kept_assembly(const IslandSystemInputs& in, ConstraintData& data) {
+  IslandedDynamicSystem& system = data.system;
+  if (!keeps_layout(in, data) ||
+      !refill_rows_in_place(data.unilateral_buffer, data.equality_buffer, in.hierarchy.island_dof_runs.front(),
+                            data.unilateral_old_to_new, system)) {
+    return false;
+  }
+  size_blocks_in_double(in, system);
+  fill_islands<Fill::kValues>(in, data.dof_to_island, system);
+  take_warm_starts_in_place(data, system);
+  return true;
+}
+
+/// The system assembled whole from the inputs and the row buffers.
+void assemble_whole(const IslandSystemInputs& in, ConstraintData& data) {
+  IslandedDynamicSystem& system = data.system;
+  system.reset(in.dof.dof_vel.size(), in.hierarchy.total_block_size);
+  size_blocks_in_double(in, system);
   // Every field is written by fill_islands: no empty partition is formed and copied in.
   system.partitions.resize(in.hierarchy.islands.size());
   // The islands of the DOFs, looked up once per damper entry and row below (one
   // load instead of the DOF → link → articulation → hierarchy entry chain).
   fill_dof_to_island(in, data.dof_to_island);
-  fill_islands(in, data.dof_to_island, system);
+  fill_islands<Fill::kLayout>(in, data.dof_to_island, system);
 
   const std::span<IslandPartition> partitions = system.partitions;
   count_rows(data.unilateral_buffer, data.dof_to_island, &IslandPartition::num_unilateral, data.unilateral_old_to_new,
@@ -423,15 +485,24 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
              data.equality_new_to_old, data.equality_old_to_new);
 
   if (system.partitions.size() == 1) {
-    // One island keeps every row in place (place_rows): the warm starts are the buffers'.
-    system.lambda.assign(data.unilateral_buffer.initial_impulses.begin(), data.unilateral_buffer.initial_impulses.end());
-    system.eq_lambda.assign(data.equality_buffer.initial_impulses.begin(), data.equality_buffer.initial_impulses.end());
+    take_warm_starts_in_place(data, system);
   } else {
     gather_initial_impulses(data.unilateral_buffer.initial_impulses, data.unilateral_new_to_old, system.lambda);
     gather_initial_impulses(data.equality_buffer.initial_impulses, data.equality_new_to_old, system.eq_lambda);
   }
 
   write_rows(in, data, data.dof_to_island);
+}
+
+}  // namespace
+
+void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) {
+  // A refill writes values only: one that faults leaves the kept structure as it was.
+  if (refill_kept_assembly(in, data)) return;
+  // Marked as no assembly until this one ends: one that faults keeps nothing.
+  data.assembled_layout_id = 0;
+  assemble_whole(in, data);
+  data.assembled_layout_id = in.hierarchy.layout_id();
 }
 
 }  // namespace tarvensim_core::pipeline::constraints

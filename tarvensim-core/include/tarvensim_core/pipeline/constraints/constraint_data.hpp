@@ -38,6 +38,10 @@ public:
   std::vector<std::uint64_t> equality_old_to_new;
   /// Per scene DOF, its island this step (all bits set: none).
   std::vector<std::uint64_t> dof_to_island;
+  /// The hierarchy layout (`ConstraintIslandHierarchy::layout_id`) that `system`, the row
+  /// maps and `dof_to_island` were last assembled from whole; 0 for none (before the first
+  /// assembly, during one and after one that faulted).
+  std::uint64_t assembled_layout_id = 0;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints

@@ -1,6 +1,7 @@
 #include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include <fmt/core.h>
 
@@ -105,17 +106,28 @@ private:
   EffectiveMassGroup group_;
 };
 
+/// The next layout's id: counted over every hierarchy of every thread, from 1.
+std::uint64_t next_layout_id() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 void ConstraintIslandHierarchy::rebuild(const model::Model& model, std::span<const HierarchicalKey> keys) {
   if (laid_out_ && std::ranges::equal(laid_out_keys_, keys)) return;
   laid_out_ = false;
+  layout_id_ = 0;
   lay_out(model, keys);
   laid_out_keys_.assign(keys.begin(), keys.end());
   laid_out_ = true;
+  layout_id_ = next_layout_id();
 }
 
-void ConstraintIslandHierarchy::prepare_for_model(const model::Model&) { laid_out_ = false; }
+void ConstraintIslandHierarchy::prepare_for_model(const model::Model&) {
+  laid_out_ = false;
+  layout_id_ = 0;
+}
 
 void ConstraintIslandHierarchy::lay_out(const model::Model& model, std::span<const HierarchicalKey> keys) {
   islands.clear();

@@ -95,6 +95,11 @@ public:
   /// Σ block_size over all islands.
   std::uint64_t total_block_size = 0;
 
+  /// A number no other layout of any hierarchy has had, given by each layout; 0 while
+  /// the fields are no layout (before the first for a model, after one that faulted).
+  /// Whatever is worked out from the layout alone may be kept while this stays.
+  std::uint64_t layout_id() const { return layout_id_; }
+
 private:
   void lay_out(const model::Model& model, std::span<const HierarchicalKey> keys);
 
@@ -102,6 +107,7 @@ private:
   /// layout for a model, nor after a layout that faulted).
   bool laid_out_ = false;
   std::vector<HierarchicalKey> laid_out_keys_;
+  std::uint64_t layout_id_ = 0;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints::island
