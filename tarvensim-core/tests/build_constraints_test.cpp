@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tarven_testing/fault_message.hpp"
+#include "build_run.hpp"
 #include "step_fixtures.hpp"
 #include "tarvensim_core/pipeline/clear/clear_accumulated_force.hpp"
 #include "tarvensim_core/pipeline/constraints/build_constraints.hpp"
@@ -29,6 +30,7 @@
 
 namespace {
 
+using namespace build_run;
 using namespace step_fixtures;
 using namespace tarvensim_core::pipeline;
 using constraints::ConstraintData;
@@ -45,36 +47,6 @@ using test_plugins::ProbeLog;
 using test_plugins::RowProbe;
 
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
-
-/// The step up to and including `BuildConstraints`, so that the islanded system
-/// is seen as the solver receives it.
-StepGraph build_graph() {
-  using tarvensim_core::graph::stage_type;
-  StepGraph graph;
-  graph.add(forward::ForwardKinematic{}, {});
-  graph.add(forward::ComputeDofWorldAxes{}, {stage_type<forward::ForwardKinematic>()});
-  graph.add(inertia_force::ComputeInertiaMatrixBiasForce{}, {stage_type<forward::ForwardKinematic>()});
-  graph.add(explicit_force::BuildExplicitForce{}, {stage_type<inertia_force::ComputeInertiaMatrixBiasForce>()});
-  graph.add(union_::UnionStage{}, {stage_type<forward::ComputeDofWorldAxes>()});
-  graph.add(implicit_damping_force::BuildImplicitDampingForce{}, {stage_type<union_::UnionStage>()});
-  graph.add(constraints::BuildConstraints{}, {stage_type<explicit_force::BuildExplicitForce>(),
-                                              stage_type<implicit_damping_force::BuildImplicitDampingForce>()});
-  graph.compile();
-  return graph;
-}
-
-struct BuildRun {
-  explicit BuildRun(Model m) : model(std::move(m)), world(tarvensim_core::data::LowDataBuilder::build(model)) {}
-
-  void run() { graph.run({model, world, pipeline_data}); }
-  const ConstraintData& data() const { return pipeline_data.data.get<ConstraintData>(); }
-  const tarvensim_core::algorithm::impulse_method::IslandedDynamicSystem& system() const { return data().system; }
-
-  Model model;
-  tarvensim_core::data::InstanceState world;
-  tarvensim_core::data::PipelineData pipeline_data;
-  StepGraph graph = build_graph();
-};
 
 TEST(BuildConstraints, WithoutRowsTheSystemStillHoldsBlocksAndDofArrays) {
   BuildRun build(three_articulations());
@@ -219,24 +191,6 @@ IslandedDynamicSystem rows_through_writers(const BuildRun& build) {
     }
   }
   return system;
-}
-
-void expect_same_row_set(const algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& got,
-                         const algebra_sparse::csr_matrix_set::CsrMatrixSet<float>& want) {
-  EXPECT_EQ(got.col_indices, want.col_indices);
-  EXPECT_EQ(got.values, want.values);
-  EXPECT_EQ(got.row_offsets, want.row_offsets);
-  EXPECT_EQ(got.col_counts, want.col_counts);
-  EXPECT_EQ(got.ranges, want.ranges);
-}
-
-/// `three_articulations` and a fourth, link 5 (DOF 4), which stays an island of its
-/// own: a world of several islands, whose rows are copied in one pass.
-Model four_articulations() {
-  LinkDesc second = pendulum_link(1);
-  second.joint_frame = low_scene_fixtures::offset_frame({1, 0, 0});
-  return scene_model(hinge_scene(pendulum_link(), second, pendulum_link(), pendulum_link(), pendulum_link()),
-                     Options{});
 }
 
 // The build copies every row of a world of several islands into its island in one

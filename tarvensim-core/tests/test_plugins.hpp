@@ -32,6 +32,9 @@ public:
                         std::vector<std::vector<std::uint64_t>> dof_lists = {})
       : links_(std::move(links)), dof_lists_(std::move(dof_lists)) {}
 
+  /// The links the unions from now on couple.
+  void set_links(std::vector<std::pair<std::uint64_t, std::uint64_t>> links) { links_ = std::move(links); }
+
   std::string_view name() const override { return "link_coupling"; }
   bool is_active(const tarvensim_core::model::Model&) const override { return true; }
   void build_constraint_island(tarvensim_core::pipeline::union_::UnionContext& ctx) const override {
@@ -132,6 +135,9 @@ public:
   using Row = std::vector<constraints::buffer::JacobianEntry>;
 
   explicit FrictionPairs(std::vector<Row> rows) : rows_(std::move(rows)) {}
+
+  /// The rows of the builds from now on.
+  void set_rows(std::vector<Row> rows) { rows_ = std::move(rows); }
 
   std::string_view name() const override { return "friction pairs"; }
   bool is_active(const tarvensim_core::model::Model&) const override { return true; }

@@ -64,10 +64,11 @@ struct ArticulationSlot {
 };
 
 /// to[o … o + m − 1, o … o + m − 1] of the n × n column-major block `to` = the m × m block
-/// `from`.
+/// `from`. Inline: once an articulation a step, where a call cost as much as a small
+/// block's copy.
 template <class T>
-void copy_mass_block(std::span<const T> from, std::uint64_t offset, std::uint64_t m, std::span<T> to,
-                     std::uint64_t n, std::uint64_t o) {
+[[gnu::always_inline]] inline void copy_mass_block(std::span<const T> from, std::uint64_t offset, std::uint64_t m,
+                                                   std::span<T> to, std::uint64_t n, std::uint64_t o) {
   check_range(offset, m * m, from.size(), "mass matrix entries");
   const auto start = from.begin() + static_cast<std::ptrdiff_t>(offset);
   if (n == m) {
@@ -185,9 +186,10 @@ bool single_articulation_fills(const IslandSystemInputs& in, const island::Const
 /// The partition of island `isl`, its DOFs from island-order DOF g, its dampers from
 /// `damping_start` (none yet) and its block offsets from `block_offset_start`: every
 /// field, the rows' ranges empty (counted by count_rows, their starts summed by
-/// set_row_starts).
-void set_partition_layout(const island::ConstraintIsland& isl, std::uint64_t g, std::uint64_t damping_start,
-                          std::uint64_t block_offset_start, IslandPartition& p) {
+/// set_row_starts). Inline: a call cost as much as the stores, once an island a step.
+[[gnu::always_inline]] inline void set_partition_layout(const island::ConstraintIsland& isl, std::uint64_t g,
+                                                       std::uint64_t damping_start, std::uint64_t block_offset_start,
+                                                       IslandPartition& p) {
   p.dof_start = g;
   p.num_dofs = isl.num_dofs;
   p.block_offset_start = block_offset_start;
