@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
@@ -13,11 +12,10 @@ namespace tarvensim_core::pipeline::constraints {
 /// the island's row count and the same row ends and columns (each DOF less `run`), and
 /// every value exceeds the island writers' threshold (so that the writers would take every
 /// row as one block and give this structure again). Then the Jacobians' values and the
-/// per-row values are written in place, as the writers append them (`old_to_new`: the
-/// unilateral rows' identity map of one island). False, with the system as it was,
-/// otherwise.
+/// per-row values are written in place, as the writers append them (one island keeps its
+/// rows in place: a friction row's normal row is its buffer row). False, with the system
+/// as it was, otherwise.
 bool refill_rows_in_place(const buffer::UnilateralBuffer& unilateral, const buffer::EqualityBuffer& equality,
-                          std::uint64_t run, std::span<const std::uint64_t> old_to_new,
-                          algorithm::impulse_method::IslandedDynamicSystem& system);
+                          std::uint64_t run, algorithm::impulse_method::IslandedDynamicSystem& system);
 
 }  // namespace tarvensim_core::pipeline::constraints

@@ -453,7 +453,7 @@ bool refill_kept_assembly(const IslandSystemInputs& in, ConstraintData& data) {
   IslandedDynamicSystem& system = data.system;
   if (!keeps_layout(in, data) ||
       !refill_rows_in_place(data.unilateral_buffer, data.equality_buffer, in.hierarchy.island_dof_runs.front(),
-                            data.unilateral_old_to_new, system)) {
+                            system)) {
     return false;
   }
   size_blocks_in_double(in, system);
