@@ -504,6 +504,7 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
   // Marked as no assembly until this one ends: one that faults keeps nothing.
   data.assembled_layout_id = 0;
   assemble_whole(in, data);
+  data.system.structure_id = IslandedDynamicSystem::new_structure_id();
   data.assembled_layout_id = in.hierarchy.layout_id();
 }
 

@@ -7,6 +7,7 @@
 #include "velkora_parallel/global_pool_dispatcher.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tarvensim_core::algorithm::impulse_method {
 
@@ -53,7 +54,13 @@ void solve_on_pool(ParallelTask task, const SolverParams& params) {
 
 }  // namespace
 
+std::uint64_t IslandedDynamicSystem::new_structure_id() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void IslandedDynamicSystem::reset(std::uint64_t num_dofs, std::uint64_t num_inertia_values) {
+  structure_id = 0;
   if (num_dofs != v.size()) {
     for (auto* values : {&v, &acceleration, &explicit_force, &explicit_acceleration, &bias_force, &joint_damping})
       values->resize(num_dofs, 0.0f);

@@ -109,9 +109,20 @@ void set_damping_view(const IslandedDynamicSystem& system, const IslandPartition
   damping.coefficients = forces(system.damping_coefficients);
 }
 
-}  // namespace
+/// The solve's settings in the view.
+void set_params(const SolverParams& params, tarven_utils::mem::object::ObjectPoolsCell& pools,
+                solver::common::ImpulseDynamicSystem& view) {
+  view.options.max_iterations = params.max_iterations;
+  view.options.relaxation = params.relaxation;
+  view.options.tolerance = params.tolerance;
+  view.options.solver_type = params.solver_type;
+  view.options.options = params.options;
+  view.pools = &pools;
+  view.dt = params.dt;
+}
 
-solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, std::uint64_t island,
+/// The view of island `island` formed from the system's arrays, every range checked.
+solver::common::ImpulseDynamicSystem formed_view(IslandedDynamicSystem& system, std::uint64_t island,
                                                  const SolverParams& params,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools) {
   const IslandPartition& p = system.partitions[island];
@@ -132,11 +143,7 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   solver::common::ImpulseDynamicSystem view(std::nullopt, kUnsetOptions, {}, {}, {}, {}, pools, {}, std::nullopt, {},
                                             {}, {}, {}, {}, {}, {}, params.dt);
   if (p.has_joint_damping) view.joint_damping = dofs(std::as_const(system.joint_damping));
-  view.options.max_iterations = params.max_iterations;
-  view.options.relaxation = params.relaxation;
-  view.options.tolerance = params.tolerance;
-  view.options.solver_type = params.solver_type;
-  view.options.options = params.options;
+  set_params(params, pools, view);
   view.inertia.values = range_of(system.inertia_values, p.inertia_start, p.inertia_len);
   view.inertia.block_row_offsets = block_rows;
   view.inertia.block_element_offsets = block_elements;
@@ -156,6 +163,26 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   view.explicit_acceleration = dofs(std::as_const(system.explicit_acceleration));
   view.lambda = range_of(system.lambda, p.unilateral_start, p.num_unilateral);
   view.eq_lambda = range_of(system.eq_lambda, p.equality_start, p.num_equality);
+  return view;
+}
+
+}  // namespace
+
+solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, std::uint64_t island,
+                                                 const SolverParams& params,
+                                                 tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  // A one-island system whose arrays are the ones its kept view was formed from (sizes,
+  // storage and partition): the view is what forming it again gives, its settings apart.
+  const bool one_island = system.partitions.size() == 1;
+  if (one_island) {
+    if (const solver::common::ImpulseDynamicSystem* kept = system.kept_view.find(system.structure_id)) {
+      solver::common::ImpulseDynamicSystem view = *kept;
+      set_params(params, pools, view);
+      return view;
+    }
+  }
+  solver::common::ImpulseDynamicSystem view = formed_view(system, island, params, pools);
+  if (one_island) system.kept_view.keep(view, system.structure_id);
   return view;
 }
 

@@ -9,6 +9,7 @@
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_constraints_writer.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_partition.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_solve_result.hpp"
+#include "tarvensim_core/algorithm/impulse_method/islanded/kept_island_view.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/solve_report.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/solver_params.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/constraint/tangent_friction.hpp"
@@ -85,11 +86,22 @@ public:
   std::vector<float> damping_coefficients;
   std::vector<std::uint64_t> articulation_indices;
 
+  /// Names the arrays' structure (their sizes, storage and partitions) as one whole
+  /// assembly left it, a number no other assembly had (`new_structure_id`); 0, as `reset`
+  /// leaves it, for none. An assembly that writes values in place into the same structure
+  /// keeps it, and so does the solve: a one-island system's view is kept for it.
+  std::uint64_t structure_id = 0;
+  /// The view of the island of a one-island system as formed for `structure_id`.
+  KeptIslandView kept_view;
+
+  /// A structure id no system has had.
+  static std::uint64_t new_structure_id();
+
   /// Prepares a new step: the per-DOF arrays take `num_dofs` entries when that
   /// count changed (existing entries kept, new ones 0), the inertia values
   /// `num_inertia_values` entries likewise; impulses, both row sets, the block
-  /// offsets and the damping forces are emptied. Partitions, prefix sums and
-  /// results are left alone: the caller sizes `partitions` to the island count.
+  /// offsets and the damping forces are emptied; `structure_id` is 0. Partitions, prefix
+  /// sums and results are left alone: the caller sizes `partitions` to the island count.
   void reset(std::uint64_t num_dofs, std::uint64_t num_inertia_values);
 
   /// Opens island `island`'s unilateral row set (its partition must be filled);
