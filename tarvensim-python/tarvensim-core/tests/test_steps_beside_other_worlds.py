@@ -1,8 +1,9 @@
 """A world steps to the same bits whatever the thread stepped before it: a step that
 reuses what the thread worked out for an earlier one (a free body's inverted inertia,
-the same from step to step while it keeps its orientation) gives what working it out
-afresh gives. The fresh reference is the world stepped with another world's step
-between each two of its own, so that nothing the thread kept is its own."""
+the same from step to step while it keeps its orientation; the islanded system and its
+view while its islands and its rows' shape stay) gives what working it out afresh gives.
+The fresh reference is the world stepped with another world's step between each two of
+its own, so that nothing the thread kept is its own."""
 
 import threading
 
@@ -43,6 +44,52 @@ def box():
     </body>
   </worldbody>
 </mujoco>""")
+
+
+def two_balls():
+    """A ball dropped onto another resting on the plane: two islands, then one."""
+    return tarvensim.load_mjcf_str("""
+<mujoco>
+  <option timestep="0.005"/>
+  <worldbody>
+    <geom type="plane" size="5 5 0.1"/>
+    <body pos="0 0 0.1">
+      <freejoint/>
+      <geom type="sphere" size="0.1"/>
+    </body>
+    <body pos="0.03 0 0.45">
+      <freejoint/>
+      <geom type="sphere" size="0.1"/>
+    </body>
+  </worldbody>
+</mujoco>""")
+
+
+def hinged_pair():
+    """A free box with a hinged arm, dropped tilted: its contacts move from one link to
+    the other, rows of one articulation over other DOFs."""
+    return tarvensim.load_mjcf_str("""
+<mujoco>
+  <option timestep="0.004"/>
+  <worldbody>
+    <geom type="plane" size="5 5 0.1"/>
+    <body pos="0 0 0.4" euler="0 20 10">
+      <freejoint/>
+      <geom type="box" size="0.2 0.1 0.05"/>
+      <body pos="0.25 0 0">
+        <joint type="hinge" axis="0 1 0" damping="0.1"/>
+        <geom type="capsule" fromto="0 0 0 0.3 0 0" size="0.04"/>
+      </body>
+    </body>
+  </worldbody>
+</mujoco>""")
+
+
+def thrown_up(model, data):
+    """The resting ball thrown up: its contact goes, then comes back."""
+    velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
+    velocities[2] = 1.5
+    data.set_dof_vel(velocities)
 
 
 def state_of(data):
@@ -87,6 +134,57 @@ def test_a_world_alone_steps_as_it_does_beside_another(z, damping):
     assert alone == fresh_reference(model, tarvensim.SceneData(model), STEPS)
     # The dropped ball lies on the plane by the end of the run.
     assert data.dof_pos[2] == pytest.approx(0.1, abs=0.01)
+
+
+def heights(states, data, coordinate):
+    """Position coordinate `coordinate` after each step (a state starts with the positions)."""
+    count = np.asarray(data.dof_pos).size
+    return np.array([np.frombuffer(state[: 4 * count], dtype=np.float32)[coordinate] for state in states])
+
+
+def rises_and_lands(z):
+    return z.max() > 0.15 and z[-1] == pytest.approx(0.1, abs=0.01)
+
+
+def lands_on_the_lower_ball(z):
+    # The upper ball's centre one diameter above the lower's: the two touch.
+    return z.min() < 0.32 and z[0] > 0.4
+
+
+def lands(z):
+    return z[0] > 0.35 and z[-1] < 0.25
+
+
+@pytest.mark.parametrize(
+    "make, start, coordinate, happened",
+    [
+        (lambda: ball(0.1), thrown_up, 2, rises_and_lands),
+        (two_balls, None, 9, lands_on_the_lower_ball),
+        (hinged_pair, None, 2, lands),
+    ],
+    ids=["a contact goes and comes back", "a body joins an island", "contacts move between links"],
+)
+def test_a_world_whose_contacts_change_steps_as_it_does_beside_another(make, start, coordinate, happened):
+    model = make()
+    data, fresh = tarvensim.SceneData(model), tarvensim.SceneData(model)
+    if start is not None:
+        start(model, data)
+        start(model, fresh)
+    alone = stepped(model, data, STEPS)
+    assert alone == fresh_reference(model, fresh, STEPS)
+    assert happened(heights(alone, data, coordinate))
+
+
+def test_contacts_turned_off_and_on_are_worked_out_afresh():
+    def toggle_contacts(model):
+        def change(k):
+            if k in (STEPS // 3, 2 * STEPS // 3):
+                model.options.disable_contacts = not model.options.disable_contacts
+        return change
+
+    first, second = ball(0.1), ball(0.1)
+    alone = stepped(first, tarvensim.SceneData(first), STEPS, change=toggle_contacts(first))
+    assert alone == fresh_reference(second, tarvensim.SceneData(second), STEPS, change=toggle_contacts(second))
 
 
 def test_a_changed_timestep_is_worked_out_afresh():

@@ -10,7 +10,6 @@
 
 #include "pipeline/constraints/copy_few_floats.hpp"
 #include "pipeline/constraints/island_row_copy.hpp"
-#include "pipeline/constraints/island_row_refill.hpp"
 #include "tarven_utils/fault.hpp"
 
 namespace tarvensim_core::pipeline::constraints {

@@ -121,7 +121,17 @@ void set_params(const SolverParams& params, tarven_utils::mem::object::ObjectPoo
   view.dt = params.dt;
 }
 
-/// The view of island `island` formed from the system's arrays, every range checked.
+/// A kept view with this solve's settings, formed in the caller's result.
+solver::common::ImpulseDynamicSystem kept_view_with(const solver::common::ImpulseDynamicSystem& kept,
+                                                    const SolverParams& params,
+                                                    tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  solver::common::ImpulseDynamicSystem view = kept;
+  set_params(params, pools, view);
+  return view;
+}
+
+/// The view of island `island` formed from the system's arrays, every range checked, and
+/// offered to the system's kept view when it is the system's one island.
 solver::common::ImpulseDynamicSystem formed_view(IslandedDynamicSystem& system, std::uint64_t island,
                                                  const SolverParams& params,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools) {
@@ -163,6 +173,7 @@ solver::common::ImpulseDynamicSystem formed_view(IslandedDynamicSystem& system, 
   view.explicit_acceleration = dofs(std::as_const(system.explicit_acceleration));
   view.lambda = range_of(system.lambda, p.unilateral_start, p.num_unilateral);
   view.eq_lambda = range_of(system.eq_lambda, p.equality_start, p.num_equality);
+  if (system.partitions.size() == 1) system.kept_view.offer(view, system.structure_id);
   return view;
 }
 
@@ -173,17 +184,13 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools) {
   // A one-island system whose arrays are the ones its kept view was formed from (sizes,
   // storage and partition): the view is what forming it again gives, its settings apart.
-  const bool one_island = system.partitions.size() == 1;
-  if (one_island) {
+  // Each path returns a value formed in the result, with no copy of the whole view.
+  if (system.partitions.size() == 1) {
     if (const solver::common::ImpulseDynamicSystem* kept = system.kept_view.find(system.structure_id)) {
-      solver::common::ImpulseDynamicSystem view = *kept;
-      set_params(params, pools, view);
-      return view;
+      return kept_view_with(*kept, params, pools);
     }
   }
-  solver::common::ImpulseDynamicSystem view = formed_view(system, island, params, pools);
-  if (one_island) system.kept_view.keep(view, system.structure_id);
-  return view;
+  return formed_view(system, island, params, pools);
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method
