@@ -115,7 +115,8 @@ void expect_same_assembly(const ConstraintData& got, const ConstraintData& want)
   for (std::size_t r = 0; r < a.uni_tangent_friction.size(); ++r) {
     const auto& x = a.uni_tangent_friction[r];
     const auto& y = b.uni_tangent_friction[r];
-    EXPECT_EQ(std::vector<std::uint64_t>({x.present, x.normal_row}), std::vector<std::uint64_t>({y.present, y.normal_row}))
+    EXPECT_EQ(std::vector<std::uint64_t>({x.present, x.normal_row}),
+              std::vector<std::uint64_t>({y.present, y.normal_row}))
         << "row " << r;
     EXPECT_EQ(x.mu, y.mu) << "row " << r;
   }

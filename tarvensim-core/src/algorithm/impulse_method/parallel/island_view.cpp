@@ -130,9 +130,9 @@ solver::common::ImpulseDynamicSystem kept_view_with(const solver::common::Impuls
   return view;
 }
 
-/// The view of island `island` formed from the system's arrays, every range checked, and
-/// offered to the system's kept view when it is the system's one island.
-solver::common::ImpulseDynamicSystem formed_view(IslandedDynamicSystem& system, std::uint64_t island,
+}  // namespace
+
+solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, std::uint64_t island,
                                                  const SolverParams& params,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools) {
   const IslandPartition& p = system.partitions[island];
@@ -173,24 +173,28 @@ solver::common::ImpulseDynamicSystem formed_view(IslandedDynamicSystem& system, 
   view.explicit_acceleration = dofs(std::as_const(system.explicit_acceleration));
   view.lambda = range_of(system.lambda, p.unilateral_start, p.num_unilateral);
   view.eq_lambda = range_of(system.eq_lambda, p.equality_start, p.num_equality);
-  if (system.partitions.size() == 1) system.kept_view.offer(view, system.structure_id);
+  return view;
+}
+
+namespace {
+
+/// The view of the system's one island formed, and offered to its kept view.
+solver::common::ImpulseDynamicSystem offered_view(IslandedDynamicSystem& system, const SolverParams& params,
+                                                  tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  solver::common::ImpulseDynamicSystem view = island_view(system, 0, params, pools);
+  system.kept_view.offer(view, system.structure_id);
   return view;
 }
 
 }  // namespace
 
-solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, std::uint64_t island,
-                                                 const SolverParams& params,
-                                                 tarven_utils::mem::object::ObjectPoolsCell& pools) {
-  // A one-island system whose arrays are the ones its kept view was formed from (sizes,
-  // storage and partition): the view is what forming it again gives, its settings apart.
-  // Each path returns a value formed in the result, with no copy of the whole view.
-  if (system.partitions.size() == 1) {
-    if (const solver::common::ImpulseDynamicSystem* kept = system.kept_view.find(system.structure_id)) {
-      return kept_view_with(*kept, params, pools);
-    }
+solver::common::ImpulseDynamicSystem one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
+                                                     tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  // Each path forms its value in the result, with no copy of the whole view.
+  if (const solver::common::ImpulseDynamicSystem* kept = system.kept_view.find(system.structure_id)) {
+    return kept_view_with(*kept, params, pools);
   }
-  return formed_view(system, island, params, pools);
+  return offered_view(system, params, pools);
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method

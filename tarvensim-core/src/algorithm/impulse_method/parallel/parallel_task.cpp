@@ -100,10 +100,21 @@ std::pair<ParallelTask, ParallelTask> ParallelTask::split_at(std::uint64_t mid) 
 }
 
 void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::object::ObjectPoolsCell& pools) {
-  for (std::uint64_t island = first_; island < end_; ++island) {
-    solver::common::ImpulseDynamicSystem view = island_view(*system_, island, params, pools);
+  // By reference: a view passed by value went through a copy on the stack.
+  const auto solve = [&](solver::common::ImpulseDynamicSystem& view, std::uint64_t island) {
     system_->results[island] = solve_island(view, params.backend);
     system_->results[island].singular_inertia_dof = view.singular_inertia_dof;
+  };
+  // A system of one island may solve on the view kept for its arrays; asked once a run,
+  // not once an island.
+  if (system_->partitions.size() == 1 && first_ == 0 && end_ == 1) {
+    solver::common::ImpulseDynamicSystem view = one_island_view(*system_, params, pools);
+    solve(view, 0);
+    return;
+  }
+  for (std::uint64_t island = first_; island < end_; ++island) {
+    solver::common::ImpulseDynamicSystem view = island_view(*system_, island, params, pools);
+    solve(view, island);
   }
 }
 
