@@ -3,7 +3,9 @@
 // The step up to its constraint build, on a model of the step fixtures, for tests that
 // look at the islanded system as the solver receives it.
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,32 @@ inline void expect_same_row_set(const algebra_sparse::csr_matrix_set::CsrMatrixS
   EXPECT_EQ(got.row_offsets, want.row_offsets);
   EXPECT_EQ(got.col_counts, want.col_counts);
   EXPECT_EQ(got.ranges, want.ranges);
+}
+
+/// Both systems' row sets and per-row values, entry by entry.
+inline void expect_same_rows(const tarvensim_core::algorithm::impulse_method::IslandedDynamicSystem& got,
+                             const tarvensim_core::algorithm::impulse_method::IslandedDynamicSystem& want) {
+  expect_same_row_set(got.uni_jacobians, want.uni_jacobians);
+  EXPECT_EQ(got.uni_bounciness, want.uni_bounciness);
+  EXPECT_EQ(got.uni_position_error, want.uni_position_error);
+  EXPECT_EQ(got.uni_inv_eff_mass_scale, want.uni_inv_eff_mass_scale);
+  EXPECT_EQ(got.uni_inv_eff_mass_add, want.uni_inv_eff_mass_add);
+  EXPECT_EQ(got.uni_inv_eff_mass_floor, want.uni_inv_eff_mass_floor);
+  EXPECT_EQ(got.uni_lambda_lower_bound, want.uni_lambda_lower_bound);
+  EXPECT_EQ(got.uni_lambda_upper_bound, want.uni_lambda_upper_bound);
+  ASSERT_EQ(got.uni_tangent_friction.size(), want.uni_tangent_friction.size());
+  for (std::size_t r = 0; r < got.uni_tangent_friction.size(); ++r) {
+    const auto& a = got.uni_tangent_friction[r];
+    const auto& b = want.uni_tangent_friction[r];
+    EXPECT_EQ(std::vector<std::uint64_t>({a.present, a.normal_row}),
+              std::vector<std::uint64_t>({b.present, b.normal_row}))
+        << "row " << r;
+    EXPECT_EQ(a.mu, b.mu) << "row " << r;
+  }
+  expect_same_row_set(got.eq_jacobians, want.eq_jacobians);
+  EXPECT_EQ(got.eq_position_error, want.eq_position_error);
+  EXPECT_EQ(got.eq_inv_eff_mass_scale, want.eq_inv_eff_mass_scale);
+  EXPECT_EQ(got.eq_inv_eff_mass_add, want.eq_inv_eff_mass_add);
 }
 
 /// `three_articulations` and a fourth, link 5 (DOF 4), which stays an island of its

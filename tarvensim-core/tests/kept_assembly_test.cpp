@@ -18,7 +18,6 @@
 namespace {
 
 using build_run::BuildRun;
-using build_run::expect_same_row_set;
 using tarvensim_core::algorithm::impulse_method::IslandedDynamicSystem;
 using tarvensim_core::pipeline::constraints::ConstraintData;
 using test_plugins::FrictionPairs;
@@ -103,27 +102,7 @@ void expect_same_assembly(const ConstraintData& got, const ConstraintData& want)
   EXPECT_EQ(a.dof_parents, b.dof_parents);
   EXPECT_EQ(a.lambda, b.lambda);
   EXPECT_EQ(a.eq_lambda, b.eq_lambda);
-  expect_same_row_set(a.uni_jacobians, b.uni_jacobians);
-  EXPECT_EQ(a.uni_bounciness, b.uni_bounciness);
-  EXPECT_EQ(a.uni_position_error, b.uni_position_error);
-  EXPECT_EQ(a.uni_inv_eff_mass_scale, b.uni_inv_eff_mass_scale);
-  EXPECT_EQ(a.uni_inv_eff_mass_add, b.uni_inv_eff_mass_add);
-  EXPECT_EQ(a.uni_inv_eff_mass_floor, b.uni_inv_eff_mass_floor);
-  EXPECT_EQ(a.uni_lambda_lower_bound, b.uni_lambda_lower_bound);
-  EXPECT_EQ(a.uni_lambda_upper_bound, b.uni_lambda_upper_bound);
-  ASSERT_EQ(a.uni_tangent_friction.size(), b.uni_tangent_friction.size());
-  for (std::size_t r = 0; r < a.uni_tangent_friction.size(); ++r) {
-    const auto& x = a.uni_tangent_friction[r];
-    const auto& y = b.uni_tangent_friction[r];
-    EXPECT_EQ(std::vector<std::uint64_t>({x.present, x.normal_row}),
-              std::vector<std::uint64_t>({y.present, y.normal_row}))
-        << "row " << r;
-    EXPECT_EQ(x.mu, y.mu) << "row " << r;
-  }
-  expect_same_row_set(a.eq_jacobians, b.eq_jacobians);
-  EXPECT_EQ(a.eq_position_error, b.eq_position_error);
-  EXPECT_EQ(a.eq_inv_eff_mass_scale, b.eq_inv_eff_mass_scale);
-  EXPECT_EQ(a.eq_inv_eff_mass_add, b.eq_inv_eff_mass_add);
+  build_run::expect_same_rows(a, b);
   expect_same_partitions(a, b);
   EXPECT_EQ(a.inertia_values, b.inertia_values);
   EXPECT_EQ(a.inertia_values_in_double, b.inertia_values_in_double);
