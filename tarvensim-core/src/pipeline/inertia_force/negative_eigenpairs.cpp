@@ -2,26 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
 #include <Eigen/Eigenvalues>
 
 #include "pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
+#include "tarvensim_core/pipeline/inertia_force/tridiagonal_eigenvalues.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
 namespace {
-
-/// Whether T's off-diagonal entry e between d_i and d_{i+1} splits T: |e| ≤ ε·√(|d_i| +
-/// |d_{i+1}|), the test by which Eigen's QR iteration deflates, so that each block's
-/// eigenvalues are those the whole iteration finds.
-bool splits_tridiagonal(double e, double d_i, double d_next) {
-  if (std::abs(e) < std::numeric_limits<double>::min()) return true;
-  const double scaled = e / std::numeric_limits<double>::epsilon();
-  return scaled * scaled <= std::abs(d_i) + std::abs(d_next);
-}
 
 /// An unreduced block of T: its rows, and where its negative eigenvalues lie among all.
 struct TridiagonalBlock {
@@ -57,19 +48,19 @@ std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& sym
 
   std::vector<TridiagonalBlock> blocks;
   std::vector<double> values;
-  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> block_eigenvalues;
+  Eigen::VectorXd lambda(n);
   for (Eigen::Index start = 0; start < n;) {
-    Eigen::Index end = start;
-    while (end + 1 < n && !splits_tridiagonal(off_diagonal[end], diagonal[end], diagonal[end + 1])) ++end;
+    const Eigen::Index end = unreduced_block_end(diagonal, off_diagonal, start);
     const Eigen::Index size = end - start + 1;
-    block_eigenvalues.computeFromTridiagonal(diagonal.segment(start, size), off_diagonal.segment(start, size - 1),
-                                             Eigen::EigenvaluesOnly);
-    if (block_eigenvalues.info() != Eigen::Success) return std::nullopt;
+    auto block_lambda = lambda.head(size);
+    if (!tridiagonal_eigenvalues(diagonal.segment(start, size), off_diagonal.segment(start, size - 1), block_lambda)) {
+      return std::nullopt;
+    }
     // Ascending: the negative ones come first.
-    const Eigen::VectorXd& lambda = block_eigenvalues.eigenvalues();
-    const auto negatives = static_cast<Eigen::Index>(std::ranges::count_if(lambda, [](double l) { return l < 0.0; }));
+    const auto negatives =
+        static_cast<Eigen::Index>(std::ranges::count_if(block_lambda, [](double l) { return l < 0.0; }));
     blocks.push_back({start, size, static_cast<Eigen::Index>(values.size()), negatives});
-    values.insert(values.end(), lambda.data(), lambda.data() + negatives);
+    values.insert(values.end(), block_lambda.data(), block_lambda.data() + negatives);
     start = end + 1;
   }
 
