@@ -26,6 +26,16 @@ Eigen::MatrixXd random_symmetric() {
   return a + a.transpose();
 }
 
+/// The tridiagonal form of `random_symmetric()`: its diagonal and off-diagonal.
+struct Tridiagonal {
+  Eigen::VectorXd diagonal, off_diagonal;
+};
+
+Tridiagonal random_tridiagonal() {
+  const Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(random_symmetric());
+  return {reduction.diagonal(), reduction.subDiagonal()};
+}
+
 void BM_NegativeEigenpairs(benchmark::State& state) {
   const Eigen::MatrixXd c = random_symmetric();
   for (auto _ : state) benchmark::DoNotOptimize(negative_eigenpairs(c));
@@ -40,22 +50,20 @@ void BM_FullEigenDecomposition(benchmark::State& state) {
 BENCHMARK(BM_FullEigenDecomposition)->Unit(benchmark::kMicrosecond);
 
 void BM_TridiagonalEigenvaluesRootFree(benchmark::State& state) {
-  const Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(random_symmetric());
-  const Eigen::VectorXd d = reduction.diagonal(), e = reduction.subDiagonal();
+  const Tridiagonal t = random_tridiagonal();
   Eigen::VectorXd values(kDofs);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tridiagonal_eigenvalues(d, e, values));
+    benchmark::DoNotOptimize(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values));
     benchmark::DoNotOptimize(values.data());
   }
 }
 BENCHMARK(BM_TridiagonalEigenvaluesRootFree)->Unit(benchmark::kMicrosecond);
 
 void BM_TridiagonalEigenvaluesEigenQr(benchmark::State& state) {
-  const Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(random_symmetric());
-  const Eigen::VectorXd d = reduction.diagonal(), e = reduction.subDiagonal();
+  const Tridiagonal t = random_tridiagonal();
   Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(kDofs);
   for (auto _ : state) {
-    solver.computeFromTridiagonal(d, e, Eigen::EigenvaluesOnly);
+    solver.computeFromTridiagonal(t.diagonal, t.off_diagonal, Eigen::EigenvaluesOnly);
     benchmark::DoNotOptimize(solver.eigenvalues().data());
   }
 }
