@@ -14,6 +14,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include "spectrum_fixtures.hpp"
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
 
 namespace {
@@ -22,41 +23,6 @@ using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::NegativeEigenpairs;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
-
-/// Entries in [−1, 1] from a fixed sequence.
-Eigen::MatrixXd pseudo_random(Eigen::Index rows, Eigen::Index cols, unsigned seed) {
-  std::mt19937 random(seed);
-  Eigen::MatrixXd a(rows, cols);
-  for (Eigen::Index c = 0; c < cols; ++c)
-    for (Eigen::Index r = 0; r < rows; ++r)
-      a(r, c) = 2.0 * static_cast<double>(random()) / static_cast<double>(std::mt19937::max()) - 1.0;
-  return a;
-}
-
-/// Q·diag(spectrum)·Qᵀ with Q a fixed pseudo-random rotation.
-Eigen::MatrixXd with_spectrum(const std::vector<double>& spectrum, unsigned seed) {
-  const auto n = static_cast<Eigen::Index>(spectrum.size());
-  const Eigen::MatrixXd q = pseudo_random(n, n, seed).householderQr().householderQ();
-  const Eigen::MatrixXd a = q * Eigen::Map<const Eigen::VectorXd>(spectrum.data(), n).asDiagonal() * q.transpose();
-  return 0.5 * (a + a.transpose());
-}
-
-Eigen::MatrixXd symmetric_random(Eigen::Index n, unsigned seed) {
-  const Eigen::MatrixXd a = pseudo_random(n, n, seed);
-  return a + a.transpose();
-}
-
-/// Wilkinson's W⁺ of size 2m + 1 (diagonal |m − i|, ones beside it) negated: its largest
-/// eigenvalues come in pairs that agree to some 10⁻¹⁴, in one unreduced tridiagonal block.
-Eigen::MatrixXd negated_wilkinson(Eigen::Index m) {
-  const Eigen::Index n = 2 * m + 1;
-  Eigen::MatrixXd w = Eigen::MatrixXd::Zero(n, n);
-  for (Eigen::Index i = 0; i < n; ++i) {
-    w(i, i) = -static_cast<double>(std::abs(m - i));
-    if (i + 1 < n) w(i, i + 1) = w(i + 1, i) = -1.0;
-  }
-  return w;
-}
 
 /// Two copies of one matrix on the diagonal, coupled by nothing: every eigenvalue twice, and a
 /// tridiagonal form that splits.
@@ -89,13 +55,7 @@ struct Case {
 };
 
 std::vector<Case> cases() {
-  std::vector<double> repeated, clustered, across_zero, all_negative, none_negative, zeros_among_positive;
-  for (int i = 0; i < 24; ++i) repeated.push_back(i < 8 ? -2.0 : i < 13 ? -0.5 : i < 20 ? 1.0 : 3.0);
-  for (int i = 0; i < 30; ++i) clustered.push_back(i < 10 ? -1.0 - 1e-11 * i : i < 20 ? -1e-3 * (1.0 + 1e-9 * i) : 0.3 * i);
-  for (int i = 0; i < 21; ++i) across_zero.push_back(1e-13 * (i - 10));
-  for (int i = 0; i < 40; ++i) all_negative.push_back(-0.1 - 0.05 * i);
-  for (int i = 0; i < 40; ++i) none_negative.push_back(0.1 + 0.1 * i);
-  for (int i = 0; i < 40; ++i) zeros_among_positive.push_back(i < 5 ? 0.0 : 0.1 * i);
+  const auto [repeated, clustered, across_zero, all_negative, none_negative, zeros_among_positive] = hard_spectra();
   std::vector<Case> table{
       {"a random 57 by 57", symmetric_random(57, 1)},
       {"a random 8 by 8", symmetric_random(8, 2)},
@@ -127,26 +87,32 @@ TEST(NegativeEigenpairs, MatchTheFullDecompositionsNegativePartOnHardSpectra) {
     const Eigen::Index n = a.rows();
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> full(a);
     ASSERT_EQ(full.info(), Eigen::Success);
-    const auto k = static_cast<Eigen::Index>(std::ranges::count_if(full.eigenvalues(), [](double l) { return l < 0.0; }));
+    const double norm = largest_entry(a) * static_cast<double>(n);
+    const double bound = static_cast<double>(n) * kEpsilon * norm;
+    const auto below = [&](double limit) {
+      return static_cast<Eigen::Index>(std::ranges::count_if(full.eigenvalues(), [&](double l) { return l < limit; }));
+    };
+    const Eigen::Index k_full = below(0.0);
     const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(a);
     ASSERT_TRUE(negative.has_value());
-    ASSERT_EQ(negative->values.size(), k);
+    // An eigenvalue within rounding of zero may fall on either side of it.
+    const Eigen::Index k = negative->values.size();
+    ASSERT_GE(k, below(-bound));
+    ASSERT_LE(k, below(bound));
     ASSERT_EQ(negative->vectors.rows(), n);
     ASSERT_EQ(negative->vectors.cols(), k);
 
-    // The same eigenvalues, as Eigen's QR iteration finds them.
+    // The full solver's smallest eigenvalues, to rounding of ‖C‖.
     std::vector<double> values(negative->values.begin(), negative->values.end());
     std::ranges::sort(values);
-    for (Eigen::Index i = 0; i < k; ++i) EXPECT_EQ(values[static_cast<std::size_t>(i)], full.eigenvalues()[i]);
+    for (Eigen::Index i = 0; i < k; ++i) EXPECT_NEAR(values[static_cast<std::size_t>(i)], full.eigenvalues()[i], bound);
 
     // C₋ = Z₋·Λ₋·Z₋ᵀ as the full decomposition gives it, the vectors orthonormal and C·z = λ·z,
     // each to rounding of ‖C‖.
     const Eigen::MatrixXd& z = negative->vectors;
-    const auto z_full = full.eigenvectors().leftCols(k);
+    const auto z_full = full.eigenvectors().leftCols(k_full);
     const Eigen::MatrixXd part = z * negative->values.asDiagonal() * z.transpose();
-    const Eigen::MatrixXd part_full = z_full * full.eigenvalues().head(k).asDiagonal() * z_full.transpose();
-    const double norm = largest_entry(a) * static_cast<double>(n);
-    const double bound = static_cast<double>(n) * kEpsilon * norm;
+    const Eigen::MatrixXd part_full = z_full * full.eigenvalues().head(k_full).asDiagonal() * z_full.transpose();
     const double shown = std::max(bound, std::numeric_limits<double>::min());
     const double part_error = largest_entry(part - part_full);
     const double orthogonality = largest_entry(z.transpose() * z - Eigen::MatrixXd::Identity(k, k));

@@ -15,11 +15,12 @@ struct NegativeEigenpairs {
 
 /// The negative eigenpairs of the symmetric matrix `symmetric` (C), with the other half of
 /// the vectors never formed: C is reduced to tridiagonal form T = Qᵀ·C·Q (Householder), T's
-/// eigenvalues are taken alone (implicit QR, n² work), each negative one's eigenvector of T
-/// by inverse iteration (n work), and Q applied to those vectors alone. The eigenvalues are
-/// those of Eigen's `SelfAdjointEigenSolver` on C, and C₋ = Z₋·Λ₋·Z₋ᵀ is its decomposition's
-/// to rounding (n·ε·‖C‖). Nothing where C has a non-finite entry or an eigenvalue or
-/// eigenvector does not converge.
+/// eigenvalues are taken alone (the root-free QL/QR of `tridiagonal_eigenvalues`, n² work),
+/// each negative one's eigenvector of T by inverse iteration (n work), and Q applied to those
+/// vectors alone. The eigenvalues are those of Eigen's `SelfAdjointEigenSolver` on C, and
+/// C₋ = Z₋·Λ₋·Z₋ᵀ its decomposition's, to rounding (n·ε·‖C‖); an eigenvalue within rounding
+/// of zero may fall on either side. Nothing where C has a non-finite entry or an eigenvalue
+/// or eigenvector does not converge.
 std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric);
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -1,0 +1,79 @@
+// The fast-turn products' eigen decomposition of a random symmetric 57 by 57 matrix (the
+// h1_2's velocity DOFs, 28 of its eigenvalues negative): the negative eigenpairs whole, the
+// full decomposition they stand in for, and the tridiagonal form's eigenvalues alone by the
+// root-free iteration and by Eigen's QR iteration.
+
+#include <random>
+
+#include <Eigen/Dense>
+#include <benchmark/benchmark.h>
+
+#include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
+#include "tarvensim_core/pipeline/inertia_force/tridiagonal_eigenvalues.hpp"
+
+namespace {
+
+using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
+using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
+
+constexpr Eigen::Index kDofs = 57;
+
+Eigen::MatrixXd random_symmetric() {
+  std::mt19937 random(57);
+  std::uniform_real_distribution<double> entry(-1.0, 1.0);
+  Eigen::MatrixXd a(kDofs, kDofs);
+  for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = entry(random);
+  return a + a.transpose();
+}
+
+/// The tridiagonal form of `random_symmetric()`: its diagonal and off-diagonal.
+struct Tridiagonal {
+  Eigen::VectorXd diagonal, off_diagonal;
+};
+
+Tridiagonal random_tridiagonal() {
+  const Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(random_symmetric());
+  return {reduction.diagonal(), reduction.subDiagonal()};
+}
+
+void BM_NegativeEigenpairs(benchmark::State& state) {
+  const Eigen::MatrixXd c = random_symmetric();
+  for (auto _ : state) benchmark::DoNotOptimize(negative_eigenpairs(c));
+}
+BENCHMARK(BM_NegativeEigenpairs)->Unit(benchmark::kMicrosecond);
+
+void BM_FullEigenDecomposition(benchmark::State& state) {
+  const Eigen::MatrixXd c = random_symmetric();
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(kDofs);
+  for (auto _ : state) benchmark::DoNotOptimize(solver.compute(c).eigenvectors().data());
+}
+BENCHMARK(BM_FullEigenDecomposition)->Unit(benchmark::kMicrosecond);
+
+void BM_TridiagonalEigenvaluesRootFree(benchmark::State& state) {
+  const Tridiagonal t = random_tridiagonal();
+  Eigen::VectorXd values(kDofs);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values));
+    benchmark::DoNotOptimize(values.data());
+  }
+}
+BENCHMARK(BM_TridiagonalEigenvaluesRootFree)->Unit(benchmark::kMicrosecond);
+
+void BM_TridiagonalEigenvaluesEigenQr(benchmark::State& state) {
+  const Tridiagonal t = random_tridiagonal();
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(kDofs);
+  for (auto _ : state) {
+    solver.computeFromTridiagonal(t.diagonal, t.off_diagonal, Eigen::EigenvaluesOnly);
+    benchmark::DoNotOptimize(solver.eigenvalues().data());
+  }
+}
+BENCHMARK(BM_TridiagonalEigenvaluesEigenQr)->Unit(benchmark::kMicrosecond);
+
+void BM_TridiagonalReduction(benchmark::State& state) {
+  const Eigen::MatrixXd c = random_symmetric();
+  Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(kDofs);
+  for (auto _ : state) benchmark::DoNotOptimize(reduction.compute(c).householderCoefficients().data());
+}
+BENCHMARK(BM_TridiagonalReduction)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

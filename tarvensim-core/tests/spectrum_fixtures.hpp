@@ -1,0 +1,62 @@
+#pragma once
+
+// Symmetric matrices with chosen spectra, for the eigenvalue and eigenpair tests.
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include <Eigen/Dense>
+
+/// Entries in [−1, 1] from a fixed sequence.
+inline Eigen::MatrixXd pseudo_random(Eigen::Index rows, Eigen::Index cols, unsigned seed) {
+  std::mt19937 random(seed);
+  Eigen::MatrixXd a(rows, cols);
+  for (Eigen::Index c = 0; c < cols; ++c)
+    for (Eigen::Index r = 0; r < rows; ++r)
+      a(r, c) = 2.0 * static_cast<double>(random()) / static_cast<double>(std::mt19937::max()) - 1.0;
+  return a;
+}
+
+/// Q·diag(spectrum)·Qᵀ with Q a fixed pseudo-random rotation.
+inline Eigen::MatrixXd with_spectrum(const std::vector<double>& spectrum, unsigned seed) {
+  const auto n = static_cast<Eigen::Index>(spectrum.size());
+  const Eigen::MatrixXd q = pseudo_random(n, n, seed).householderQr().householderQ();
+  const Eigen::MatrixXd a = q * Eigen::Map<const Eigen::VectorXd>(spectrum.data(), n).asDiagonal() * q.transpose();
+  return 0.5 * (a + a.transpose());
+}
+
+inline Eigen::MatrixXd symmetric_random(Eigen::Index n, unsigned seed) {
+  const Eigen::MatrixXd a = pseudo_random(n, n, seed);
+  return a + a.transpose();
+}
+
+/// Wilkinson's W⁺ of size 2m + 1 (diagonal |m − i|, ones beside it) negated: its largest
+/// eigenvalues come in pairs that agree to some 10⁻¹⁴, in one unreduced tridiagonal block.
+inline Eigen::MatrixXd negated_wilkinson(Eigen::Index m) {
+  const Eigen::Index n = 2 * m + 1;
+  Eigen::MatrixXd w = Eigen::MatrixXd::Zero(n, n);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    w(i, i) = -static_cast<double>(std::abs(m - i));
+    if (i + 1 < n) w(i, i + 1) = w(i + 1, i) = -1.0;
+  }
+  return w;
+}
+
+/// Spectra that test an eigen solver: repeated eigenvalues, clusters, a cluster across zero,
+/// all or none negative.
+struct HardSpectra {
+  std::vector<double> repeated, clustered, across_zero, all_negative, none_negative, zeros_among_positive;
+};
+
+inline HardSpectra hard_spectra() {
+  HardSpectra s;
+  for (int i = 0; i < 24; ++i) s.repeated.push_back(i < 8 ? -2.0 : i < 13 ? -0.5 : i < 20 ? 1.0 : 3.0);
+  for (int i = 0; i < 30; ++i)
+    s.clustered.push_back(i < 10 ? -1.0 - 1e-11 * i : i < 20 ? -1e-3 * (1.0 + 1e-9 * i) : 0.3 * i);
+  for (int i = 0; i < 21; ++i) s.across_zero.push_back(1e-13 * (i - 10));
+  for (int i = 0; i < 40; ++i) s.all_negative.push_back(-0.1 - 0.05 * i);
+  for (int i = 0; i < 40; ++i) s.none_negative.push_back(0.1 + 0.1 * i);
+  for (int i = 0; i < 40; ++i) s.zeros_among_positive.push_back(i < 5 ? 0.0 : 0.1 * i);
+  return s;
+}
