@@ -180,6 +180,28 @@ TEST(PrimalWorkspacePoolTest, CholeskyFactorHasTheBitsOfTheEntryByEntrySums) {
   }
 }
 
+TEST(PrimalWorkspacePoolTest, APivotZeroToRoundingIsTakenAsEpsilonOfItsDiagonal) {
+  // [[2, 3], [3, 4.5]] is singular and positive semidefinite: in single precision the
+  // second pivot 4.5 − (3/√2)² rounds to −4.8e-7, within the 4ε·4.5 its sums are known
+  // to, and becomes ε·4.5. [[1, 2], [2, 1]] is indefinite (pivot −3) and still fails.
+  struct Case {
+    float off_diagonal, second_diagonal;
+    bool factors;
+  };
+  for (const Case c : {Case{3.0f, 4.5f, true}, Case{2.0f, 1.0f, false}}) {
+    DMatrix<float> A(2, 2);
+    A << (c.factors ? 2.0f : 1.0f), c.off_diagonal, c.off_diagonal, c.second_diagonal;
+    DMatrix<float> L = A;
+    EXPECT_EQ(cholesky_in_place(L), c.factors) << c.off_diagonal;
+    if (!c.factors) {
+      EXPECT_TRUE(L.isZero(0.0f));
+      continue;
+    }
+    EXPECT_EQ(L(1, 1), std::sqrt(std::numeric_limits<float>::epsilon() * c.second_diagonal));
+    EXPECT_LT((L * L.transpose() - A).cwiseAbs().maxCoeff(), 1e-6f * A.cwiseAbs().maxCoeff());
+  }
+}
+
 TEST(PrimalWorkspacePoolTest, FactorCacheIsReusedForAnUnchangedHessian) {
   constexpr Eigen::Index n = 24;
   CachedPrimalWorkspace w(n, 0, 0);

@@ -17,9 +17,13 @@ def solver_text(solver):
     return '<custom><text name="solver_type" data="newton"/></custom>' if solver == "newton" else ""
 
 
-def four_slides(solver, floor=False):
+# The floors whose top is z = 0: a plane, and a box whose face normal is exactly (0, 0, 1).
+FLOORS = {"plane": '<geom type="plane" size="5 5 0.1"/>', "box": '<geom type="box" size="5 5 0.1" pos="0 0 -0.1"/>'}
+
+
+def four_slides(solver, floor=None):
     """A unit box on slides along x, y, z and x + y: the fourth axis is the sum of the first two."""
-    ground = '<geom type="plane" size="5 5 0.1"/>' if floor else ""
+    ground = FLOORS[floor] if floor else ""
     return f"""
 <mujoco>
   <option timestep="{DT}"/>
@@ -97,10 +101,14 @@ def test_the_box_matches_the_reference_fall_after_100_steps():
     assert data.dof_pos[2] == pytest.approx(-0.198, abs=5e-4)
 
 
+@pytest.mark.parametrize("floor", FLOORS)
 @pytest.mark.parametrize("solver", ["default", "newton"])
-def test_a_box_on_dependent_slides_comes_to_rest_on_the_floor(solver):
-    """Dropped 0.4 m onto a plane, the box stops on its face and stays there."""
-    model = tarvensim.load_mjcf_str(four_slides(solver, floor=True))
+def test_a_box_on_dependent_slides_comes_to_rest_on_the_floor(solver, floor):
+    """Dropped 0.4 m onto a floor, the box stops on its face and stays there. On a flat face its
+    four contacts' rows are identical and leave the dependent direction (x + y against the
+    x + y slide) to the raised pivot alone: Newton's single-precision factor met a pivot that
+    rounding took below zero, stopped, and the box fell through the floor at its impact speed."""
+    model = tarvensim.load_mjcf_str(four_slides(solver, floor=floor))
     data = tarvensim.SceneData(model)
     model.step_n(data, 1500)
     # The box's height is the z slide plus its start height (the x + y slide has no z part).

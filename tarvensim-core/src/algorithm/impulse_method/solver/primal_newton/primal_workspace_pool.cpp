@@ -40,6 +40,20 @@ void copy_lower_triangle(const DMatrix<float>& from, DMatrix<float>& to) {
     for (Index r = c; r < from.rows(); ++r) to(r, c) = from(r, c);
 }
 
+/// The pivot of column j, or ε·A(j, j) (ε = 2⁻²³) where rounding alone may have taken
+/// it to zero or below: pivot = A(j, j) − Σ_k L(j, k)² for k < j, whose terms sum to
+/// about A(j, j) when it cancels, is then known only to 2(j + 1)·ε·A(j, j). The Schur
+/// complement of a positive definite matrix is positive; a direction the matrix barely
+/// resists (a dependent joint axis under identical contact rows) otherwise failed the
+/// factor and left the step without a Newton direction. A pivot further below zero
+/// stays: the matrix is not positive definite.
+float rounded_pivot(float pivot, float diagonal, Eigen::Index j) {
+  if (pivot > 0.0f || !(diagonal > 0.0f) || !std::isfinite(diagonal)) return pivot;
+  const float epsilon = std::numeric_limits<float>::epsilon();
+  const float rounding = 2.0f * static_cast<float>(j + 1) * epsilon * diagonal;
+  return pivot >= -rounding ? epsilon * diagonal : pivot;
+}
+
 }  // namespace
 
 std::uint64_t primal_workspace_bytes(std::uint64_t n, std::uint64_t n_eq, std::uint64_t n_uni) {
@@ -108,8 +122,9 @@ bool cholesky_in_place(DMatrix<float>& A) {
     // Column j less its products with the columns before it, rows j … n−1 together
     // (A is column-major): pivot = A(j, j) − Σ_k L(j, k)², then L(i, j) = (A(i, j) −
     // Σ_k L(i, k)·L(j, k)) / L(j, j).
+    const float diagonal = A(j, j);
     subtract_earlier_columns(A.data(), static_cast<std::uint64_t>(n), static_cast<std::uint64_t>(j));
-    const float pivot = A(j, j);
+    const float pivot = rounded_pivot(A(j, j), diagonal, j);
     if (!(pivot > 0.0f) || !std::isfinite(pivot)) {
       A.setZero();
       return false;

@@ -99,8 +99,9 @@ class PrimalWorkspacePool {
 };
 
 /// Cholesky factorisation A = L·Lᵀ in place from A's lower triangle (the strict
-/// upper triangle becomes 0). False, with A set to all zeros, when a pivot is not
-/// positive and finite.
+/// upper triangle becomes 0). A pivot in [−2(j + 1)·ε·A(j, j), 0] under a positive
+/// diagonal entry, zero to the rounding of its sums, is taken as ε·A(j, j) (ε = 2⁻²³).
+/// False, with A set to all zeros, when a pivot is still not positive and finite.
 bool cholesky_in_place(algebra_sparse::DMatrix<float>& A);
 
 /// b ← (L·Lᵀ)⁻¹·b by forward then back substitution.
