@@ -323,11 +323,10 @@ void run_steps(const PySceneModel& model, const data::PySceneData& data, std::si
     // Marked as a step even when the lock is kept: no other thread can look then.
     internal::CellWriter writer(cell, internal::WriterUse::Step, &data.indices);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
-    if (n == 0 || view.len() == 0) {
-      // Nothing to step.
-    } else if (!worth_unlocking(view, n)) {
+    const bool steps_any = n != 0 && view.len() != 0;
+    if (steps_any && !worth_unlocking(view, n)) {
       stepped = step_one_world(model.model(), view);
-    } else {
+    } else if (steps_any) {
       const UnlockedModelUse in_use(model);
       UnstableWorldsCollector unstable;
       interrupted = step_unlocked(model.model(), view, cell.num_worlds(), n, writer.step_pace(), unstable);
