@@ -98,6 +98,7 @@ T& extract_instance(pybind11::handle value, std::string_view name);
 }  // namespace tarvensim_python::binding_kit
 
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/instance_record.hpp"
 #include "binding_kit/unmade_values.hpp"
 
 namespace tarvensim_python::binding_kit {
@@ -107,8 +108,15 @@ T* instance_or_null(pybind11::handle value) {
   // T's class, looked up once: a lookup hashes the C++ type's name, a cost every call
   // of a cheap method (a step of one small world) would otherwise pay.
   static PyTypeObject* const type = reinterpret_cast<PyTypeObject*>(pybind11::type::of<T>().ptr());
+  PyObject* const object = value.ptr();
   // An instance whose value no constructor made has nothing to convert (unmade_values.hpp).
-  if (!PyObject_TypeCheck(value.ptr(), type) || is_unmade(value.ptr())) return nullptr;
+  if (!PyObject_TypeCheck(object, type) || is_unmade(object)) return nullptr;
+  // An instance of T's class itself holds a T, read from the instance; pybind11's
+  // conversion would look T's record up by the C++ type's name first. Subclasses are
+  // left to it: their C++ value may sit at another address than its T part.
+  if (Py_IS_TYPE(object, type)) {
+    if (T* record = instance_record<T>(object)) return record;
+  }
   return pybind11::cast<T*>(value);
 }
 

@@ -22,22 +22,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include "binding_kit/instance_record.hpp"
 #include "binding_kit/recorded_class.hpp"
 
 namespace tarvensim_python::binding_kit {
-
-/// The C++ record of the pybind11 instance `self`, or null while it holds none
-/// (construction refused or not yet run). Reads the instance memory directly: the
-/// collector may visit an object whose layout is still being allocated (a fresh
-/// Python subclass looks its bases up in Python code then), so this never
-/// allocates, never raises and never runs Python code. An object with several
-/// bound bases reports nothing, which keeps it alive.
-template <class T>
-T* instance_record(PyObject* self) {
-  auto* instance = reinterpret_cast<pybind11::detail::instance*>(self);
-  if (!instance->simple_layout || !instance->simple_holder_constructed) return nullptr;
-  return static_cast<T*>(instance->simple_value_holder[0]);
-}
 
 namespace gc_detail {
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <limits>
 #include <optional>
 #include <span>
@@ -35,6 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
+using tarvensim::simulator::UnstableWorlds;
 using tarvensim::simulator::UnstableWorldsCollector;
 using tarvensim_core::data::InstanceState;
 
@@ -93,13 +95,25 @@ constexpr Seconds kLongestRun{0.25};
 /// How often a worker looks whether a signal came, during a run of rounds.
 constexpr Seconds kLookEvery{2e-3};
 
-/// Whether the work is worth letting go of the interpreter lock: more than one world
-/// step, or one whose last step took at least kUnlockedWork.
+/// Whether `n` steps of `view`'s worlds (one at least) are worth letting go of the
+/// interpreter lock: more than one world step, or one whose last step took at least
+/// kUnlockedWork.
 bool worth_unlocking(const internal::WriteView& view, std::size_t n) {
-  if (n == 0 || view.len() == 0) return false;
   if (n > 1 || view.len() > 1) return true;
   const auto* frame = view[0].try_get<tarvensim::plugins::frame::FrameData>();
   return frame != nullptr && Seconds{frame->last_cost} >= kUnlockedWork;
+}
+
+/// One step of the one world of `view` on the calling thread, the interpreter lock kept:
+/// the world's record when the step left it non-finite. The solve reads the backend
+/// variable itself, once in its one step, so no scope is opened for it.
+std::expected<void, UnstableWorlds> step_one_world(const tarvensim_core::model::Model& model,
+                                                   const internal::WriteView& view) {
+  tarvensim::simulator::Stepper stepper(model);
+  if (auto stepped = stepper.step(view[0]); !stepped) {
+    return std::unexpected(UnstableWorlds{view.index(0), stepped.error(), 0});
+  }
+  return {};
 }
 
 /// Runs the signal handlers, with the interpreter lock taken for it: whether one raised.
@@ -303,22 +317,24 @@ void run_steps(const PySceneModel& model, const data::PySceneData& data, std::si
   model.inertia_memory().require(data.num_selected());
   // The caller's SceneData holds the cell for the whole call, on this thread.
   internal::SceneDataCell& cell = *data.cell;
-  UnstableWorldsCollector unstable;
+  std::expected<void, UnstableWorlds> stepped;
   std::optional<std::size_t> interrupted;
   {
     // Marked as a step even when the lock is kept: no other thread can look then.
     internal::CellWriter writer(cell, internal::WriterUse::Step, &data.indices);
     internal::WriteView view(std::span(writer.worlds()), data.indices);
-    if (!worth_unlocking(view, n)) {
-      const Run run{model.model(), {}, unstable};
-      velkora_parallel::parallel_for(view, [&](internal::WriteView piece) { step_worlds(run, piece, n); });
-    } else {
+    const bool steps_any = n != 0 && view.len() != 0;
+    if (steps_any && !worth_unlocking(view, n)) {
+      stepped = step_one_world(model.model(), view);
+    } else if (steps_any) {
       const UnlockedModelUse in_use(model);
+      UnstableWorldsCollector unstable;
       interrupted = step_unlocked(model.model(), view, cell.num_worlds(), n, writer.step_pace(), unstable);
+      stepped = unstable.result();
     }
   }
   if (interrupted) binding_kit::throw_signal_exception(fmt::format("interrupted after {} of {} steps", *interrupted, n));
-  if (auto result = unstable.result(); !result) throw std::runtime_error(result.error().message());
+  if (!stepped) throw std::runtime_error(stepped.error().message());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "binding_kit/class_treatment.hpp"
 #include "binding_kit/direct_calls.hpp"
 #include "binding_kit/gc_support.hpp"
+#include "binding_kit/instance_record.hpp"
 #include "binding_kit/no_argument_constructor.hpp"
 #include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
