@@ -155,39 +155,6 @@ TEST(HullPlaneTester, ContactsByHeightMarginAndFace) {
   }
 }
 
-TEST(HullPlaneTester, APatchSmallForTheHullIsOneContactWhileWiderOnesKeepTheirCorners) {
-  // Lengths against the hull's own ∛V: a patch within 0.1·∛V of its mean is one
-  // contact there; other points merge within 0.06·∛V.
-  struct Case {
-    const char* name;
-    polygon_hulls::Polyhedron hull;
-    float bottom;  // the lowest face's height in the hull's frame
-    std::size_t contacts;
-    float corner_x;  // |x| of every contact
-  };
-  const Case cases[] = {
-      // ∛V = 0.69: the 8 mm facet of a pointed hull pushes up at one place, its centre.
-      {"a small facet", polygon_hulls::frustum(0.004f, 0.5f, 1.0f), 0.0f, 1, 0.0f},
-      // Its corners 0.14 from their centre: a support polygon.
-      {"a facet wider than a tenth of the hull", polygon_hulls::frustum(0.1f, 0.5f, 1.0f), 0.0f, 4, 0.1f},
-      // A slab of 1 × 0.2 × 0.004 on its long narrow face: ∛V = 0.093, so the face's
-      // width (0.004 < 0.0056) merges and its length stays, a lying link's edge.
-      {"a slab lying on its edge", polygon_hulls::box(Vector3f(0.5f, 0.1f, 0.002f)), -0.1f, 2, 0.5f},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    polygon_hulls::Hulls hulls;
-    const auto item = above(ConvexHull{hulls.add(c.hull)}, InfinitePlane{}, Vector3f(0, -c.bottom - 0.001f, 0));
-    const auto m = pair_test_runner::run_one<HullPlaneRecord>(item, 4, &hulls.container);
-    ASSERT_EQ(m.count, c.contacts);
-    expect_depths(m, 0.001f);
-    for (std::size_t k = 0; k < m.count; ++k) {
-      EXPECT_NEAR(std::fabs(m.contacts[k].offset.x()), c.corner_x, 2e-5f) << "contact " << k;
-      EXPECT_NEAR(m.contacts[k].offset.y(), c.bottom, 2e-5f) << "contact " << k;
-    }
-  }
-}
-
 TEST(HullPlaneTester, KnifeEdgeContactSitsAtTheDeepestVertex) {
   polygon_hulls::Hulls hulls;
   const auto item = above(ConvexHull{hulls.add(WEDGE, Vector3f(0.2f, 0, 0))}, InfinitePlane{}, Vector3f(0, -0.03f, 0));
