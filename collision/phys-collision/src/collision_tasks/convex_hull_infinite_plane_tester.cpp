@@ -30,16 +30,6 @@ Quaternionf renormalized(const Quaternionf& q) {
   return Quaternionf(q.w() * inverse, q.x() * inverse, q.y() * inverse, q.z() * inverse);
 }
 
-/// A rounded mesh lies on a floor on one small facet of its hull, whose corners are a
-/// millimetre or two apart on a finger and push up at nearly one place. Lengths here
-/// are fractions of the hull's own length ∛V (the size estimate follows the first
-/// vertex, and is 2–7 times smaller than ∛V on real link meshes): a small facet, every
-/// point within a tenth of it of their mean, is one contact at that mean; other points
-/// merge within 0.06 of it, while a foot's sole keeps its corners and a lying link the
-/// ends of its edge.
-constexpr float PLANE_PATCH_FRACTION = 0.1f;
-constexpr float PLANE_MERGE_FRACTION = 0.06f;
-
 }  // namespace
 
 void PairWideTest<shapes::ConvexHullWide, shapes::InfinitePlaneWide>::test(
@@ -71,9 +61,6 @@ void PairWideTest<shapes::ConvexHullWide, shapes::InfinitePlaneWide>::test(
     const Vector3f face_normal = q_rel * f_n;
     reducer.lane = lane;
     reducer.pose = {q_b, offset_b};
-    const float length = std::cbrt(hull.volume());
-    reducer.patch_radius = PLANE_PATCH_FRACTION * length;
-    reducer.merge_distance = PLANE_MERGE_FRACTION * length;
     if (std::fabs(face_normal.y()) <= 0.1f) {
       // A knife edge or tip on the plane: the deepest point alone, written at its foot
       // on the plane so that the move below carries it down to the point itself.
