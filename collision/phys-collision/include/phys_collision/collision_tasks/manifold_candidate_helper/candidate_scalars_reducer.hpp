@@ -32,6 +32,7 @@ struct CandidateScalarsReducer {
   /// δ itself, in place of merge_fraction·scale, for a pair whose `scale` is not the
   /// length its points should merge within.
   std::optional<float> merge_distance = std::nullopt;
+  /// A length of its own for the sliver patch (see `sliver_fraction`).
   float patch_radius = 0.0f;
 
   /// Measures every candidate against the opposing surface through `point`,
@@ -42,9 +43,9 @@ struct CandidateScalarsReducer {
   ///     (x̄, ȳ), its depth the formula's there, its feature the deepest candidate's.
   ///     Two hulls that overlap deeply along a sliver (links jammed across a joint) give
   ///     a few near-equal points whose spread is a small part of the overlap, and a
-  ///     small facet of a rounded hull on a plane a few whose spread is a small part of
-  ///     the hull: their rows push the same way at almost the same place, and one row
-  ///     carries it;
+  ///     small facet of a rounded hull on a plane, away from under the hull's centre of
+  ///     mass, a few whose spread is a small part of the hull: their rows push the same
+  ///     way at almost the same place, and one row carries it;
   ///   • four or fewer: in order to slots 0 … 3, each at least δ from those written
   ///     before it (of two nearer than δ the earlier stays, so that a patch keeps its
   ///     points' features from step to step);
