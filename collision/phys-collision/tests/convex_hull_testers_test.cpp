@@ -155,6 +155,50 @@ TEST(HullPlaneTester, ContactsByHeightMarginAndFace) {
   }
 }
 
+TEST(HullPlaneTester, ASmallFacetBesideTheCentreOfMassIsOneContactWhileASupportKeepsItsCorners) {
+  // Lengths of the hull's own ∛V (0.71 for the small-faced frustums, 0.093 for the
+  // slab): a facet whose points' mean lies 0.2·∛V or more from under the centre of
+  // mass, and whose points all lie within 0.1·∛V of that mean, is one contact at the
+  // mean. Every other pair merges within 0.08 of its size estimate, here 0.02.
+  struct Case {
+    const char* name;
+    polygon_hulls::Polyhedron hull;
+    float bottom;  // the lowest face's height in the hull's frame
+    std::size_t contacts;
+    Vector3f centre;  // of the contacts, each at |x − centre.x| = half.x and |z| = half.z
+    Vector3f half;
+  };
+  const Case cases[] = {
+      // A facet of side 0.06 0.4 to the side of a pointed hull: the hull leans on
+      // something else, and the facet pushes up at one place, its centre.
+      {"a small facet beside the centre of mass", polygon_hulls::frustum(0.03f, 0.5f, 1.0f, 0.4f), 0.0f, 1,
+       Vector3f(0.4f, 0, 0), Vector3f::Zero()},
+      // The same facet under it: the support polygon of a body resting on it.
+      {"a small facet under the centre of mass", polygon_hulls::frustum(0.03f, 0.5f, 1.0f), 0.0f, 4, Vector3f::Zero(),
+       Vector3f(0.03f, 0, 0.03f)},
+      // Corners 0.14 from their centre, beside the centre of mass: a support polygon still.
+      {"a wider facet beside the centre of mass", polygon_hulls::frustum(0.1f, 0.5f, 1.0f, 0.4f), 0.0f, 4,
+       Vector3f(0.4f, 0, 0), Vector3f(0.1f, 0, 0.1f)},
+      // A slab of 1 × 0.2 × 0.004 on its long narrow face keeps the two ends of that edge.
+      {"a slab lying on its edge", polygon_hulls::box(Vector3f(0.5f, 0.1f, 0.002f)), -0.1f, 2, Vector3f(0, -0.1f, 0),
+       Vector3f(0.5f, 0, 0.002f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    polygon_hulls::Hulls hulls;
+    const auto item = above(ConvexHull{hulls.add(c.hull)}, InfinitePlane{}, Vector3f(0, -c.bottom - 0.001f, 0));
+    const auto m = pair_test_runner::run_one<HullPlaneRecord>(item, 4, &hulls.container);
+    ASSERT_EQ(m.count, c.contacts);
+    expect_depths(m, 0.001f);
+    for (std::size_t k = 0; k < m.count; ++k) {
+      const Vector3f& at = m.contacts[k].offset;
+      EXPECT_NEAR(std::fabs(at.x() - c.centre.x()), c.half.x(), 2e-5f) << "contact " << k;
+      EXPECT_NEAR(at.y(), c.bottom, 2e-5f) << "contact " << k;
+      EXPECT_NEAR(std::fabs(at.z()), c.half.z(), 2e-5f) << "contact " << k;
+    }
+  }
+}
+
 TEST(HullPlaneTester, KnifeEdgeContactSitsAtTheDeepestVertex) {
   polygon_hulls::Hulls hulls;
   const auto item = above(ConvexHull{hulls.add(WEDGE, Vector3f(0.2f, 0, 0))}, InfinitePlane{}, Vector3f(0, -0.03f, 0));

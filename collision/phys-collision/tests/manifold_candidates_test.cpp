@@ -234,14 +234,24 @@ TEST(CandidatesDepthPass, MeasuresAlongTheDirectionAndFindsTheScanCount) {
 // ---------------------------------------------------------------------------------
 // One-lane scalar reducer.
 
+/// The reducer's patch and merge rules a test sets (the defaults: none, and δ the
+/// merge fraction of the scale).
+struct Rules {
+  float sliver_fraction = 0.0f;
+  float patch_radius = 0.0f;
+  std::optional<float> merge_distance = std::nullopt;
+};
+
 /// Runs the scalar reducer in lane `lane` on candidates (x, y, id) of the basis
 /// origin 0, tangents (1, 0, 0) and (0, 0, 1), against the point (0, −depth0, 0) with
 /// normal (slope_x, 1, 0): each candidate is depth0 + slope_x·x deep.
 Slots reduce_scalar(const std::vector<Point>& points, float depth0, float slope_x, float min_depth, float scale,
-                    std::size_t lane = 2, float sliver_fraction = 0.0f) {
+                    std::size_t lane = 2, const Rules& rules = {}) {
   Convex4ContactManifoldWide manifold;
   CandidateScalarsReducer reducer{{}, manifold, lane, {}};
-  reducer.sliver_fraction = sliver_fraction;
+  reducer.sliver_fraction = rules.sliver_fraction;
+  reducer.patch_radius = rules.patch_radius;
+  reducer.merge_distance = rules.merge_distance;
   for (const Point& p : points) reducer.candidates.push_back({p.x, p.y, p.id, 0.0f});
   const FaceBasis basis{Eigen::Vector3f::Zero(), Eigen::Vector3f::UnitX(), Eigen::Vector3f::UnitZ()};
   reducer.reduce(Eigen::Vector3f(slope_x, 1, 0), Eigen::Vector3f(0, -depth0, 0), basis, scale, min_depth);
@@ -304,25 +314,29 @@ TEST(CandidateScalarsReducer, AreasOfSpeculativeCandidatesCountAQuarter) {
   EXPECT_FLOAT_EQ(slots[2]->depth, -0.1f);
 }
 
-TEST(CandidateScalarsReducer, ASliverOfADeepOverlapIsOneContactAtItsMean) {
+TEST(CandidateScalarsReducer, ASliverOfADeepOverlapOrASmallPatchIsOneContactAtItsMean) {
   // Four points 0.005 from their mean (0, 0), depth d0 + 0.1·x: the second is the deepest.
   const std::vector<Point> sliver{{-0.005f, 0, 0, 5}, {0.005f, 0, 0, 6}, {0, 0.005f, 0, 7}, {0, -0.005f, 0, 8}};
   struct Case {
     const char* name;
     float depth0;
-    float sliver_fraction;
+    Rules rules;
     bool one_contact;
   };
   const Case cases[] = {
       // 0.03·0.5 = 0.015 > 0.005: one contact, at the mean and the depth there.
-      {"deep", 0.5f, 0.03f, true},
+      {"deep", 0.5f, {0.03f}, true},
       // 0.03·0.1 = 0.003 < 0.005: the patch has spread for its depth; every point stays.
-      {"shallow", 0.1f, 0.03f, false},
-      {"off", 0.5f, 0.0f, false},
+      {"shallow", 0.1f, {0.03f}, false},
+      {"off", 0.5f, {}, false},
+      // A patch radius holds at any depth: 0.006 > 0.005, and the larger of the two radii counts.
+      {"within the patch radius", 0.1f, {0.0f, 0.006f}, true},
+      {"shallow, within the patch radius", 0.1f, {0.03f, 0.006f}, true},
+      {"beyond the patch radius", 0.1f, {0.0f, 0.005f}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Slots slots = reduce_scalar(sliver, c.depth0, 0.1f, 0.0f, 0.01f, 2, c.sliver_fraction);
+    const Slots slots = reduce_scalar(sliver, c.depth0, 0.1f, 0.0f, 0.01f, 2, c.rules);
     if (c.one_contact) {
       expect_slots(slots, {6u, std::nullopt, std::nullopt, std::nullopt});
       EXPECT_FLOAT_EQ(slots[0]->x, 0.0f);
@@ -332,6 +346,14 @@ TEST(CandidateScalarsReducer, ASliverOfADeepOverlapIsOneContactAtItsMean) {
       expect_slots(slots, {5u, 6u, 7u, 8u});
     }
   }
+}
+
+TEST(CandidateScalarsReducer, AMergeDistanceTakesThePlaceOfTheFractionOfTheScale) {
+  // Points 0.02 apart along x; scale 0.1 merges within 0.08·0.1 = 0.008 and keeps all.
+  const std::vector<Point> row{{0, 0, 0, 5}, {0.02f, 0, 0, 6}, {0.04f, 0, 0, 7}, {0.3f, 0, 0, 8}};
+  expect_slots(reduce_scalar(row, 0.1f, 0.0f, 0.0f, 0.1f), {5u, 6u, 7u, 8u});
+  // Within 0.025 the point 0.02 from the first merges into it; the others stay.
+  expect_slots(reduce_scalar(row, 0.1f, 0.0f, 0.0f, 0.1f, 2, {0.0f, 0.0f, 0.025f}), {5u, 7u, 8u, std::nullopt});
 }
 
 TEST(CandidateScalarsReducer, FaultsWithoutCandidates) {

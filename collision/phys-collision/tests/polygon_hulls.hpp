@@ -1,7 +1,7 @@
 #pragma once
 
-// Convex polyhedra with polygon faces (boxes with quads, prisms, a thin wedge, a thin
-// pyramid) for the hull tester tests, their hulls in a container, and the signed
+// Convex polyhedra with polygon faces (boxes and frustums with quads, prisms, a thin
+// wedge, a thin pyramid) for the hull tester tests, their hulls in a container, and the signed
 // distance of a point to a hull.
 
 #include <algorithm>
@@ -36,6 +36,17 @@ struct Polyhedron {
   }
 };
 
+/// The six quads of eight corners numbered as a box's: bit 0 of a corner's index is
+/// its +x side, bit 1 its +y side, bit 2 its +z side.
+inline void add_box_faces(Polyhedron& p) {
+  p.add_face({0, 2, 6, 4});  // −x
+  p.add_face({1, 5, 7, 3});  // +x
+  p.add_face({0, 4, 5, 1});  // −y
+  p.add_face({2, 3, 7, 6});  // +y
+  p.add_face({0, 1, 3, 2});  // −z
+  p.add_face({4, 6, 7, 5});  // +z
+}
+
 /// Box of half extents `half` about the origin: six quads.
 inline Polyhedron box(const Vector3f& half) {
   Polyhedron p;
@@ -43,12 +54,21 @@ inline Polyhedron box(const Vector3f& half) {
     p.vertices.emplace_back((k & 1) ? half.x() : -half.x(), (k & 2) ? half.y() : -half.y(),
                             (k & 4) ? half.z() : -half.z());
   }
-  p.add_face({0, 2, 6, 4});  // −x
-  p.add_face({1, 5, 7, 3});  // +x
-  p.add_face({0, 4, 5, 1});  // −y
-  p.add_face({2, 3, 7, 6});  // +y
-  p.add_face({0, 1, 3, 2});  // −z
-  p.add_face({4, 6, 7, 5});  // +z
+  add_box_faces(p);
+  return p;
+}
+
+/// A square frustum on its small face: the bottom square of half side `half_bottom`
+/// about (bottom_x, 0, 0), the top square of half side `half_top` about (0, height, 0).
+inline Polyhedron frustum(float half_bottom, float half_top, float height, float bottom_x = 0.0f) {
+  Polyhedron p;
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    const bool top = (k & 2) != 0;
+    const float half = top ? half_top : half_bottom;
+    p.vertices.emplace_back((top ? 0.0f : bottom_x) + ((k & 1) ? half : -half), top ? height : 0.0f,
+                            (k & 4) ? half : -half);
+  }
+  add_box_faces(p);
   return p;
 }
 

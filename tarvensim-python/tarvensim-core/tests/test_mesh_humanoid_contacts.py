@@ -1,7 +1,8 @@
 """The contacts a humanoid with mesh collision geoms (../shared/real-robots, beside the
 repository) finds as it falls from the file's state onto its floor and comes to rest:
 a link hull pair gives the points its patch needs, not a manifold of near-equal points
-where two hulls overlap deeply across a joint, and the whole finds about as many
+where two hulls overlap deeply across a joint, a floor pair not the corners of a small
+facet of a rounded link that leans on its joint, and the whole finds about as many
 contacts a step as MuJoCo 2.2.2 on the same file (its copy without the two attributes
 2.2.2 refuses, its mesh folder absolute).
 
@@ -31,6 +32,11 @@ NUDGES = ((0, 1e-7), (1, 1e-7), (6, 1e-7), (20, 1e-7), (30, -1e-7), (40, 1e-7))
 # up to the four the reducer keeps. Over nudged starts a pair averages 1.5–2.1 points;
 # a manifold kept whole, four near-equal points a pair where it has them, 3.3–3.6.
 MOST_POINTS_PER_HULL_PAIR = 2.5
+# A floor pair keeps a foot's corners and a lying link's edge, but a rounded link lying
+# across a small facet of its hull, its centre of mass to the side, one point: 1.6–1.9
+# points a floor pair over these starts, 1.74 over all; with a facet's corners kept apart
+# down to a millimetre on a finger, 2.3.
+MOST_POINTS_PER_FLOOR_PAIR = 2.0
 # What should rest once the robot lies: the pelvis, the torso and the legs. The arms and
 # the hands are measured apart: the file gives the fingers (2–6 g) no damping, friction
 # or drive, so they swing on as free pendulums (MuJoCo's do the same on this file). Lying,
@@ -40,8 +46,8 @@ RESTING_LINKS = ("pelvis", "torso_link") + tuple(
     for part in ("hip_yaw", "hip_pitch", "hip_roll", "knee", "ankle_pitch", "ankle_roll"))
 ARM_PARTS = ("shoulder", "elbow", "wrist")
 RESTING_SPEED = 0.05
-# The rest of the gap is the feet: a foot flat on the floor keeps three or four corners,
-# where MuJoCo's plane–mesh test gives one or two.
+# Much of the rest of the gap is the feet: a foot flat on the floor keeps three or four
+# corners, where MuJoCo's plane–mesh test gives one or two.
 RATIO = 1.5
 
 
@@ -122,7 +128,7 @@ def runs(humanoid):
     return [run_from(humanoid, nudge) for nudge in (None,) + NUDGES]
 
 
-def test_a_hull_pair_keeps_few_points_and_the_humanoid_comes_to_rest(runs):
+def test_a_pair_keeps_few_points_and_the_humanoid_comes_to_rest(runs):
     for nudge, run in zip((None,) + NUDGES, runs):
         print(f"start {nudge or 'of the file'}: hull pairs {statistics.fmean(run.hull_pairs):.2f} points "
               f"over {len(run.hull_pairs)}, floor pairs {statistics.fmean(run.floor_pairs):.2f}; last "
@@ -130,10 +136,12 @@ def test_a_hull_pair_keeps_few_points_and_the_humanoid_comes_to_rest(runs):
               + " m/s")
     hull_pairs = [points for run in runs for points in run.hull_pairs]
     floor_pairs = [points for run in runs for points in run.floor_pairs]
-    print(f"over all {len(runs)} runs: {statistics.fmean(hull_pairs):.3f} points a hull pair")
+    print(f"over all {len(runs)} runs: {statistics.fmean(hull_pairs):.3f} points a hull pair, "
+          f"{statistics.fmean(floor_pairs):.3f} a floor pair")
     assert hull_pairs and floor_pairs
     assert max(hull_pairs + floor_pairs) <= 4
     assert statistics.fmean(hull_pairs) <= MOST_POINTS_PER_HULL_PAIR
+    assert statistics.fmean(floor_pairs) <= MOST_POINTS_PER_FLOOR_PAIR
     assert max(run.fastest["resting"] for run in runs) < RESTING_SPEED
 
 

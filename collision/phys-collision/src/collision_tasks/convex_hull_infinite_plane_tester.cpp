@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include <Eigen/Geometry>
 
@@ -18,6 +19,7 @@ using Eigen::Vector3f;
 using manifold_candidate_helper::CandidateScalar;
 using manifold_candidate_helper::CandidateScalarsReducer;
 using manifold_candidate_helper::FaceBasis;
+using shapes::convex_hull::ConvexHull;
 namespace steps = convex_hull_tester_steps;
 
 namespace {
@@ -28,6 +30,41 @@ Quaternionf renormalized(const Quaternionf& q) {
   const float inverse = 1.0f / std::sqrt(length2);
   if (!(length2 > 0.0f) || !std::isfinite(inverse)) return Quaternionf::Identity();
   return Quaternionf(q.w() * inverse, q.x() * inverse, q.y() * inverse, q.z() * inverse);
+}
+
+/// Lengths of a hull's own size ∛V for its facets on a plane (the size estimate follows
+/// the first vertex, and is 2–7 times smaller than ∛V on real link meshes).
+///
+/// A rounded hull touches with one small facet. Where the hull's centre of mass lies over
+/// the facet (within PLANE_SUPPORT_FRACTION·∛V of its points' mean), the facet is the
+/// support polygon of a body resting on it, a ball on its facet, and its corners stay as
+/// every pair's do. Elsewhere (a finger lying across its facet, its weight shared with
+/// its joint) the corners, a millimetre or two apart, push up at nearly one place: a
+/// patch within PLANE_PATCH_FRACTION·∛V of its mean is one contact at that mean, and
+/// other points merge within PLANE_MERGE_FRACTION·∛V, while a foot's sole keeps its
+/// corners and a lying link the ends of its edge.
+constexpr float PLANE_SUPPORT_FRACTION = 0.2f;
+constexpr float PLANE_PATCH_FRACTION = 0.1f;
+constexpr float PLANE_MERGE_FRACTION = 0.06f;
+
+/// Sets the reducer's patch radius and merge distance for the face points of `hull`
+/// now in its candidates, `centre` being the hull's centre of mass in the plane's frame.
+void set_facet_rules(CandidateScalarsReducer& reducer, const ConvexHull& hull, const Vector3f& centre) {
+  float x = 0.0f;
+  float z = 0.0f;
+  for (const CandidateScalar& c : reducer.candidates) {
+    x += c.x;
+    z += c.y;
+  }
+  const float inverse = 1.0f / static_cast<float>(reducer.candidates.size());
+  const float dx = centre.x() - x * inverse;
+  const float dz = centre.z() - z * inverse;
+  const float length = std::cbrt(hull.volume());
+  const float support = PLANE_SUPPORT_FRACTION * length;
+  // A flat hull has no length of its own: its points merge as every pair's do.
+  const bool beside_the_centre = length > 0.0f && dx * dx + dz * dz >= support * support;
+  reducer.patch_radius = beside_the_centre ? PLANE_PATCH_FRACTION * length : 0.0f;
+  reducer.merge_distance = beside_the_centre ? std::optional(PLANE_MERGE_FRACTION * length) : std::nullopt;
 }
 
 }  // namespace
@@ -78,6 +115,7 @@ void PairWideTest<shapes::ConvexHullWide, shapes::InfinitePlaneWide>::test(
       }
     }
     if (candidates.empty()) continue;
+    set_facet_rules(reducer, hull, in_plane(hull.center_of_mass()));
     reducer.reduce(face_normal / face_normal.y(), deepest, plane_basis, size, -margin);
   }
 

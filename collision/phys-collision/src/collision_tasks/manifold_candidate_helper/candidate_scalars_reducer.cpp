@@ -68,8 +68,9 @@ void CandidateScalarsReducer::reduce(const Eigen::Vector3f& normal, const Eigen:
   }
   while (candidates.size() > kept) candidates.erase(candidates.size() - 1);
 
-  if (write_sliver_contact(*this, basis, base, along_x, along_y, sliver_fraction * deepest)) return;
-  const float merge = merge_fraction * scale;
+  const float sliver_radius = std::fmax(sliver_fraction * deepest, patch_radius);
+  if (write_sliver_contact(*this, basis, base, along_x, along_y, sliver_radius)) return;
+  const float merge = merge_distance.value_or(merge_fraction * scale);
   const float merge2 = merge * merge;
   if (candidates.size() <= 4) {
     std::array<CandidateScalar, 4> slots;

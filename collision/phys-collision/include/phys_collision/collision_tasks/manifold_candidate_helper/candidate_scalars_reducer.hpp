@@ -4,6 +4,7 @@
 // into the lane of a four-lane manifold.
 
 #include <cstddef>
+#include <optional>
 
 #include <Eigen/Core>
 
@@ -24,9 +25,15 @@ struct CandidateScalarsReducer {
   ContactPose pose;
   /// δ = merge_fraction·scale (see `reduce`).
   float merge_fraction = MERGE_FRACTION;
-  /// A sliver patch: when every kept candidate lies within sliver_fraction·d of their
-  /// mean, d the deepest kept depth, the patch is one contact at that mean (0: never).
+  /// A sliver patch: when every kept candidate lies within max(sliver_fraction·d,
+  /// patch_radius) of their mean, d the deepest kept depth, the patch is one contact at
+  /// that mean (both 0: never).
   float sliver_fraction = 0.0f;
+  /// δ itself, in place of merge_fraction·scale, for a pair whose `scale` is not the
+  /// length its points should merge within.
+  std::optional<float> merge_distance = std::nullopt;
+  /// A length of its own for the sliver patch (see `sliver_fraction`).
+  float patch_radius = 0.0f;
 
   /// Measures every candidate against the opposing surface through `point`,
   ///   depth = n·(basis.origin − point) + (n·basis.tangent_x)·x + (n·basis.tangent_y)·y,
@@ -35,8 +42,10 @@ struct CandidateScalarsReducer {
   ///   • a sliver patch (see `sliver_fraction`): one contact at the candidates' mean
   ///     (x̄, ȳ), its depth the formula's there, its feature the deepest candidate's.
   ///     Two hulls that overlap deeply along a sliver (links jammed across a joint) give
-  ///     a few near-equal points whose spread is a small part of the overlap: their
-  ///     rows push the same way at almost the same place, and one row carries it;
+  ///     a few near-equal points whose spread is a small part of the overlap, and a
+  ///     small facet of a rounded hull on a plane, away from under the hull's centre of
+  ///     mass, a few whose spread is a small part of the hull: their rows push the same
+  ///     way at almost the same place, and one row carries it;
   ///   • four or fewer: in order to slots 0 … 3, each at least δ from those written
   ///     before it (of two nearer than δ the earlier stays, so that a patch keeps its
   ///     points' features from step to step);
@@ -46,10 +55,10 @@ struct CandidateScalarsReducer {
   ///     most positive signed area (y1 − y0)·(x − x0) − (x1 − x0)·(y − y0), scaled by
   ///     0.25 for negative depths, each when area² > max(1e-6·d2², δ²·d2) (at least δ
   ///     from the line of slots 0 and 1).
-  /// δ = merge_fraction·scale: points nearer than that add rows to the solve but
-  /// almost no lever against rotation, so a small patch of near-equal points (hulls
-  /// overlapping across a joint) gives one or two contacts, a face resting on a face
-  /// its corners.
+  /// δ = merge_fraction·scale, or merge_distance when set: points nearer than that add
+  /// rows to the solve but almost no lever against rotation, so a small patch of
+  /// near-equal points (hulls overlapping across a joint, a small facet of a rounded
+  /// mesh on a floor) gives one or two contacts, a face resting on a face its corners.
   ///     Equal scores and distances go to the later candidate; a chosen candidate
   ///     leaves the list with the last one moved into its place.
   /// Faults with "assertion failed: !self.candidates.is_empty()" when there is no
