@@ -24,8 +24,9 @@ std::uint64_t low_collider(const SolvedImpulseRow& row) { return std::get<0>(row
 std::uint64_t high_collider(const SolvedImpulseRow& row) { return std::get<1>(row.key); }
 std::uint32_t feature(const SolvedImpulseRow& row) { return std::get<2>(row.key); }
 
-/// By contact, then by first row: one lexicographic comparison.
-bool before(const std::vector<SolvedImpulseRow>& rows, const SolvedImpulseRun& a, const SolvedImpulseRun& b) {
+/// By contact, then by first row: one lexicographic comparison. Inline into the sorts: a
+/// call a comparison cost as much as the comparison.
+[[gnu::always_inline]] inline bool before(const std::vector<SolvedImpulseRow>& rows, const SolvedImpulseRun& a, const SolvedImpulseRun& b) {
   const SolvedImpulseKey& ka = rows[a.first].key;
   const SolvedImpulseKey& kb = rows[b.first].key;
   return std::tie(std::get<0>(ka), std::get<1>(ka), std::get<2>(ka), a.first) <
