@@ -13,7 +13,7 @@ namespace {
 using tarvensim_collision::low::data::fill_solved_impulses;
 using tarvensim_collision::low::data::SolvedImpulseKey;
 using tarvensim_collision::low::data::SolvedImpulseRow;
-using tarvensim_collision::low::data::SolvedImpulseRun;
+using tarvensim_collision::low::data::SolvedImpulseRunScratch;
 using tarvensim_collision::low::data::SolvedImpulses;
 
 using KeyMap = std::map<SolvedImpulseKey, float>;
@@ -34,7 +34,7 @@ TEST(SolvedImpulses, LastRowOfEachKeyInKeyOrder) {
       {"the same row twice in a run's place", {{1, 2, 4, 0}, {1, 2, 4, 0}, {0, 1, 3, 0}}},
   };
   std::vector<SolvedImpulseRow> rows;
-  std::vector<SolvedImpulseRun> runs;
+  SolvedImpulseRunScratch runs;
   SolvedImpulses solved;
   for (const Case& c : cases) {
     rows.clear();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "tarvensim_collision/low/data/solved_impulse_run_order.hpp"
+
 namespace tarvensim_collision::low::data {
 
 namespace {
@@ -23,8 +25,9 @@ bool continues_run(const SolvedImpulseKey& last, const SolvedImpulseKey& next) {
 // The rows of one contact come together with ascending local axes: those runs sorted
 // by contact and strung together order the rows by key, a third as many items to sort
 // as rows. Where two runs share a contact, the rows themselves are sorted.
-void fill_solved_impulses(std::vector<SolvedImpulseRow>& rows, std::vector<SolvedImpulseRun>& runs,
+void fill_solved_impulses(std::vector<SolvedImpulseRow>& rows, SolvedImpulseRunScratch& scratch,
                           SolvedImpulses& solved) {
+  std::vector<SolvedImpulseRun>& runs = scratch.runs;
   runs.clear();
   for (std::size_t k = 0; k < rows.size(); ++k) {
     if (k > 0 && continues_run(rows[k - 1].key, rows[k].key)) {
@@ -39,13 +42,7 @@ void fill_solved_impulses(std::vector<SolvedImpulseRow>& rows, std::vector<Solve
     for (const SolvedImpulseRow& row : rows) solved.append_ascending(row.key, row.impulse);
     return;
   }
-  // By contact, then by first row: one lexicographic comparison, not a `<` then an `==`
-  // of the contact parts.
-  std::sort(runs.begin(), runs.end(), [&rows](const SolvedImpulseRun& a, const SolvedImpulseRun& b) {
-    const SolvedImpulseKey& ka = rows[a.first].key;
-    const SolvedImpulseKey& kb = rows[b.first].key;
-    return std::tuple_cat(contact_part(ka), std::tie(a.first)) < std::tuple_cat(contact_part(kb), std::tie(b.first));
-  });
+  order_runs_by_contact(rows, scratch);
   const bool shared = std::adjacent_find(runs.begin(), runs.end(), [&rows](const auto& a, const auto& b) {
                         return contact_part(rows[a.first].key) == contact_part(rows[b.first].key);
                       }) != runs.end();

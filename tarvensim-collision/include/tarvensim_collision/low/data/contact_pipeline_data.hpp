@@ -120,7 +120,7 @@ public:
   /// `solved_impulses`.
   std::vector<SolvedImpulseRow> solved_impulse_rows;
   /// The runs of `solved_impulse_rows` while they are ordered.
-  std::vector<SolvedImpulseRun> solved_impulse_runs;
+  SolvedImpulseRunScratch solved_impulse_runs;
   TangentAxesMemo tangent_axes;
 
   /// Every array to length 0, every map emptied (spare nodes are kept).

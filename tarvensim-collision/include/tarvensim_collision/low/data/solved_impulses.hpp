@@ -23,9 +23,25 @@ struct SolvedImpulseRun {
   std::size_t count = 0;
 };
 
+/// The scratch of ordering a step's solved rows, kept from step to step.
+struct SolvedImpulseRunScratch {
+  /// The runs of one contact's rows.
+  std::vector<SolvedImpulseRun> runs;
+  /// The runs as one counting pass leaves them for the next.
+  std::vector<SolvedImpulseRun> spare;
+  /// One count a collider, then their running sums.
+  std::vector<std::uint32_t> counts;
+
+  void clear() {
+    runs.clear();
+    spare.clear();
+    counts.clear();
+  }
+};
+
 /// Refills `solved` with `rows` (in row order) by key, the last row of a key giving
-/// its impulse. `runs` is scratch; `rows` may be reordered.
-void fill_solved_impulses(std::vector<SolvedImpulseRow>& rows, std::vector<SolvedImpulseRun>& runs,
+/// its impulse. `rows` may be reordered.
+void fill_solved_impulses(std::vector<SolvedImpulseRow>& rows, SolvedImpulseRunScratch& scratch,
                           SolvedImpulses& solved);
 
 }  // namespace tarvensim_collision::low::data
