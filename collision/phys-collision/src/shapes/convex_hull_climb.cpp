@@ -95,15 +95,20 @@ void ConvexHull::build_vertex_neighbours() {
   }
 }
 
-std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d) const {
+std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d,
+                                                                                  std::uint32_t start) const {
   const auto value = [&](std::uint32_t k) {
     const PointBundle& b = point_bundles_[k / 4];
     const std::size_t lane = k % 4;
     return b.x[lane] * d.x() + b.y[lane] * d.y() + b.z[lane] * d.z();
   };
   const float tau = ROUNDING_ULPS * FLT_EPSILON * vertex_extent_ * d.cwiseAbs().maxCoeff();
-  std::uint32_t current = climb_starts_.front();
+  if (!std::isfinite(tau)) return std::nullopt;
+  // Any start reaches the same top and flood; the best of the last answer and the fixed
+  // starts saves most of the walk (a search's direction may also jump).
+  std::uint32_t current = start < point_count_ ? start : climb_starts_.front();
   float best = value(current);
+  if (!std::isfinite(best)) return std::nullopt;
   for (const std::uint32_t k : climb_starts_) {
     const float v = value(k);
     if (!std::isfinite(v)) return std::nullopt;
@@ -112,7 +117,6 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
       current = k;
     }
   }
-  if (!std::isfinite(tau)) return std::nullopt;
   bool neighbour_within_tau = false;
   for (bool moved = true; moved;) {
     moved = false;
