@@ -42,7 +42,8 @@ std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index
 void ConvexHull::build_vertex_neighbours() {
   neighbour_starts_.clear();
   neighbours_.clear();
-  neighbour_points_.clear();
+  neighbour_bundle_starts_.clear();
+  neighbour_bundles_.clear();
   vertex_extent_ = 0.0f;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t face = 0; face < face_count(); ++face) {
@@ -78,8 +79,23 @@ void ConvexHull::build_vertex_neighbours() {
     const Vector3f v = vertex(k);
     vertex_extent_ = std::max(vertex_extent_, std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()));
   }
-  neighbour_points_.reserve(neighbours.size());
-  for (const std::uint32_t k : neighbours) neighbour_points_.push_back(vertex(k));
+  std::vector<std::uint32_t> bundle_starts(point_count_ + 1, 0);
+  for (std::uint32_t k = 0; k < point_count_; ++k) {
+    const std::uint32_t ring = starts[k + 1] - starts[k];
+    bundle_starts[k + 1] = bundle_starts[k] + (ring + 3) / 4;
+    for (std::uint32_t i = 0; i < ring; i += 4) {
+      PointBundle bundle;
+      // Lanes past the ring repeat its last point.
+      for (std::uint32_t lane = 0; lane < 4; ++lane) {
+        const Vector3f p = vertex(neighbours[starts[k] + std::min(i + lane, ring - 1)]);
+        bundle.x.set(lane, p.x());
+        bundle.y.set(lane, p.y());
+        bundle.z.set(lane, p.z());
+      }
+      neighbour_bundles_.push_back(bundle);
+    }
+  }
+  neighbour_bundle_starts_ = std::move(bundle_starts);
   neighbour_starts_ = std::move(starts);
   neighbours_ = std::move(neighbours);
   climb_starts_.clear();
@@ -117,20 +133,29 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
       current = k;
     }
   }
+  const wide::F32x4 dx = wide::F32x4::splat(d.x());
+  const wide::F32x4 dy = wide::F32x4::splat(d.y());
+  const wide::F32x4 dz = wide::F32x4::splat(d.z());
   bool neighbour_within_tau = false;
   for (bool moved = true; moved;) {
     moved = false;
     neighbour_within_tau = false;
     const std::uint32_t from = current;
-    for (std::uint32_t i = neighbour_starts_[from]; i < neighbour_starts_[from + 1]; ++i) {
-      const Vector3f& p = neighbour_points_[i];
-      const float v = p.x() * d.x() + p.y() * d.y() + p.z() * d.z();
-      if (v > best) {
-        best = v;
-        current = neighbours_[i];
-        moved = true;
+    const std::uint32_t first = neighbour_starts_[from];
+    const std::uint32_t ring = neighbour_starts_[from + 1] - first;
+    for (std::uint32_t i = 0; i < ring; i += 4) {
+      // Four neighbours' values at once, then taken in the ring's order.
+      const PointBundle& b = neighbour_bundles_[neighbour_bundle_starts_[from] + i / 4];
+      const wide::F32x4 values = b.x * dx + b.y * dy + b.z * dz;
+      for (std::uint32_t lane = 0; lane < std::min(4u, ring - i); ++lane) {
+        const float v = values[lane];
+        if (v > best) {
+          best = v;
+          current = neighbours_[first + i + lane];
+          moved = true;
+        }
+        neighbour_within_tau |= v >= best - tau;
       }
-      neighbour_within_tau |= v >= best - tau;
     }
   }
   // The last scan, which did not move, saw every neighbour of the top below best − τ: the
