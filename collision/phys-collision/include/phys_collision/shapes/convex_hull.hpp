@@ -157,6 +157,9 @@ private:
       std::span<const Eigen::Vector3f>, std::span<const std::uint32_t>, std::span<const std::uint32_t>);
 
   FacePlane plane(std::uint32_t face) const;
+  /// The points of vertices `indices`, four to a bundle in their order, the last bundle's
+  /// spare lanes repeating the last point.
+  std::vector<PointBundle> bundled(std::span<const std::uint32_t> indices) const;
   /// Fills the edge lists from the faces (left empty when a vertex is on no face).
   void build_vertex_neighbours();
   /// The climb of `support_point_local_narrow` from the best of `start` (when it is a
@@ -171,17 +174,17 @@ private:
   // Vertex k's neighbours are neighbours_[neighbour_starts_[k] .. neighbour_starts_[k + 1]).
   std::vector<std::uint32_t> neighbour_starts_;
   std::vector<std::uint32_t> neighbours_;
-  // Vertex k's neighbours' points, four to a bundle in their order (the last bundle's
-  // spare lanes repeat the last point): neighbour_bundles_[neighbour_bundle_starts_[k] ..
-  // neighbour_bundle_starts_[k + 1]). A climb's scan forms four values at once from them
+  // Vertex k's neighbours' points, bundled: neighbour_bundles_[neighbour_bundle_starts_[k]
+  // .. neighbour_bundle_starts_[k + 1]). A climb's scan forms four values at once from them
   // instead of loading each point through its index.
   std::vector<std::uint32_t> neighbour_bundle_starts_;
   std::vector<PointBundle> neighbour_bundles_;
   // The largest |x| + |y| + |z| of a vertex: it bounds the rounding of a support value.
   float vertex_extent_ = 0.0f;
   // Where a climb starts: the best of these for its direction (the supports of the
-  // axes and the cube's diagonals), a few edges from the answer.
+  // axes and the cube's diagonals), a few edges from the answer; and their points, bundled.
   std::vector<std::uint32_t> climb_starts_;
+  std::vector<PointBundle> climb_start_bundles_;
   std::optional<Eigen::Vector3f> shift_;
   Eigen::Vector3f center_of_mass_ = Eigen::Vector3f::Zero();
   float volume_ = 0.0f;
