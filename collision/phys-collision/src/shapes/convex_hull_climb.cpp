@@ -58,8 +58,7 @@ std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index
 void ConvexHull::build_vertex_neighbours() {
   neighbour_starts_.clear();
   neighbours_.clear();
-  neighbour_bundle_starts_.clear();
-  neighbour_bundles_.clear();
+  neighbour_points_.clear();
   vertex_extent_ = 0.0f;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t face = 0; face < face_count(); ++face) {
@@ -95,13 +94,8 @@ void ConvexHull::build_vertex_neighbours() {
     const Vector3f v = vertex(k);
     vertex_extent_ = std::max(vertex_extent_, std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()));
   }
-  std::vector<std::uint32_t> bundle_starts(point_count_ + 1, 0);
-  for (std::uint32_t k = 0; k < point_count_; ++k) {
-    const auto ring = bundled(std::span(neighbours).subspan(starts[k], starts[k + 1] - starts[k]));
-    neighbour_bundles_.insert(neighbour_bundles_.end(), ring.begin(), ring.end());
-    bundle_starts[k + 1] = static_cast<std::uint32_t>(neighbour_bundles_.size());
-  }
-  neighbour_bundle_starts_ = std::move(bundle_starts);
+  neighbour_points_.reserve(neighbours.size());
+  for (const std::uint32_t k : neighbours) neighbour_points_.push_back(vertex(k));
   neighbour_starts_ = std::move(starts);
   neighbours_ = std::move(neighbours);
   climb_starts_.clear();
@@ -153,21 +147,15 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
     moved = false;
     neighbour_within_tau = false;
     const std::uint32_t from = current;
-    const std::uint32_t first = neighbour_starts_[from];
-    const std::uint32_t ring = neighbour_starts_[from + 1] - first;
-    for (std::uint32_t i = 0; i < ring; i += 4) {
-      // Four neighbours' values at once, then taken in the ring's order.
-      const PointBundle& b = neighbour_bundles_[neighbour_bundle_starts_[from] + i / 4];
-      const wide::F32x4 values = b.x * dx + b.y * dy + b.z * dz;
-      for (std::uint32_t lane = 0; lane < std::min(4u, ring - i); ++lane) {
-        const float v = values[lane];
-        if (v > best) {
-          best = v;
-          current = neighbours_[first + i + lane];
-          moved = true;
-        }
-        neighbour_within_tau |= v >= best - tau;
+    for (std::uint32_t i = neighbour_starts_[from]; i < neighbour_starts_[from + 1]; ++i) {
+      const Vector3f& p = neighbour_points_[i];
+      const float v = p.x() * d.x() + p.y() * d.y() + p.z() * d.z();
+      if (v > best) {
+        best = v;
+        current = neighbours_[i];
+        moved = true;
       }
+      neighbour_within_tau |= v >= best - tau;
     }
   }
   // The last scan, which did not move, saw every neighbour of the top below best − τ: the

@@ -115,8 +115,8 @@ struct MinkowskiPoint {
   wide::Vec3x4 support_on_a;
 };
 
-/// Each side's last support vertices: a search's directions turn little from one
-/// query to the next, so its hulls' climbs start where the last one ended.
+/// Each side's last support vertices: a search's next direction is often near its last,
+/// so its hulls' climbs start from the best of the last answer and the fixed starts.
 struct SearchClimbStarts {
   shapes::ClimbStarts a = shapes::COLD_CLIMB_STARTS;
   shapes::ClimbStarts b = shapes::COLD_CLIMB_STARTS;

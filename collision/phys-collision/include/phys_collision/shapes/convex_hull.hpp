@@ -174,11 +174,9 @@ private:
   // Vertex k's neighbours are neighbours_[neighbour_starts_[k] .. neighbour_starts_[k + 1]).
   std::vector<std::uint32_t> neighbour_starts_;
   std::vector<std::uint32_t> neighbours_;
-  // Vertex k's neighbours' points, bundled: neighbour_bundles_[neighbour_bundle_starts_[k]
-  // .. neighbour_bundle_starts_[k + 1]). A climb's scan forms four values at once from them
-  // instead of loading each point through its index.
-  std::vector<std::uint32_t> neighbour_bundle_starts_;
-  std::vector<PointBundle> neighbour_bundles_;
+  // neighbours_[i]'s vertex: a climb's scan reads a vertex's neighbours in order, not each
+  // through its index (the loads that set the scan's pace).
+  std::vector<Eigen::Vector3f> neighbour_points_;
   // The largest |x| + |y| + |z| of a vertex: it bounds the rounding of a support value.
   float vertex_extent_ = 0.0f;
   // Where a climb starts: the best of these for its direction (the supports of the
