@@ -42,6 +42,11 @@ Vec3x4 support_local(const shapes::ConvexHullWide& shape, const Vec3x4& d, const
   return shape.support_point_local_masked(d, container, select(skip, F32x4::splat(1.0f), F32x4())).points;
 }
 
+Vec3x4 support_local(const shapes::ConvexHullWide& shape, const Vec3x4& d, const ShapeContainer* container, M32x4 skip,
+                     shapes::ClimbStarts& starts) {
+  return shape.support_point_local_from(d, container, select(skip, F32x4::splat(1.0f), F32x4()), starts).points;
+}
+
 Vec3x4 support_local(const shapes::TriangleLanes& shape, const Vec3x4& d, const ShapeContainer* container, M32x4) {
   return shape.support_point_local(d, container).points;
 }

@@ -117,6 +117,7 @@ void append_bundled_points(ConvexHull& hull, std::span<const Vector3f> vertices)
   hull.neighbours_.clear();
   hull.neighbour_points_.clear();
   hull.climb_starts_.clear();
+  hull.climb_start_bundles_.clear();
   for (const Vector3f& v : vertices) {
     const std::uint32_t k = hull.point_count_++;
     if (k % 4 == 0) hull.point_bundles_.emplace_back();

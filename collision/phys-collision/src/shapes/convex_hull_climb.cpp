@@ -13,6 +13,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "phys_collision/shapes/convex_hull.hpp"
@@ -32,6 +33,21 @@ constexpr std::size_t FLOOD_CAPACITY = 64;
 constexpr float ROUNDING_ULPS = 64.0f;
 
 }  // namespace
+
+std::vector<PointBundle> ConvexHull::bundled(std::span<const std::uint32_t> indices) const {
+  std::vector<PointBundle> bundles;
+  for (std::size_t i = 0; i < indices.size(); i += 4) {
+    PointBundle bundle;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const Vector3f p = vertex(indices[std::min(i + lane, indices.size() - 1)]);
+      bundle.x.set(lane, p.x());
+      bundle.y.set(lane, p.y());
+      bundle.z.set(lane, p.z());
+    }
+    bundles.push_back(bundle);
+  }
+  return bundles;
+}
 
 std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index) const {
   if (neighbours_.empty()) return {};
@@ -93,26 +109,39 @@ void ConvexHull::build_vertex_neighbours() {
       }
     }
   }
+  climb_start_bundles_ = bundled(climb_starts_);
 }
 
-std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d) const {
+std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d,
+                                                                                  std::uint32_t start) const {
   const auto value = [&](std::uint32_t k) {
     const PointBundle& b = point_bundles_[k / 4];
     const std::size_t lane = k % 4;
     return b.x[lane] * d.x() + b.y[lane] * d.y() + b.z[lane] * d.z();
   };
   const float tau = ROUNDING_ULPS * FLT_EPSILON * vertex_extent_ * d.cwiseAbs().maxCoeff();
-  std::uint32_t current = climb_starts_.front();
+  if (!std::isfinite(tau)) return std::nullopt;
+  // Any start reaches the same top and flood; the best of the last answer and the fixed
+  // starts saves most of the walk (a search's direction may also jump).
+  const wide::F32x4 dx = wide::F32x4::splat(d.x());
+  const wide::F32x4 dy = wide::F32x4::splat(d.y());
+  const wide::F32x4 dz = wide::F32x4::splat(d.z());
+  std::uint32_t current = start < point_count_ ? start : climb_starts_.front();
   float best = value(current);
-  for (const std::uint32_t k : climb_starts_) {
-    const float v = value(k);
-    if (!std::isfinite(v)) return std::nullopt;
-    if (v > best) {
-      best = v;
-      current = k;
+  if (!std::isfinite(best)) return std::nullopt;
+  const auto count_of_starts = static_cast<std::uint32_t>(climb_starts_.size());
+  for (std::uint32_t i = 0; i < count_of_starts; i += 4) {
+    const PointBundle& b = climb_start_bundles_[i / 4];
+    const wide::F32x4 values = b.x * dx + b.y * dy + b.z * dz;
+    for (std::uint32_t lane = 0; lane < std::min(4u, count_of_starts - i); ++lane) {
+      const float v = values[lane];
+      if (!std::isfinite(v)) return std::nullopt;
+      if (v > best) {
+        best = v;
+        current = climb_starts_[i + lane];
+      }
     }
   }
-  if (!std::isfinite(tau)) return std::nullopt;
   bool neighbour_within_tau = false;
   for (bool moved = true; moved;) {
     moved = false;

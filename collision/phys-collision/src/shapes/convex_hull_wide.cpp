@@ -36,13 +36,22 @@ SupportResultWide ConvexHullWide::support_point_local(const wide::Vec3x4& direct
 SupportResultWide ConvexHullWide::support_point_local_masked(const wide::Vec3x4& direction,
                                                              const container::ShapeContainer* container,
                                                              wide::F32x4 skip_mask) const {
+  ClimbStarts cold = COLD_CLIMB_STARTS;
+  return support_point_local_from(direction, container, skip_mask, cold);
+}
+
+SupportResultWide ConvexHullWide::support_point_local_from(const wide::Vec3x4& direction,
+                                                           const container::ShapeContainer* container,
+                                                           wide::F32x4 skip_mask, ClimbStarts& starts) const {
   if (container == nullptr) tarven_utils::fault("ConvexHullWide::support_point_local called without a container");
   SupportResultWide result;
   for (std::size_t lane = 0; lane < 4; ++lane) {
     if (skip_mask[lane] != 0.0f || ids[lane] == NULL_SHAPE_ID) continue;
-    const auto [index, point] = hull_for_support(*container, ids[lane]).support_point_local_narrow(direction.lane(lane));
+    const auto [index, point] =
+        hull_for_support(*container, ids[lane]).support_point_local_narrow_from(direction.lane(lane), starts[lane]);
     result.points.set_lane(lane, point);
     result.vertex_indices[lane] = index;
+    starts[lane] = index;
   }
   return result;
 }

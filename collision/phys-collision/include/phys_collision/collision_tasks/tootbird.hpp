@@ -115,11 +115,20 @@ struct MinkowskiPoint {
   wide::Vec3x4 support_on_a;
 };
 
+/// Each side's last support vertices: a search's next direction is often near its last,
+/// so its hulls' climbs start from the best of the last answer and the fixed starts.
+struct SearchClimbStarts {
+  shapes::ClimbStarts a = shapes::COLD_CLIMB_STARTS;
+  shapes::ClimbStarts b = shapes::COLD_CLIMB_STARTS;
+};
+
 template <class ShapeA, class ShapeB, class Rotation>
 MinkowskiPoint minkowski_support(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
-                                 const wide::Vec3x4& n, const TootbirdConfig& config, wide::M32x4 skip) {
-  const wide::Vec3x4 on_a = support_local(shape_a, n, config.shape_container, skip);
-  const wide::Vec3x4 on_b = support_local(shape_b, rotate_inverse(pose.rotation, -n), config.shape_container, skip);
+                                 const wide::Vec3x4& n, const TootbirdConfig& config, wide::M32x4 skip,
+                                 SearchClimbStarts& starts) {
+  const wide::Vec3x4 on_a = support_local_from(shape_a, n, config.shape_container, skip, starts.a);
+  const wide::Vec3x4 on_b =
+      support_local_from(shape_b, rotate_inverse(pose.rotation, -n), config.shape_container, skip, starts.b);
   return {on_a - (pose.offset + rotate(pose.rotation, on_b)), on_a};
 }
 
@@ -143,8 +152,9 @@ template <class ShapeA, class ShapeB, class Rotation>
 TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
                                   const wide::Vec3x4& initial_normal, const TootbirdConfig& config) {
   using namespace wide;
+  detail::SearchClimbStarts starts;
   const detail::MinkowskiPoint first =
-      detail::minkowski_support(shape_a, shape_b, pose, initial_normal, config, config.done_lanes);
+      detail::minkowski_support(shape_a, shape_b, pose, initial_normal, config, config.done_lanes, starts);
   const F32x4 initial_depth = dot(initial_normal, first.support);
 
   const SimplexVertex vertex{first.support, first.support_on_a, F32x4::splat(1.0f), M32x4()};
@@ -161,7 +171,8 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
 
   std::array<std::uint32_t, 4> stall_counters{};
   for (std::uint64_t iteration = 0; iteration < config.max_iterations && !done.all(); ++iteration) {
-    const detail::MinkowskiPoint sample = detail::minkowski_support(shape_a, shape_b, pose, normal, config, done);
+    const detail::MinkowskiPoint sample =
+        detail::minkowski_support(shape_a, shape_b, pose, normal, config, done, starts);
     const F32x4 depth = dot(normal, sample.support);
     const F32x4 previous_best = best.best_depth;
     const M32x4 improved = ~done & (depth < best.best_depth);

@@ -17,6 +17,8 @@
 //
 // sgn takes the sign bit: +1 for +0, −1 for −0.
 
+#include <type_traits>
+
 #include "phys_collision/collision_tasks/pairs.hpp"
 #include "phys_collision/shapes/container.hpp"
 #include "phys_collision/shapes/convex_hull_wide.hpp"
@@ -26,6 +28,13 @@
 #include "phys_collision/wide/vec3x4.hpp"
 
 namespace phys_collision::collision_tasks::tootbird {
+
+/// A search's support query on one side: hulls climb from `starts`; the other shapes,
+/// whose support is a formula, ignore them.
+template <class Shape>
+wide::Vec3x4 support_local_from(const Shape& shape, const wide::Vec3x4& d,
+                                const shapes::container::ShapeContainer* container, wide::M32x4 skip,
+                                shapes::ClimbStarts& starts);
 
 wide::Vec3x4 support_local(const shapes::SphereWide& shape, const wide::Vec3x4& d,
                            const shapes::container::ShapeContainer* container, wide::M32x4 skip);
@@ -39,7 +48,23 @@ wide::Vec3x4 support_local(const pairs::EllipsoidWide& shape, const wide::Vec3x4
                            const shapes::container::ShapeContainer* container, wide::M32x4 skip);
 wide::Vec3x4 support_local(const shapes::ConvexHullWide& shape, const wide::Vec3x4& d,
                            const shapes::container::ShapeContainer* container, wide::M32x4 skip);
+/// The hull's support, each lane's climb starting from its vertex in `starts` (its last
+/// answer in this search), which then holds the new answer: the same points, fewer steps.
+wide::Vec3x4 support_local(const shapes::ConvexHullWide& shape, const wide::Vec3x4& d,
+                           const shapes::container::ShapeContainer* container, wide::M32x4 skip,
+                           shapes::ClimbStarts& starts);
 wide::Vec3x4 support_local(const shapes::TriangleLanes& shape, const wide::Vec3x4& d,
                            const shapes::container::ShapeContainer* container, wide::M32x4 skip);
+
+template <class Shape>
+wide::Vec3x4 support_local_from(const Shape& shape, const wide::Vec3x4& d,
+                                const shapes::container::ShapeContainer* container, wide::M32x4 skip,
+                                shapes::ClimbStarts& starts) {
+  if constexpr (std::is_same_v<Shape, shapes::ConvexHullWide>) {
+    return support_local(shape, d, container, skip, starts);
+  } else {
+    return support_local(shape, d, container, skip);
+  }
+}
 
 }  // namespace phys_collision::collision_tasks::tootbird

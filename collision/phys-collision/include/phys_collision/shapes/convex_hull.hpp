@@ -107,6 +107,11 @@ public:
   /// its edges to the answer; others, and a climb that cannot settle it, scan.
   std::pair<std::uint32_t, Eigen::Vector3f> support_point_local_narrow(const Eigen::Vector3f& direction) const;
 
+  /// The same answer, the climb starting from vertex `start` too (the answer for a
+  /// nearby direction: a search's last query) when it is a vertex of this hull.
+  std::pair<std::uint32_t, Eigen::Vector3f> support_point_local_narrow_from(const Eigen::Vector3f& direction,
+                                                                            std::uint32_t start) const;
+
   /// The same answer from a scan over every vertex.
   std::pair<std::uint32_t, Eigen::Vector3f> support_point_by_scan(const Eigen::Vector3f& direction) const;
 
@@ -152,10 +157,15 @@ private:
       std::span<const Eigen::Vector3f>, std::span<const std::uint32_t>, std::span<const std::uint32_t>);
 
   FacePlane plane(std::uint32_t face) const;
+  /// The points of vertices `indices`, four to a bundle in their order, the last bundle's
+  /// spare lanes repeating the last point.
+  std::vector<PointBundle> bundled(std::span<const std::uint32_t> indices) const;
   /// Fills the edge lists from the faces (left empty when a vertex is on no face).
   void build_vertex_neighbours();
-  /// The climb of `support_point_local_narrow`; absent when it cannot settle the answer.
-  std::optional<std::pair<std::uint32_t, Eigen::Vector3f>> support_point_by_climb(const Eigen::Vector3f& direction) const;
+  /// The climb of `support_point_local_narrow` from the best of `start` (when it is a
+  /// vertex) and the climb starts; absent when it cannot settle the answer.
+  std::optional<std::pair<std::uint32_t, Eigen::Vector3f>> support_point_by_climb(const Eigen::Vector3f& direction,
+                                                                                  std::uint32_t start) const;
 
   std::vector<PointBundle> point_bundles_;
   std::vector<PlaneBundle> bounding_planes_;
@@ -170,8 +180,9 @@ private:
   // The largest |x| + |y| + |z| of a vertex: it bounds the rounding of a support value.
   float vertex_extent_ = 0.0f;
   // Where a climb starts: the best of these for its direction (the supports of the
-  // axes and the cube's diagonals), a few edges from the answer.
+  // axes and the cube's diagonals), a few edges from the answer; and their points, bundled.
   std::vector<std::uint32_t> climb_starts_;
+  std::vector<PointBundle> climb_start_bundles_;
   std::optional<Eigen::Vector3f> shift_;
   Eigen::Vector3f center_of_mass_ = Eigen::Vector3f::Zero();
   float volume_ = 0.0f;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "phys_collision/shapes/container.hpp"
 #include "phys_collision/shapes/shape_id.hpp"
@@ -12,6 +13,12 @@
 #include "phys_collision/wide/vec3x4.hpp"
 
 namespace phys_collision::shapes {
+
+/// Per lane the vertex a hull's support climb starts from; NO_CLIMB_START (no vertex of
+/// any hull) until a lane's first answer.
+inline constexpr std::uint32_t NO_CLIMB_START = 0xFFFFFFFFu;
+using ClimbStarts = std::array<std::uint32_t, 4>;
+inline constexpr ClimbStarts COLD_CLIMB_STARTS{NO_CLIMB_START, NO_CLIMB_START, NO_CLIMB_START, NO_CLIMB_START};
 
 struct ConvexHullWide {
   std::array<ShapeId, 4> ids{NULL_SHAPE_ID, NULL_SHAPE_ID, NULL_SHAPE_ID, NULL_SHAPE_ID};
@@ -27,6 +34,11 @@ struct ConvexHullWide {
   SupportResultWide support_point_local_masked(const wide::Vec3x4& direction,
                                                const container::ShapeContainer* container,
                                                wide::F32x4 skip_mask) const;
+
+  /// As `support_point_local_masked`, each evaluated lane's climb starting from its
+  /// vertex in `starts` (the lane's last answer), which then holds the new answer.
+  SupportResultWide support_point_local_from(const wide::Vec3x4& direction, const container::ShapeContainer* container,
+                                             wide::F32x4 skip_mask, ClimbStarts& starts) const;
 
   /// The centre of mass of the hull of each of the first `lane_count` lanes, zeros in
   /// the others. No container or an unresolved id faults with "invalid shape id".
