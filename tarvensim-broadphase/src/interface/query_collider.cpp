@@ -13,11 +13,25 @@ void ColliderWorldBoundCache::out_of_bounds(std::uint64_t collider) const {
 }
 
 void ColliderWorldBoundCache::update(const QueryCollider& colliders, const GlobalTransformPoses& poses) {
+  ++updates_;
   if (bounds.size() != colliders.len()) {
+    // No node entry describes the bounds made here: the next update poses every node.
     bounds.clear();
+    node_rotations.clear();
     for (std::uint64_t c = 0; c < colliders.len(); ++c) bounds.push_back(colliders.calc_world_aabb(c, poses));
     return;
   }
+  try {
+    step_bounds(colliders, poses);
+  } catch (...) {
+    // A fault may leave an entry formed for bounds not yet written: the next update
+    // rebuilds them all.
+    clear();
+    throw;
+  }
+}
+
+void ColliderWorldBoundCache::step_bounds(const QueryCollider& colliders, const GlobalTransformPoses& poses) {
   // A node's colliders usually come in a run: its pose is converted once per run, the
   // quaternion kept in the node's entry and the translation read from its transform.
   std::uint64_t posed = 0;
@@ -37,6 +51,9 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   const bool in_packets = all.size() >= 4;
   WorldBoxLanes lanes;
   bool root_colliders = false;
+  // Whether the current run's node kept the transform of the update that last posed it:
+  // its colliders keep their bounds (a resting body's every step).
+  bool unchanged = false;
   for (std::uint64_t c = 0; c < all.size(); ++c) {
     const tarvensim_core::model::collider::Collider& collider = all[c];
     const std::uint64_t owner = QueryCollider::owner_node_of(collider, link_count);
@@ -51,11 +68,17 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
       // The node was checked against the transforms above. Assigned field by field:
       // a whole NodeRotation would be built on the stack and copied on.
       std::optional<NodeRotation>& formed = rotations[owner];
-      if (!formed) formed.emplace();
-      formed->transform_rotation = transform.rotation;
-      formed->rotation = transposed_rotation_to_quaternion(transform.rotation);
+      unchanged = formed && formed->formed_in != updates_ && formed->formed_from(transform);
+      if (!unchanged) {
+        if (!formed) formed.emplace();
+        formed->transform_rotation = transform.rotation;
+        formed->transform_translation = transform.translation;
+        formed->rotation = transposed_rotation_to_quaternion(transform.rotation);
+        formed->formed_in = updates_;
+      }
       owner_rotation = &formed->rotation;
     }
+    if (unchanged) continue;
     const ColliderLocalBound& local = local_bounds[tarven_utils::checked_index(c, local_bounds.size())];
     if (in_packets && !local.is_infinite()) {
       lanes.push(*owner_rotation, *owner_transform, collider, local.box, out[c]);
@@ -70,6 +93,8 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     std::optional<NodeRotation>& formed = rotations[0];
     if (!formed) formed.emplace();
     formed->transform_rotation = transforms[0].rotation;
+    formed->transform_translation = transforms[0].translation;
+    formed->formed_in = updates_;
     formed->rotation = transposed_rotation_to_quaternion(transforms[0].rotation);
   }
 }

@@ -62,10 +62,18 @@ struct QueryCollider {
 };
 
 /// A node's pose rotation as an update formed it, `rotation_to_quaternion(Eᵀ)`, with
-/// the transform rotation E it came from.
+/// the transform (E, r) it came from and the update that formed it.
 struct NodeRotation {
   Eigen::Matrix3f transform_rotation;
+  Eigen::Vector3f transform_translation;
   Eigen::Quaternionf rotation;
+  std::uint64_t formed_in = 0;
+
+  /// Whether (E, r) has the bits of the transform this entry was formed from.
+  bool formed_from(const velkora_math::spatial::transform::PluckerTransform& transform) const {
+    return std::memcmp(transform_translation.data(), transform.translation.data(), sizeof(Eigen::Vector3f)) == 0 &&
+           std::memcmp(transform_rotation.data(), transform.rotation.data(), sizeof(Eigen::Matrix3f)) == 0;
+  }
 };
 
 /// The world bound of every collider, indexed by collider, kept between steps.
@@ -105,10 +113,19 @@ struct ColliderWorldBoundCache {
 
   /// Rebuilds every entry when the length differs from the collider count;
   /// otherwise recomputes every collider not owned by node 0 (root colliders never
-  /// move).
+  /// move) whose node's transform has other bits than at the update that last posed
+  /// it: a bound is a function of that transform and of what the cache's holder keeps
+  /// fixed while it keeps the cache (the colliders and their local bounds).
   void update(const QueryCollider& colliders, const GlobalTransformPoses& poses);
 
 private:
+  /// `update` of a cache of the colliders' count.
+  void step_bounds(const QueryCollider& colliders, const GlobalTransformPoses& poses);
+
+  /// Updates so far: a node whose entry this update formed is posed again for its
+  /// colliders of a later run, an unchanged one is not.
+  std::uint64_t updates_ = 0;
+
   [[noreturn]] void out_of_bounds(std::uint64_t collider) const;
 };
 
