@@ -16,8 +16,7 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   ++updates_;
   if (bounds.size() != colliders.len()) {
     // No node entry describes the bounds made here: the next update poses every node.
-    bounds.clear();
-    node_rotations.clear();
+    clear();
     for (std::uint64_t c = 0; c < colliders.len(); ++c) bounds.push_back(colliders.calc_world_aabb(c, poses));
     return;
   }
@@ -49,6 +48,8 @@ void ColliderWorldBoundCache::step_bounds(const QueryCollider& colliders, const 
   // Finite boxes four at a time; a plane's bound is its pose. A scene of fewer than four
   // colliders has no packet to fill.
   const bool in_packets = all.size() >= 4;
+  // In a register: the bounds written through memory would make it be read again.
+  const std::uint64_t pass = updates_;
   WorldBoxLanes lanes;
   bool root_colliders = false;
   // Whether the current run's node kept the transform of the update that last posed it:
@@ -68,13 +69,13 @@ void ColliderWorldBoundCache::step_bounds(const QueryCollider& colliders, const 
       // The node was checked against the transforms above. Assigned field by field:
       // a whole NodeRotation would be built on the stack and copied on.
       std::optional<NodeRotation>& formed = rotations[owner];
-      unchanged = formed && formed->formed_in != updates_ && formed->formed_from(transform);
+      unchanged = formed && formed->formed_from(transform) && formed->formed_in != pass;
       if (!unchanged) {
+        ++revision_;
         if (!formed) formed.emplace();
-        formed->transform_rotation = transform.rotation;
-        formed->transform_translation = transform.translation;
+        formed->transform = transform;
         formed->rotation = transposed_rotation_to_quaternion(transform.rotation);
-        formed->formed_in = updates_;
+        formed->formed_in = pass;
       }
       owner_rotation = &formed->rotation;
     }
@@ -92,9 +93,8 @@ void ColliderWorldBoundCache::step_bounds(const QueryCollider& colliders, const 
   if (root_colliders && !transforms.empty() && node_rotation(0, transforms[0].rotation) == nullptr) {
     std::optional<NodeRotation>& formed = rotations[0];
     if (!formed) formed.emplace();
-    formed->transform_rotation = transforms[0].rotation;
-    formed->transform_translation = transforms[0].translation;
-    formed->formed_in = updates_;
+    formed->transform = transforms[0];
+    formed->formed_in = pass;
     formed->rotation = transposed_rotation_to_quaternion(transforms[0].rotation);
   }
 }

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/spatial_acc/bvh_tree.hpp"
@@ -33,8 +35,21 @@ Eigen::Vector3f vector_of(__m128 v) {
 
 }  // namespace
 
+bool RefitSource::same(const interface::ColliderWorldBoundCache& world_bounds, const OptionalAabb& root) const {
+  if (bounds != &world_bounds || revision != world_bounds.revision()) return false;
+  if (root_bounds.has_value() != root.has_value()) return false;
+  return !root || std::memcmp(&*root_bounds, &*root, sizeof(interface::Aabb3)) == 0;
+}
+
+void BvhTree::refit_if_moved(const interface::LinkQuerier& querier, const interface::QueryCollider& colliders,
+                             const interface::ColliderWorldBoundCache& world_bounds, const OptionalAabb& root_bounds) {
+  if (fitted && nodes.size() == querier.len() && fitted->same(world_bounds, root_bounds)) return;
+  refit(querier, colliders, world_bounds, root_bounds);
+}
+
 void BvhTree::refit(const interface::LinkQuerier& querier, const interface::QueryCollider& colliders,
                     const interface::ColliderWorldBoundCache& world_bounds, const OptionalAabb& root_bounds) {
+  fitted.reset();
   const std::uint64_t count = querier.len();
   if (count == 0) tarven_utils::fault("the link tree has no world link");
   nodes.assign(count, BvhNode{});
@@ -62,6 +77,7 @@ void BvhTree::refit(const interface::LinkQuerier& querier, const interface::Quer
       include_gathered(bounds[*parent], n.min, n.max);
     }
   }
+  fitted = RefitSource{&world_bounds, world_bounds.revision(), root_bounds};
 }
 
 }  // namespace tarvensim_broadphase::spatial_acc
