@@ -1,5 +1,7 @@
 #include "tarvensim_broadphase/interface/query_collider.hpp"
 
+#include <cstring>
+
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -55,6 +57,7 @@ void ColliderWorldBoundCache::step_bounds(const QueryCollider& colliders, const 
   // Whether the current run's node kept the transform of the update that last posed it:
   // its colliders keep their bounds (a resting body's every step).
   bool unchanged = false;
+  bool moved = false;
   for (std::uint64_t c = 0; c < all.size(); ++c) {
     const tarvensim_core::model::collider::Collider& collider = all[c];
     const std::uint64_t owner = QueryCollider::owner_node_of(collider, link_count);
@@ -71,9 +74,10 @@ void ColliderWorldBoundCache::step_bounds(const QueryCollider& colliders, const 
       std::optional<NodeRotation>& formed = rotations[owner];
       unchanged = formed && formed->formed_from(transform) && formed->formed_in != pass;
       if (!unchanged) {
-        ++revision_;
+        moved = true;
         if (!formed) formed.emplace();
-        formed->transform = transform;
+        // Three 16-byte moves; the member-wise copy moved the last 16 bytes a float at a time.
+        std::memcpy(static_cast<void*>(&formed->transform), &transform, sizeof transform);
         formed->rotation = transposed_rotation_to_quaternion(transform.rotation);
         formed->formed_in = pass;
       }
@@ -88,6 +92,7 @@ void ColliderWorldBoundCache::step_bounds(const QueryCollider& colliders, const 
     }
   }
   lanes.flush();
+  if (moved) ++revision_;
   // Root colliders are not posed here, but the collision stage poses them every step:
   // node 0's rotation is converted again only when its transform's bits change.
   if (root_colliders && !transforms.empty() && node_rotation(0, transforms[0].rotation) == nullptr) {

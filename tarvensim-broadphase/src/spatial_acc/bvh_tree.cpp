@@ -45,6 +45,7 @@ void BvhTree::refit_if_moved(const interface::LinkQuerier& querier, const interf
                              const interface::ColliderWorldBoundCache& world_bounds, const OptionalAabb& root_bounds) {
   if (fitted && nodes.size() == querier.len() && fitted->same(world_bounds, root_bounds)) return;
   refit(querier, colliders, world_bounds, root_bounds);
+  fitted = RefitSource{&world_bounds, world_bounds.revision(), root_bounds};
 }
 
 void BvhTree::refit(const interface::LinkQuerier& querier, const interface::QueryCollider& colliders,
@@ -52,6 +53,9 @@ void BvhTree::refit(const interface::LinkQuerier& querier, const interface::Quer
   fitted.reset();
   const std::uint64_t count = querier.len();
   if (count == 0) tarven_utils::fault("the link tree has no world link");
+  // Emptied first: constructing the nodes in place costs fewer instructions than
+  // assigning over the kept ones.
+  nodes.clear();
   nodes.assign(count, BvhNode{});
   nodes[0].self_aabb = root_bounds;
   for (std::uint64_t c = 0; c < colliders.len(); ++c) {
@@ -77,7 +81,6 @@ void BvhTree::refit(const interface::LinkQuerier& querier, const interface::Quer
       include_gathered(bounds[*parent], n.min, n.max);
     }
   }
-  fitted = RefitSource{&world_bounds, world_bounds.revision(), root_bounds};
 }
 
 }  // namespace tarvensim_broadphase::spatial_acc
