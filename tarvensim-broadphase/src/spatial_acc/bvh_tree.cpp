@@ -43,7 +43,8 @@ bool RefitSource::same(const interface::ColliderWorldBoundCache& world_bounds, c
 
 void BvhTree::refit_if_moved(const interface::LinkQuerier& querier, const interface::QueryCollider& colliders,
                              const interface::ColliderWorldBoundCache& world_bounds, const OptionalAabb& root_bounds) {
-  if (fitted && nodes.size() == querier.len() && fitted->same(world_bounds, root_bounds)) return;
+  // The source first: a moving world's revision differs.
+  if (fitted && fitted->same(world_bounds, root_bounds) && nodes.size() == querier.len()) return;
   refit(querier, colliders, world_bounds, root_bounds);
   fitted = RefitSource{&world_bounds, world_bounds.revision(), root_bounds};
 }
