@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "broadphase_fixtures.hpp"
 #include "tarvensim_broadphase/broad_phase/bvh_broad_phase.hpp"
@@ -12,6 +16,8 @@ namespace {
 using namespace bp_fixtures;
 using namespace tarvensim_broadphase::broad_phase;
 using tarvensim_broadphase::interface::Aabb3;
+using tarvensim_broadphase::interface::LinkQuerier;
+using tarvensim_broadphase::interface::QueryCollider;
 
 const BvhBroadPhase<AllPairs, PairFilters<CollisionMaskPairFilter>> kBvh({});
 
@@ -89,6 +95,51 @@ TEST(BvhTree, ModelWithoutCollidersGivesNoPairsAndAnEmptyCache) {
   EXPECT_TRUE(h.run(kBvh).empty());
   EXPECT_EQ(h.ws.world_bounds.len(), 0u);
   EXPECT_EQ(h.ws.acceleration_kind, AccelerationStructureKind::Bvh);
+}
+
+TEST(BvhTree, ASolveKeepsTheNodesOnlyWhileTheirBoundsKeepTheirBits) {
+  // Between two solves: nothing, a node moved, a node moved by one bit, the tree
+  // emptied, a body that turns in place; after each the nodes are a fresh refit's.
+  LowPhyScene scene = world_only();
+  add_collider(scene, BodyRef::link(0), box(0.5f, 0.5f, 0.5f), Eigen::Vector3f(0, 0, -1));
+  add_collider(scene, BodyRef::link(0), plane());
+  const auto a = add_link(scene, 0);
+  add_collider(scene, BodyRef::link(a), sphere(0.25f));
+  const auto b = add_link(scene, a);
+  add_collider(scene, BodyRef::link(b), box(0.1f, 0.2f, 0.3f));
+  Harness h(scene);
+  h.transforms[a] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(0, 0, 0.2f));
+  h.transforms[b] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(0.3f, 0, 0.2f));
+  const auto turned = Eigen::Quaternionf(Eigen::AngleAxisf(0.4f, Eigen::Vector3f(1, 2, 3).normalized()));
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"a moved", [&] { h.transforms[a].translation.x() += 0.5f; }},
+      {"b by one bit", [&] { h.transforms[b].translation.z() = std::nextafter(h.transforms[b].translation.z(), 1.0f); }},
+      {"nothing again", [] {}},
+      {"the tree emptied", [&] { h.ws.bvh_tree.clear(); }},
+      {"b turned in place", [&] { h.transforms[b].rotation = turned.toRotationMatrix().transpose(); }},
+  };
+  (void)h.run(kBvh);  // builds the bounds
+  (void)h.run(kBvh);  // poses every node
+  for (const auto& [what, change] : changes) {
+    change();
+    const std::uint64_t revision = h.ws.world_bounds.revision();
+    const std::vector<OrderedPair> pairs = h.run(kBvh);
+    const LinkQuerier nodes{h.scene().links, h.scene().mocaps, h.bp.node_local_bounds, h.bp.root_nodes};
+    const QueryCollider colliders{h.scene().colliders, h.scene().links.size(), h.bp.collider_local_bounds};
+    tarvensim_broadphase::spatial_acc::BvhTree fresh;
+    fresh.refit(nodes, colliders, h.ws.world_bounds, h.bp.root_collider_grid.bounds);
+    ASSERT_EQ(h.ws.bvh_tree.nodes.size(), fresh.nodes.size()) << what;
+    for (std::size_t n = 0; n < fresh.nodes.size(); ++n) {
+      EXPECT_EQ(h.ws.bvh_tree.nodes[n].self_aabb, fresh.nodes[n].self_aabb) << what << ", node " << n;
+      EXPECT_EQ(h.ws.bvh_tree.nodes[n].subtree_aabb, fresh.nodes[n].subtree_aabb) << what << ", node " << n;
+    }
+    // The bounds change exactly when a transform did.
+    const bool moved = std::string_view(what) != "nothing" && std::string_view(what) != "nothing again" &&
+                       std::string_view(what) != "the tree emptied";
+    EXPECT_EQ(h.ws.world_bounds.revision() != revision, moved) << what;
+    EXPECT_FALSE(pairs.empty()) << what;
+  }
 }
 
 }  // namespace

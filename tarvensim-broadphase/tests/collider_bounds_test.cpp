@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -246,13 +248,33 @@ TEST(ColliderBounds, WorldBoundCacheStepsEveryColliderAsItsOwnPlacement) {
            std::memcmp(x.pose.rotation.coeffs().data(), y.pose.rotation.coeffs().data(), 4 * sizeof(float)) == 0 &&
            std::memcmp(x.pose.translation.data(), y.pose.translation.data(), 3 * sizeof(float)) == 0;
   };
-  for (int step = 0; step < 3; ++step) {
+  const std::uint64_t mocap_node = h.scene().links.size() + m;
+  const auto move_all = [&](int step) {
     const float turn = 1.1f * static_cast<float>(step + 1);
     h.transforms[a] = transform_of(Eigen::Quaternionf(Eigen::AngleAxisf(turn, Eigen::Vector3f::UnitZ())),
                                    Eigen::Vector3f(0.5f, -0.25f, 1.0f + static_cast<float>(step)));
     const Eigen::Quaternionf roll(Eigen::AngleAxisf(2.0f * turn, Eigen::Vector3f(1, 1, 0).normalized()));
     h.transforms[b] = transform_of(roll, Eigen::Vector3f(-1.0f, 0.5f, 2.0f));
-    h.transforms[h.scene().links.size() + m] = transform_of(tilt, Eigen::Vector3f(3.0f, 0, 0));
+    h.transforms[mocap_node] = transform_of(tilt, Eigen::Vector3f(3.0f, 0, 0));
+  };
+  const auto nudge = [](float& x) { x = std::nextafter(x, 10.0f); };
+  // Every node moved, then some kept and others changed by one bit: a node whose
+  // transform kept its bits keeps its bounds, every other is placed again (node a's
+  // colliders come in two runs: its second run follows its first).
+  const std::vector<std::function<void()>> moves = {
+      [&] { move_all(0); },
+      [&] { move_all(1); },
+      [&] { move_all(2); },
+      [] {},
+      [&] { nudge(h.transforms[b].translation.z()); },
+      [&] { nudge(h.transforms[a].rotation(0, 1)); },
+      [&] { nudge(h.transforms[mocap_node].translation.x()); },
+      [&] { move_all(0); },
+      [&] { move_all(0); },
+      [&] { move_all(2); },
+  };
+  for (std::size_t step = 0; step < moves.size(); ++step) {
+    moves[step]();
     const GlobalTransformPoses poses{h.transforms};
     cache.update(colliders, poses);
     ASSERT_EQ(cache.len(), colliders.len());
@@ -261,6 +283,16 @@ TEST(ColliderBounds, WorldBoundCacheStepsEveryColliderAsItsOwnPlacement) {
       EXPECT_TRUE(same(cache.get(c), colliders.calc_world_aabb(c, poses))) << "collider " << c << ", step " << step;
     }
     EXPECT_TRUE(cache.get(3).is_infinite());
+  }
+  // A fault midway (node b has no transform) after node a's packet was begun: the next
+  // update places node a's colliders again.
+  move_all(1);
+  const std::span<const PluckerTransform> short_of_b(h.transforms.data(), b);
+  EXPECT_THROW(cache.update(colliders, GlobalTransformPoses{short_of_b}), tarven_utils::Fault);
+  const GlobalTransformPoses poses{h.transforms};
+  cache.update(colliders, poses);
+  for (std::uint64_t c = 1; c < colliders.len(); ++c) {
+    EXPECT_TRUE(same(cache.get(c), colliders.calc_world_aabb(c, poses))) << "collider " << c << " after a fault";
   }
 }
 

@@ -22,8 +22,9 @@ void ExecuteBroadPhase::execute(BroadPhaseContext& ctx) const {
   if (profiling) start = std::chrono::steady_clock::now();
 
   ctx.grid.reset();
-  ctx.bvh_tree.clear();
+  // The BVH's own solve refits the tree when its bounds moved; the others leave none.
   ctx.acceleration_kind = acceleration_structure_kind();
+  if (ctx.acceleration_kind != AccelerationStructureKind::Bvh) ctx.bvh_tree.clear();
   ctx.world_bounds.update(ctx.querier.colliders, ctx.querier.poses);
   ctx.pairs.clear();
   solve(ctx);

@@ -1,5 +1,7 @@
 #include "tarvensim_broadphase/interface/query_collider.hpp"
 
+#include <cstring>
+
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -13,11 +15,24 @@ void ColliderWorldBoundCache::out_of_bounds(std::uint64_t collider) const {
 }
 
 void ColliderWorldBoundCache::update(const QueryCollider& colliders, const GlobalTransformPoses& poses) {
+  ++updates_;
   if (bounds.size() != colliders.len()) {
-    bounds.clear();
+    // No node entry describes the bounds made here: the next update poses every node.
+    clear();
     for (std::uint64_t c = 0; c < colliders.len(); ++c) bounds.push_back(colliders.calc_world_aabb(c, poses));
     return;
   }
+  try {
+    step_bounds(colliders, poses);
+  } catch (...) {
+    // A fault may leave an entry formed for bounds not yet written: the next update
+    // rebuilds them all.
+    clear();
+    throw;
+  }
+}
+
+void ColliderWorldBoundCache::step_bounds(const QueryCollider& colliders, const GlobalTransformPoses& poses) {
   // A node's colliders usually come in a run: its pose is converted once per run, the
   // quaternion kept in the node's entry and the translation read from its transform.
   std::uint64_t posed = 0;
@@ -35,8 +50,14 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
   // Finite boxes four at a time; a plane's bound is its pose. A scene of fewer than four
   // colliders has no packet to fill.
   const bool in_packets = all.size() >= 4;
+  // In a register: the bounds written through memory would make it be read again.
+  const std::uint64_t pass = updates_;
   WorldBoxLanes lanes;
   bool root_colliders = false;
+  // Whether the current run's node kept the transform of the update that last posed it:
+  // its colliders keep their bounds (a resting body's every step).
+  bool unchanged = false;
+  bool moved = false;
   for (std::uint64_t c = 0; c < all.size(); ++c) {
     const tarvensim_core::model::collider::Collider& collider = all[c];
     const std::uint64_t owner = QueryCollider::owner_node_of(collider, link_count);
@@ -51,11 +72,18 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
       // The node was checked against the transforms above. Assigned field by field:
       // a whole NodeRotation would be built on the stack and copied on.
       std::optional<NodeRotation>& formed = rotations[owner];
-      if (!formed) formed.emplace();
-      formed->transform_rotation = transform.rotation;
-      formed->rotation = transposed_rotation_to_quaternion(transform.rotation);
+      unchanged = formed && formed->formed_from(transform) && formed->formed_in != pass;
+      if (!unchanged) {
+        moved = true;
+        if (!formed) formed.emplace();
+        // Three 16-byte moves; the member-wise copy moved the last 16 bytes a float at a time.
+        std::memcpy(static_cast<void*>(&formed->transform), &transform, sizeof transform);
+        formed->rotation = transposed_rotation_to_quaternion(transform.rotation);
+        formed->formed_in = pass;
+      }
       owner_rotation = &formed->rotation;
     }
+    if (unchanged) continue;
     const ColliderLocalBound& local = local_bounds[tarven_utils::checked_index(c, local_bounds.size())];
     if (in_packets && !local.is_infinite()) {
       lanes.push(*owner_rotation, *owner_transform, collider, local.box, out[c]);
@@ -64,12 +92,14 @@ void ColliderWorldBoundCache::update(const QueryCollider& colliders, const Globa
     }
   }
   lanes.flush();
+  if (moved) ++revision_;
   // Root colliders are not posed here, but the collision stage poses them every step:
   // node 0's rotation is converted again only when its transform's bits change.
   if (root_colliders && !transforms.empty() && node_rotation(0, transforms[0].rotation) == nullptr) {
     std::optional<NodeRotation>& formed = rotations[0];
     if (!formed) formed.emplace();
-    formed->transform_rotation = transforms[0].rotation;
+    formed->transform = transforms[0];
+    formed->formed_in = pass;
     formed->rotation = transposed_rotation_to_quaternion(transforms[0].rotation);
   }
 }

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_broadphase/spatial_acc/bvh_tree.hpp"
@@ -33,10 +35,28 @@ Eigen::Vector3f vector_of(__m128 v) {
 
 }  // namespace
 
+bool RefitSource::same(const interface::ColliderWorldBoundCache& world_bounds, const OptionalAabb& root) const {
+  if (bounds != &world_bounds || revision != world_bounds.revision()) return false;
+  if (root_bounds.has_value() != root.has_value()) return false;
+  return !root || std::memcmp(&*root_bounds, &*root, sizeof(interface::Aabb3)) == 0;
+}
+
+void BvhTree::refit_if_moved(const interface::LinkQuerier& querier, const interface::QueryCollider& colliders,
+                             const interface::ColliderWorldBoundCache& world_bounds, const OptionalAabb& root_bounds) {
+  // The source first: a moving world's revision differs.
+  if (fitted && fitted->same(world_bounds, root_bounds) && nodes.size() == querier.len()) return;
+  refit(querier, colliders, world_bounds, root_bounds);
+  fitted = RefitSource{&world_bounds, world_bounds.revision(), root_bounds};
+}
+
 void BvhTree::refit(const interface::LinkQuerier& querier, const interface::QueryCollider& colliders,
                     const interface::ColliderWorldBoundCache& world_bounds, const OptionalAabb& root_bounds) {
+  fitted.reset();
   const std::uint64_t count = querier.len();
   if (count == 0) tarven_utils::fault("the link tree has no world link");
+  // Emptied first: constructing the nodes in place costs fewer instructions than
+  // assigning over the kept ones.
+  nodes.clear();
   nodes.assign(count, BvhNode{});
   nodes[0].self_aabb = root_bounds;
   for (std::uint64_t c = 0; c < colliders.len(); ++c) {

@@ -233,3 +233,44 @@ def test_two_threads_stepping_copies_get_what_each_gets_alone():
     for thread in threads:
         thread.join()
     assert results == expected
+
+
+def ball_beside_a_wall():
+    """A ball resting on the plane beside a box of the world: while it rests, its bounds
+    and the bounding tree are those of the step before."""
+    return tarvensim.load_mjcf_str("""
+<mujoco>
+  <option timestep="0.005"/>
+  <worldbody>
+    <geom type="plane" size="5 5 0.1"/>
+    <geom type="box" pos="0.5 0 0.1" size="0.1 0.3 0.1"/>
+    <body pos="0 0 0.1">
+      <freejoint/>
+      <geom type="sphere" size="0.1"/>
+    </body>
+  </worldbody>
+</mujoco>""")
+
+
+def test_a_resting_body_moved_between_steps_is_bounded_afresh():
+    # Moved into the wall (2 cm deep), then by one bit of its height: each move is a
+    # new transform, whose bounds the next step places again.
+    def move(model, data):
+        def change(k):
+            if k not in (STEPS // 3, 2 * STEPS // 3):
+                return
+            pos = np.array(data.dof_pos, dtype=np.float32).reshape(-1)
+            if k == STEPS // 3:
+                pos[0] = np.float32(0.32)
+            else:
+                pos[2] = np.nextafter(pos[2], np.float32(1.0))
+            data.set_dof_pos(pos, model)
+        return change
+
+    model = ball_beside_a_wall()
+    data, fresh = tarvensim.SceneData(model), tarvensim.SceneData(model)
+    alone = stepped(model, data, STEPS, change=move(model, data))
+    assert alone == fresh_reference(model, fresh, STEPS, change=move(model, fresh))
+    x = heights(alone, data, 0)
+    # At rest before the move; the wall's contact pushes the ball back out after it.
+    assert x[STEPS // 3] == 0.0 and x[STEPS // 3 + 1] < 0.32 and x[-1] < 0.31

@@ -65,7 +65,7 @@ public:
 
   void solve() {
     ctx_.pairs.clear();
-    tree_.refit(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
+    tree_.refit_if_moved(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
     tree_nodes_ = tree_.nodes;
     if (solve_by_sorted_pairs()) {
       plane_pass_in_walk_order();

@@ -62,10 +62,19 @@ struct QueryCollider {
 };
 
 /// A node's pose rotation as an update formed it, `rotation_to_quaternion(Eᵀ)`, with
-/// the transform rotation E it came from.
+/// the transform (E, r) it came from (copied whole, one 48-byte move) and the update
+/// that formed it.
 struct NodeRotation {
-  Eigen::Matrix3f transform_rotation;
+  velkora_math::spatial::transform::PluckerTransform transform;
   Eigen::Quaternionf rotation;
+  std::uint64_t formed_in = 0;
+
+  /// Whether (E, r) has the bits of the transform this entry was formed from; the
+  /// translation first, where a moving node differs.
+  bool formed_from(const velkora_math::spatial::transform::PluckerTransform& other) const {
+    return std::memcmp(transform.translation.data(), other.translation.data(), sizeof(Eigen::Vector3f)) == 0 &&
+           std::memcmp(transform.rotation.data(), other.rotation.data(), sizeof(Eigen::Matrix3f)) == 0;
+  }
 };
 
 /// The world bound of every collider, indexed by collider, kept between steps.
@@ -89,13 +98,16 @@ struct ColliderWorldBoundCache {
   void clear() {
     bounds.clear();
     node_rotations.clear();
+    ++revision_;
   }
+  /// Changes whenever an update or a clear changes a bound.
+  std::uint64_t revision() const { return revision_; }
   /// `rotation_to_quaternion(Eᵀ)` for the node's transform rotation E when an update
   /// formed it from exactly E's bits, else null.
   const Eigen::Quaternionf* node_rotation(std::uint64_t node, const Eigen::Matrix3f& transform_rotation) const {
     if (node >= node_rotations.size() || !node_rotations[node]) return nullptr;
     const NodeRotation& formed = *node_rotations[node];
-    return std::memcmp(formed.transform_rotation.data(), transform_rotation.data(), sizeof(Eigen::Matrix3f)) == 0
+    return std::memcmp(formed.transform.rotation.data(), transform_rotation.data(), sizeof(Eigen::Matrix3f)) == 0
                ? &formed.rotation
                : nullptr;
   }
@@ -105,10 +117,20 @@ struct ColliderWorldBoundCache {
 
   /// Rebuilds every entry when the length differs from the collider count;
   /// otherwise recomputes every collider not owned by node 0 (root colliders never
-  /// move).
+  /// move) whose node's transform has other bits than at the update that last posed
+  /// it: a bound is a function of that transform and of what the cache's holder keeps
+  /// fixed while it keeps the cache (the colliders and their local bounds).
   void update(const QueryCollider& colliders, const GlobalTransformPoses& poses);
 
 private:
+  /// `update` of a cache of the colliders' count.
+  void step_bounds(const QueryCollider& colliders, const GlobalTransformPoses& poses);
+
+  /// Updates so far: a node whose entry this update formed is posed again for its
+  /// colliders of a later run, an unchanged one is not.
+  std::uint64_t updates_ = 0;
+  std::uint64_t revision_ = 0;
+
   [[noreturn]] void out_of_bounds(std::uint64_t collider) const;
 };
 

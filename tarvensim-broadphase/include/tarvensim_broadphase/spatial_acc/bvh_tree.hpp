@@ -3,6 +3,7 @@
 // The link tree used as a bounding-volume hierarchy.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tarven_utils/index_check.hpp"
@@ -33,9 +34,24 @@ struct GatheredBound {
   bool present;
 };
 
+/// What a tree's nodes were refitted from: the bound cache, its revision and the root
+/// colliders' bound.
+struct RefitSource {
+  const interface::ColliderWorldBoundCache* bounds = nullptr;
+  std::uint64_t revision = 0;
+  interface::OptionalAabb root_bounds;
+
+  /// Whether a refit from these would write the nodes it wrote (the root bound compared
+  /// by its bits).
+  bool same(const interface::ColliderWorldBoundCache& world_bounds, const interface::OptionalAabb& root) const;
+};
+
 /// One node per link and mocap body; only the bounds change from step to step.
 struct BvhTree {
   std::vector<BvhNode> nodes;
+  /// The source of the nodes' last whole refit; none while they are empty or a refit
+  /// did not finish.
+  std::optional<RefitSource> fitted;
   /// The pair search's order over this tree's shape, kept while the nodes are
   /// refitted from step to step.
   BvhPairOrder pair_order;
@@ -51,7 +67,10 @@ struct BvhTree {
   /// Inline: the searches read a node at every step of the traversal.
   const BvhNode& node(std::uint64_t index) const { return tarven_utils::at_checked(nodes, index); }
   /// Empties the nodes; the pair order stays for the next refit of the same tree.
-  void clear() { nodes.clear(); }
+  void clear() {
+    nodes.clear();
+    fitted.reset();
+  }
 
   /// Recomputes every node: node 0's own bound is `root_bounds`; every other
   /// collider with a usable world box grows its owner's own bound; then, from the
@@ -59,6 +78,12 @@ struct BvhTree {
   /// Parents carry lower indices than children, so one backward pass suffices.
   void refit(const interface::LinkQuerier& nodes_querier, const interface::QueryCollider& colliders,
              const interface::ColliderWorldBoundCache& world_bounds, const interface::OptionalAabb& root_bounds);
+  /// `refit`, unless the nodes (one per node of `nodes_querier`) are a whole refit from
+  /// the same revision of `world_bounds` and the same root bound: a world at rest keeps
+  /// its tree, which the pair search and the ray casts after the step read.
+  void refit_if_moved(const interface::LinkQuerier& nodes_querier, const interface::QueryCollider& colliders,
+                      const interface::ColliderWorldBoundCache& world_bounds,
+                      const interface::OptionalAabb& root_bounds);
 };
 
 }  // namespace tarvensim_broadphase::spatial_acc
