@@ -13,6 +13,10 @@ if [[ $# -lt 2 ]]; then
   echo "usage: $0 MODEL.xml $count_name [MODULE_DIR]" >&2
   exit 2
 fi
+# Python salts its string hashes afresh in each process, which moves the dictionaries'
+# probes and so the instructions of start-up by a few hundred thousand: the differenced
+# runs take one seed, so that their start-ups cancel.
+export PYTHONHASHSEED=0
 model="$(realpath "$1")"
 count="$2"
 module_dir="${3:-build/python}"

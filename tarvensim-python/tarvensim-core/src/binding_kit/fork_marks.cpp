@@ -14,7 +14,6 @@ namespace tarvensim_python::binding_kit {
 struct ForkMarkList {
   std::mutex mutex;
   ForkClearedMarks* first = nullptr;
-  std::atomic<std::uint64_t> generation{0};
 
   void add(ForkClearedMarks& marks) {
     const std::lock_guard lock(mutex);
@@ -49,7 +48,7 @@ void unlock_marks_in_parent() { mark_list().mutex.unlock(); }
 
 void clear_marks_in_child() {
   ForkMarkList& list = mark_list();
-  list.generation.fetch_add(1, std::memory_order_relaxed);
+  detail::forks_made.fetch_add(1, std::memory_order_relaxed);
   list.clear_all();
   list.mutex.unlock();
 }
@@ -68,7 +67,5 @@ const ForkMarkHandlers fork_mark_handlers;
 ForkClearedMarks::ForkClearedMarks() { mark_list().add(*this); }
 
 ForkClearedMarks::~ForkClearedMarks() { mark_list().remove(*this); }
-
-std::uint64_t fork_generation() { return mark_list().generation.load(std::memory_order_relaxed); }
 
 }  // namespace tarvensim_python::binding_kit

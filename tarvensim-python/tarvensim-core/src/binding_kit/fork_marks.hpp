@@ -6,6 +6,7 @@
 // object holding such marks registers here; the child clears them all, and a guard
 // taken before the fork lets go of nothing after it, as the marks it took are gone.
 
+#include <atomic>
 #include <cstdint>
 
 namespace tarvensim_python::binding_kit {
@@ -28,8 +29,15 @@ private:
   ForkClearedMarks* next_ = nullptr;
 };
 
+namespace detail {
+/// Forks since the module was loaded, raised in each child. Constant-initialised and
+/// trivially destroyed: read inline with no construction guard, and readable while
+/// static destructors run.
+inline std::atomic<std::uint64_t> forks_made{0};
+}  // namespace detail
+
 /// How many forks separate this process from the one a guard was taken in: a guard
 /// releases its mark only when the count is the one it saw when it took the mark.
-std::uint64_t fork_generation();
+inline std::uint64_t fork_generation() { return detail::forks_made.load(std::memory_order_relaxed); }
 
 }  // namespace tarvensim_python::binding_kit

@@ -49,11 +49,6 @@ double memory_limit_bytes() {
   return std::min({physical, soft_limit(RLIMIT_AS) - use.address_space, soft_limit(RLIMIT_DATA) - use.data});
 }
 
-bool fits_in_memory(double bytes) {
-  constexpr double kAlwaysAffordable = 64.0 * 1024.0 * 1024.0;
-  return bytes <= kAlwaysAffordable || bytes <= memory_limit_bytes();
-}
-
 void raise_memory_error(double bytes, std::string_view what, std::string_view verb) {
   constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
   const std::string message = fmt::format("{} {} {:.1f} GiB", what, verb, bytes / kGiB);

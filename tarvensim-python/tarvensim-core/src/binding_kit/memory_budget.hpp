@@ -12,10 +12,13 @@ namespace tarvensim_python::binding_kit {
 /// holds of it now) where that is less.
 double memory_limit_bytes();
 
-/// Whether `bytes` fit in `memory_limit_bytes()`. A request under 64 MiB fits any
-/// process that runs Python: the limits are read only for larger ones, so that a
-/// cheap call (a step) makes no system call for them.
-bool fits_in_memory(double bytes);
+/// A request of up to this many bytes fits any process that runs Python.
+inline constexpr double kAlwaysAffordableBytes = 64.0 * 1024.0 * 1024.0;
+
+/// Whether `bytes` fit in `memory_limit_bytes()`. The limits are read only for a
+/// request above `kAlwaysAffordableBytes`, so that a cheap call (a step) makes no
+/// system call and no call at all for them.
+inline bool fits_in_memory(double bytes) { return bytes <= kAlwaysAffordableBytes || bytes <= memory_limit_bytes(); }
 
 /// Raises MemoryError "{what} {verb} {GiB:.1f} GiB" ("1000000 samples of 7 joints
 /// need 26.8 GiB").

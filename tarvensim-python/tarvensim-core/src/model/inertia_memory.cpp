@@ -15,23 +15,21 @@ InertiaMemory InertiaMemory::of(const tarvensim_core::model::Model& model) {
   InertiaMemory memory;
   for (const auto& articulation : set.articulations)
     memory.largest_tree_dofs = std::max(memory.largest_tree_dofs, articulation.dof_count);
-  memory.mass_matrix_floats = set.mass_matrix_size;
+  const double largest = static_cast<double>(memory.largest_tree_dofs) * static_cast<double>(memory.largest_tree_dofs);
+  constexpr double kBlockBytes = sizeof(float) + sizeof(double);
+  memory.world_bytes = static_cast<double>(set.mass_matrix_size) * kBlockBytes;
+  memory.thread_bytes = memory.world_bytes + 2.0 * largest * sizeof(double);
   return memory;
 }
 
 void InertiaMemory::require(std::size_t worlds) const {
-  const double largest = static_cast<double>(largest_tree_dofs) * static_cast<double>(largest_tree_dofs);
-  const double blocks = static_cast<double>(mass_matrix_floats);
-  constexpr double kBlockBytes = sizeof(float) + sizeof(double);
-  const double per_world = blocks * kBlockBytes;
-  const double per_thread = blocks * kBlockBytes + 2.0 * largest * sizeof(double);
   // Worlds under this many bytes need no count of the threads that step them.
-  if (binding_kit::fits_in_memory(static_cast<double>(worlds) * (per_world + per_thread))) return;
+  if (binding_kit::fits_in_memory(static_cast<double>(worlds) * (world_bytes + thread_bytes))) return;
   // One world steps on the calling thread; more spread over the pool (started here, as
   // their step would start it).
   const std::size_t threads =
       worlds <= 1 ? 1 : std::min(worlds, tarven_utils::thread_pool::native::thread_pool().num_threads());
-  const double bytes = static_cast<double>(worlds) * per_world + static_cast<double>(threads) * per_thread;
+  const double bytes = static_cast<double>(worlds) * world_bytes + static_cast<double>(threads) * thread_bytes;
   // The message is made only for a refusal: a step's call formats nothing.
   if (binding_kit::fits_in_memory(bytes)) return;
   binding_kit::raise_memory_error(bytes, fmt::format("the joint-space inertia of a {}-DOF tree", largest_tree_dofs),

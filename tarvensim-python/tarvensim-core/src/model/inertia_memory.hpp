@@ -14,19 +14,19 @@ namespace tarvensim_python::model {
 struct InertiaMemory {
   /// The DOF count of the largest articulation.
   std::uint64_t largest_tree_dofs = 0;
-  /// Σ n² over the articulations: the floats of one world's dense blocks.
-  std::uint64_t mass_matrix_floats = 0;
+  /// With Σ = Σ n² over the articulations and N the largest n: one world's dense blocks
+  /// in single and in double precision, 12 Σ bytes.
+  double world_bytes = 0.0;
+  /// What each thread that steps a world holds: the step's own copies of the blocks
+  /// (12 Σ) and the largest block's double-precision factor and its copy (16 N²).
+  double thread_bytes = 0.0;
 
   static InertiaMemory of(const tarvensim_core::model::Model& model);
 
   /// Raises MemoryError "the joint-space inertia of a 20000-DOF tree needs 14.9 GiB"
   /// (the largest articulation's DOF count) when stepping `worlds` worlds needs more
-  /// memory than the process can have. With Σ = Σ n² over the articulations and N the
-  /// largest n, each world keeps its dense blocks in single and in double precision
-  /// (12 Σ bytes), and each thread that steps a world holds the step's own copies of them
-  /// (12 Σ) and the largest block's double-precision factor and its copy (16 N²): as
-  /// measured, a 2000-link chain's first step grows a process by 40 N² bytes, and each
-  /// further world stepped on the same thread by 12 N².
+  /// memory than the process can have: as measured, a 2000-link chain's first step grows
+  /// a process by 40 N² bytes, and each further world stepped on the same thread by 12 N².
   void require(std::size_t worlds) const;
 };
 
