@@ -14,7 +14,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
-#include "spectrum_fixtures.hpp"
+#include "eigenvalue_fixtures.hpp"
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
 
 namespace {
