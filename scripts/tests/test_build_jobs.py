@@ -10,7 +10,7 @@ from pathlib import Path
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
-SCRIPTS = ["setup", "build-jobs", "debian-packages.txt"]
+SCRIPTS = ["setup", "build-jobs", "install-packages", "debian-packages.txt"]
 
 
 def environment(jobs: str | None, path: str | None = None) -> dict[str, str]:

@@ -12,10 +12,11 @@ import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
 PACKAGES = ROOT / "scripts" / "arm64-packages.txt"
+INSTALLED = ROOT / "scripts" / "debian-packages.txt"
 TOOLCHAIN = ROOT / "cmake" / "toolchains" / "aarch64-linux-gnu.cmake"
 # Debian's package names (Policy 5.6.1), with an architecture qualifier.
 PACKAGE_NAME = re.compile(r"[a-z0-9][a-z0-9+.-]+(:arm64)?")
-KINDS = ("install", "extract", "skip")
+KINDS = ("extract", "skip")
 
 
 def listed() -> dict[str, list[str]]:
@@ -24,23 +25,28 @@ def listed() -> dict[str, list[str]]:
         if not line.strip() or line.startswith("#"):
             continue
         kind, _, rest = line.partition(":")
-        assert kind in KINDS, f"line {number}: {line!r} is not 'install:', 'extract:' or 'skip:' and names"
+        assert kind in KINDS, f"line {number}: {line!r} is not 'extract:' or 'skip:' and names"
         names[kind] += rest.split()
     return names
 
 
-def test_the_package_list_names_debian_packages_of_three_kinds():
+def installed() -> set[str]:
+    """The names scripts/install-packages installs."""
+    return {name for line in INSTALLED.read_text().splitlines() for name in line.partition("#")[0].split()}
+
+
+def test_the_package_list_names_debian_packages_of_two_kinds():
     names = listed()
     bad = [name for kind in KINDS for name in names[kind] if not PACKAGE_NAME.fullmatch(name)]
     assert bad == []
-    assert {"g++-aarch64-linux-gnu", "qemu-user", "libc6:arm64"} <= set(names["install"])
+    assert {"g++-aarch64-linux-gnu", "qemu-user", "libc6:arm64"} <= installed()
     assert {"python3.11-minimal", "python3-numpy", "libpython3.11-dev"} <= set(names["extract"])
 
 
 def test_no_package_is_both_unpacked_and_skipped_or_installed():
     names = listed()
-    installed = {name.removesuffix(":arm64") for name in names["install"]}
-    assert set(names["extract"]) & (set(names["skip"]) | installed) == set()
+    arm64_installed = {name.removesuffix(":arm64") for name in installed() if name.endswith(":arm64")}
+    assert set(names["extract"]) & (set(names["skip"]) | arm64_installed) == set()
     # Unpacked packages are always arm64 ones; the script adds the qualifier.
     assert [name for name in names["extract"] + names["skip"] if name.endswith(":arm64")] == []
 
