@@ -15,8 +15,7 @@ calls="$count"
 use_stripped_module_copy
 
 total_of() {
-  PYTHONPATH="$work" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$1.$2" \
-    /usr/bin/python3 - "$model" "$1" "$2" >/dev/null 2>"$work/valgrind.log" <<'PY' || { tail "$work/valgrind.log" >&2; return 1; }
+  callgrind_python_total "$1.$2" "$model" "$1" "$2" <<'PY'
 import sys
 import numpy as np
 import tarvensim
@@ -35,7 +34,6 @@ else:
     for _ in calls:
         model.num_links
 PY
-  awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.$1.$2"
 }
 
 for kind in set_dof_pos get_link_index num_links; do

@@ -15,8 +15,7 @@ calls="$count"
 use_stripped_module_copy
 
 total_of() {
-  PYTHONPATH="$work" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.$1" \
-    /usr/bin/python3 - "$model" "$1" >/dev/null 2>"$work/valgrind.log" <<'PY' || { tail "$work/valgrind.log" >&2; return 1; }
+  callgrind_python_total "$1" "$model" "$1" <<'PY'
 import sys
 import tarvensim
 model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
@@ -24,7 +23,6 @@ data = tarvensim.SceneData(model)
 for _ in range(int(sys.argv[2])):
     model.step(data)
 PY
-  awk '/^(summary|totals):/ { print $2; exit }' "$work/callgrind.$1"
 }
 
 once="$(total_of "$calls")"
