@@ -6,7 +6,7 @@
 
 namespace tarvensim_conveyor {
 
-void ComputeSurfaceVels::run(tarvensim_core::pipeline::StepContext ctx) const {
+void ComputeSurfaceVels::run(const tarvensim_core::pipeline::StepContext& ctx) const {
   const auto* model = ctx.model.store().try_get<ConveyorModel>();
   auto* pipeline = ctx.pipeline_data.data.try_get_mut<tarvensim_collision::low::data::ContactPipelineData>();
   if (model == nullptr || pipeline == nullptr) return;

@@ -61,8 +61,8 @@ void advance(tarvensim_core::pipeline::StepContext ctx, bool early) {
 
 }  // namespace
 
-void UpdateActivationEarly::run(tarvensim_core::pipeline::StepContext ctx) const { advance(ctx, true); }
+void UpdateActivationEarly::run(const tarvensim_core::pipeline::StepContext& ctx) const { advance(ctx, true); }
 
-void UpdateActivation::run(tarvensim_core::pipeline::StepContext ctx) const { advance(ctx, false); }
+void UpdateActivation::run(const tarvensim_core::pipeline::StepContext& ctx) const { advance(ctx, false); }
 
 }  // namespace tarvensim_actuator::low::activation

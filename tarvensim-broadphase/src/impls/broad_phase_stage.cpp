@@ -66,7 +66,7 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
 
 }  // namespace
 
-void BroadPhase::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
+void BroadPhase::run_with_mems(const tarvensim_core::pipeline::StepContext& ctx,
                                tarven_utils::mem::object::ObjectPoolsCell& pools) const {
   auto& data = ctx.pipeline_data.data;
   BroadPhasePairs& pairs = ctx.pipeline_data.ensure<BroadPhasePairs>();
@@ -86,7 +86,7 @@ void BroadPhase::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
   if (!keep) pairs.pairs.clear();
 }
 
-void BroadPhaseReportStage::run(tarvensim_core::pipeline::StepContext ctx) const {
+void BroadPhaseReportStage::run(const tarvensim_core::pipeline::StepContext& ctx) const {
   const auto& flags = ctx.model.store().get<model::BroadPhaseModel>().report_flags;
   auto& data = ctx.pipeline_data.data;
   if (flags.workspace) {

@@ -10,7 +10,7 @@ namespace tarvensim_conveyor {
 /// same step. Nothing without a `ConveyorModel` or before the thread has
 /// contact pipeline data.
 struct ComputeSurfaceVels {
-  void run(tarvensim_core::pipeline::StepContext ctx) const;
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_conveyor

@@ -247,7 +247,7 @@ void publish_scans(const RaycastSensorBatch& batch, LidarScanState& scans, std::
 
 }  // namespace
 
-void UpdateRaycastSensorStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
+void UpdateRaycastSensorStage::run_with_mems(const tarvensim_core::pipeline::StepContext& ctx,
                                             tarven_utils::mem::object::ObjectPoolsCell&) const {
   const auto& sensors = ctx.model.store().get<model::SensorModel>();
   if (sensors.batches.batches.empty()) return;

@@ -51,7 +51,7 @@ void run_batches(model::SensorStage stage, const model::SensorModel& sensors, ta
 
 }  // namespace
 
-void UpdateKinematicsSensorStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
+void UpdateKinematicsSensorStage::run_with_mems(const tarvensim_core::pipeline::StepContext& ctx,
                                                tarven_utils::mem::object::ObjectPoolsCell& pools) const {
   const auto& sensors = ctx.model.store().get<model::SensorModel>();
   auto& frames = ctx.pipeline_data.ensure<data::SensorFrameKinematics>();
@@ -76,7 +76,7 @@ void UpdateKinematicsSensorStage::run_with_mems(tarvensim_core::pipeline::StepCo
   run_batches(model::SensorStage::Kinematics, sensors, ctx, pools, taken->values, std::nullopt);
 }
 
-void UpdateDynamicsSensorStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
+void UpdateDynamicsSensorStage::run_with_mems(const tarvensim_core::pipeline::StepContext& ctx,
                                              tarven_utils::mem::object::ObjectPoolsCell& pools) const {
   using tarven_utils::mem::object::ObjectPools;
   namespace inertia_force = tarvensim_core::pipeline::inertia_force;

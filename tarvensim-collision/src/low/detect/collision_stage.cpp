@@ -240,7 +240,7 @@ constexpr std::size_t kPairsPerPass = 16384;
 
 }  // namespace
 
-void CollisionStage::run_with_mems(tarvensim_core::pipeline::StepContext ctx,
+void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& ctx,
                                    tarven_utils::mem::object::ObjectPoolsCell& pools) const {
   using tarvensim_core::query::query;
   const auto& options = query<const tarvensim_core::model::options::Options&>(ctx.model.store());

@@ -31,7 +31,7 @@ class RunStage {
 public:
   virtual ~RunStage() = default;
   virtual std::unique_ptr<RunStage> clone_box() const = 0;
-  /// Runs the wrapped stage once with a copy of `ctx`; a pooled stage gets `pools`.
+  /// Runs the wrapped stage once with `ctx`; a pooled stage gets `pools`.
   /// By reference: a graph's run hands every stage the same context, where a
   /// context by value was copied for each call.
   virtual void run(const R& ctx, RunPools& pools) const = 0;

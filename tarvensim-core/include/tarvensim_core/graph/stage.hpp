@@ -5,8 +5,11 @@
 // entry, the calling thread's object pools). Each stage type has exactly one
 // entry point, fixed at compile time by which member it declares:
 //
-//   void run(R ctx) const;
-//   void run_with_mems(R ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+//   void run(const R& ctx) const;
+//   void run_with_mems(const R& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+//
+// (a context by value is accepted too, but costs a copy at every call: R is three
+// references, passed in memory).
 //
 // A stage type is known to a graph by its identity and full type name
 // (TARVEN_TYPE_NAME).

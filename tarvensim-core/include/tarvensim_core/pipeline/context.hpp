@@ -8,8 +8,9 @@ namespace tarvensim_core::pipeline {
 
 /// What every stage of a step graph works through: the compiled model (shared by
 /// all worlds and threads), the world being stepped (this job's alone) and the
-/// calling thread's scratch records (this thread's alone). Three references,
-/// copied into every stage call.
+/// calling thread's scratch records (this thread's alone). Three references, which
+/// the graph hands every stage by reference: by value they were copied to the stack
+/// at every stage call.
 struct StepContext {
   const model::Model& model;
   data::InstanceState& world;

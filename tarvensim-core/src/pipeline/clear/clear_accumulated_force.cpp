@@ -7,7 +7,7 @@
 
 namespace tarvensim_core::pipeline::clear {
 
-void ClearAccumulatedForce::run(StepContext ctx) const {
+void ClearAccumulatedForce::run(const StepContext& ctx) const {
   auto& dynamics = query::query<data::dynamics::DynamicsData&>(ctx.world);
   // Every operation that adds an external force sets the flag, so the forces are
   // already zero while it is clear.

@@ -151,7 +151,7 @@ void assemble(const StepContext& ctx, const model::scene::LowPhyScene& scene, Co
 
 }  // namespace
 
-void BuildConstraints::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) const {
+void BuildConstraints::run_with_mems(const StepContext& ctx, ObjectPoolsCell& pools) const {
   const auto& [scene, options, report_model] =
       query::query<const model::scene::LowPhyScene&, const model::options::Options&, const ConstraintsReportModel&>(
           ctx.model.store());

@@ -148,7 +148,7 @@ void solve_and_integrate(const StepContext& ctx, const LowPhyScene& scene, const
 
 }  // namespace
 
-void SolveConstraints::run(StepContext ctx) const {
+void SolveConstraints::run(const StepContext& ctx) const {
   const auto& [scene, options, report_model] =
       query::query<const LowPhyScene&, const model::options::Options&, const ConstraintsReportModel&>(
           ctx.model.store());

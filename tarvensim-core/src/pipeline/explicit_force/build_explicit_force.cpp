@@ -40,7 +40,7 @@ void zero_arrays(ExplicitForceData& data, std::uint64_t n) {
 }
 
 /// Every active plug-in of the model, in registration order.
-void run_plugins(StepContext ctx, ObjectPoolsCell& pools, ExplicitForceData& data) {
+void run_plugins(const StepContext& ctx, ObjectPoolsCell& pools, ExplicitForceData& data) {
   const auto* set = ctx.model.store().try_get<ExplicitForcePluginSet>();
   if (set == nullptr) return;
   const ExplicitForceContext plugin_ctx{ctx.model, pools, ctx.world, ctx.pipeline_data, data.forces,
@@ -68,7 +68,7 @@ void add_applied(const data::dynamics::DynamicsData& applied, ExplicitForceData&
 
 }  // namespace
 
-void BuildExplicitForce::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) const {
+void BuildExplicitForce::run_with_mems(const StepContext& ctx, ObjectPoolsCell& pools) const {
   with_record_taken_out<ExplicitForceData>(ctx.pipeline_data, [&](ExplicitForceData& data) {
     const auto& scene = query::query<const model::scene::LowPhyScene&>(ctx.model.store());
     zero_arrays(data, scene.num_dof_vel);

@@ -8,7 +8,7 @@
 
 namespace tarvensim_core::pipeline::forward {
 
-void ComputeDofWorldAxes::run(StepContext ctx) const {
+void ComputeDofWorldAxes::run(const StepContext& ctx) const {
   using data::kinematics::GlobalTransforms;
   using model::scene::LowPhyScene;
 

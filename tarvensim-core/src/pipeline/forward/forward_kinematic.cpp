@@ -9,7 +9,7 @@
 
 namespace tarvensim_core::pipeline::forward {
 
-void ForwardKinematic::run(StepContext ctx) const {
+void ForwardKinematic::run(const StepContext& ctx) const {
   using data::kinematics::DofKinematics;
   using data::kinematics::GlobalTransforms;
   using data::kinematics::LinkKinematics;

@@ -8,7 +8,7 @@
 
 namespace tarvensim_core::pipeline::implicit_damping_force {
 
-void BuildImplicitDampingForce::run(StepContext ctx) const {
+void BuildImplicitDampingForce::run(const StepContext& ctx) const {
   // The plug-ins see the world and the builder only, never the pipeline data, so
   // the two records are written where they are stored.
   auto& forces = ctx.pipeline_data.ensure<ImplicitDampingForces>();

@@ -89,7 +89,7 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
 
 }  // namespace
 
-void ComputeInertiaMatrixBiasForce::run_with_mems(StepContext ctx, ObjectPoolsCell& pools) const {
+void ComputeInertiaMatrixBiasForce::run_with_mems(const StepContext& ctx, ObjectPoolsCell& pools) const {
   const auto& options = query::query<const model::options::Options&>(ctx.model.store());
   const Eigen::Vector3f gravity = model::options::effective_gravity(options, ctx.world);
   InertiaMatrixBiasForce& out = result_record(ctx.world);

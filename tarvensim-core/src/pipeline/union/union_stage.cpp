@@ -52,28 +52,29 @@ void collect_keys(ConstraintData& data, std::vector<HierarchicalKey>& keys) {
 
 }  // namespace
 
-void UnionStage::run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell&) const {
+void UnionStage::run_with_mems(const StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell&) const {
   const auto& scene = query::query<const model::scene::LowPhyScene&>(ctx.model.store());
-  ctx.pipeline_data.ensure<ConstraintData>();
+  ConstraintData& data = ctx.pipeline_data.ensure<ConstraintData>();
   auto& hierarchy = ctx.pipeline_data.ensure<ConstraintIslandHierarchy>();
 
-  const TakenRecord<ConstraintData> data(ctx.pipeline_data);
   const std::uint64_t n = scene.articulations.articulations.size();
-  data->num_articulations = n;
-  data->island_forest.reset(n);
-  data->group_forest.reset(n);
+  data.num_articulations = n;
+  data.island_forest.reset(n);
+  data.group_forest.reset(n);
 
   // With at most one articulation every union joins it to itself: the forests stay as
-  // reset whatever the plug-ins couple, so neither they nor their sets are asked.
+  // reset whatever the plug-ins couple, so neither they nor their sets are asked (and
+  // the forests need not leave the pipeline data for them).
   if (n > 1) {
     const auto& [constraint_plugins, damping_plugins] =
         query::query<const ConstraintPluginSet&, const ImplicitDampingForcePluginSet&>(ctx.model.store());
-    UnionContext union_ctx{ctx.model, ctx.world, ctx.pipeline_data, *data};
+    const TakenRecord<ConstraintData> taken(ctx.pipeline_data);
+    UnionContext union_ctx{ctx.model, ctx.world, ctx.pipeline_data, *taken};
     unite_coupled(union_ctx, constraint_plugins, damping_plugins);
   }
 
-  collect_keys(*data, data->union_keys);
-  hierarchy.rebuild(ctx.model, data->union_keys);
+  collect_keys(data, data.union_keys);
+  hierarchy.rebuild(ctx.model, data.union_keys);
 }
 
 }  // namespace tarvensim_core::pipeline::union_

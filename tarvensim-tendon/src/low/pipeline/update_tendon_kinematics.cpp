@@ -19,7 +19,7 @@ float at(const std::vector<float>& values, std::uint64_t index) {
 
 }  // namespace
 
-void UpdateTendonKinematics::run(tarvensim_core::pipeline::StepContext ctx) const {
+void UpdateTendonKinematics::run(const tarvensim_core::pipeline::StepContext& ctx) const {
   using tarvensim_core::query::query;
   const auto& [model, dof, kinematics] =
       query<const model::TendonModel&, const tarvensim_core::data::kinematics::DofKinematics&, data::TendonKinematics&>(

@@ -90,7 +90,7 @@ Eigen::Quaternionf slerp_shorter(const Eigen::Quaternionf& from, const Eigen::Qu
   return Eigen::Quaternionf(c.w(), c.x(), c.y(), c.z());
 }
 
-void UpdateCamerasStage::run(tarvensim_core::pipeline::StepContext ctx) const {
+void UpdateCamerasStage::run(const tarvensim_core::pipeline::StepContext& ctx) const {
   using tarvensim_core::query::query;
   const auto& [options, tracks, model] =
       query<const tarvensim_core::model::options::Options&, const LowTrackModel&, const CameraModel&>(

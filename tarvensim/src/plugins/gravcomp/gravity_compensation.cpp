@@ -24,7 +24,7 @@ using tarvensim_core::data::kinematics::GlobalTransforms;
 using tarvensim_core::graph::stage_type;
 using tarvensim_core::query::query;
 
-void ComputeGravityCompensation::run(tarvensim_core::pipeline::StepContext ctx) const {
+void ComputeGravityCompensation::run(const tarvensim_core::pipeline::StepContext& ctx) const {
   const auto& [apparent, inertias, options] =
       query<const ApparentModel&, const hl::model::link::ApparentLinkInertias&,
             const tarvensim_core::model::options::Options&>(ctx.model.store());

@@ -32,11 +32,11 @@ struct ActivationInput {
 void update_activation(data::ActivationState& state, const ActivationInput& input);
 
 struct UpdateActivationEarly {
-  void run(tarvensim_core::pipeline::StepContext ctx) const;
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const;
 };
 
 struct UpdateActivation {
-  void run(tarvensim_core::pipeline::StepContext ctx) const;
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_actuator::low::activation

@@ -13,13 +13,13 @@ namespace tarvensim_broadphase::impls::stage {
 /// `report_flags.pairs` is set or neither contacts nor constraints are disabled;
 /// otherwise they are emptied again (the workspace is refreshed either way).
 struct BroadPhase {
-  void run_with_mems(tarvensim_core::pipeline::StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const tarvensim_core::pipeline::StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 /// After BroadPhase: copies the workspace and the pairs into the world's data while
 /// their report flags are set, and removes the copies otherwise.
 struct BroadPhaseReportStage {
-  void run(tarvensim_core::pipeline::StepContext ctx) const;
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_broadphase::impls::stage

@@ -90,7 +90,7 @@ private:
 /// active contacts; with contacts or constraints disabled it only clears them
 /// (the solved impulses survive for warm starting).
 struct CollisionStage {
-  void run_with_mems(tarvensim_core::pipeline::StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const tarvensim_core::pipeline::StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 }  // namespace tarvensim_collision::low::detect

@@ -17,7 +17,7 @@ namespace tarvensim_collision::low::force {
 void compute_contact_forces(const tarvensim_core::pipeline::StepContext& ctx);
 
 struct ComputeContactForces {
-  void run(tarvensim_core::pipeline::StepContext ctx) const { compute_contact_forces(ctx); }
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const { compute_contact_forces(ctx); }
 };
 
 /// Copies the step's forces and torques into the world's `ContactReport` while
@@ -25,7 +25,7 @@ struct ComputeContactForces {
 /// `contacting_geoms` is on; a report switched off (or contacts or constraints
 /// disabled) leaves its field absent.
 struct ContactReportStage {
-  void run(tarvensim_core::pipeline::StepContext ctx) const { execute(ctx); }
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const { execute(ctx); }
   static void execute(const tarvensim_core::pipeline::StepContext& ctx);
 };
 

@@ -9,7 +9,7 @@ namespace tarvensim_core::pipeline::clear {
 /// (external link forces and the applied per-degree-of-freedom forces and
 /// accelerations), so that an applied force acts for exactly one step.
 struct ClearAccumulatedForce {
-  void run(StepContext ctx) const;
+  void run(const StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_core::pipeline::clear

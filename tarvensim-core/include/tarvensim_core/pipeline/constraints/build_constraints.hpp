@@ -20,7 +20,7 @@ namespace tarvensim_core::pipeline::constraints {
 /// Runs after `ComputeDofWorldAxes`, `ComputeInertiaMatrixBiasForce`,
 /// `BuildExplicitForce`, `BuildImplicitDampingForce` and `UnionStage`.
 struct BuildConstraints {
-  void run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints

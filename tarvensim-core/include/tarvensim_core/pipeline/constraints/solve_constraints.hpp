@@ -14,7 +14,7 @@ namespace tarvensim_core::pipeline::constraints {
 /// constraint plug-in the solved impulses of its rows. Runs after
 /// `BuildConstraints`, `ComputeInertiaMatrixBiasForce` and `BuildExplicitForce`.
 struct SolveConstraints {
-  void run(StepContext ctx) const;
+  void run(const StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints

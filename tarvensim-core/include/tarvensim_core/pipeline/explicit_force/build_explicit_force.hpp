@@ -13,7 +13,7 @@ namespace tarvensim_core::pipeline::explicit_force {
 /// accelerations applied to the world since the last step. Runs after
 /// `ComputeInertiaMatrixBiasForce` and `ComputeDofWorldAxes`.
 struct BuildExplicitForce {
-  void run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 }  // namespace tarvensim_core::pipeline::explicit_force

@@ -9,7 +9,7 @@ namespace tarvensim_core::pipeline::forward {
 /// `DofWorldAxes` (inserted empty on the world's first run). Runs after
 /// `ForwardKinematic`, whose `GlobalTransforms` it reads.
 struct ComputeDofWorldAxes {
-  void run(StepContext ctx) const;
+  void run(const StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_core::pipeline::forward

@@ -9,7 +9,7 @@ namespace tarvensim_core::pipeline::forward {
 /// Reads `LowPhyScene` and `DofKinematics` (world first, then model) and writes
 /// the world's `LinkKinematics` and `GlobalTransforms` through `forward_kinematics`.
 struct ForwardKinematic {
-  void run(StepContext ctx) const;
+  void run(const StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_core::pipeline::forward

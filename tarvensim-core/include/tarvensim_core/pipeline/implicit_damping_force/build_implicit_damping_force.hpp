@@ -11,7 +11,7 @@ namespace tarvensim_core::pipeline::implicit_damping_force {
 /// plug-in of the model's implicit-damping set in registration order. Runs after
 /// `ComputeDofWorldAxes` and `UnionStage`.
 struct BuildImplicitDampingForce {
-  void run(StepContext ctx) const;
+  void run(const StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_core::pipeline::implicit_damping_force

@@ -14,7 +14,7 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// `ForwardKinematic`. Scene, link inertias and armatures are read from the world
 /// first (a per-world override), then the model.
 struct ComputeInertiaMatrixBiasForce {
-  void run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 }  // namespace tarvensim_core::pipeline::inertia_force

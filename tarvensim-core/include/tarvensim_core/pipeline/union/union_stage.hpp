@@ -16,7 +16,7 @@ namespace tarvensim_core::pipeline::union_ {
 /// its one island and group are the same whatever they couple. Runs after
 /// `ComputeDofWorldAxes`.
 struct UnionStage {
-  void run_with_mems(StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 }  // namespace tarvensim_core::pipeline::union_

@@ -23,7 +23,7 @@ namespace tarvensim_sensors::low::stages {
 /// model with an in-frame-spreading lidar (built with {}, current {})" before
 /// anything is written.
 struct UpdateRaycastSensorStage {
-  void run_with_mems(tarvensim_core::pipeline::StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const tarvensim_core::pipeline::StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 }  // namespace tarvensim_sensors::low::stages

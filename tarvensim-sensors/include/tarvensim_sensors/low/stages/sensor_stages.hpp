@@ -12,11 +12,11 @@
 namespace tarvensim_sensors::low::stages {
 
 struct UpdateKinematicsSensorStage {
-  void run_with_mems(tarvensim_core::pipeline::StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const tarvensim_core::pipeline::StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 struct UpdateDynamicsSensorStage {
-  void run_with_mems(tarvensim_core::pipeline::StepContext ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
+  void run_with_mems(const tarvensim_core::pipeline::StepContext& ctx, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 };
 
 }  // namespace tarvensim_sensors::low::stages

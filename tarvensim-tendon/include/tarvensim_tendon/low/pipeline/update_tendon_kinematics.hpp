@@ -9,7 +9,7 @@ namespace tarvensim_tendon::low::pipeline {
 /// L̇ = Σ w·q̇[vel], summed in node order from 0 over the raw joint coordinates,
 /// into the world's `TendonKinematics`.
 struct UpdateTendonKinematics {
-  void run(tarvensim_core::pipeline::StepContext ctx) const;
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const;
 };
 
 }  // namespace tarvensim_tendon::low::pipeline

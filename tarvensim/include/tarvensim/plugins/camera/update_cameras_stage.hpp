@@ -37,7 +37,7 @@ Eigen::Quaternionf slerp_shorter(const Eigen::Quaternionf& from, const Eigen::Qu
 /// A `LookAtLink` camera whose target is not a link, or that sits where no look-at
 /// rotation exists, keeps its rotation.
 struct UpdateCamerasStage {
-  void run(tarvensim_core::pipeline::StepContext ctx) const;
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const;
 };
 
 }  // namespace tarvensim::plugins::camera

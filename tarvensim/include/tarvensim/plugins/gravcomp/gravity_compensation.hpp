@@ -19,7 +19,7 @@ namespace tarvensim::plugins::gravcomp {
 /// override, else the model's) and com the link's centre of mass carried into L's
 /// frame. The external-force flag is set every run, even when nothing is added.
 struct ComputeGravityCompensation {
-  void run(tarvensim_core::pipeline::StepContext ctx) const;
+  void run(const tarvensim_core::pipeline::StepContext& ctx) const;
 };
 
 /// Compile step: when some link has a factor above 0, adds
