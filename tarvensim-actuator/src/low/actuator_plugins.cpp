@@ -38,7 +38,7 @@ void for_each_group(const model::LowActuatorModel& low, bool warn, Call&& call) 
 }  // namespace
 
 bool BuildExplicitActuatorForces::is_active(const tarvensim_core::model::Model& model) const {
-  return actuator_model(model).enabled.load(std::memory_order_relaxed);
+  return model::actuates_any_group(actuator_model(model));
 }
 
 void BuildExplicitActuatorForces::build_explicit_forces(
@@ -50,7 +50,7 @@ void BuildExplicitActuatorForces::build_explicit_forces(
 }
 
 bool BuildImplicitActuatorDamping::is_active(const tarvensim_core::model::Model& model) const {
-  return actuator_model(model).enabled.load(std::memory_order_relaxed);
+  return model::actuates_any_group(actuator_model(model));
 }
 
 void BuildImplicitActuatorDamping::build_implicit_damping_forces(

@@ -52,7 +52,7 @@ const low::model::ActuatorGroup* joint_group(const low::model::LowActuatorModel&
 }  // namespace
 
 bool JointActuatorConstraint::is_active(const tarvensim_core::model::Model& model) const {
-  return query<const low::model::LowActuatorModel&>(model.store()).enabled.load(std::memory_order_relaxed);
+  return low::model::actuates_any_group(query<const low::model::LowActuatorModel&>(model.store()));
 }
 
 void JointActuatorConstraint::build_constraint_island(tarvensim_core::pipeline::union_::UnionContext&) const {}

@@ -44,6 +44,13 @@ public:
   std::atomic<bool> enabled{true};
 };
 
+/// Whether actuation is on and some low actuator has a group: a model without
+/// actuators gives its actuator plug-ins nothing to build or read back, so they sit
+/// its steps out rather than each looking for a group of its kind every step.
+inline bool actuates_any_group(const LowActuatorModel& low) {
+  return low.enabled.load(std::memory_order_relaxed) && !low.groups.empty();
+}
+
 /// One parameter record per low actuator, same index as `low_actuators`. A world that
 /// changes a parameter first takes its own copy (`InstanceState::override_buf`);
 /// every reader takes the world's copy when present, else the model's.

@@ -18,7 +18,7 @@ class BuildExplicitActuatorForces final
                                               tarvensim_core::pipeline::explicit_force::ExplicitForcePlugin> {
 public:
   std::string_view name() const override { return "actuator_explicit_force"; }
-  /// The `enabled` flag of the model's `LowActuatorModel`.
+  /// While actuation is on and the model has actuators (`actuates_any_group`).
   bool is_active(const tarvensim_core::model::Model& model) const override;
   void build_explicit_forces(const tarvensim_core::pipeline::explicit_force::ExplicitForceContext& ctx) const override;
 };
@@ -31,6 +31,7 @@ class BuildImplicitActuatorDamping final
           BuildImplicitActuatorDamping, tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForcePlugin> {
 public:
   std::string_view name() const override { return "actuator_damping"; }
+  /// While actuation is on and the model has actuators (`actuates_any_group`).
   bool is_active(const tarvensim_core::model::Model& model) const override;
   void build_implicit_damping_forces(
       tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingContext& ctx) const override;

@@ -62,6 +62,7 @@ class JointActuatorConstraint final
                                               tarvensim_core::pipeline::constraints::plugin::ConstraintPlugin> {
 public:
   std::string_view name() const override { return "joint_actuator"; }
+  /// While actuation is on and the model has actuators (`actuates_any_group`).
   bool is_active(const tarvensim_core::model::Model& model) const override;
   /// Nothing: a row couples the degrees of freedom of one joint.
   void build_constraint_island(tarvensim_core::pipeline::union_::UnionContext& ctx) const override;
