@@ -27,17 +27,26 @@ public:
                                                              const model::Model& model);
 
   /// The T record, inserted with its default value when absent (a present record
-  /// keeps its contents).
+  /// keeps its contents). The lookup inline, the insertion out of line: a record's
+  /// default value built in the caller's frame (some are kilobytes) gave every call,
+  /// present record or not, the frame's set-up and its saved registers.
   template <class T>
   T& ensure() {
     if (T* present = data.try_get_mut<T>()) return *present;
-    data.insert(T{});
-    return *data.try_get_mut<T>();
+    return insert_default<T>();
   }
 
   /// Identity of the model the records were last prepared for; none for a new object.
   std::optional<std::uint64_t> model_uid;
   anyset::AnySet<AnyPipelineData> data;
+
+private:
+  /// The T record inserted with its default value (T absent).
+  template <class T>
+  [[gnu::noinline, gnu::cold]] T& insert_default() {
+    data.insert(T{});
+    return *data.try_get_mut<T>();
+  }
 };
 
 }  // namespace tarvensim_core::data

@@ -57,20 +57,6 @@ BuildConstraintReport& cleared_report(data::InstanceState& world) {
   return report;
 }
 
-/// The rows one plug-in added.
-struct RowCounts {
-  std::uint64_t unilateral = 0;
-  std::uint64_t equality = 0;
-};
-
-/// Runs one plug-in's `build_constraints` on the row buffers of `build_ctx`.
-RowCounts build_plugin_rows(const plugin::ConstraintPlugin& plugin, plugin::ConstraintBuildContext& build_ctx) {
-  const std::uint64_t unilateral_before = build_ctx.unilateral.row_count();
-  const std::uint64_t equality_before = build_ctx.equality.row_count();
-  plugin.build_constraints(build_ctx);
-  return {build_ctx.unilateral.row_count() - unilateral_before, build_ctx.equality.row_count() - equality_before};
-}
-
 /// Enters a plug-in's non-zero row count of one kind in the report. The count comes
 /// by value: `insert_or_assign` takes it by reference, and passing it a member of the
 /// loop's counts kept those in memory, zeroed by one wide store and read back in halves
@@ -95,8 +81,8 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
   }
   plugin_data.active.resize(plugins.size());
   const std::span active(plugin_data.active);
-  for (std::size_t i = 0; i < plugins.size(); ++i) active[i] = plugins[i]->is_active(ctx.model);
   if (options.disable_constraints) {
+    for (std::size_t i = 0; i < plugins.size(); ++i) active[i] = plugins[i]->is_active(ctx.model);
     std::fill(unilateral_offsets.begin(), unilateral_offsets.end(), 0);
     std::fill(equality_offsets.begin(), equality_offsets.end(), 0);
     return;
@@ -115,15 +101,20 @@ void collect_rows(const StepContext& ctx, ObjectPoolsCell& pools, const model::o
   // the compiler knows.
   const std::span unilateral(unilateral_offsets);
   const std::span equality(equality_offsets);
+  // A plug-in only appends to the buffers: its rows end where the buffers end after it.
+  // Whether a plug-in is active depends on the model alone, which no plug-in changes,
+  // so each is asked just before its rows.
+  unilateral[0] = build_ctx.unilateral.row_count();
+  equality[0] = build_ctx.equality.row_count();
   for (std::size_t i = 0; i < plugins.size(); ++i) {
-    RowCounts added;
-    if (active[i] != 0) added = build_plugin_rows(*plugins[i], build_ctx);
+    active[i] = plugins[i]->is_active(ctx.model);
+    if (active[i] != 0) plugins[i]->build_constraints(build_ctx);
+    unilateral[i + 1] = build_ctx.unilateral.row_count();
+    equality[i + 1] = build_ctx.equality.row_count();
     if (report != nullptr) {
-      note_rows(report->unilateral_rows, *plugins[i], added.unilateral);
-      note_rows(report->equality_rows, *plugins[i], added.equality);
+      note_rows(report->unilateral_rows, *plugins[i], unilateral[i + 1] - unilateral[i]);
+      note_rows(report->equality_rows, *plugins[i], equality[i + 1] - equality[i]);
     }
-    unilateral[i + 1] = unilateral[i] + added.unilateral;
-    equality[i + 1] = equality[i] + added.equality;
   }
 }
 
