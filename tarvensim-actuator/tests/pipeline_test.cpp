@@ -1,11 +1,14 @@
-// The actuator plug-ins' dispatch: groups without a handler, custom kinds, and the
-// switch that turns all actuation off.
+// The actuator plug-ins' dispatch: groups without a handler, custom kinds, the switch
+// that turns all actuation off, and a model without actuators.
+
+#include <array>
 
 #include <gtest/gtest.h>
 
 #include "actuator_world.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator.hpp"
 #include "tarvensim_actuator/low/model/low_actuator_model.hpp"
+#include "tarvensim_actuator/low/pipeline/actuator_plugins.hpp"
 #include "tarvensim_core/pipeline/explicit_force/explicit_force_data.hpp"
 
 namespace probe {
@@ -121,6 +124,25 @@ TEST(ActuatorPlugins, DisabledActuationStepsLikeAWorldWithoutActuators) {
   actuated.step();
   reference.step();
   EXPECT_NE(actuated.v(), reference.v());
+}
+
+TEST(ActuatorPlugins, ActiveWhileActuationIsOnInAModelWithActuators) {
+  const tarvensim_actuator::low::pipeline::BuildExplicitActuatorForces forces;
+  const tarvensim_actuator::low::pipeline::BuildImplicitActuatorDamping damping;
+  const tarvensim_actuator::builtin::targets::joint::JointActuatorConstraint rows;
+  const auto active = [&](const Model& model) {
+    return std::array{forces.is_active(model), damping.is_active(model), rows.is_active(model)};
+  };
+  vsd::World bare = single_joint(JointType::Slide, Eigen::Vector3f::UnitX());
+  vsd::World actuated = bare;
+  actuated.actuators = {on_joint(position(30, 2), Range{-1, 1})};
+  Sim with_actuators(actuated);
+  const Sim without_actuators(bare);
+  EXPECT_EQ(active(with_actuators.model), (std::array{true, true, true}));
+  // Nothing to build or read back: none of them is asked.
+  EXPECT_EQ(active(without_actuators.model), (std::array{false, false, false}));
+  with_actuators.model.store_mut().try_get_mut<tarvensim_actuator::low::model::LowActuatorModel>()->enabled = false;
+  EXPECT_EQ(active(with_actuators.model), (std::array{false, false, false}));
 }
 
 }  // namespace
