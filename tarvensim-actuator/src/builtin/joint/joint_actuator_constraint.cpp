@@ -11,6 +11,7 @@
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator.hpp"
 #include "tarvensim_actuator/builtin/targets/joint/joint_actuator_math.hpp"
 #include "tarvensim_actuator/low/data/actuator_data.hpp"
+#include "tarvensim_actuator/low/model/low_actuator_model.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"

@@ -10,6 +10,7 @@
 #include "builtin/solved_row_impulses.hpp"
 #include "tarvensim_actuator/builtin/targets/tendon/tendon_actuator.hpp"
 #include "tarvensim_actuator/low/data/actuator_data.hpp"
+#include "tarvensim_actuator/low/model/low_actuator_model.hpp"
 #include "tarvensim_core/query/query.hpp"
 #include "tarvensim_tendon/low/data/tendon_data.hpp"
 #include "tarvensim_tendon/low/model/tendon_model.hpp"
@@ -41,7 +42,7 @@ bool has_row(const DofTendon& tendon, float g0) {
 
 bool TendonActuatorConstraint::is_active(const tarvensim_core::model::Model& model) const {
   const auto& low = query<const low::model::LowActuatorModel&>(model.store());
-  if (!low.enabled.load(std::memory_order_relaxed)) return false;
+  if (!low::model::actuates_any_group(low)) return false;
   if (!model.store().contains<tarvensim_tendon::low::model::TendonModel>()) return false;
   const auto* group = tendon_group(low);
   return group && !group->constraint_list.empty();
