@@ -215,6 +215,25 @@ TEST(JointLimit, SolvedImpulsesGoToTheActiveStatesInOrder) {
   EXPECT_EQ(states.spherical_limit_states[0].impulse, -0.3f);
 }
 
+TEST(JointLimit, PlugInsSitOutAModelThatLimitsNoJoint) {
+  Options disabled;
+  disabled.disable_limit = true;
+  const struct {
+    const char* name;
+    Model model;
+    bool active;
+  } cases[] = {
+      {"unlimited hinge", scene_model(hinge_scene(pendulum_link()), Options{}), false},
+      {"limited hinge and cone", limited_model(ConstraintForceModel::hard(0.0f, 0.5f)), true},
+      {"spring-limited hinge and cone", limited_model(ConstraintForceModel::force_spring(10.0f, 0.0f)), true},
+      {"limits switched off", limited_model(ConstraintForceModel::hard(0.0f, 0.5f), disabled), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BuildJointPosLimitConstraints{}.is_active(c.model), c.active) << c.name;
+    EXPECT_EQ(BuildJointPosLimitForces{}.is_active(c.model), c.active) << c.name;
+  }
+}
+
 TEST(JointLimit, DisabledLimitsAddNothingAndKeepTheirStates) {
   Options options;
   options.disable_limit = true;

@@ -33,9 +33,9 @@ bool first_warning_of(std::uint64_t uid) {
 
 }  // namespace
 
-void warn_singular_inertia(const model::Model& model, const model::scene::LowPhyScene& scene,
-                           const island::ConstraintIslandHierarchy& hierarchy,
-                           const algorithm::impulse_method::IslandedDynamicSystem& system) {
+void log_singular_inertia(const model::Model& model, const model::scene::LowPhyScene& scene,
+                          const island::ConstraintIslandHierarchy& hierarchy,
+                          const algorithm::impulse_method::IslandedDynamicSystem& system) {
   for (std::uint64_t island = 0; island < system.results.size(); ++island) {
     const std::optional<std::uint64_t>& local = system.results[island].singular_inertia_dof;
     if (!local) continue;

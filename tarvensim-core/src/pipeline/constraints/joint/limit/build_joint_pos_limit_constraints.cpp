@@ -9,6 +9,7 @@
 
 #include "pipeline/constraints/joint/active_states.hpp"
 #include "pipeline/constraints/joint/limit/checked_value.hpp"
+#include "pipeline/constraints/joint/limit/limits_in_play.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
@@ -88,7 +89,7 @@ void build_spherical_limit(plugin::ConstraintBuildContext& ctx, const model::opt
 std::string_view BuildJointPosLimitConstraints::name() const { return "joint_limit"; }
 
 bool BuildJointPosLimitConstraints::is_active(const model::Model& model) const {
-  return !query::query<const model::options::Options&>(model.store()).disable_limit;
+  return limits_in_play(model);
 }
 
 void BuildJointPosLimitConstraints::build_constraint_island(union_::UnionContext&) const {}

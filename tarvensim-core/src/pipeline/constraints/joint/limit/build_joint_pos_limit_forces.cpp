@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "pipeline/constraints/joint/limit/checked_value.hpp"
+#include "pipeline/constraints/joint/limit/limits_in_play.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/data/kinematics/dof_kinematics.hpp"
 #include "tarvensim_core/model/options/options.hpp"
@@ -39,7 +40,7 @@ float spring_force(const ConstraintForceModel& force, float e, float v) {
 std::string_view BuildJointPosLimitForces::name() const { return "joint_limit"; }
 
 bool BuildJointPosLimitForces::is_active(const model::Model& model) const {
-  return !query::query<const model::options::Options&>(model.store()).disable_limit;
+  return limits_in_play(model);
 }
 
 void BuildJointPosLimitForces::build_explicit_forces(const explicit_force::ExplicitForceContext& ctx) const {

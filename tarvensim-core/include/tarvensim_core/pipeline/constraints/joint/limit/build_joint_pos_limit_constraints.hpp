@@ -24,7 +24,7 @@ class BuildJointPosLimitConstraints final
 public:
   /// "joint_limit".
   std::string_view name() const override;
-  /// Unless `disable_limit`.
+  /// Unless `disable_limit`, while the model limits some joint.
   bool is_active(const model::Model& model) const override;
   /// A joint limit couples nothing.
   void build_constraint_island(union_::UnionContext& ctx) const override;

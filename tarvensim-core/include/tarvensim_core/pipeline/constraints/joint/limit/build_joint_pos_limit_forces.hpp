@@ -20,7 +20,7 @@ class BuildJointPosLimitForces final
 public:
   /// "joint_limit".
   std::string_view name() const override;
-  /// Unless `disable_limit`.
+  /// Unless `disable_limit`, while the model limits some joint.
   bool is_active(const model::Model& model) const override;
   void build_explicit_forces(const explicit_force::ExplicitForceContext& ctx) const override;
 };
