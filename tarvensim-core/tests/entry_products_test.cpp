@@ -105,9 +105,12 @@ TEST(EntryProductsTest, InverseTimesTransposeAddsEachEntryAsEigenDoes) {
               J.values[e] * Eigen::Map<const Eigen::VectorXf>(B.values.data() + B.element_offsets[b] + k * d, d);
         }
       }
-      Eigen::MatrixXf Y = start;
-      entries_inverse_times_transpose(B.view(), J.view(), algebra_sparse::view_mut(Y));
-      EXPECT_TRUE(same_bits(Y, expected)) << sizes.size() << " blocks, " << count << " rows";
+      // Both forms, the 256-bit one where the processor has it.
+      for (const bool wide : {false, tarven_utils::has_wide_vectors()}) {
+        Eigen::MatrixXf Y = start;
+        entries_inverse_times_transpose(B.view(), J.view(), algebra_sparse::view_mut(Y), wide);
+        EXPECT_TRUE(same_bits(Y, expected)) << sizes.size() << " blocks, " << count << " rows, wide " << wide;
+      }
     }
   }
 }
