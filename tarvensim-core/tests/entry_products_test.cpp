@@ -75,6 +75,20 @@ struct Blocks {
   }
 };
 
+/// f(r, e, first, d, k) for every entry e of every row r of J: the block of its DOF starts at
+/// row `first` of B and has d rows, the DOF its row k.
+template <class F>
+void for_each_entry_in_its_block(const Blocks& B, const Rows& J, F&& f) {
+  for (std::uint64_t r = 0; r + 1 < J.offsets.size(); ++r) {
+    for (std::uint64_t e = J.offsets[r]; e < J.offsets[r + 1]; ++e) {
+      const std::uint64_t b = B.row_to_block[J.columns[e]];
+      const auto first = static_cast<Eigen::Index>(B.row_offsets[b]);
+      const auto d = static_cast<Eigen::Index>(B.row_offsets[b + 1]) - first;
+      f(static_cast<Eigen::Index>(r), e, first, d, static_cast<Eigen::Index>(J.columns[e]) - first);
+    }
+  }
+}
+
 Eigen::MatrixXf random_matrix(std::mt19937& random, Eigen::Index rows, Eigen::Index cols) {
   Eigen::MatrixXf out(rows, cols);
   for (Eigen::Index j = 0; j < cols; ++j)
@@ -95,16 +109,11 @@ TEST(EntryProductsTest, InverseTimesTransposeAddsEachEntryAsEigenDoes) {
       const auto n = static_cast<Eigen::Index>(J.n);
       const Eigen::MatrixXf start = random_matrix(random, n, static_cast<Eigen::Index>(count));
       Eigen::MatrixXf expected = start;
-      for (std::uint64_t r = 0; r < count; ++r) {
-        for (std::uint64_t e = J.offsets[r]; e < J.offsets[r + 1]; ++e) {
-          const std::uint64_t b = B.row_to_block[J.columns[e]];
-          const auto first = static_cast<Eigen::Index>(B.row_offsets[b]);
-          const auto d = static_cast<Eigen::Index>(B.row_offsets[b + 1]) - first;
-          const auto k = static_cast<Eigen::Index>(J.columns[e]) - first;
-          expected.col(static_cast<Eigen::Index>(r)).segment(first, d) +=
-              J.values[e] * Eigen::Map<const Eigen::VectorXf>(B.values.data() + B.element_offsets[b] + k * d, d);
-        }
-      }
+      for_each_entry_in_its_block(B, J, [&](Eigen::Index r, std::uint64_t e, Eigen::Index first, Eigen::Index d,
+                                            Eigen::Index k) {
+        const float* const column = B.values.data() + B.element_offsets[B.row_to_block[J.columns[e]]] + k * d;
+        expected.col(r).segment(first, d) += J.values[e] * Eigen::Map<const Eigen::VectorXf>(column, d);
+      });
       // Both forms, the 256-bit one where the processor has it.
       for (const bool wide : {false, tarven_utils::has_wide_vectors()}) {
         Eigen::MatrixXf Y = start;
@@ -138,20 +147,16 @@ TEST(EntryProductsTest, InverseTimesTransposeOverSmallBlocksIsTheBlockedKernelsT
       // The exact product and the bound of each entry, in double precision.
       Eigen::MatrixXd exact = Eigen::MatrixXd::Zero(n, m), bound = Eigen::MatrixXd::Zero(n, m);
       Eigen::MatrixXf J_dense = Eigen::MatrixXf::Zero(m, n);
-      for (std::uint64_t r = 0; r < count; ++r) {
-        for (std::uint64_t e = J.offsets[r]; e < J.offsets[r + 1]; ++e) {
-          const std::uint64_t b = B.row_to_block[J.columns[e]];
-          const auto first = static_cast<Eigen::Index>(B.row_offsets[b]);
-          const auto d = static_cast<Eigen::Index>(B.row_offsets[b + 1]) - first;
-          const auto k = static_cast<Eigen::Index>(J.columns[e]) - first;
-          J_dense(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(J.columns[e])) = J.values[e];
-          for (Eigen::Index i = 0; i < d; ++i) {
-            const double term = double{J.values[e]} * double{B.values[B.element_offsets[b] + k * d + i]};
-            exact(first + i, static_cast<Eigen::Index>(r)) += term;
-            bound(first + i, static_cast<Eigen::Index>(r)) += std::fabs(term) * static_cast<double>(d + 1) * 0x1p-24;
-          }
+      for_each_entry_in_its_block(B, J, [&](Eigen::Index r, std::uint64_t e, Eigen::Index first, Eigen::Index d,
+                                            Eigen::Index k) {
+        J_dense(r, static_cast<Eigen::Index>(J.columns[e])) = J.values[e];
+        const float* const column = B.values.data() + B.element_offsets[B.row_to_block[J.columns[e]]] + k * d;
+        for (Eigen::Index i = 0; i < d; ++i) {
+          const double term = double{J.values[e]} * double{column[i]};
+          exact(first + i, r) += term;
+          bound(first + i, r) += std::fabs(term) * static_cast<double>(d + 1) * 0x1p-24;
         }
-      }
+      });
       for (Eigen::Index r = 0; r < m; ++r) {
         for (Eigen::Index i = 0; i < n; ++i) {
           EXPECT_LE(std::fabs(entry_form(i, r) - exact(i, r)), bound(i, r)) << sizes.size() << " blocks, " << m;
