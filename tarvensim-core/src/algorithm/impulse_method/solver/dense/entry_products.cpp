@@ -41,7 +41,7 @@ template <int D>
 }
 
 /// Lane masks: the eight floats from kFirstLanes + 8 − D keep the first D lanes.
-alignas(32) constexpr std::int32_t kFirstLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr std::int32_t kFirstLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
 
 /// `add_block_run<D>` for 4 < D < 8 on 256-bit vectors: the column and each block column as
 /// one masked packet of D lanes, each lane's product and sum those of the baseline form (the
@@ -51,7 +51,7 @@ TARVEN_TARGET_AVX2 std::uint64_t wide_add_block_run(const std::uint64_t* indices
                                                     std::uint64_t begin, std::uint64_t end, std::uint64_t first,
                                                     const float* block, float* column) {
   static_assert(D > 4 && D < 8);
-  const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(kFirstLanes + 8 - D));
+  const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFirstLanes + 8 - D));
   __m256 sum = _mm256_maskload_ps(column, mask);
   std::uint64_t k = begin;
   for (; k < end && indices[k] - first < D; ++k) {
