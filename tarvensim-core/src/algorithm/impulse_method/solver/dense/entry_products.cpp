@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
@@ -16,8 +17,9 @@ namespace {
 /// Eigen's `y += w·x` forms it, four to a packet and the rest one by one, entry after entry,
 /// the column's values carried from one entry to the next, written back once.
 template <int D>
-std::uint64_t add_block_run(const std::uint64_t* indices, const float* values, std::uint64_t begin,
-                            std::uint64_t end, std::uint64_t first, const float* block, float* column) {
+[[gnu::always_inline]] inline std::uint64_t add_block_run(const std::uint64_t* indices, const float* values,
+                                                          std::uint64_t begin, std::uint64_t end, std::uint64_t first,
+                                                          const float* block, float* column) {
   static_assert(D >= 1 && D < 8);
   constexpr int kPacket = D >= 4 ? 4 : 0;
   [[maybe_unused]] __m128 head = kPacket ? _mm_loadu_ps(column) : _mm_setzero_ps();
@@ -38,9 +40,42 @@ std::uint64_t add_block_run(const std::uint64_t* indices, const float* values, s
   return k;
 }
 
-/// `add_block_run` for the block's size d below eight (a free body's block of six).
-std::uint64_t add_block_run(std::uint64_t d, const std::uint64_t* indices, const float* values, std::uint64_t begin,
-                            std::uint64_t end, std::uint64_t first, const float* block, float* column) {
+/// Lane masks: the eight floats from kFirstLanes + 8 − D keep the first D lanes.
+constexpr std::int32_t kFirstLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+/// `add_block_run<D>` for 4 < D < 8 on 256-bit vectors: the column and each block column as
+/// one masked packet of D lanes, each lane's product and sum those of the baseline form (the
+/// same bits), in about half the instructions.
+template <int D>
+TARVEN_TARGET_AVX2 std::uint64_t wide_add_block_run(const std::uint64_t* indices, const float* values,
+                                                    std::uint64_t begin, std::uint64_t end, std::uint64_t first,
+                                                    const float* block, float* column) {
+  static_assert(D > 4 && D < 8);
+  const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kFirstLanes + 8 - D));
+  __m256 sum = _mm256_maskload_ps(column, mask);
+  std::uint64_t k = begin;
+  for (; k < end && indices[k] - first < D; ++k) {
+    const __m256 x = _mm256_maskload_ps(block + (indices[k] - first) * D, mask);
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_set1_ps(values[k]), x));
+  }
+  _mm256_maskstore_ps(column, mask, sum);
+  return k;
+}
+
+/// `add_block_run` for the block's size d below eight (a free body's block of six), on
+/// 256-bit vectors with `Wide` for d above four (the same bits).
+template <bool Wide>
+[[gnu::always_inline]] inline std::uint64_t add_block_run(std::uint64_t d, const std::uint64_t* indices,
+                                                          const float* values, std::uint64_t begin, std::uint64_t end,
+                                                          std::uint64_t first, const float* block, float* column) {
+  if constexpr (Wide) {
+    switch (d) {
+      case 5: return wide_add_block_run<5>(indices, values, begin, end, first, block, column);
+      case 6: return wide_add_block_run<6>(indices, values, begin, end, first, block, column);
+      case 7: return wide_add_block_run<7>(indices, values, begin, end, first, block, column);
+      default: break;
+    }
+  }
   switch (d) {
     case 1: return add_block_run<1>(indices, values, begin, end, first, block, column);
     case 2: return add_block_run<2>(indices, values, begin, end, first, block, column);
@@ -76,11 +111,12 @@ template <int G>
   for (int g = 0; g < G; ++g) w[g * w_stride] = sums[g];
 }
 
-}  // namespace
-
-void entries_inverse_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse,
-                                     const algebra_sparse::csm::CsrMatrixView<float>& J,
-                                     algebra_sparse::DMatrixViewMut<float> Y) {
+/// `entries_inverse_times_transpose`, the runs of blocks of five to seven rows on 256-bit
+/// vectors with `Wide`.
+template <bool Wide>
+[[gnu::always_inline]] inline void inverse_times_transpose_body(
+    const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse,
+    const algebra_sparse::csm::CsrMatrixView<float>& J, algebra_sparse::DMatrixViewMut<float> Y) {
   // Column r = Σ_j J(r, j)·H⁻¹(:, j), each term inside the block of DOF j: the block of the
   // previous entry (column-major, d × d, rows first … first + d − 1) is kept, since the
   // entries of a row mostly share it; a block of fewer than eight rows takes the run of a
@@ -106,7 +142,7 @@ void entries_inverse_times_transpose(const algebra_sparse::diagonal::DiagonalBlo
         if (dof - first >= d) tarven_utils::fault("Matrix index out of bounds.");
       }
       if (d < 8) {
-        k = add_block_run(d, indices, values, k, end, first, block, column + first);
+        k = add_block_run<Wide>(d, indices, values, k, end, first, block, column + first);
         continue;
       }
       const auto size = static_cast<Eigen::Index>(d);
@@ -115,6 +151,26 @@ void entries_inverse_times_transpose(const algebra_sparse::diagonal::DiagonalBlo
       ++k;
     }
   }
+}
+
+TARVEN_TARGET_AVX2 void wide_inverse_times_transpose(
+    const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse,
+    const algebra_sparse::csm::CsrMatrixView<float>& J, algebra_sparse::DMatrixViewMut<float> Y) {
+  inverse_times_transpose_body<true>(inverse, J, Y);
+}
+
+void base_inverse_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse,
+                                  const algebra_sparse::csm::CsrMatrixView<float>& J,
+                                  algebra_sparse::DMatrixViewMut<float> Y) {
+  inverse_times_transpose_body<false>(inverse, J, Y);
+}
+
+}  // namespace
+
+void entries_inverse_times_transpose(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse,
+                                     const algebra_sparse::csm::CsrMatrixView<float>& J,
+                                     algebra_sparse::DMatrixViewMut<float> Y, bool wide) {
+  (wide ? wide_inverse_times_transpose : base_inverse_times_transpose)(inverse, J, Y);
 }
 
 void entries_times(const algebra_sparse::csm::CsrMatrixView<float>& J, algebra_sparse::DMatrixView<float> Y,

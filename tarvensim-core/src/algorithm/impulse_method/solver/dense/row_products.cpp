@@ -53,6 +53,18 @@ void check_len(std::uint64_t len, std::uint64_t dim) {
   if (len < dim) tarven_utils::fault("Matrix index out of bounds.");
 }
 
+/// Whether every block of H⁻¹ has fewer than eight rows (free bodies, bodies on a joint or
+/// two). H⁻¹·Jᵀ is then formed from J's entries whatever the rows: a few instructions a term
+/// (`entries_inverse_times_transpose`), where the blocked kernel's sums cost several times as
+/// many (each row's range searched in each block, split partial sums); the two differ by
+/// rounding.
+bool blocks_under_eight_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse) {
+  const auto offsets = inverse.block_row_offsets;
+  for (std::size_t k = 1; k < offsets.size(); ++k)
+    if (offsets[k] - offsets[k - 1] >= 8) return false;
+  return true;
+}
+
 }  // namespace
 
 RowProducts::RowProducts(DenseArena& arena, const algebra_sparse::csm::CsrMatrixView<float>& J, std::uint64_t n,
@@ -88,7 +100,7 @@ bool RowProducts::vector_product_from_entries(std::span<const float> x, bool tra
 PooledMatrix RowProducts::inverse_inertia_times_transpose(
     const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse) const {
   const std::uint64_t n = inverse.nrows();
-  if (!entries_) {
+  if (!entries_ && !blocks_under_eight_rows(inverse)) {
     PooledMatrix Y = PooledMatrix::for_overwrite(arena_, n, count_);
     // From J's entries where the kernel's sums can be reproduced from them.
     if (!kernel_rows_ || !kernel_order_block_times_transpose(inverse, *kernel_rows_, Y.view_mut())) {
@@ -101,7 +113,7 @@ PooledMatrix RowProducts::inverse_inertia_times_transpose(
   PooledMatrix Y(arena_, n, count_);
   check_len(n, dim_);
   check_len(inverse.row_to_block.size(), dim_);
-  // The entries' bounds were checked by `entries_` (`SweepRows`).
+  // The entries' bounds were checked by `entries_` (`SweepRows`), else by `KernelOrderRows`.
   entries_inverse_times_transpose(inverse, J_, Y.view_mut());
   return Y;
 }
