@@ -7,8 +7,9 @@ contacts a step as MuJoCo 2.2.2 on the same file (its copy without the two attri
 2.2.2 refuses, its mesh folder absolute).
 
 The fall is chaotic: 1e-7 rad/s added to one starting velocity changes which finger
-links jam into which wrist, and how the robot comes to lie. So the rest test runs the
-file's state and a few starts nudged that little, and asserts over all of them."""
+links jam into which wrist, and how the robot comes to lie, and its contacts a step over
+the fall range over some 1.5 times (MuJoCo's too). So both tests run the file's state and
+a few starts nudged that little, MuJoCo the same starts, and assert over all of them."""
 
 import collections
 import dataclasses
@@ -46,8 +47,10 @@ RESTING_LINKS = ("pelvis", "torso_link") + tuple(
     for part in ("hip_yaw", "hip_pitch", "hip_roll", "knee", "ankle_pitch", "ankle_roll"))
 ARM_PARTS = ("shoulder", "elbow", "wrist")
 RESTING_SPEED = 0.05
-# Much of the rest of the gap is the feet: a foot flat on the floor keeps three or four
-# corners, where MuJoCo's plane–mesh test gives one or two.
+# Our mean contacts a step over the starts against MuJoCo's over the same starts. Much of
+# the rest of the gap is the feet: a foot flat on the floor keeps three or four corners,
+# where MuJoCo's plane–mesh test gives one or two. From single starts the ratio spreads
+# 0.8–2.2; over these seven starts the means' ratio is 1.16, over eighteen 1.30.
 RATIO = 1.5
 
 
@@ -148,8 +151,13 @@ def test_a_pair_keeps_few_points_and_the_humanoid_comes_to_rest(runs):
 def test_the_humanoid_finds_about_as_many_contacts_a_step_as_mujoco(runs, mujoco):
     with tempfile.TemporaryDirectory() as folder:
         copy = mujoco.mujoco_copy(HUMANOID, pathlib.Path(folder))
-        theirs = statistics.fmean(mujoco.mujoco_contact_counts(copy, COUNTED_STEPS))
-    ours = statistics.fmean(runs[0].per_step)
-    print(f"contacts per step over {COUNTED_STEPS} steps: tarvensim {ours:.2f}, MuJoCo {theirs:.2f}")
-    assert theirs > 0
-    assert theirs / RATIO <= ours <= theirs * RATIO
+        counts = mujoco.mujoco_contact_counts_from_starts(copy, COUNTED_STEPS, (None,) + NUDGES)
+    theirs = [statistics.fmean(run) for run in counts]
+    ours = [statistics.fmean(run.per_step) for run in runs]
+    for nudge, our_count, their_count in zip((None,) + NUDGES, ours, theirs):
+        print(f"start {nudge or 'of the file'}: contacts a step over {COUNTED_STEPS} steps: "
+              f"tarvensim {our_count:.2f}, MuJoCo {their_count:.2f}")
+    print(f"mean over {len(runs)} starts: tarvensim {statistics.fmean(ours):.2f}, MuJoCo "
+          f"{statistics.fmean(theirs):.2f}, ratio {statistics.fmean(ours) / statistics.fmean(theirs):.3f}")
+    assert min(theirs) > 0
+    assert statistics.fmean(theirs) / RATIO <= statistics.fmean(ours) <= statistics.fmean(theirs) * RATIO
