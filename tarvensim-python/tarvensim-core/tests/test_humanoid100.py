@@ -1,6 +1,6 @@
 """MuJoCo's own sample of a humanoid among 100 free objects (Debian's libmujoco-samples,
 a test-only reference): it loads, and everything falls under gravity and comes to rest
-on the floor inside the walls."""
+on the floor inside the walls, from the file's state and from nearby starts."""
 
 import pathlib
 
@@ -58,15 +58,57 @@ def test_objects_fall_freely_until_they_land(model):
     np.testing.assert_allclose(moved[objects, 9], -G * DT * steps, rtol=1e-3)
 
 
-def test_everything_lands_inside_the_walls_and_boxes_and_the_humanoid_come_to_rest(model):
-    states = states_after(model, int(6.0 / DT))
-    assert np.isfinite(states).all()
-    # On the floor, on the walls or on each other, none sunk through the floor and none
-    # left standing in its column (they started 1 to 4 m up); inside the walls at ±3 m.
-    assert states[:, 2].min() > 0.02
-    assert states[:, 2].max() < 1.0
-    assert np.abs(states[:, :2]).max() < 3.0
-    # Spheres, capsules, cylinders and ellipsoids may still roll, as they do in MuJoCo;
-    # the boxes and the humanoid lie still.
-    assert speeds(states[:HUMANOID_LINKS]).max() < 0.02
-    assert speeds(states[BOXES]).max() < 0.02
+# The humanoid's landing is chaotic, though 1e-7 in one starting velocity leaves it as it
+# was (twenty such starts land alike); 1e-3 m/s or rad/s in one changes how it comes to lie.
+# Its arms (shoulder damping 0.2, elbow stiffness 0) may land free and swing on after 6 s:
+# over the file's start and 27 starts nudged so, at 6 s the body rested in all of them
+# (under 0.008 m/s) and the boxes (under 0.003), the arms in 24 (the others 0.025–0.27 m/s,
+# all but one under 0.004 by 10 s). Every fourth DOF of the humanoid's is nudged here.
+NUDGES = tuple((dof, 1e-3) for dof in range(0, 27, 4))
+ARM_PARTS = ("upper_arm", "lower_arm", "hand")
+SWINGING_STARTS = 0.25  # the share of starts whose arms may still swing at 6 s
+FASTEST_SWING = 0.4
+
+
+@pytest.fixture(scope="module")
+def landings(model):
+    """Link states after 6 s from the file's state, then from each nudged start."""
+    landed = []
+    for nudge in (None,) + NUDGES:
+        data = tarvensim.SceneData(model)
+        if nudge is not None:
+            dof, change = nudge
+            velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
+            velocities[dof] += np.float32(change)
+            data.set_dof_vel(velocities)
+        model.step_n(data, int(6.0 / DT))
+        model.forward_kinematic(data)
+        landed.append(model.get_link_states(data))
+    return landed
+
+
+def test_everything_lands_inside_the_walls_and_boxes_and_the_humanoid_come_to_rest(model, landings):
+    arms = [i for i, name in enumerate(model.link_names[:HUMANOID_LINKS]) if name.endswith(ARM_PARTS)]
+    body = [i for i in range(HUMANOID_LINKS) if i not in arms]
+    assert len(arms) == 6
+    swinging = []
+    for nudge, states in zip((None,) + NUDGES, landings):
+        humanoid = speeds(states[:HUMANOID_LINKS])
+        print(f"start {nudge or 'of the file'}: body {humanoid[body].max():.4f} m/s, arms "
+              f"{humanoid[arms].max():.4f} ({model.link_names[arms[humanoid[arms].argmax()]]}), "
+              f"boxes {speeds(states[BOXES]).max():.4f}")
+        assert np.isfinite(states).all()
+        # On the floor, on the walls or on each other, none sunk through the floor and none
+        # left standing in its column (they started 1 to 4 m up); inside the walls at ±3 m.
+        assert states[:, 2].min() > 0.02
+        assert states[:, 2].max() < 1.0
+        assert np.abs(states[:, :2]).max() < 3.0
+        # Spheres, capsules, cylinders and ellipsoids may still roll, as they do in MuJoCo;
+        # the boxes and the humanoid's body lie still.
+        assert humanoid[body].max() < 0.02
+        assert speeds(states[BOXES]).max() < 0.02
+        if humanoid[arms].max() >= 0.02:
+            swinging.append(nudge)
+            assert humanoid[arms].max() < FASTEST_SWING
+    print(f"arms still swinging at 6 s in {len(swinging)} of {len(landings)} starts: {swinging}")
+    assert len(swinging) <= SWINGING_STARTS * len(landings)
