@@ -51,7 +51,7 @@ RESTING_LINKS = ("pelvis", "torso_link") + tuple(
 ARM_PARTS = ("shoulder", "elbow", "wrist")
 RESTING_SPEED = 0.05
 LATE_STEPS = 1000
-LATE_STARTS = 1
+LATE_STARTS = 2
 # Our mean contacts a step over the starts against MuJoCo's over the same starts. Much of
 # the rest of the gap is the feet: a foot flat on the floor keeps three or four corners,
 # where MuJoCo's plane–mesh test gives one or two. From single starts the ratio spreads
