@@ -60,14 +60,18 @@ def test_objects_fall_freely_until_they_land(model):
 
 # The humanoid's landing is chaotic, though 1e-7 in one starting velocity leaves it as it
 # was (twenty such starts land alike); 1e-3 m/s or rad/s in one changes how it comes to lie.
-# Its arms (shoulder damping 0.2, elbow stiffness 0) may land free and swing on after 6 s:
-# over the file's start and 27 starts nudged so, at 6 s the body rested in all of them
-# (under 0.008 m/s) and the boxes (under 0.003), the arms in 24 (the others 0.025–0.27 m/s,
-# all but one under 0.004 by 10 s). Every fourth DOF of the humanoid's is nudged here.
+# Its arms (shoulder damping 0.2, elbow stiffness 0) may land free and swing on after 6 s,
+# and how often follows the floor's rounding: over the file's start and 27 nudged so, the
+# arms still swing at 6 s in 4 starts on this floor, in 10–16 on a floor tilted 1e-5° or
+# 3e-5°, in 13 on one whose normal is exactly z, at up to 1.63 m/s. Over 222 such starts
+# on those five floors the body and the boxes rest in all but one each (0.027 and 0.030 m/s
+# there). So the arms are bounded and the rest is asserted on the body and the boxes.
+# Every fourth DOF of the humanoid's is nudged here.
 NUDGES = tuple((dof, 1e-3) for dof in range(0, 27, 4))
 ARM_PARTS = ("upper_arm", "lower_arm", "hand")
-SWINGING_STARTS = 0.25  # the share of starts whose arms may still swing at 6 s
-FASTEST_SWING = 0.4
+RESTING = 0.02
+NEARLY_RESTING = 0.05  # the one start of the body or of the boxes that may be slower
+FASTEST_SWING = 2.5
 
 
 @pytest.fixture(scope="module")
@@ -91,9 +95,10 @@ def test_everything_lands_inside_the_walls_and_boxes_and_the_humanoid_come_to_re
     arms = [i for i, name in enumerate(model.link_names[:HUMANOID_LINKS]) if name.endswith(ARM_PARTS)]
     body = [i for i in range(HUMANOID_LINKS) if i not in arms]
     assert len(arms) == 6
-    swinging = []
+    swinging, slow = [], []
     for nudge, states in zip((None,) + NUDGES, landings):
         humanoid = speeds(states[:HUMANOID_LINKS])
+        still = max(humanoid[body].max(), speeds(states[BOXES]).max())
         print(f"start {nudge or 'of the file'}: body {humanoid[body].max():.4f} m/s, arms "
               f"{humanoid[arms].max():.4f} ({model.link_names[arms[humanoid[arms].argmax()]]}), "
               f"boxes {speeds(states[BOXES]).max():.4f}")
@@ -105,10 +110,12 @@ def test_everything_lands_inside_the_walls_and_boxes_and_the_humanoid_come_to_re
         assert np.abs(states[:, :2]).max() < 3.0
         # Spheres, capsules, cylinders and ellipsoids may still roll, as they do in MuJoCo;
         # the boxes and the humanoid's body lie still.
-        assert humanoid[body].max() < 0.02
-        assert speeds(states[BOXES]).max() < 0.02
-        if humanoid[arms].max() >= 0.02:
+        assert still < NEARLY_RESTING
+        if still >= RESTING:
+            slow.append(nudge)
+        assert humanoid[arms].max() < FASTEST_SWING
+        if humanoid[arms].max() >= RESTING:
             swinging.append(nudge)
-            assert humanoid[arms].max() < FASTEST_SWING
-    print(f"arms still swinging at 6 s in {len(swinging)} of {len(landings)} starts: {swinging}")
-    assert len(swinging) <= SWINGING_STARTS * len(landings)
+    print(f"at 6 s the arms still swing in {len(swinging)} of {len(landings)} starts: {swinging}; "
+          f"the body or the boxes move in {slow}")
+    assert len(slow) <= 1
