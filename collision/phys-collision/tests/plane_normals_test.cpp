@@ -1,7 +1,7 @@
-// A plane's normal is its frame's y column. From a float quaternion evaluated in
-// single precision, a quarter turn (both components √½ rounded) gives
-// (0, 6e-8, 0.99999994): neither unit nor the axis, and a tall stack leans on it.
-// The plane testers take the frame rounded once from double instead.
+// A plane's normal is its frame's y column. Evaluated in single precision from the
+// float quaternion of a quarter turn, it is neither unit nor the axis: the z-up floor's
+// pose, both components normalised to 0.70710683, gave (0, −1.19e-7, 1.00000012), and
+// a tall stack leaned on it. The plane testers take the frame rounded once from double.
 
 #include <cfloat>
 #include <cmath>
@@ -44,6 +44,8 @@ void PrintTo(const Orientation& o, std::ostream* os) { *os << o.name; }
 const std::vector<Orientation> ORIENTATIONS = {
     {"Identity", Quaternionf::Identity(), Vector3f::UnitY()},
     {"QuarterTurnAboutX", Quaternionf(HALF_ROOT, HALF_ROOT, 0, 0), Vector3f::UnitZ()},
+    // The collision stage's z-up floor: the quarter turn normalised in single precision.
+    {"ZUpFloorPose", Quaternionf(HALF_ROOT, HALF_ROOT, 0, 0).normalized(), Vector3f::UnitZ()},
     {"QuarterTurnAboutMinusX", Quaternionf(HALF_ROOT, -HALF_ROOT, 0, 0), -Vector3f::UnitZ()},
     {"QuarterTurnAboutY", Quaternionf(HALF_ROOT, 0, HALF_ROOT, 0), Vector3f::UnitY()},
     {"QuarterTurnAboutZ", Quaternionf(HALF_ROOT, 0, 0, HALF_ROOT), -Vector3f::UnitX()},

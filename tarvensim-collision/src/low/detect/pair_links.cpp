@@ -17,11 +17,9 @@ Eigen::Quaternionf axis_fix_rotation(std::uint64_t shape_axis) {
   const float length_squared = c.squaredNorm();
   if (!(length_squared > 1.4210855e-14f) || shape_axis == 1) return Eigen::Quaternionf::Identity();
   const Eigen::Vector3f axis = c / std::sqrt(length_squared);
-  // The half angle's sine and cosine in double, rounded once: a quarter turn keeps
-  // equal components (both √½ rounded), so its planes' normals come out exact.
-  const double half = std::acos(static_cast<double>(e.y())) / 2.0;
-  const Eigen::Vector3f v = axis * static_cast<float>(std::sin(half));
-  return Eigen::Quaternionf(static_cast<float>(std::cos(half)), v.x(), v.y(), v.z());
+  const float half = std::acos(e.y()) / 2.0f;
+  const Eigen::Vector3f v = axis * std::sin(half);
+  return Eigen::Quaternionf(std::cos(half), v.x(), v.y(), v.z());
 }
 
 }  // namespace tarvensim_collision::low::detect

@@ -62,8 +62,7 @@ inline std::optional<std::pair<std::uint64_t, std::uint64_t>> pair_links(
 
 /// The shortest rotation from +Y onto the scene's shape axis (0 X, 1 Y, 2 Z):
 /// with e the axis and c = (e.z, 0, −e.x), axis c/|c| and angle acos(e.y) when
-/// |c|² > 2⁻⁴⁶ and the axis is X or Z; the identity otherwise. The half angle's sine
-/// and cosine are rounded once from double, so a quarter turn has equal components.
+/// |c|² > 2⁻⁴⁶ and the axis is X or Z; the identity otherwise.
 Eigen::Quaternionf axis_fix_rotation(std::uint64_t shape_axis);
 
 /// Receives the narrow phase's finished pairs and stores their contacts:
