@@ -62,10 +62,11 @@ def test_objects_fall_freely_until_they_land(model):
 # was (twenty such starts land alike); 1e-3 m/s or rad/s in one changes how it comes to lie.
 # Its arms (shoulder damping 0.2, elbow stiffness 0) may land free and swing on after 6 s,
 # and how often follows the floor's rounding: over the file's start and 27 nudged so, the
-# arms still swing at 6 s in 4 starts on this floor, in 10–16 on a floor tilted 1e-5° or
-# 3e-5°, in 13 on one whose normal is exactly z, at up to 1.63 m/s. Over 222 such starts
-# on those five floors the body and the boxes rest in all but one each (0.027 and 0.030 m/s
-# there). So the arms are bounded and the rest is asserted on the body and the boxes.
+# arms still swing at 6 s in 13 starts on this floor (its normal exactly z), in 4 on one
+# whose normal is (0, −1.19e-7, 1.00000012), in 10–16 on floors tilted 1e-5° or 3e-5°, at
+# up to 1.63 m/s. Over 222 such starts on those five floors the body and the boxes rest in
+# all but one each (0.027 and 0.030 m/s there). So the arms are bounded and the rest is
+# asserted on the body and the boxes.
 # Every fourth DOF of the humanoid's is nudged here.
 NUDGES = tuple((dof, 1e-3) for dof in range(0, 27, 4))
 ARM_PARTS = ("upper_arm", "lower_arm", "hand")

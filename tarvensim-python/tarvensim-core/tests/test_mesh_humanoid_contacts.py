@@ -41,10 +41,10 @@ MOST_POINTS_PER_FLOOR_PAIR = 2.0
 # What should rest once the robot lies: the pelvis, the torso and the legs. The arms and
 # the hands are measured apart: the file gives the fingers (2–6 g) no damping, friction
 # or drive, so they swing on as free pendulums (MuJoCo's do the same on this file). Lying,
-# the resting links stayed under 0.02 m/s over steps 2,000–2,500 in 17 of 18 starts tried;
-# in the other the fall ended later (0.22 m/s then, 0.001 over steps 3,000–3,500). So a
-# start whose resting links still move then is stepped LATE_STEPS more and its rest read
-# over their last RESTING_STEPS; at most LATE_STARTS of the starts may land so late.
+# the resting links stayed under 0.05 m/s over steps 2,000–2,500 in 16 of 18 starts tried;
+# in the others the fall ended later (0.10 and 0.13 m/s then, under 0.004 over steps
+# 3,000–3,500). So a start whose resting links still move then is stepped LATE_STEPS more
+# and its rest read over their last RESTING_STEPS; at most LATE_STARTS may land so late.
 RESTING_LINKS = ("pelvis", "torso_link") + tuple(
     f"{side}_{part}_link" for side in ("left", "right")
     for part in ("hip_yaw", "hip_pitch", "hip_roll", "knee", "ankle_pitch", "ankle_roll"))
@@ -55,7 +55,7 @@ LATE_STARTS = 2
 # Our mean contacts a step over the starts against MuJoCo's over the same starts. Much of
 # the rest of the gap is the feet: a foot flat on the floor keeps three or four corners,
 # where MuJoCo's plane–mesh test gives one or two. From single starts the ratio spreads
-# 0.8–2.2; over these seven starts the means' ratio is 1.16, over eighteen 1.30.
+# 0.85–2.8; over these seven starts the means' ratio is 1.39, over eighteen 1.38.
 RATIO = 1.5
 
 

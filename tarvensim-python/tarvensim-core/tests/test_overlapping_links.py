@@ -39,7 +39,7 @@ def robot(path, solver, ground):
 # its plane the jam creeps, slipping now and then, and lets go near step 2,100 (4–7 m/s):
 # 100 steps of its 10th–20th second are fastest under 0.012 m/s at the median, above
 # 0.1 in 2–6 % and up to 0.28, chance that 1e-7 rad/s on one joint's starting velocity
-# moves (the last second above 0.1 in 1 of 13 such starts). So on the plane the settling
+# moves (the last second above 0.1 in 1–3 of 13 such starts). So on the plane the settling
 # is read over the file's start and a few starts nudged that little: under SETTLED in
 # most of them, under SLIPPING in every one.
 NUDGES = ((0, 1e-7), (1, 1e-7), (2, 1e-7), (3, 1e-7))
