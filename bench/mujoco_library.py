@@ -14,7 +14,7 @@ UNKNOWN_TO_MUJOCO = ("actuatorfrclimited", "actuatorfrcrange")
 WARNINGS, TIMERS, SOLVER_STATS = 8, 13, 1000  # mjNWARNING, mjNTIMER, mjNSOLVER
 
 
-class _DataHead(ctypes.Structure):
+class DataHead(ctypes.Structure):
     """mjData up to qvel (the statistics arrays as opaque bytes of their size)."""
     _fields_ = [("sizes", ctypes.c_int * 6), ("warning", ctypes.c_int * (2 * WARNINGS)),
                 ("timer", (ctypes.c_double * 2) * TIMERS), ("solver", (ctypes.c_double * 5) * SOLVER_STATS),
@@ -26,7 +26,7 @@ class _DataHead(ctypes.Structure):
                 ("qvel", ctypes.POINTER(ctypes.c_double))]
 
 
-class _ModelHead(ctypes.Structure):
+class ModelHead(ctypes.Structure):
     """mjModel's first sizes."""
     _fields_ = [("nq", ctypes.c_int), ("nv", ctypes.c_int)]
 
@@ -89,7 +89,7 @@ def mujoco_contact_counts_from_starts(path: pathlib.Path, steps: int,
     if not model:
         raise RuntimeError(f"MuJoCo cannot load {path}: {error.value.decode()}")
     try:
-        velocities = _ModelHead.from_address(model).nv
+        velocities = ModelHead.from_address(model).nv
         for nudge in nudges:
             if nudge is not None and not 0 <= nudge[0] < velocities:
                 raise IndexError(f"DOF {nudge[0]} is not one of the model's {velocities} velocities")
@@ -101,7 +101,7 @@ def mujoco_contact_counts_from_starts(path: pathlib.Path, steps: int,
 def _contact_counts(lib: ctypes.CDLL, model: int, steps: int, nudge: tuple[int, float] | None) -> list[int]:
     data = lib.mj_makeData(model)
     try:
-        head = _DataHead.from_address(data)
+        head = DataHead.from_address(data)
         if nudge is not None:
             dof, change = nudge
             head.qvel[dof] += change

@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 import tarvensim
+from nudged_starts import nudged_data
 
 SAMPLE = pathlib.Path("/usr/share/mujoco/model/humanoid100/humanoid100.xml")
 G = 9.81
@@ -80,12 +81,7 @@ def landings(model):
     """Link states after 6 s from the file's state, then from each nudged start."""
     landed = []
     for nudge in (None,) + NUDGES:
-        data = tarvensim.SceneData(model)
-        if nudge is not None:
-            dof, change = nudge
-            velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
-            velocities[dof] += np.float32(change)
-            data.set_dof_vel(velocities)
+        data = nudged_data(model, nudge)
         model.step_n(data, int(6.0 / DT))
         model.forward_kinematic(data)
         landed.append(model.get_link_states(data))

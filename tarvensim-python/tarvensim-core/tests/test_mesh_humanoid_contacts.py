@@ -15,14 +15,15 @@ import collections
 import dataclasses
 import pathlib
 import statistics
-import sys
 import tempfile
 
 import numpy as np
 import pytest
 
+import mujoco_stepper
 import tarvensim
 from conftest import REPO_ROOT
+from nudged_starts import nudged_data
 
 HUMANOID = REPO_ROOT.parent / "shared/real-robots/unitree_ros/robots/h1_2_description/h1_2.xml"
 COUNTED_STEPS = 2000
@@ -62,16 +63,9 @@ RATIO = 1.5
 @pytest.fixture(scope="module")
 def mujoco():
     """bench/mujoco_library.py: MuJoCo 2.2.2 through ctypes and the copy of a file it reads."""
-    sys.path.insert(0, str(REPO_ROOT / "bench"))
-    try:
-        import mujoco_library
-    finally:
-        sys.path.remove(str(REPO_ROOT / "bench"))
-    try:
-        mujoco_library.mujoco_library()
-    except OSError:
+    if mujoco_stepper.library() is None:
         pytest.skip("MuJoCo 2.2.2 (Debian's libmujoco) is not installed")
-    return mujoco_library
+    return mujoco_stepper.mujoco_library
 
 
 @pytest.fixture(scope="module")
@@ -107,12 +101,7 @@ def link_groups(model) -> dict[str, list[int]]:
 
 
 def run_from(model, nudge) -> Run:
-    data = tarvensim.SceneData(model)
-    if nudge is not None:
-        dof, change = nudge
-        velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
-        velocities[dof] += np.float32(change)
-        data.set_dof_vel(velocities)
+    data = nudged_data(model, nudge)
     floor = set(model.low.get_collider_indices("floor"))
     run = Run([], [], [], {})
     for _ in range(COUNTED_STEPS):

@@ -8,6 +8,7 @@ import pytest
 
 import tarvensim
 from conftest import REPO_ROOT
+from nudged_starts import nudged_data
 from tarvensim import vsd
 
 ROBOTS = REPO_ROOT.parent / "shared/real-robots/example-robot-data/robots"
@@ -51,12 +52,7 @@ def last_second_speed(model, nudge, ground):
     """Steps the robot from its file's state, or with (DOF, change) added to one starting
     velocity, checking every step; returns its fastest link speed over the last second
     (0 without a floor, where it falls)."""
-    data = tarvensim.SceneData(model)
-    if nudge is not None:
-        dof, change = nudge
-        velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
-        velocities[dof] += np.float32(change)
-        data.set_dof_vel(velocities)
+    data = nudged_data(model, nudge)
     dt = model.options.timestep
     last_second = round(1.0 / dt)
     settled = 0.0
