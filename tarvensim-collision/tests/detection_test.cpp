@@ -1,6 +1,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -153,6 +154,14 @@ TEST(AxisFix, TurnsCollisionYOntoTheSceneAxis) {
     EXPECT_TRUE(turned.isApprox(Eigen::Vector3f::Unit(axis), 1e-6f)) << axis << ": " << turned.transpose();
   }
   EXPECT_EQ(detect::axis_fix_rotation(1).coeffs(), Eigen::Quaternionf::Identity().coeffs());
+}
+
+TEST(AxisFix, IsTheQuarterTurnWithBothComponentsRootHalfRounded) {
+  // Equal components (kept equal by the pose's normalisation) give planes an exact
+  // frame: R·ŷ = (0, w² − x², 2wx)/(w² + x²) evaluated in double is (0, 0, 1).
+  const float half_root = static_cast<float>(std::numbers::sqrt2 / 2.0);
+  EXPECT_EQ(detect::axis_fix_rotation(2).coeffs(), Eigen::Vector4f(half_root, 0, 0, half_root));
+  EXPECT_EQ(detect::axis_fix_rotation(0).coeffs(), Eigen::Vector4f(0, 0, -half_root, half_root));
 }
 
 TEST(ColliderPose, BroadPhaseNodeRotationGivesTheOwnPoseBitForBit) {

@@ -3,7 +3,10 @@ friction, dt 0.002: a symmetric stack stays in its column and at rest over 20 si
 seconds under both solvers. Equal faces stacked lie on each other's side planes, and rounding
 turns them about their normal by some 1e-7 rad: the face clipping kept only two corners of
 such a pair, the stack stood on a diagonal for a step and leaned further every second (the
-top of ten boxes 0.16 m off its column after 20 s under PGS, 0.03 m under Newton)."""
+top of ten boxes 0.16 m off its column after 20 s under PGS, 0.03 m under Newton). The plane's
+normal, taken in single precision from the float quaternion of its quarter turn, was
+(0, −1.19e-7, 1.00000012): Newton's stack of ten leaned 0.095 mm on it. On the exact normal
+Newton keeps the stack in its column to 1e-6 m."""
 
 import numpy as np
 import pytest
@@ -41,7 +44,7 @@ def test_a_stack_of_equal_boxes_stays_in_its_column_at_rest(boxes, solver):
     tilt = 2 * np.arcsin(np.minimum(1.0, np.linalg.norm(poses[:, 3:5], axis=1)))
     print(f"{boxes} boxes under {solver}: {1e3 * off_column:.3f} mm off the column at most, top tilted "
           f"{tilt[-1]:.2g} rad, fastest {speeds.max():.2g} m/s, {turns.max():.2g} rad/s")
-    assert off_column < 1e-3
+    assert off_column < (1e-6 if solver == "Newton" else 1e-3)
     assert tilt.max() < 1e-3
     # Standing: each box a box's height above the one under it, less a soft contact's depth
     # (a few millimetres under the load of ten).

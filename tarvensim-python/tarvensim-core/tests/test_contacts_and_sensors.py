@@ -192,10 +192,17 @@ def test_link_net_contact_forces(model):
     # Switched on but not stepped since: zeros.
     np.testing.assert_array_equal(model.get_link_net_contact_forces(data), np.zeros((2, 2, 6)))
     model.step_n(data, 100)
-    forces = model.get_link_net_contact_forces(data)
+    # The floor carries the box's weight through its centre: no net moment. The ball touches
+    # nothing. A step's forces carry the solver tolerance's noise (a few 1e-4 N); their mean
+    # over half a second is the weight (the box's momentum hardly changes).
+    window = []
+    for _ in range(100):
+        model.step(data)
+        window.append(model.get_link_net_contact_forces(data))
+    forces = window[-1]
     assert forces.shape == (2, 2, 6) and forces.dtype == np.float32
-    # The floor carries the box's weight through its centre: no net moment. The ball touches nothing.
-    np.testing.assert_allclose(forces[:, 0], [[0, 0, 9.81, 0, 0, 0]] * 2, atol=1e-4)
+    np.testing.assert_allclose(np.mean(window, axis=0)[:, 0], [[0, 0, 9.81, 0, 0, 0]] * 2, atol=1e-4)
+    np.testing.assert_allclose(forces[:, 0], [[0, 0, 9.81, 0, 0, 0]] * 2, atol=1e-3)
     np.testing.assert_array_equal(forces[:, 1], np.zeros((2, 6)))
     reordered = model.get_link_net_contact_forces(data, indices=[1, 0])
     np.testing.assert_array_equal(reordered, forces[:, ::-1])

@@ -166,7 +166,8 @@ def test_arrays_are_snapshots(free_and_hinge):
 def test_contacts_of_the_box_on_the_plane(features):
     data = SceneData(features)
     assert data.low.get_contacts() == []
-    features.step(data)
+    # The box starts exactly on the plane, at depth 0: it touches from the second step.
+    features.step_n(data, 2)
     contacts = data.low.get_contacts()
     assert contacts
     plane, box = 0, features.low.get_collider_indices("box")[0]
@@ -181,7 +182,7 @@ def test_contacts_of_the_box_on_the_plane(features):
 
 def test_low_contact_repr_forms(features):
     data = SceneData(features)
-    features.step(data)
+    features.step_n(data, 2)
     contact = data.low.get_contacts()[0]
     # The normal's floats always show a decimal point or an exponent; the depth is a plain number.
     match = re.fullmatch(r"LowContact\(collider_index_a=(\d+), collider_index_b=(\d+), "

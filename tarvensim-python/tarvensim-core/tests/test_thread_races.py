@@ -174,8 +174,9 @@ def test_a_collection_callback_writing_the_data_a_getter_reads():
     # (its callback writes the same data) finds the data free.
     model = tarvensim._load_model_from_mjcf_urdf_file(str(LOW_FEATURES))
     data, twin = tarvensim.SceneData(model), tarvensim.SceneData(model)
-    model.step(data)
-    model.step(twin)
+    # The box starts exactly on the plane, at depth 0: it touches from the second step.
+    model.step_n(data, 2)
+    model.step_n(twin, 2)
     assert data.low.get_contacts()
     written = []
     unexpected = []

@@ -16,6 +16,24 @@ Mat3x4 Mat3x4::from_quaternion(const QuatX4& q) {
   return {r.col0, r.col1, r.col2};
 }
 
+Mat3x4 Mat3x4::from_quaternion_rounded(const QuatX4& q) {
+  Mat3x4 r;
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    // Products of two floats are exact in double, so equal components cancel exactly.
+    const double x = q.x[lane], y = q.y[lane], z = q.z[lane], w = q.w[lane];
+    const double xx = x * x, yy = y * y, zz = z * z, ww = w * w;
+    const bool zero = ww + xx + yy + zz == 0.0;  // the identity for the zero quaternion
+    const double s = zero ? 1.0 : ww + xx + yy + zz;
+    const double d = zero ? 1.0 : 0.0;
+    const auto entry = [&](double numerator) { return static_cast<float>(numerator / s); };
+    const auto diagonal = [&](double numerator) { return static_cast<float>(numerator / s + d); };
+    r.col0.set_lane(lane, {diagonal(ww + xx - yy - zz), entry(2.0 * (x * y + z * w)), entry(2.0 * (x * z - y * w))});
+    r.col1.set_lane(lane, {entry(2.0 * (x * y - z * w)), diagonal(ww - xx + yy - zz), entry(2.0 * (y * z + x * w))});
+    r.col2.set_lane(lane, {entry(2.0 * (x * z + y * w)), entry(2.0 * (y * z - x * w)), diagonal(ww - xx - yy + zz)});
+  }
+  return r;
+}
+
 Mat3x4 transpose_mul(const Mat3x4& a, const Mat3x4& b) {
   return {a.apply_transpose(b.col0), a.apply_transpose(b.col1), a.apply_transpose(b.col2)};
 }

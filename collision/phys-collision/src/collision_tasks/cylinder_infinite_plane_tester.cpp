@@ -11,7 +11,7 @@ using namespace wide;
 void PairWideTest<shapes::CylinderWide, shapes::InfinitePlaneWide>::test(
     const shapes::CylinderWide& a, const shapes::InfinitePlaneWide&, const PairTestContext& context,
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
-  const common::Mat3x4 rb = common::Mat3x4::from_quaternion(context.orientation_b);
+  const common::Mat3x4 rb = common::Mat3x4::from_quaternion_rounded(context.orientation_b);
   const common::Mat3x4 ra = common::Mat3x4::from_quaternion(context.orientation_a);
   const Vec3x4 centre = rb.apply_transpose(-context.offset_b);
   const Vec3x4 axis = rb.apply_transpose(ra.col1);

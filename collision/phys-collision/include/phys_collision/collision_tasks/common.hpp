@@ -19,6 +19,16 @@ struct Mat3x4 {
   /// R(q) for a unit quaternion (x, y, z, w); column j is the image of local axis j.
   static Mat3x4 from_quaternion(const wide::QuatX4& q);
 
+  /// R(q/|q|) evaluated in double and rounded once per entry, for the frames whose
+  /// axes become contact normals (planes): each column is unit to rounding, and a
+  /// quarter turn whose two components are one float gives exact axes, where the
+  /// single-precision 1 − 2(x² + z²) leaves 2⁻²⁴-sized tilts. With s = |q|²:
+  ///   col0 = (w² + x² − y² − z², 2(xy + zw), 2(xz − yw)) / s
+  ///   col1 = (2(xy − zw), w² − x² + y² − z², 2(yz + xw)) / s
+  ///   col2 = (2(xz + yw), 2(yz − xw), w² − x² − y² + z²) / s
+  /// The zero quaternion gives the identity.
+  static Mat3x4 from_quaternion_rounded(const wide::QuatX4& q);
+
   /// R·v = (col0·v.x + col1·v.y) + col2·v.z
   wide::Vec3x4 apply(const wide::Vec3x4& v) const { return col0 * v.x + col1 * v.y + col2 * v.z; }
 

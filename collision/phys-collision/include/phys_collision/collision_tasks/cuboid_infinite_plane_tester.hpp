@@ -6,7 +6,8 @@
 namespace phys_collision::collision_tasks::traits {
 
 /// Cuboid A resting on the infinite plane B (B's local y = 0, solid below, normal
-/// n = R_B·ŷ from B towards A): up to four of A's corners.
+/// n = R_B·ŷ from B towards A, rounded once by `Mat3x4::from_quaternion_rounded`): up
+/// to four of A's corners.
 ///
 ///   corner k, k = 4·(x < 0) + 2·(y < 0) + (z < 0): position c_k = R_A·(±hx, ±hy, ±hz)
 ///   depth_k = −n·(c_k − offset_b)     (−height above the plane; lanes at or above

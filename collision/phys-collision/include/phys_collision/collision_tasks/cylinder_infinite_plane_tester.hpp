@@ -6,7 +6,8 @@
 namespace phys_collision::collision_tasks::traits {
 
 /// Cylinder A (half length h, radius r, axis along its local y) on the infinite
-/// plane B, worked out in B's frame, where heights are y values:
+/// plane B, worked out in B's frame R_B (rounded once, `Mat3x4::from_quaternion_rounded`,
+/// so that an axis-aligned plane's frame is exact), where heights are y values:
 ///
 ///   caps        C1 = centre + h·axis, C2 = centre − h·axis
 ///   w           = ŷ − axis·(axis·ŷ), the plane normal's part across the axis; the

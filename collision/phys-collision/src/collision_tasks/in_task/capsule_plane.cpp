@@ -2,6 +2,7 @@
 
 #include "collision_tasks/in_task/contact_slot.hpp"
 #include "collision_tasks/in_task/wide_rotation.hpp"
+#include "phys_collision/collision_tasks/common.hpp"
 
 namespace phys_collision::collision_tasks::traits {
 
@@ -10,11 +11,10 @@ using namespace wide;
 void PairWideTest<shapes::CapsuleWide, shapes::InfinitePlaneWide>::test(
     const shapes::CapsuleWide& a, const shapes::InfinitePlaneWide&, const PairTestContext& context,
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
-  const in_task::RotationX4 plane(context.orientation_b);
-  const Vec3x4& n = plane.col1;
+  const Vec3x4 n = common::Mat3x4::from_quaternion_rounded(context.orientation_b).col1;
   const Vec3x4 u = in_task::RotationX4(context.orientation_a).col1;
-  const F32x4 z = plane.apply_inverse(-context.offset_b).y;
-  const F32x4 k = a.half_height * plane.apply_inverse(u).y;
+  const F32x4 z = dot(n, -context.offset_b);
+  const F32x4 k = a.half_height * dot(n, u);
   const Vec3x4 end = u * a.half_height;
   const Vec3x4 sink = n * a.radius;
   const F32x4 min_depth = -context.speculative_margin;

@@ -2,6 +2,7 @@
 
 #include "collision_tasks/in_task/contact_slot.hpp"
 #include "collision_tasks/in_task/wide_rotation.hpp"
+#include "phys_collision/collision_tasks/common.hpp"
 
 namespace phys_collision::collision_tasks::traits {
 
@@ -10,9 +11,7 @@ using namespace wide;
 void PairWideTest<pairs::EllipsoidWide, shapes::InfinitePlaneWide>::test(
     const pairs::EllipsoidWide& a, const shapes::InfinitePlaneWide&, const PairTestContext& context,
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
-  const QuatX4& qb = context.orientation_b;
-  const Vec3x4 n{2.0f * (qb.x * qb.y - qb.w * qb.z), 1.0f - 2.0f * (qb.x * qb.x + qb.z * qb.z),
-                 2.0f * (qb.y * qb.z + qb.w * qb.x)};
+  const Vec3x4 n = common::Mat3x4::from_quaternion_rounded(context.orientation_b).col1;
   const F32x4 h = dot(n, -context.offset_b);
   const Vec3x4 m = in_task::rotate_inverse(context.orientation_a, n);
   const Vec3x4& r = a.semi_axes;

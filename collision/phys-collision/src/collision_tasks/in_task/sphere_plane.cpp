@@ -1,7 +1,7 @@
 #include "phys_collision/collision_tasks/in_task/sphere_plane.hpp"
 
 #include "collision_tasks/in_task/contact_slot.hpp"
-#include "collision_tasks/in_task/wide_rotation.hpp"
+#include "phys_collision/collision_tasks/common.hpp"
 
 namespace phys_collision::collision_tasks::traits {
 
@@ -10,9 +10,8 @@ using namespace wide;
 void PairWideTest<shapes::SphereWide, shapes::InfinitePlaneWide>::test(
     const shapes::SphereWide& a, const shapes::InfinitePlaneWide&, const PairTestContext& context,
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
-  const in_task::RotationX4 plane(context.orientation_b);
-  const Vec3x4& n = plane.col1;
-  const F32x4 h = plane.apply_inverse(-context.offset_b).y;
+  const Vec3x4 n = common::Mat3x4::from_quaternion_rounded(context.orientation_b).col1;
+  const F32x4 h = dot(n, -context.offset_b);
   const F32x4 depth = a.radius - h;
   in_task::write_slot(manifold, 0, n * -a.radius, depth, in_task::feature(0), depth > -context.speculative_margin);
   manifold.normal = n;

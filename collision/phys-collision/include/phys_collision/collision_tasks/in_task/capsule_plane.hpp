@@ -6,11 +6,12 @@
 namespace phys_collision::collision_tasks::traits {
 
 /// Capsule A (half height h, radius r_C, orientation q_A) against the infinite plane
-/// B through B's position with normal n = R(q_B)·ŷ, B at offset o from A.
+/// B through B's position with normal n = R(q_B)·ŷ rounded once
+/// (`Mat3x4::from_quaternion_rounded`), B at offset o from A.
 ///
 ///   u = R(q_A)·ŷ (the capsule's axis)
-///   z = ŷ·(R(q_B)ᵀ·(−o))    height of the capsule's centre above the plane
-///   k = h·(ŷ·(R(q_B)ᵀ·u))  the half segment's extent along n
+///   z = n·(−o)      height of the capsule's centre above the plane
+///   k = h·(n·u)     the half segment's extent along n
 ///   slot 0 (end +h·u): depth r_C − (z + k), offset  h·u − r_C·n, feature id 0
 ///   slot 1 (end −h·u): depth r_C − (z − k), offset −h·u − r_C·n, feature id 1
 ///   each exists when its depth > −margin; normal n.

@@ -6,9 +6,10 @@
 namespace phys_collision::collision_tasks::traits {
 
 /// Sphere A (radius r) against the infinite plane B (solid below its local x–z
-/// plane, outward normal n = R(q_B)·ŷ), B at offset o from A.
+/// plane, outward normal n = R(q_B)·ŷ rounded once, `Mat3x4::from_quaternion_rounded`),
+/// B at offset o from A.
 ///
-///   h = ŷ·(R(q_B)ᵀ·(−o))   height of the sphere's centre above the plane
+///   h = n·(−o)             height of the sphere's centre above the plane
 ///   depth = r − h
 ///   slot 0: offset −r·n, feature id 0, exists when depth > −margin; normal n.
 template <>
