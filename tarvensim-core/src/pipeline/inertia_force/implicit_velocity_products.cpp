@@ -9,7 +9,7 @@
 #include <Eigen/Dense>
 
 #include "algorithm/link_tree.hpp"
-#include "pipeline/inertia_force/velocity_product_jacobian.hpp"
+#include "tarvensim_core/pipeline/inertia_force/velocity_product_jacobian.hpp"
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
