@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <Eigen/Core>
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+/// M = Lᵀ·L in double precision over the elimination tree of an articulation's degrees of
+/// freedom (`factorize_tree_ltl_in_double`). L has the tree's pattern: L(k, i) ≠ 0 only for
+/// i = k and the ancestors i of k, so that a product or a solve with it runs down each row's
+/// chain alone, its work the tree's entries times the columns rather than n³/2.
+class InertiaTreeFactor {
+public:
+  /// The factor of the m × m `mass_matrix` over `parents` (each an earlier row, or
+  /// `NO_PARENT`), or nothing where a pivot is not positive.
+  static std::optional<InertiaTreeFactor> of(const Eigen::MatrixXd& mass_matrix,
+                                             std::span<const std::uint64_t> parents);
+
+  /// L⁻ᵀ·D·L⁻¹ of an m × m D.
+  Eigen::MatrixXd reduced(const Eigen::MatrixXd& d) const;
+  /// L⁻ᵀ·c.
+  Eigen::VectorXd solve_transposed(const Eigen::VectorXd& c) const;
+  /// Lᵀ·x.
+  Eigen::VectorXd times_transposed(const Eigen::VectorXd& x) const;
+
+private:
+  InertiaTreeFactor(std::vector<double> factor, std::span<const std::uint64_t> parents);
+
+  /// X ← X·L⁻¹ for X of m columns.
+  void solve_on_the_right(Eigen::MatrixXd& x) const;
+  /// L(k, i), row-major.
+  double entry(std::uint64_t k, std::uint64_t i) const { return factor_[k * parents_.size() + i]; }
+
+  /// Row k holds L(k, k) and L(k, i) for the ancestors i of k at k·m + i.
+  std::vector<double> factor_;
+  std::vector<std::uint64_t> parents_;
+};
+
+}  // namespace tarvensim_core::pipeline::inertia_force
