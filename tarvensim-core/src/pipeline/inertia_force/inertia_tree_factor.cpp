@@ -1,5 +1,6 @@
 #include "pipeline/inertia_force/inertia_tree_factor.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
@@ -34,16 +35,32 @@ std::optional<InertiaTreeFactor> InertiaTreeFactor::of(const Eigen::MatrixXd& ma
 }
 
 InertiaTreeFactor::InertiaTreeFactor(std::vector<double> factor, std::span<const std::uint64_t> parents)
-    : factor_(std::move(factor)), parents_(parents.begin(), parents.end()) {}
+    : factor_(std::move(factor)), parents_(parents.begin(), parents.end()), subtree_ends_(parents.size()) {
+  for (std::uint64_t k = 0; k < parents_.size(); ++k) subtree_ends_[k] = k + 1;
+  for (std::uint64_t k = parents_.size(); k-- > 0;) {
+    if (parents_[k] != NO_PARENT) subtree_ends_[parents_[k]] = std::max(subtree_ends_[parents_[k]], subtree_ends_[k]);
+  }
+}
 
 void InertiaTreeFactor::solve_on_the_right(Eigen::MatrixXd& x) const {
   // A·L = X column by column from the last: A(:, k) = X(:, k)/L(k, k), once every descendant
-  // of k has taken its L(d, k)·A(:, d) from X(:, k).
+  // d of k has taken its L(d, k)·A(:, d) from X(:, k). Column k is zero off k's chain and
+  // subtree, and k's descendants' columns off theirs, which lie inside k's: only those rows
+  // are taken, the chain's one by one and [k, end_k) as one run (which holds the subtree,
+  // and zeros where the subtree is not consecutive).
   for (std::uint64_t k = parents_.size(); k-- > 0;) {
     const auto column = static_cast<Eigen::Index>(k);
-    x.col(column) /= entry(k, k);
+    const auto below = static_cast<Eigen::Index>(subtree_ends_[k] - k);
+    const double pivot = entry(k, k);
+    for (std::uint64_t r = parents_[k]; r != NO_PARENT; r = parents_[r]) x(static_cast<Eigen::Index>(r), column) /= pivot;
+    x.col(column).segment(column, below) /= pivot;
     for (std::uint64_t i = parents_[k]; i != NO_PARENT; i = parents_[i]) {
-      x.col(static_cast<Eigen::Index>(i)) -= entry(k, i) * x.col(column);
+      const double l = entry(k, i);
+      const auto target = static_cast<Eigen::Index>(i);
+      for (std::uint64_t r = parents_[k]; r != NO_PARENT; r = parents_[r]) {
+        x(static_cast<Eigen::Index>(r), target) -= l * x(static_cast<Eigen::Index>(r), column);
+      }
+      x.col(target).segment(column, below) -= l * x.col(column).segment(column, below);
     }
   }
 }
@@ -58,10 +75,15 @@ Eigen::MatrixXd InertiaTreeFactor::reduced(const Eigen::MatrixXd& d) const {
 }
 
 Eigen::VectorXd InertiaTreeFactor::solve_transposed(const Eigen::VectorXd& c) const {
-  // (L⁻ᵀ·c)ᵀ = cᵀ·L⁻¹.
-  Eigen::MatrixXd row = c.transpose();
-  solve_on_the_right(row);
-  return row.transpose();
+  // Lᵀ·y = c from the last row: y_k = c_k/L(k, k) once every descendant d took L(d, k)·y_d.
+  Eigen::VectorXd y = c;
+  for (std::uint64_t k = parents_.size(); k-- > 0;) {
+    const double y_k = y[static_cast<Eigen::Index>(k)] /= entry(k, k);
+    for (std::uint64_t i = parents_[k]; i != NO_PARENT; i = parents_[i]) {
+      y[static_cast<Eigen::Index>(i)] -= entry(k, i) * y_k;
+    }
+  }
+  return y;
 }
 
 Eigen::VectorXd InertiaTreeFactor::times_transposed(const Eigen::VectorXd& x) const {

@@ -20,7 +20,8 @@ public:
   static std::optional<InertiaTreeFactor> of(const Eigen::MatrixXd& mass_matrix,
                                              std::span<const std::uint64_t> parents);
 
-  /// L⁻ᵀ·D·L⁻¹ of an m × m D.
+  /// L⁻ᵀ·D·L⁻¹ of an m × m D of M's pattern: D(r, k) = 0 unless r lies on k's chain or in
+  /// its subtree. The result has that pattern too.
   Eigen::MatrixXd reduced(const Eigen::MatrixXd& d) const;
   /// L⁻ᵀ·c.
   Eigen::VectorXd solve_transposed(const Eigen::VectorXd& c) const;
@@ -30,7 +31,7 @@ public:
 private:
   InertiaTreeFactor(std::vector<double> factor, std::span<const std::uint64_t> parents);
 
-  /// X ← X·L⁻¹ for X of m columns.
+  /// X ← X·L⁻¹ for an m × m X of M's pattern.
   void solve_on_the_right(Eigen::MatrixXd& x) const;
   /// L(k, i), row-major.
   double entry(std::uint64_t k, std::uint64_t i) const { return factor_[k * parents_.size() + i]; }
@@ -38,6 +39,8 @@ private:
   /// Row k holds L(k, k) and L(k, i) for the ancestors i of k at k·m + i.
   std::vector<double> factor_;
   std::vector<std::uint64_t> parents_;
+  /// One past the last descendant of each row: its subtree lies in [k, end_k).
+  std::vector<std::uint64_t> subtree_ends_;
 };
 
 }  // namespace tarvensim_core::pipeline::inertia_force
