@@ -45,10 +45,10 @@ VelocityProductJacobian::VelocityProductJacobian(const model::scene::LowPhyScene
       no_forces_(ObjectPools::take_sized<std::vector<ForceVector>>(pools, scene.links.size())),
       accelerations_(ObjectPools::take<std::vector<MotionVector>>(pools)),
       forces_(ObjectPools::take<std::vector<ForceVector>>(pools)),
-      momenta_(ObjectPools::take_for_overwrite<std::vector<ForceVector>>(pools, scene.links.size())),
-      velocity_changes_(ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, scene.links.size())),
-      acceleration_changes_(ObjectPools::take_for_overwrite<std::vector<MotionVector>>(pools, scene.links.size())),
-      force_changes_(ObjectPools::take_for_overwrite<std::vector<ForceVector>>(pools, scene.links.size())),
+      terms_(ObjectPools::take<std::vector<LinkTerms>>(pools)),
+      velocity_changes_(ObjectPools::take<std::vector<MotionPackets>>(pools)),
+      acceleration_changes_(ObjectPools::take<std::vector<MotionPackets>>(pools)),
+      force_changes_(ObjectPools::take<std::vector<ForcePackets>>(pools)),
       subtree_ends_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
       subtree_marks_(ObjectPools::take<std::vector<std::uint64_t>>(pools)) {
   std::ranges::fill(*zero_acc_, 0.0f);
@@ -65,10 +65,9 @@ void VelocityProductJacobian::evaluate(const Articulation& a, std::span<const fl
     for (std::uint64_t k = 0; k < joint.vel_count(); ++k) {
       std::array<float, 3> unit{};
       unit.at(k) = 1.0f;
-      const MotionVector direction =
-          algorithm::forward_kinematics::joint_packets::joint_velocity(joint, std::span(unit).first(joint.vel_count()))
-              .to_vector();
-      derivative_along(a, j, direction, block_index(a, joint.dof_vel_start + k), d);
+      const MotionPackets direction =
+          algorithm::forward_kinematics::joint_packets::joint_velocity(joint, std::span(unit).first(joint.vel_count()));
+      derivative_along(j, direction, (*terms_)[j - first_].first_row + static_cast<Eigen::Index>(k), d);
     }
   }
 }
@@ -82,9 +81,22 @@ void VelocityProductJacobian::products(const Articulation& a, std::span<const fl
   articulation_inverse_dynamics(scene_, inertias_, {*zero_acc_, links_, *no_forces_, MotionVector{}},
                                 {c_v, *accelerations_, *forces_}, a);
   algorithm::link_tree::checked_block(std::span<const float>(c_v), a.dof_start, a.dof_count);
+  terms_->clear();
   for (std::uint64_t i = first_; i < end_; ++i) {
-    (*momenta_)[i] = inertias_.inertias[i].apply_inertia(links_.link_velocities[i]);
+    const auto& joint = joint_of(scene_, i);
+    const auto axes = joint_axes(scene_, joint);
+    const Eigen::Index first_row = block_index(a, joint.dof_vel_start);
+    block_index(a, joint.dof_vel_start + axes.size() - 1);
+    const MotionPackets velocity = MotionPackets::of(links_.link_velocities[i]);
+    terms_->push_back({TransformPackets::of(links_.parent_transforms[i]),
+                       TransposedTransform(links_.parent_transforms[i]), velocity,
+                       MotionPackets::of(links_.joint_velocities[i]), inertias_.inertias[i].apply_inertia(velocity),
+                       parent_of(scene_, i), first_row, axes, scene_.links[i].is_virtual});
   }
+  const std::uint64_t count = end_ - first_;
+  velocity_changes_->resize(count);
+  acceleration_changes_->resize(count);
+  force_changes_->resize(count);
 }
 
 void VelocityProductJacobian::index_subtrees() {
@@ -94,71 +106,65 @@ void VelocityProductJacobian::index_subtrees() {
   ends.resize(count);
   for (std::uint64_t i = first_; i < end_; ++i) ends[i - first_] = i + 1;
   for (std::uint64_t i = end_; i-- > first_;) {
-    const std::uint64_t p = parent_of(scene_, i);
+    const std::uint64_t p = (*terms_)[i - first_].parent;
     if (p >= first_) ends[p - first_] = std::max(ends[p - first_], ends[i - first_]);
   }
   subtree_marks_->assign(count, 0);
 }
 
-void VelocityProductJacobian::derivative_along(const Articulation& a, std::uint64_t j,
-                                               const MotionVector& joint_direction, Eigen::Index column,
-                                               Eigen::MatrixXd& d) {
+void VelocityProductJacobian::joint_forces(const LinkTerms& link, const ForcePackets& force, Eigen::Index column,
+                                           Eigen::MatrixXd& d) const {
+  for (std::size_t k = 0; k < link.axes.size(); ++k) {
+    d(link.first_row + static_cast<Eigen::Index>(k), column) = static_cast<double>(ordered_dot(link.axes[k], force));
+  }
+}
+
+void VelocityProductJacobian::derivative_along(std::uint64_t j, const MotionPackets& joint_direction,
+                                               Eigen::Index column, Eigen::MatrixXd& d) {
+  const auto& terms = *terms_;
   auto& velocity = *velocity_changes_;
   auto& acceleration = *acceleration_changes_;
   auto& force = *force_changes_;
   auto& marks = *subtree_marks_;
-  const auto& kinematics = links_;
+  // Entries by index from first_.
+  const std::uint64_t root = j - first_, end = (*subtree_ends_)[root] - first_;
   // δf_i = I_i·δa_i + δv_i ×* h_i + v_i ×* (I_i·δv_i); a virtual link carries no force.
   const auto force_change = [&](std::uint64_t i, const MotionPackets& dv, const MotionPackets& da) {
-    if (scene_.links[i].is_virtual) return ForceVector{};
-    const auto& inertia = inertias_.inertias[i];
-    const MotionPackets v = MotionPackets::of(kinematics.link_velocities[i]);
-    return (inertia.apply_inertia(da) + cross_force(dv, ForcePackets::of((*momenta_)[i])) +
-            cross_force(v, inertia.apply_inertia(dv)))
-        .to_vector();
+    if (terms[i].is_virtual) return ForcePackets{};
+    const auto& inertia = inertias_.inertias[first_ + i];
+    return inertia.apply_inertia(da) + cross_force(dv, terms[i].momentum) +
+           cross_force(terms[i].velocity, inertia.apply_inertia(dv));
   };
-  const std::uint64_t end = (*subtree_ends_)[j - first_];
-  marks[j - first_] = j;
+  marks[root] = j;
   {
-    const MotionPackets dv = MotionPackets::of(joint_direction);
-    const MotionPackets da = cross_motion(dv, MotionPackets::of(kinematics.joint_velocities[j])) +
-                             cross_motion(MotionPackets::of(kinematics.link_velocities[j]), dv);
-    velocity[j] = joint_direction;
-    acceleration[j] = da.to_vector();
-    force[j] = force_change(j, dv, da);
+    const MotionPackets& dv = joint_direction;
+    const MotionPackets da = cross_motion(dv, terms[root].joint_velocity) + cross_motion(terms[root].velocity, dv);
+    velocity[root] = dv;
+    acceleration[root] = da;
+    force[root] = force_change(root, dv, da);
   }
-  for (std::uint64_t i = j + 1; i < end; ++i) {
-    const std::uint64_t p = parent_of(scene_, i);
+  for (std::uint64_t i = root + 1; i < end; ++i) {
+    const std::uint64_t p = terms[i].parent;
     if (p < j || marks[p - first_] != j) continue;
-    marks[i - first_] = j;
-    const TransformPackets x = TransformPackets::of(kinematics.parent_transforms[i]);
-    const MotionPackets dv = x.transform_motion(MotionPackets::of(velocity[p]));
-    const MotionPackets da = x.transform_motion(MotionPackets::of(acceleration[p])) +
-                             cross_motion(dv, MotionPackets::of(kinematics.joint_velocities[i]));
-    velocity[i] = dv.to_vector();
-    acceleration[i] = da.to_vector();
+    marks[i] = j;
+    const MotionPackets dv = terms[i].transform.transform_motion(velocity[p - first_]);
+    const MotionPackets da =
+        terms[i].transform.transform_motion(acceleration[p - first_]) + cross_motion(dv, terms[i].joint_velocity);
+    velocity[i] = dv;
+    acceleration[i] = da;
     force[i] = force_change(i, dv, da);
   }
-  // δτ_i = S_iᵀ·δf_i into the column.
-  const auto joint_forces = [&](std::uint64_t i, const ForcePackets& f) {
-    const auto& joint = joint_of(scene_, i);
-    const auto s = joint_axes(scene_, joint);
-    for (std::size_t k = 0; k < s.size(); ++k) {
-      d(block_index(a, joint.dof_vel_start + k), column) = static_cast<double>(ordered_dot(s[k], f));
-    }
-  };
-  for (std::uint64_t i = end; i-- > j + 1;) {
-    if (marks[i - first_] != j) continue;
-    const ForcePackets f = ForcePackets::of(force[i]);
-    joint_forces(i, f);
-    const std::uint64_t p = parent_of(scene_, i);
-    force[p] = (ForcePackets::of(force[p]) + TransposedTransform(kinematics.parent_transforms[i]).force(f)).to_vector();
+  for (std::uint64_t i = end; i-- > root + 1;) {
+    if (marks[i] != j) continue;
+    joint_forces(terms[i], force[i], column, d);
+    const std::uint64_t p = terms[i].parent - first_;
+    force[p] = force[p] + terms[i].transposed.force(force[i]);
   }
-  ForcePackets f = ForcePackets::of(force[j]);
-  joint_forces(j, f);
-  for (std::uint64_t c = j, p = parent_of(scene_, j); p != 0; c = p, p = parent_of(scene_, p)) {
-    f = TransposedTransform(kinematics.parent_transforms[c]).force(f);
-    joint_forces(p, f);
+  ForcePackets f = force[root];
+  joint_forces(terms[root], f, column, d);
+  for (std::uint64_t c = root, p = terms[root].parent; p != 0; c = p - first_, p = terms[c].parent) {
+    f = terms[c].transposed.force(f);
+    joint_forces(terms[p - first_], f, column, d);
   }
 }
 

@@ -11,7 +11,10 @@
 #include "tarvensim_core/model/articulation/articulation.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "velkora_math/spatial/subspace_axes.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
+#include "velkora_math/spatial/spatial_vec.hpp"
+#include "velkora_math/spatial/transform.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -42,15 +45,36 @@ public:
                 Eigen::MatrixXd& d);
 
 private:
-  /// c_v(`dof_vel`) into `c_v`, with the link velocities of q̇ and the momenta I_i·v_i kept.
+  using MotionPackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Motion>;
+  using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
+
+  /// What the derivative reads of one of the articulation's links, checked and in packets
+  /// once for all directions.
+  struct LinkTerms {
+    velkora_math::spatial::transform::TransformPackets transform;
+    velkora_math::spatial::transform::TransposedTransform transposed;
+    /// v_i, v_J,i and I_i·v_i of q̇.
+    MotionPackets velocity, joint_velocity;
+    ForcePackets momentum;
+    /// The parent, 0 for the world.
+    std::uint64_t parent;
+    /// The joint's first row of the articulation's block and its axes S_i.
+    Eigen::Index first_row;
+    velkora_math::spatial::subspace_axes::SubspaceAxesView axes;
+    bool is_virtual;
+  };
+
+  /// c_v(`dof_vel`) into `c_v`, and each link's `LinkTerms`.
   void products(const model::articulation::Articulation& a, std::span<const float> dof_vel,
                 std::vector<float>& c_v);
   /// One past the last descendant of each of the articulation's links.
   void index_subtrees();
   /// Column `column` of `d`: the derivative along the joint velocity `joint_direction` of
   /// link j's joint, whose other rows `d` holds as zero.
-  void derivative_along(const model::articulation::Articulation& a, std::uint64_t j,
-                        const MotionVector& joint_direction, Eigen::Index column, Eigen::MatrixXd& d);
+  void derivative_along(std::uint64_t j, const MotionPackets& joint_direction, Eigen::Index column,
+                        Eigen::MatrixXd& d);
+  /// δτ_i = S_iᵀ·δf_i into `column` of `d`.
+  void joint_forces(const LinkTerms& link, const ForcePackets& force, Eigen::Index column, Eigen::MatrixXd& d) const;
 
   const model::scene::LowPhyScene& scene_;
   const model::link::LinkInertias& inertias_;
@@ -61,12 +85,11 @@ private:
   tarven_utils::mem::object::Guard<std::vector<ForceVector>> no_forces_;
   tarven_utils::mem::object::Guard<std::vector<MotionVector>> accelerations_;
   tarven_utils::mem::object::Guard<std::vector<ForceVector>> forces_;
-  /// I_i·v_i of q̇'s velocities.
-  tarven_utils::mem::object::Guard<std::vector<ForceVector>> momenta_;
-  /// δv_i, δa_i and δf_i of the derivative, by link.
-  tarven_utils::mem::object::Guard<std::vector<MotionVector>> velocity_changes_;
-  tarven_utils::mem::object::Guard<std::vector<MotionVector>> acceleration_changes_;
-  tarven_utils::mem::object::Guard<std::vector<ForceVector>> force_changes_;
+  /// By index from first_: each link's terms, and δv_i, δa_i and δf_i of the derivative.
+  tarven_utils::mem::object::Guard<std::vector<LinkTerms>> terms_;
+  tarven_utils::mem::object::Guard<std::vector<MotionPackets>> velocity_changes_;
+  tarven_utils::mem::object::Guard<std::vector<MotionPackets>> acceleration_changes_;
+  tarven_utils::mem::object::Guard<std::vector<ForcePackets>> force_changes_;
   /// One past the last descendant of each of the articulation's links, by index from first_.
   tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> subtree_ends_;
   /// For each of the articulation's links (by index from first_), the last link j whose
