@@ -86,7 +86,7 @@ void VelocityProductJacobian::products(const Articulation& a, std::span<const fl
     const auto& joint = joint_of(scene_, i);
     const auto axes = joint_axes(scene_, joint);
     const Eigen::Index first_row = block_index(a, joint.dof_vel_start);
-    block_index(a, joint.dof_vel_start + axes.size() - 1);
+    if (!axes.empty()) block_index(a, joint.dof_vel_start + axes.size() - 1);
     const MotionPackets velocity = MotionPackets::of(links_.link_velocities[i]);
     terms_->push_back({TransformPackets::of(links_.parent_transforms[i]),
                        TransposedTransform(links_.parent_transforms[i]), velocity,
