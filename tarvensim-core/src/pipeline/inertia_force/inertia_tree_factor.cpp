@@ -35,32 +35,48 @@ std::optional<InertiaTreeFactor> InertiaTreeFactor::of(const Eigen::MatrixXd& ma
 }
 
 InertiaTreeFactor::InertiaTreeFactor(std::vector<double> factor, std::span<const std::uint64_t> parents)
-    : factor_(std::move(factor)), parents_(parents.begin(), parents.end()), subtree_ends_(parents.size()) {
-  for (std::uint64_t k = 0; k < parents_.size(); ++k) subtree_ends_[k] = k + 1;
-  for (std::uint64_t k = parents_.size(); k-- > 0;) {
-    if (parents_[k] != NO_PARENT) subtree_ends_[parents_[k]] = std::max(subtree_ends_[parents_[k]], subtree_ends_[k]);
+    : factor_(std::move(factor)), parents_(parents.begin(), parents.end()), run_offsets_(parents.size() + 1) {
+  const std::uint64_t n = parents_.size();
+  std::vector<std::uint64_t> subtree_ends(n);
+  for (std::uint64_t k = 0; k < n; ++k) subtree_ends[k] = k + 1;
+  for (std::uint64_t k = n; k-- > 0;) {
+    if (parents_[k] != NO_PARENT) subtree_ends[parents_[k]] = std::max(subtree_ends[parents_[k]], subtree_ends[k]);
   }
+  // From [k, end_k) up the chain: an ancestor right below a run's first row extends it.
+  for (std::uint64_t k = 0; k < n; ++k) {
+    run_offsets_[k] = row_runs_.size();
+    std::uint64_t first = k, end = subtree_ends[k];
+    for (std::uint64_t r = parents_[k]; r != NO_PARENT; r = parents_[r]) {
+      if (r + 1 == first) {
+        first = r;
+        continue;
+      }
+      row_runs_.emplace_back(first, end);
+      first = r;
+      end = r + 1;
+    }
+    row_runs_.emplace_back(first, end);
+  }
+  run_offsets_[n] = row_runs_.size();
 }
 
 void InertiaTreeFactor::solve_on_the_right(Eigen::MatrixXd& x) const {
   // A·L = X column by column from the last: A(:, k) = X(:, k)/L(k, k), once every descendant
   // d of k has taken its L(d, k)·A(:, d) from X(:, k). Column k is zero off k's chain and
-  // subtree, and k's descendants' columns off theirs, which lie inside k's: only those rows
-  // are taken, the chain's one by one and [k, end_k) as one run (which holds the subtree,
-  // and zeros where the subtree is not consecutive).
+  // subtree, and k's descendants' columns off theirs, which lie inside k's: only those rows,
+  // k's runs, are taken.
   for (std::uint64_t k = parents_.size(); k-- > 0;) {
     const auto column = static_cast<Eigen::Index>(k);
-    const auto below = static_cast<Eigen::Index>(subtree_ends_[k] - k);
+    const std::span<const std::pair<std::uint64_t, std::uint64_t>> runs(row_runs_.data() + run_offsets_[k],
+                                                                        run_offsets_[k + 1] - run_offsets_[k]);
+    const auto rows = [&](Eigen::Index c, const std::pair<std::uint64_t, std::uint64_t>& run) {
+      return x.col(c).segment(static_cast<Eigen::Index>(run.first), static_cast<Eigen::Index>(run.second - run.first));
+    };
     const double pivot = entry(k, k);
-    for (std::uint64_t r = parents_[k]; r != NO_PARENT; r = parents_[r]) x(static_cast<Eigen::Index>(r), column) /= pivot;
-    x.col(column).segment(column, below) /= pivot;
+    for (const auto& run : runs) rows(column, run) /= pivot;
     for (std::uint64_t i = parents_[k]; i != NO_PARENT; i = parents_[i]) {
       const double l = entry(k, i);
-      const auto target = static_cast<Eigen::Index>(i);
-      for (std::uint64_t r = parents_[k]; r != NO_PARENT; r = parents_[r]) {
-        x(static_cast<Eigen::Index>(r), target) -= l * x(static_cast<Eigen::Index>(r), column);
-      }
-      x.col(target).segment(column, below) -= l * x.col(column).segment(column, below);
+      for (const auto& run : runs) rows(static_cast<Eigen::Index>(i), run) -= l * rows(column, run);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -39,8 +40,11 @@ private:
   /// Row k holds L(k, k) and L(k, i) for the ancestors i of k at k·m + i.
   std::vector<double> factor_;
   std::vector<std::uint64_t> parents_;
-  /// One past the last descendant of each row: its subtree lies in [k, end_k).
-  std::vector<std::uint64_t> subtree_ends_;
+  /// The rows of column k that M's pattern lets be non-zero, k's chain and [k, end_k) (which
+  /// holds k's subtree, with zeros where it is not consecutive), as runs of consecutive rows
+  /// [first, end): row_runs_[run_offsets_[k] … run_offsets_[k + 1]).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> row_runs_;
+  std::vector<std::uint64_t> run_offsets_;
 };
 
 }  // namespace tarvensim_core::pipeline::inertia_force
