@@ -97,24 +97,18 @@ Eigen::VectorXd inverse_dynamics_at_rest_acceleration(const Sim& sim, const std:
 }
 
 // c = c_g − c_v + M·(M + h·D′)⁻¹·c_v, with D = ∂c_v/∂q̇ by central differences of whole passes
-// and D′ = D − S₋, S₋ the negative part of D's symmetric part in M's metric.
-class FastTurnProducts : public testing::TestWithParam<bool> {};
-
-TEST_P(FastTurnProducts, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
-  auto [builder, angles, speeds] = flailing_tree(GetParam());
-  Sim sim(dynamics_fixtures::dynamics_model(std::move(builder)));
-  const Eigen::Quaternionf q(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, -1, 2).normalized()));
-  sim.dof().dof_pos = {0.1f, 0.2f, 0.3f, q.x(), q.y(), q.z(), q.w()};
-  sim.dof().dof_pos.insert(sim.dof().dof_pos.end(), angles.begin(), angles.end());
-  std::vector<float> v = {0.5f, -1.0f, 0.3f, 2.0f, -1.5f, 4.0f};
-  v.insert(v.end(), speeds.begin(), speeds.end());
-  sim.dof().dof_vel = v;
-  sim.step();
-
+// and D′ = D − S₋, S₋ the negative part of D's symmetric part in M's metric: the bias force of
+// the step `sim` took at velocities `v`, its scene one articulation, within `tolerance` of the
+// largest entry.
+void expect_linearly_implicit_closed_form(const Sim& sim, const std::vector<float>& v, double relative_tolerance) {
   const auto n = static_cast<Eigen::Index>(v.size());
   const auto& stored = sim.get<InertiaMatrixBiasForce>();
   ASSERT_EQ(stored.inertia_matrix.size(), v.size() * v.size());
-  const Eigen::MatrixXd M = Eigen::Map<const Eigen::MatrixXf>(stored.inertia_matrix.data(), n, n).cast<double>();
+  // A long chain's M is the one formed in double precision.
+  const Eigen::MatrixXd M =
+      stored.inertia_matrix_in_double.empty()
+          ? Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXf>(stored.inertia_matrix.data(), n, n).cast<double>())
+          : Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXd>(stored.inertia_matrix_in_double.data(), n, n));
   const Eigen::VectorXd c_v = inverse_dynamics_at_rest_acceleration(sim, v, MotionVector{});
   const Eigen::VectorXd c_g =
       inverse_dynamics_at_rest_acceleration(sim, v, MotionVector::from_parts({0, 0, 0}, {0, 0, kG}));
@@ -138,15 +132,57 @@ TEST_P(FastTurnProducts, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
   const Eigen::VectorXd expected = c_g - c_v + M * (M + kTimestep * D_kept).partialPivLu().solve(c_v);
 
   const Eigen::VectorXd c = Eigen::Map<const Eigen::VectorXf>(stored.bias_force.data(), n).cast<double>();
-  const double tolerance = 1e-5 * expected.cwiseAbs().maxCoeff();
+  const double tolerance = relative_tolerance * expected.cwiseAbs().maxCoeff();
   EXPECT_GT((expected - c_g).cwiseAbs().maxCoeff(), 100 * tolerance);  // the implicit terms matter here
   for (Eigen::Index r = 0; r < n; ++r) EXPECT_NEAR(c[r], expected[r], tolerance) << "dof " << r;
+}
+
+class FastTurnProducts : public testing::TestWithParam<bool> {};
+
+TEST_P(FastTurnProducts, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
+  auto [builder, angles, speeds] = flailing_tree(GetParam());
+  Sim sim(dynamics_fixtures::dynamics_model(std::move(builder)));
+  const Eigen::Quaternionf q(Eigen::AngleAxisf(0.7f, Eigen::Vector3f(1, -1, 2).normalized()));
+  sim.dof().dof_pos = {0.1f, 0.2f, 0.3f, q.x(), q.y(), q.z(), q.w()};
+  sim.dof().dof_pos.insert(sim.dof().dof_pos.end(), angles.begin(), angles.end());
+  std::vector<float> v = {0.5f, -1.0f, 0.3f, 2.0f, -1.5f, 4.0f};
+  v.insert(v.end(), speeds.begin(), speeds.end());
+  sim.dof().dof_vel = v;
+  sim.step();
+  expect_linearly_implicit_closed_form(sim, v, 1e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkOrders, FastTurnProducts, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "DepthFirst" : "ASubtreeSplit";
                          });
+
+// 40 hinges in a chain (an inertia taken in double precision, as a long chain's is), the
+// last a light link at 150 rad/s: 1.5 rad in a step.
+TEST(FastTurnProductsOfALongChain, AreTheLinearlyImplicitClosedFormOfWholeScenePasses) {
+  constexpr std::size_t kLinks = 40;
+  tarvensim_core::model::scene_builder::LowPhySceneBuilder builder{tarvensim_core::model::options::Options{}};
+  std::vector<float> positions, v;
+  for (std::size_t i = 0; i < kLinks; ++i) {
+    const float mass = i + 1 == kLinks ? 0.005f : 0.1f;
+    auto link = joint_link(LowJointKind::Hinge, i, body(mass, {0, 0, -0.05f}, {1e-4f * mass, 1e-4f * mass, 2e-5f * mass}),
+                           i % 2 == 0 ? Eigen::Vector3f::UnitY() : Eigen::Vector3f(1, 0, 1).normalized());
+    if (i > 0) link.joint_frame = offset_frame({0, 0, -0.1f});
+    builder.add_link(link);
+    positions.push_back(0.3f * std::sin(0.7f * static_cast<float>(i)));
+    v.push_back(i + 1 == kLinks ? 150.0f : 2.0f * std::cos(1.3f * static_cast<float>(i)));
+  }
+  builder.compute_articulations();
+  builder.compute_dof_to_link();
+  Sim sim(dynamics_fixtures::dynamics_model(std::move(builder)));
+  sim.dof().dof_pos = positions;
+  sim.dof().dof_vel = v;
+  sim.step();
+  ASSERT_FALSE(sim.get<InertiaMatrixBiasForce>().inertia_matrix_in_double.empty());
+  // The differences at ε = 150 rad/s, on joints that turn at 2, are off by 3e-4 of D's largest
+  // 20 here, and move c by 4e-5 of its largest entry (with the derivative's D, 4e-8).
+  expect_linearly_implicit_closed_form(sim, v, 1e-4);
+}
 
 /// A tree of the Jacobian's table: its scene and a state.
 struct JacobianTree {
