@@ -23,8 +23,6 @@ using velkora_math::spatial::spatial_vec::cross_motion;
 using velkora_math::spatial::spatial_vec::ordered_dot;
 using velkora_math::spatial::transform::TransformPackets;
 using velkora_math::spatial::transform::TransposedTransform;
-using MotionPackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Motion>;
-using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 
 /// The row or column of the articulation's block for degree of freedom `dof`.
 Eigen::Index block_index(const Articulation& a, std::uint64_t dof) {
