@@ -284,14 +284,6 @@ void propagate_articulation_velocities(const model::scene::LowPhyScene& scene,
   propagate_velocities_over(scene, link_kinematics, dof_vel, link_tree::articulation_links(scene, articulation));
 }
 
-void propagate_link_span_velocities(const model::scene::LowPhyScene& scene,
-                                    data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel,
-                                    std::uint64_t first, std::uint64_t end) {
-  require_velocity_inputs(scene, link_kinematics, dof_vel);
-  if (first < 1 || first > end || end > scene.links.size()) link_tree::fault_slicing_out_of_bounds();
-  propagate_velocities_over(scene, link_kinematics, dof_vel, {first, end});
-}
-
 void compute_world_dof_axes(const model::scene::LowPhyScene& scene,
                             const data::kinematics::GlobalTransforms& transforms,
                             pipeline::forward::DofWorldAxes& out) {

@@ -72,13 +72,15 @@ def example_humanoid():
 # they were given. Explicitly they blew the state up within a few steps, and between
 # about 2e9 and 2e10 rad/s the example humanoid's speeds after one step were near
 # 4e18, finite, and the next step's contact solve overflowed. At 1e18 the squares
-# leave the float range and the world is reported unstable. Held, the motion is still
+# leave the float range and the world is reported unstable; the example humanoid is
+# taken at 2e18, as at 1e18 its worlds are held from most starts within 1.5e-5 of it
+# and reported from the others (14 and 2 of 16). Held, the motion is still
 # chaotic: the speeds after 50 steps change with the rounding of the step, and over 60
 # starts within 6e-5 of each speed below they reach 1.1–6.6 times it at the median and
 # up to 97 times it (the humanoid at 1e10 rad/s), against the 1e9 times of a blow-up.
 @pytest.mark.parametrize("model, speed", [
     *[("humanoid", speed) for speed in [1e6, 1e9, 1e10, 1e11, 1e12, 1e18]],
-    *[("example_humanoid", speed) for speed in [1e6, 1e9, 2e9, 1e10, 2e10, 3e10, 1e12, 1e18]],
+    *[("example_humanoid", speed) for speed in [1e6, 1e9, 2e9, 1e10, 2e10, 3e10, 1e12, 2e18]],
 ])
 def test_a_world_spun_up_to_huge_finite_speeds_is_held_or_reported_unstable(request, model, speed):
     """Every DOF of the humanoid at a huge speed: the speeds stay finite and of the

@@ -56,14 +56,6 @@ void propagate_articulation_velocities(const model::scene::LowPhyScene& scene,
                                        std::span<const float> dof_vel,
                                        const model::articulation::Articulation& articulation);
 
-/// `propagate_link_velocities` for links [first, end) only, in order, each from its parent's
-/// velocity as `link_kinematics` holds it: after a change to the velocities of the joints of
-/// some links, those links' subtrees are all that change. Faults like it, and with "Matrix
-/// slicing out of bounds." unless 1 ≤ first ≤ end ≤ the scene's link count.
-void propagate_link_span_velocities(const model::scene::LowPhyScene& scene,
-                                    data::kinematics::LinkKinematics& link_kinematics, std::span<const float> dof_vel,
-                                    std::uint64_t first, std::uint64_t end);
-
 /// Resizes `out` to 6 floats per degree of freedom and writes degree of freedom
 /// d's axis (ω; v) of link i, with (E, r) = `transforms` entry i, as
 ///   (Eᵀ ω;  Eᵀ (v + (E r) × ω))

@@ -8,8 +8,10 @@
 
 #include <Eigen/Dense>
 
+#include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algorithm/link_tree.hpp"
-#include "pipeline/inertia_force/velocity_product_jacobian.hpp"
+#include "pipeline/inertia_force/inertia_tree_factor.hpp"
+#include "tarvensim_core/pipeline/inertia_force/velocity_product_jacobian.hpp"
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
@@ -36,35 +38,45 @@ bool turns_fast(const Articulation& a, const data::kinematics::LinkKinematics& l
 /// without bound as h·|λ| nears 1, while left out of M + h·D it grows by 1 + h|λ|/2 a step,
 /// below the exact e^(h|λ|/2).
 ///
-/// Solved in the basis of M = L·Lᵀ: D̃ = L⁻¹·D·L⁻ᵀ has the symmetric part
-/// C = L⁻¹·S·L⁻ᵀ = Z·Λ·Zᵀ (Zᵀ·Z = 1, V = L⁻ᵀ·Z), so L⁻¹·D′·L⁻ᵀ = D̃ − Z·min(Λ, 0)·Zᵀ and
-///   M·(M + h·D′)⁻¹·c = L·(1 + h·(D̃ − Z·min(Λ, 0)·Zᵀ))⁻¹·L⁻¹·c,
+/// Solved in the basis of M = Lᵀ·L over the tree of `parents` (`InertiaTreeFactor`):
+/// D̃ = L⁻ᵀ·D·L⁻¹ has the symmetric part C = L⁻ᵀ·S·L⁻¹ = Z·Λ·Zᵀ (Zᵀ·Z = 1, V = L⁻¹·Z), so
+/// L⁻ᵀ·D′·L⁻¹ = D̃ − Z·min(Λ, 0)·Zᵀ and
+///   M·(M + h·D′)⁻¹·c = Lᵀ·(1 + h·(D̃ − Z·min(Λ, 0)·Zᵀ))⁻¹·L⁻ᵀ·c,
 /// of which only the negative eigenpairs (Z₋, Λ₋) are computed (`negative_eigenpairs`).
-/// Where M has no Cholesky factor or C no eigen decomposition, D′ = K.
-Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, const Eigen::MatrixXd& D, const Eigen::VectorXd& c,
-                                         double h) {
+/// Where M has no factor or C no eigen decomposition, D′ = K.
+Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, std::span<const std::uint64_t> parents,
+                                         const Eigen::MatrixXd& D, const Eigen::VectorXd& c, double h) {
   const Eigen::Index m = M.rows();
-  const Eigen::LLT<Eigen::MatrixXd> cholesky(M);
-  if (cholesky.info() == Eigen::Success) {
-    Eigen::MatrixXd reduced = cholesky.matrixL().solve(D);
-    cholesky.matrixU().solveInPlace<Eigen::OnTheRight>(reduced);
+  const std::optional<InertiaTreeFactor> factor = InertiaTreeFactor::of(M, parents);
+  if (factor) {
+    Eigen::MatrixXd reduced = factor->reduced(D);
     const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (reduced + reduced.transpose()));
     if (negative) {
       const Eigen::MatrixXd& z = negative->vectors;
       reduced.noalias() -= z * negative->values.asDiagonal() * z.transpose();
       const Eigen::MatrixXd system = Eigen::MatrixXd::Identity(m, m) + h * reduced;
-      return cholesky.matrixL() * system.partialPivLu().solve(cholesky.matrixL().solve(c));
+      return factor->times_transposed(system.partialPivLu().solve(factor->solve_transposed(c)));
     }
   }
   const Eigen::MatrixXd skew = 0.5 * (D - D.transpose());
   return M * (M + h * skew).partialPivLu().solve(c);
 }
 
+/// The elimination tree of the articulation's degrees of freedom: each one's parent as a
+/// local index, or `NO_PARENT`.
+void dof_tree(const Articulation& a, std::vector<std::uint64_t>& parents) {
+  parents.clear();
+  for (const std::optional<std::uint64_t>& parent : a.dof_parents) {
+    parents.push_back(parent.value_or(algebra_sparse::factorization::elimination_tree::NO_PARENT));
+  }
+}
+
 /// c_v′ = M·(M + h·D′)⁻¹·c_v for articulation a (`damped_implicit_products`), into its entries of
 /// `bias_force` (c − c_v + c_v′).
 void implicit_articulation(const Articulation& a, VelocityProductJacobian& jacobian, std::span<const float> dof_vel,
                            std::span<const float> mass_matrix, std::span<const double> mass_matrix_in_double,
-                           float timestep, std::span<float> bias_force, std::vector<float>& c_v) {
+                           float timestep, std::span<float> bias_force, std::vector<float>& c_v,
+                           std::vector<std::uint64_t>& parents) {
   const auto m = static_cast<Eigen::Index>(a.dof_count);
   const std::uint64_t entries = a.dof_count * a.dof_count;
   const std::span<const float> block = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, entries);
@@ -78,7 +90,8 @@ void implicit_articulation(const Articulation& a, VelocityProductJacobian& jacob
   jacobian.evaluate(a, dof_vel, c_v, D);
   Eigen::VectorXd c(m);
   for (Eigen::Index r = 0; r < m; ++r) c[r] = c_v[a.dof_start + static_cast<std::uint64_t>(r)];
-  const Eigen::VectorXd implicit = damped_implicit_products(M, D, c, static_cast<double>(timestep));
+  dof_tree(a, parents);
+  const Eigen::VectorXd implicit = damped_implicit_products(M, parents, D, c, static_cast<double>(timestep));
   for (Eigen::Index r = 0; r < m; ++r) {
     if (!std::isfinite(implicit[r])) return;  // a singular M + h·D keeps the explicit terms
   }
@@ -102,9 +115,11 @@ void take_fast_velocity_products_implicitly(const model::scene::LowPhyScene& sce
   if (std::ranges::none_of(articulations, fast)) return;
   VelocityProductJacobian jacobian(scene, inertias, links, pools);
   auto c_v = ObjectPools::take<std::vector<float>>(pools);
+  auto parents = ObjectPools::take<std::vector<std::uint64_t>>(pools);
   for (const Articulation& a : articulations) {
     if (!fast(a)) continue;
-    implicit_articulation(a, jacobian, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *c_v);
+    implicit_articulation(a, jacobian, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *c_v,
+                          *parents);
   }
 }
 

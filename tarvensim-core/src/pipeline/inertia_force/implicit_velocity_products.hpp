@@ -25,7 +25,7 @@ inline constexpr float kFastTurnPerStep = 0.1f;
 ///   c_v′ = M·(M + h·D′)⁻¹·c_v,   D = ∂c_v/∂q̇,
 /// so that the step's M⁻¹·c_v′ is the linearly implicit (M + h·D′)⁻¹·c_v, with D′
 /// the part of D that turns or damps the motion (`damped_implicit_products`). D is
-/// taken by central differences (`VelocityProductJacobian`); the small system is
+/// the derivative of the inverse-dynamics passes (`VelocityProductJacobian`); the small system is
 /// solved in double precision, as M of a robot with light fingers is far from well
 /// conditioned.
 ///

@@ -8,7 +8,6 @@
 #include <Eigen/Core>
 
 #include "algorithm/link_tree.hpp"
-#include "pipeline/inertia_force/inverse_dynamics_over_links.hpp"
 #include "pipeline/inertia_force/inverse_dynamics_wide_steps.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "velkora_math/spatial/transform.hpp"
@@ -274,15 +273,6 @@ void run_sized_passes(const LowPhyScene& scene, const model::link::LinkInertias&
   run_backward_pass(scene, input, scratch, links);
 }
 
-/// Faults unless `links` lie among the scene's links after the world's and the scratch
-/// vectors hold every link.
-void require_span_and_scratch(const LowPhyScene& scene, const InverseDynamicsScratch& scratch, LinkSpan links) {
-  const std::uint64_t n = scene.links.size();
-  if (links.first < 1 || links.first > links.end || links.end > n) algorithm::link_tree::fault_slicing_out_of_bounds();
-  require_entries("the link accelerations", scratch.link_accelerations.size(), n);
-  require_entries("the link forces", scratch.link_forces.size(), n);
-}
-
 }  // namespace
 
 void inverse_dynamics(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
@@ -313,41 +303,6 @@ void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
   require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
   require_entries("the link forces", scratch.link_forces.size(), n);
   run_backward_pass(scene, input, scratch, all_links(scene));
-}
-
-void forward_pass_over(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                       const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch, LinkSpan links) {
-  require_inputs(scene, inertias, input);
-  require_span_and_scratch(scene, scratch, links);
-  run_forward_pass(scene, inertias, input, scratch, links);
-}
-
-void backward_pass_over(const LowPhyScene& scene, const InverseDynamicsInput& input,
-                        const InverseDynamicsScratch& scratch, LinkSpan links) {
-  require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(),
-                  scene.links.size());
-  require_span_and_scratch(scene, scratch, links);
-  require_entries("the joint forces", scratch.joint_forces.size(), scene.num_dof_vel);
-  run_backward_pass(scene, input, scratch, links);
-}
-
-void backward_pass_at(const LowPhyScene& scene, const InverseDynamicsInput& input,
-                      const InverseDynamicsScratch& scratch, std::uint64_t a, const ForceVector& own,
-                      std::span<const std::uint64_t> children) {
-  const std::uint64_t n = scene.links.size();
-  require_span_and_scratch(scene, scratch, {a, a + 1});
-  require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
-  ForcePackets f = ForcePackets::of(own);
-  for (const std::uint64_t c : children) {
-    if (c <= a || c >= n || parent_of(scene, c) != a) algorithm::link_tree::fault_slicing_out_of_bounds();
-    const TransposedTransform x_t(input.link_kinematics.parent_transforms[c]);
-    f = f + x_t.force(ForcePackets::of(scratch.link_forces[c]));
-  }
-  scratch.link_forces[a] = f.to_vector();
-  const LowJoint& joint = joint_of(scene, a);
-  const SubspaceAxesView s = joint_axes(scene, joint);
-  const std::span<float> out = checked_block(std::span<float>(scratch.joint_forces), joint.dof_vel_start, s.size());
-  for (std::size_t k = 0; k < s.size(); ++k) out[k] = ordered_dot(s[k], scratch.link_forces[a]);
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force
