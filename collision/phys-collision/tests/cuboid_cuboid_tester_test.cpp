@@ -153,7 +153,7 @@ TEST_P(EqualCubesStacked, TouchAtAllFourCornersWhenTurnedByRoundingAboutTheNorma
 INSTANTIATE_TEST_SUITE_P(Turns, EqualCubesStacked, testing::Values(0.0f, 1e-7f, -1e-7f, 2e-7f, 1e-6f, -1e-5f, 1e-4f));
 
 TEST(CuboidCuboidTester, ApartByMoreThanTheMarginIsNotReported) {
-  EXPECT_FALSE(collide(cube(0.5f), Pose{Eigen::Vector3f(0, 1.56f, 0), {}}, cube(1.0f), Pose{}, 0.05f));
+  EXPECT_FALSE(collide(cube(0.5f), Pose{Eigen::Vector3f(0, 1.56f, 0)}, cube(1.0f), Pose{}, 0.05f));
 }
 
 TEST(CuboidCuboidTester, CoincidentEqualCubesTakeTheNormalOfAsLocalZAxis) {
