@@ -16,10 +16,14 @@ namespace tarvensim_collision::low::constraint {
 /// contact have consecutive keys, and the next contact's often follow, so each key is
 /// tried first at the entry after the last one found. A contact's first key (its normal
 /// row's) that is not there is looked up by hash (`SolvedImpulseIndex`, built on the
-/// first such miss of the writer); any other key, or one the index does not hold, by a
-/// search of the map.
+/// first such miss of the writer) in a map of `kIndexedKeys` keys or more; any other
+/// key, or one the index does not hold, by a search of the map.
 class ContactWarmStarts {
 public:
+  /// A smaller map is searched: six comparisons or fewer, less than the index's build
+  /// (some twelve instructions a key) unless nearly every contact misses its hint.
+  static constexpr std::size_t kIndexedKeys = 64;
+
   ContactWarmStarts(const data::SolvedImpulses& solved, data::SolvedImpulseIndex& index)
       : solved_(solved), index_(index), hint_(solved.begin()) {}
 
@@ -40,7 +44,7 @@ private:
   /// Where the index has `key` when it is a contact's first key, else the map's end
   /// (the search's hint then tries nothing).
   data::SolvedImpulses::const_iterator first_row(const data::SolvedImpulseKey& key) {
-    if (std::get<3>(key) != 0) return solved_.end();
+    if (std::get<3>(key) != 0 || solved_.size() < kIndexedKeys) return solved_.end();
     if (!indexed_) {
       index_.build(solved_);
       indexed_ = true;
