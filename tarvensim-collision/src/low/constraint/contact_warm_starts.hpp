@@ -15,14 +15,18 @@ namespace tarvensim_collision::low::constraint {
 /// The impulse the last solve stored under each row's key, or 0. The rows of one
 /// contact have consecutive keys, and the next contact's often follow, so each key is
 /// tried first at the entry after the last one found. A contact's first key (its normal
-/// row's) that is not there is looked up by hash (`SolvedImpulseIndex`, built on the
-/// first such miss of the writer) in a map of `kIndexedKeys` keys or more; any other
-/// key, or one the index does not hold, by a search of the map.
+/// row's) that is not there is searched for in the map for the writer's first
+/// `kSearchedMisses` such misses, and then looked up by hash (`SolvedImpulseIndex`,
+/// built then) in a map of `kIndexedKeys` keys or more; any other key, or one the index
+/// does not hold, is searched for.
 class ContactWarmStarts {
 public:
   /// A smaller map is searched: six comparisons or fewer, less than the index's build
-  /// (some twelve instructions a key) unless nearly every contact misses its hint.
+  /// (some seventeen instructions a key) unless nearly every contact misses its hint.
   static constexpr std::size_t kIndexedKeys = 64;
+  /// A few misses are searched (some ten comparisons each) where the build would cost
+  /// more; a writer with more is one whose contacts leave key order.
+  static constexpr std::size_t kSearchedMisses = 16;
 
   ContactWarmStarts(const data::SolvedImpulses& solved, data::SolvedImpulseIndex& index)
       : solved_(solved), index_(index), hint_(solved.begin()) {}
@@ -46,6 +50,7 @@ private:
   data::SolvedImpulses::const_iterator first_row(const data::SolvedImpulseKey& key) {
     if (std::get<3>(key) != 0 || solved_.size() < kIndexedKeys) return solved_.end();
     if (!indexed_) {
+      if (++misses_ <= kSearchedMisses) return solved_.end();
       index_.build(solved_);
       indexed_ = true;
     }
@@ -55,6 +60,8 @@ private:
   const data::SolvedImpulses& solved_;
   data::SolvedImpulseIndex& index_;
   bool indexed_ = false;
+  /// Contacts' first keys that missed their hint before the index was built.
+  std::size_t misses_ = 0;
   data::SolvedImpulses::const_iterator hint_;
 };
 
