@@ -14,7 +14,6 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
-#include "low/constraint/contact_warm_starts.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
@@ -30,6 +29,8 @@
 #include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
 #include "tarvensim_core/query/query.hpp"
+
+#include "low/constraint/contact_warm_starts.hpp"
 
 namespace tarvensim_collision::low::constraint {
 

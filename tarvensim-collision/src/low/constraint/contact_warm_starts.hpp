@@ -3,7 +3,6 @@
 // The warm starts of a world's contact rows, looked up row by row.
 
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <tuple>
 
