@@ -240,6 +240,54 @@ TEST(ContactPhysics, WarmStartsFromTheSecondStep) {
   }
 }
 
+TEST(ContactPhysics, EveryRowOfAHeapStartsFromItsKeysLastImpulseAsContactsComeAndGo) {
+  // Boxes, spheres and capsules dropped in a heap: their contacts come in detection
+  // order (shape pair by shape pair), not in key order, and appear as the bodies land,
+  // vanish while gravity points up and come back as they fall again. Every step, each
+  // row starts from the impulse the last step stored under its key, or from 0.
+  vsd::World world;
+  world.hierarchy.geoms = {ground()};
+  const std::array<Geometry, 3> shapes{geometry(ShapeType::Box, {kHalf, kHalf, kHalf}),
+                                       geometry(ShapeType::Sphere, {kHalf, 0.0f, 0.0f}),
+                                       geometry(ShapeType::Capsule, {0.5f * kHalf, kHalf, 0.0f})};
+  for (int k = 0; k < 18; ++k) {
+    const Eigen::Vector3f at(0.15f * static_cast<float>(k % 3), 0.15f * static_cast<float>((k / 3) % 3),
+                             kHalf + 0.25f * static_cast<float>(k / 9) + 0.01f * static_cast<float>(k));
+    world.hierarchy.bodies.push_back(free_body("body" + std::to_string(k), shapes[k % 3], at));
+  }
+  world.simulate_option.timestep = 0.005f;
+  Sim sim(world);
+  auto& options = *sim.model.store_mut().try_get_mut<tarvensim_core::model::options::Options>();
+  std::size_t started = 0, fresh = 0, out_of_key_order = 0;
+  for (int i = 0; i < 400; ++i) {
+    // Up for a tenth of a second from 1 s, then down again.
+    options.gravity = Eigen::Vector3f(0.0f, 0.0f, i >= 200 && i < 220 ? 9.81f : -9.81f);
+    const auto previous = sim.contacts().set.solved_impulses;
+    sim.step();
+    const auto& set = sim.contacts().set;
+    auto scratch = tarvensim_core::data::PipelineData::take(tarven_utils::mem::MEM_POOL(), sim.model);
+    const auto& rows = scratch->ensure<tarvensim_collision::low::data::ContactPipelineData>().contact_rows;
+    const auto& buffer = scratch->ensure<tarvensim_core::pipeline::constraints::ConstraintData>().unilateral_buffer;
+    bool ascending = true;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto& row = rows[r];
+      const auto& contact = set.contacts[set.active_contacts[row.active_index].contact_index];
+      const auto key = tarvensim_collision::low::data::solved_impulse_key(contact, row.local_axis);
+      const bool stored = previous.contains(key);
+      ASSERT_EQ(buffer.initial_impulses.at(row.row), stored ? previous.at(key) : 0.0f) << i;
+      ++(stored ? started : fresh);
+      if (r > 0) {
+        const auto& before = set.contacts[set.active_contacts[rows[r - 1].active_index].contact_index];
+        ascending &= tarvensim_collision::low::data::solved_impulse_key(before, rows[r - 1].local_axis) < key;
+      }
+    }
+    out_of_key_order += !ascending && previous.size() >= 64;
+  }
+  EXPECT_GT(started, 10000u);
+  EXPECT_GT(fresh, 100u);
+  EXPECT_GT(out_of_key_order, 100u);
+}
+
 TEST(ContactPhysics, DisabledContactsClearContactsAndKeepImpulses) {
   vsd::World world = box_on_ground(kHalf - 0.01f);  // interpenetrating
   Sim sim(world);

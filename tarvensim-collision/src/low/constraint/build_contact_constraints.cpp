@@ -17,6 +17,7 @@
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
+#include "tarvensim_collision/low/data/solved_impulse_index.hpp"
 #include "tarvensim_collision/low/data/solved_impulses.hpp"
 #include "tarvensim_collision/low/model/chain_dofs.hpp"
 #include "tarvensim_collision/low/model/contact_model.hpp"
@@ -28,6 +29,8 @@
 #include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
 #include "tarvensim_core/query/query.hpp"
+
+#include "low/constraint/contact_warm_starts.hpp"
 
 namespace tarvensim_collision::low::constraint {
 
@@ -97,6 +100,8 @@ struct ContactRowScratch {
   /// before it is read: kept as it is through a reset, and only ever grown, so that a
   /// step fills no zeros into it.
   std::vector<float> row_values;
+  /// Where each contact's warm starts begin, when the contacts do not come in key order.
+  data::SolvedImpulseIndex solved_index;
 
   void reset() {
     union_dofs.clear();
@@ -132,7 +137,8 @@ public:
         chain_columns_(scratch_->chain_columns),
         surface_dofs_(scratch_->surface_dofs),
         values_(scratch_->values),
-        row_values_(scratch_->row_values) {
+        row_values_(scratch_->row_values),
+        warm_starts_(contacts.set.solved_impulses, scratch_->solved_index) {
     // A row has at most one entry a column.
     if (row_values_.size() < ctx.unilateral.ncols) row_values_.resize(ctx.unilateral.ncols);
     dof_limit_ = std::min<std::uint64_t>(ctx.unilateral.ncols, axes_.axes.size() / 6);
@@ -309,11 +315,7 @@ private:
   /// its flag was written (a stalled load on every row).
   bool push(const force::UnilateralForceParams& params, const data::Contact& c,
                                     std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
-    const auto& solved = contacts_.set.solved_impulses;
-    const auto found = solved.find(data::solved_impulse_key(c, local), solved_hint_);
-    const bool was_solved = found != solved.end();
-    if (was_solved) solved_hint_ = std::next(found);
-    const float initial = was_solved ? found->second : 0.0f;
+    const float initial = warm_starts_.impulse(data::solved_impulse_key(c, local));
     const auto [added, row] = direct_ ? push_direct(params, initial) : push_accumulated(params, initial);
     if (!added) return false;
     rows_.push_back({row, active_index, local, kind});
@@ -398,9 +400,7 @@ private:
   std::vector<std::uint64_t>& surface_dofs_;
   std::vector<float>& values_;
   std::vector<float>& row_values_;
-  /// Where the next row's warm start is looked for first: the rows of one contact
-  /// have consecutive keys.
-  data::SolvedImpulses::const_iterator solved_hint_ = contacts_.set.solved_impulses.begin();
+  ContactWarmStarts warm_starts_;
 };
 
 }  // namespace
