@@ -68,9 +68,10 @@ def turns(positions, velocities):
 
 # (damping, limited): the file's arm, the same undamped, and the file's arm without limits,
 # whose three joints all swing. Our turns lie within 6.3e-4 rad of MuJoCo's, at the same
-# steps; without limits within 4e-7. The soft limits rest 0.7 mrad apart from MuJoCo's
-# (5.9 and 6.6 mrad deep at the shoulder): a limit row's regulariser scales with its row's own
-# diagonal here, with the diagonal at the model's reference pose in MuJoCo.
+# steps; without limits within 4e-7. At rest the soft limits sit 0.7 mrad apart from MuJoCo's
+# (shoulder1 5.9 mrad deep against 6.6, the elbow 5.7 against 5.1): a limit row's regulariser
+# scales with the row's own diagonal here and in MuJoCo with the diagonal at the model's
+# reference pose, 2.1 and 0.40 times the rows' own in this pose.
 CASES = [(DAMPING, True, 2e-3), (0.0, True, 2e-3), (DAMPING, False, 1e-5)]
 
 
