@@ -15,7 +15,8 @@
 namespace tarvensim_python::model {
 
 /// One simulation step of every selected world, on the shared pool, without the
-/// interpreter lock unless it is one world whose last step took under 50 µs. When
+/// interpreter lock unless it is one world whose last step took under 50 µs (a world
+/// that has not stepped yet lets the lock go). When
 /// the step leaves worlds with a NaN or an infinity among their DOF positions or
 /// velocities, raises RuntimeError "world {} is unstable after step {}: DOF {} is
 /// not finite" (the lowest such world's index in the cell, its frame count, its
