@@ -1,5 +1,5 @@
-"""The `step(data)` call: what its arguments convert from, and the solver backend variable
-read again at every call."""
+"""The `step(data)` call: what its arguments convert from, the solver backend variable
+read again at every call, and the interpreter lock let go for a step of unknown cost."""
 
 import copy
 import os
@@ -10,6 +10,8 @@ import pytest
 
 import tarvensim
 from conftest import REPO_ROOT
+from other_thread import repeated_on_another_thread
+from test_contact_cap import coincident
 
 FREE_SPHERE = REPO_ROOT / "testdata" / "mjcf" / "free_sphere.xml"
 BACKEND = "TARVENSIM_SOLVER_BACKEND"
@@ -131,3 +133,22 @@ def test_a_change_made_below_os_environ_is_read_too(monkeypatch, sphere):
     finally:
         os.unsetenv(BACKEND)
     assert same((data.dof_pos, data.dof_vel), reference)
+
+
+
+IN_USE_BY_STEP = "scene data is in use by a step on another thread"
+
+
+@pytest.mark.parametrize("reset", [False, True], ids=["a new world", "a reset one"])
+def test_a_world_with_no_step_recorded_steps_without_the_lock(reset):
+    # 150 boxes in one place: a first step of some 0.2 s, every pair touching. A new world
+    # and a reset one have no last step to say the next is short. Another thread finds the
+    # data held by the step only if the step let the lock go: the step holds it throughout.
+    model = coincident(150)
+    data = tarvensim.SceneData(model)
+    if reset:
+        model.step(data)
+        data.reset(model)
+    with repeated_on_another_thread(lambda: data.dof_pos, "read") as outcomes:
+        model.step(data)
+    assert IN_USE_BY_STEP in outcomes
