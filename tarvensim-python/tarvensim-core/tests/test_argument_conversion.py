@@ -252,7 +252,7 @@ def test_ctrl_c_interrupts_a_long_walk(env, interpreter_interrupt_handler, delay
 
 
 class SignalInside:
-    """A sequence of three numbers (or a number) whose own code takes a SIGINT: the
+    """A sequence of three numbers (or a number) whose own code takes a SIGINT once: the
     signal's handler runs inside the method `during`, as when Ctrl-C comes while it
     runs, and raises KeyboardInterrupt there."""
 
@@ -261,6 +261,7 @@ class SignalInside:
 
     def signal_here(self, name, result):
         if name == self.during:
+            self.during = None
             signal.raise_signal(signal.SIGINT)
             for _ in range(2):  # the handler runs at this loop's first turn
                 pass
@@ -277,9 +278,13 @@ class SignalInside:
     def __float__(self):
         return self.signal_here("__float__", 0.0)
 
+    def __repr__(self):
+        return self.signal_here("__repr__", "SignalInside()")
+
 
 # (a call that converts the value, the method of it the signal comes in). Each conversion
-# first asks whether the value has a length: the answer is KeyboardInterrupt, not "no".
+# asks the value a question (has it a length, a float value, a repr for the refusal's
+# text): the answer is KeyboardInterrupt, not "no".
 SIGNALLED_CONVERSIONS = {
     "DisjointIndices, asked for a mask": (lambda e, v: tarvensim.DisjointIndices(v), "__len__"),
     "data.get, a mask or indices": (lambda e, v: e.data.get(v), "__len__"),
@@ -287,6 +292,7 @@ SIGNALLED_CONVERSIONS = {
     "gravity": (lambda e, v: setattr(e.scene.options, "gravity", v), "__len__"),
     "gravity, an item": (lambda e, v: setattr(e.scene.options, "gravity", v), "__getitem__"),
     "a timestep": (lambda e, v: setattr(e.scene.options, "timestep", v), "__float__"),
+    "a dict's key, named in the refusal": (lambda e, v: setattr(vsd.AssetSpecs(), "materials", {v: None}), "__repr__"),
 }
 
 

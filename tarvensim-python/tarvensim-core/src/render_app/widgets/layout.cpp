@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "binding_kit/arguments.hpp"
-#include "binding_kit/gc_support.hpp"
 #include "binding_kit/conversion_error.hpp"
+#include "binding_kit/gc_support.hpp"
 #include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "render_app/widgets/widgets_state.hpp"
