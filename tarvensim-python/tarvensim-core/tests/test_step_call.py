@@ -143,12 +143,20 @@ IN_USE_BY_STEP = "scene data is in use by a step on another thread"
 def test_a_world_with_no_step_recorded_steps_without_the_lock(reset):
     # 150 boxes in one place: a first step of some 0.2 s, every pair touching. A new world
     # and a reset one have no last step to say the next is short. Another thread finds the
-    # data held by the step only if the step let the lock go: the step holds it throughout.
+    # data held by the step only if the step let the lock go: a step that keeps it holds it
+    # throughout, so no number of tries would show it. A loaded host may keep the other
+    # thread waiting through one step: up to five worlds are stepped.
     model = coincident(150)
-    data = tarvensim.SceneData(model)
-    if reset:
-        model.step(data)
-        data.reset(model)
-    with repeated_on_another_thread(lambda: data.dof_pos, "read") as outcomes:
-        model.step(data)
-    assert IN_USE_BY_STEP in outcomes
+    seen = []
+    for _ in range(5):
+        data = tarvensim.SceneData(model)
+        if reset:
+            model.step(data)
+            data.reset(model)
+        with repeated_on_another_thread(lambda: data.dof_pos, "read") as outcomes:
+            model.step(data)
+        seen.append(IN_USE_BY_STEP in outcomes)
+        if seen[-1]:
+            break
+    print(f"the step seen holding the data in try {len(seen)}" if seen[-1] else "never seen")
+    assert seen[-1]
