@@ -223,8 +223,8 @@ def test_an_array_read_in_place_cannot_be_resized_during_the_call(env, label, he
     assert array.shape == (1,)
 
 
-# Seconds from the start of the call to the signal: 0 lands it while the call's arguments
-# are still being taken, before the walk begins.
+# Seconds from the sender's start to the signal: the shortest may land it before the call
+# has entered the walk (its arguments still being taken), the longest well inside it.
 SIGNAL_DELAYS = [0.0, 0.001, 0.01, 0.1, 0.3]
 
 
