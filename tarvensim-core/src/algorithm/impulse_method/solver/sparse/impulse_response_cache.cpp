@@ -75,24 +75,25 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
   return w;
 }
 
-/// The rows of `jacobian` into the emptied cache and W, in order, until `stop(i, W_i)` holds
-/// after row i; that row's index, or none.
-template <class Stop>
-std::optional<std::uint64_t> build_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
-                                        const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<float> w,
-                                        ImpulseResponseCache& cache, Stop&& stop) {
+/// The cache emptied, room reserved for `rows` rows.
+void start_cache(ImpulseResponseCache& cache, std::uint64_t rows) {
   cache.reset();
-  const std::uint64_t rows = jacobian.nrows();
-  check_len_at_least(w.size(), rows);
   cache.row_offsets.reserve(rows + 1);
   cache.indices.reserve(rows * kReservedEntriesPerRow);
   cache.values.reserve(rows * kReservedEntriesPerRow);
-  for (std::uint64_t i = 0; i < rows; ++i) {
-    w[i] = append_row(inverse_inertia, jacobian.row(i), cache);
-    if (stop(i, w[i])) return i;
-  }
-  return std::nullopt;
 }
+
+/// Row k of `from` appended to `to`.
+void append_copied_row(const ImpulseResponseCache& from, std::uint64_t k, ImpulseResponseCache& to) {
+  const auto indices = from.row_indices(k);
+  const auto values = from.row_values(k);
+  to.indices.insert(to.indices.end(), indices.begin(), indices.end());
+  to.values.insert(to.values.end(), values.begin(), values.end());
+  to.row_offsets.push_back(to.indices.size());
+}
+
+/// Whether row i has a W floor (every other row is movable).
+bool has_floor(std::span<const float> floors, std::uint64_t i) { return floors[i] > 0.0f; }
 
 }  // namespace
 
@@ -120,17 +121,41 @@ void ImpulseResponseCache::reset() {
 void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                                   const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<float> w,
                                   ImpulseResponseCache& cache) {
-  build_rows(inverse_inertia, jacobian, w, cache, [](std::uint64_t, float) { return false; });
+  const std::uint64_t rows = jacobian.nrows();
+  check_len_at_least(w.size(), rows);
+  start_cache(cache, rows);
+  for (std::uint64_t i = 0; i < rows; ++i) w[i] = append_row(inverse_inertia, jacobian.row(i), cache);
 }
 
 std::optional<std::uint64_t> build_impulse_response_cache_to_immovable(
     const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
     const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> floors, std::span<float> w,
-    ImpulseResponseCache& cache) {
-  if (floors.empty()) return build_rows(inverse_inertia, jacobian, w, cache, [](std::uint64_t, float) { return false; });
-  check_len_at_least(floors.size(), jacobian.nrows());
-  return build_rows(inverse_inertia, jacobian, w, cache,
-                    [&](std::uint64_t i, float w_i) { return common::is_immovable(w_i, floors[i]); });
+    ImpulseResponseCache& cache, ImpulseResponseCache& floored_rows) {
+  if (floors.empty()) {
+    build_impulse_response_cache(inverse_inertia, jacobian, w, cache);
+    return std::nullopt;
+  }
+  const std::uint64_t rows = jacobian.nrows();
+  check_len_at_least(w.size(), rows);
+  check_len_at_least(floors.size(), rows);
+  // The rows with a floor first, the only ones that can be immovable; then every row in
+  // order, those taken from the first pass.
+  start_cache(floored_rows, rows);
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    if (!has_floor(floors, i)) continue;
+    w[i] = append_row(inverse_inertia, jacobian.row(i), floored_rows);
+    if (common::is_immovable(w[i], floors[i])) return i;
+  }
+  start_cache(cache, rows);
+  std::uint64_t floored = 0;
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    if (has_floor(floors, i)) {
+      append_copied_row(floored_rows, floored++, cache);
+    } else {
+      w[i] = append_row(inverse_inertia, jacobian.row(i), cache);
+    }
+  }
+  return std::nullopt;
 }
 
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulses, std::span<float> velocity) {
