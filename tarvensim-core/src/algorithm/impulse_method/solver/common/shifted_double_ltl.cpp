@@ -31,8 +31,9 @@ ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, st
     : n_(static_cast<std::uint64_t>(block.rows())),
       parents_(parents),
       factor_(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<double>>(pools, n_ * n_)),
-      added_(tarven_utils::mem::object::ObjectPools::take_sized<std::vector<double>>(pools, n_)),
-      run_bottoms_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(pools, n_)) {
+      added_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<double>>(pools, n_)),
+      run_bottoms_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(pools, n_)),
+      runs_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<TreeRun>>(pools, n_)) {
   if (parents.size() != n_ || floors.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
   std::vector<std::uint64_t>& bottoms = *run_bottoms_;
   for (std::uint64_t k = 0; k < n_; ++k) bottoms[k] = k > 0 && parents[k] == k - 1 ? bottoms[k - 1] : k;
@@ -179,7 +180,8 @@ bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<Scalar> block, std:
     h += (*added_)[k];
   }
   RaiseToFloor rule(floors, *added_, refuse_negative, first_raised_);
-  return factorize_tree_ltl_in_double(std::span<double>(factor_->data(), n * n), parents_, rule);
+  return factorize_tree_ltl_in_double(std::span<double>(factor_->data(), n * n), parents_, rule, *run_bottoms_,
+                                      *runs_);
 }
 
 void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {

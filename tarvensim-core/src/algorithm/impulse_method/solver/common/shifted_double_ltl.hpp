@@ -19,6 +19,7 @@
 
 #include "algebra_sparse/dense.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
@@ -64,6 +65,8 @@ private:
   tarven_utils::mem::object::Guard<std::vector<double>> added_;
   // Row k's run: the first row of [bottom, k], each row's parent the row before it.
   tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> run_bottoms_;
+  // The factorisation's runs of a chain.
+  tarven_utils::mem::object::Guard<std::vector<TreeRun>> runs_;
   std::optional<std::uint64_t> first_raised_;
 };
 
