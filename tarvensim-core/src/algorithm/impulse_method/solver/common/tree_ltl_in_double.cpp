@@ -361,8 +361,8 @@ template <std::uint64_t W>
                                              PivotRule& rule, std::span<const std::uint64_t> lows,
                                              std::span<Run> run_storage) {
   const std::uint64_t n = parents.size();
-  std::array<double, kWeights> weights;
-  std::array<Packet<kPair>, W == kPair ? kWeights : 1> pairs;
+  std::array<double, kWeights> weights{};
+  std::array<Packet<kPair>, W == kPair ? kWeights : 1> pairs{};
   for (std::uint64_t t = n; t-- > 0;) {
     // Rows [b, t] of t's run; the chain below b is b's depth, at most b rows.
     const std::uint64_t rows = t >= kChainInCache + kBlockRows ? kBlockRows : kShortBlockRows;
