@@ -9,6 +9,8 @@ build won. Run by hand from the repository root:
     /usr/bin/python3 bench/pinned_pairs.py BEFORE_DIR AFTER_DIR MODEL.xml [--steps N] [--pairs N] [--core N]
 
 BEFORE_DIR and AFTER_DIR each hold a tarvensim module (e.g. a copy of build/python).
+TARVEN_BENCH_NUDGE=DOF:CHANGE adds CHANGE to one starting velocity, as in
+bench/step_instructions.sh, for a chaotic model timed over a few nearby starts.
 """
 
 import argparse
@@ -20,12 +22,18 @@ import sys
 
 # Best µs a step over fresh one-world runs: sys.argv = model, steps, runs.
 RUN = """
-import sys, time, tarvensim
+import os, sys, time, numpy, tarvensim
 model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
 steps, runs = int(sys.argv[2]), int(sys.argv[3])
+nudge = os.environ.get("TARVEN_BENCH_NUDGE")
 best = float("inf")
 for _ in range(runs):
     data = tarvensim.SceneData(model)
+    if nudge:
+        dof, change = nudge.split(":")
+        velocities = numpy.array(data.dof_vel, dtype=numpy.float32).reshape(-1)
+        velocities[int(dof)] += numpy.float32(change)
+        data.set_dof_vel(velocities)
     began = time.perf_counter()
     model.step_n(data, steps)
     best = min(best, (time.perf_counter() - began) / steps)

@@ -4,6 +4,8 @@
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "tarven_utils/x86_lanes.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
@@ -12,25 +14,86 @@ namespace {
 /// Entries reserved per row when a cache is (re)built.
 constexpr std::size_t kReservedEntriesPerRow = 16;
 
-/// Σ a_k·b_k over the indices both ascending lists share.
-float sparse_dot(std::span<const std::uint64_t> ia, std::span<const float> va, std::span<const std::uint64_t> ib,
-                 std::span<const float> vb) {
-  float sum = 0.0f;
-  std::size_t a = 0;
-  std::size_t b = 0;
-  while (a < ia.size() && b < ib.size()) {
-    if (ia[a] < ib[b]) {
-      ++a;
-    } else if (ib[b] < ia[a]) {
-      ++b;
-    } else {
-      sum += va[a] * vb[b];
-      ++a;
-      ++b;
-    }
+/// s[0 … d) += value·column[0 … d), four entries a packet: each entry's product and sum are
+/// the scalar ones (no fused multiply-add), so the bits are those of the entry-by-entry loop.
+void add_scaled_column(float value, const float* column, float* s, std::size_t d) {
+  const __m128 scale = _mm_set1_ps(value);
+  std::size_t l = 0;
+  for (; l + 4 <= d; l += 4) {
+    _mm_storeu_ps(s + l, _mm_add_ps(_mm_loadu_ps(s + l), _mm_mul_ps(scale, _mm_loadu_ps(column + l))));
   }
-  return sum;
+  for (; l < d; ++l) s[l] += value * column[l];
 }
+
+/// Appends the non-zero entries of the block-sized `s` (the block's first DOF `first`) to
+/// the cache's last row: every entry is written, and the count moves past the non-zero ones.
+void append_nonzeros(std::span<const float> s, std::uint64_t first, ImpulseResponseCache& cache) {
+  const std::size_t at = cache.indices.size();
+  cache.indices.resize(at + s.size());
+  cache.values.resize(at + s.size());
+  std::uint64_t* const indices = cache.indices.data() + at;
+  float* const values = cache.values.data() + at;
+  std::size_t kept = 0;
+  for (std::size_t l = 0; l < s.size(); ++l) {
+    indices[kept] = first + l;
+    values[kept] = s[l];
+    kept += s[l] != 0.0f ? 1 : 0;
+  }
+  cache.indices.resize(at + kept);
+  cache.values.resize(at + kept);
+}
+
+/// Row i's H⁻¹·J_iᵀ appended to the cache; returns W_i = J_i·H⁻¹·J_iᵀ. A group of the row's
+/// entries inside one block adds value·(row j − first of the block's inverse) into the
+/// block-sized scratch; row j is read as column j, the inverse being stored symmetric (every
+/// inversion writes one triangle and mirrors it). W_i sums J_i's products with the entries
+/// stored, in ascending DOF order, as a sparse dot product of the two rows does.
+float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+                 const algebra_sparse::csv::CsVecView<float>& row, ImpulseResponseCache& cache) {
+  float w = 0.0f;
+  std::size_t e = 0;
+  while (e < row.indices.size()) {
+    const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
+    const std::uint64_t first = inverse_inertia.block_row_offsets[block];
+    const std::uint64_t end = inverse_inertia.block_row_offsets[block + 1];
+    if (row.indices[e] < first || row.indices[e] >= end) tarven_utils::fault("Matrix index out of bounds.");
+    const auto inverse = inverse_inertia.view_block(block);
+    const auto d = static_cast<std::size_t>(end - first);
+    cache.scratch.assign(d, 0.0f);
+    const std::size_t group = e;
+    for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
+      const auto j = static_cast<Eigen::Index>(row.indices[e] - first);
+      add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+    }
+    for (std::size_t k = group; k < e; ++k) {
+      const float entry = cache.scratch[row.indices[k] - first];
+      if (entry != 0.0f) w += row.values[k] * entry;
+    }
+    append_nonzeros(cache.scratch, first, cache);
+  }
+  cache.row_offsets.push_back(cache.indices.size());
+  return w;
+}
+
+/// The cache emptied, room reserved for `rows` rows.
+void start_cache(ImpulseResponseCache& cache, std::uint64_t rows) {
+  cache.reset();
+  cache.row_offsets.reserve(rows + 1);
+  cache.indices.reserve(rows * kReservedEntriesPerRow);
+  cache.values.reserve(rows * kReservedEntriesPerRow);
+}
+
+/// Row k of `from` appended to `to`.
+void append_copied_row(const ImpulseResponseCache& from, std::uint64_t k, ImpulseResponseCache& to) {
+  const auto indices = from.row_indices(k);
+  const auto values = from.row_values(k);
+  to.indices.insert(to.indices.end(), indices.begin(), indices.end());
+  to.values.insert(to.values.end(), values.begin(), values.end());
+  to.row_offsets.push_back(to.indices.size());
+}
+
+/// Whether row i has a W floor (every other row is movable).
+bool has_floor(std::span<const float> floors, std::uint64_t i) { return floors[i] > 0.0f; }
 
 }  // namespace
 
@@ -58,36 +121,41 @@ void ImpulseResponseCache::reset() {
 void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                                   const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<float> w,
                                   ImpulseResponseCache& cache) {
-  cache.reset();
   const std::uint64_t rows = jacobian.nrows();
   check_len_at_least(w.size(), rows);
-  cache.row_offsets.reserve(rows + 1);
-  cache.indices.reserve(rows * kReservedEntriesPerRow);
-  cache.values.reserve(rows * kReservedEntriesPerRow);
-  for (std::uint64_t i = 0; i < rows; ++i) {
-    const algebra_sparse::csv::CsVecView<float> row = jacobian.row(i);
-    std::size_t e = 0;
-    while (e < row.indices.size()) {
-      const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
-      const std::uint64_t first = inverse_inertia.block_row_offsets[block];
-      const std::uint64_t end = inverse_inertia.block_row_offsets[block + 1];
-      if (row.indices[e] < first || row.indices[e] >= end) tarven_utils::fault("Matrix index out of bounds.");
-      const auto inverse = inverse_inertia.view_block(block);
-      cache.scratch.assign(end - first, 0.0f);
-      // z = Σ w·(row j − first of the block's inverse) over the entries inside the block.
-      for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
-        const auto r = static_cast<Eigen::Index>(row.indices[e] - first);
-        for (Eigen::Index l = 0; l < inverse.cols(); ++l) cache.scratch[l] += row.values[e] * inverse(r, l);
-      }
-      for (std::size_t l = 0; l < cache.scratch.size(); ++l) {
-        if (cache.scratch[l] == 0.0f) continue;
-        cache.indices.push_back(first + l);
-        cache.values.push_back(cache.scratch[l]);
-      }
-    }
-    cache.row_offsets.push_back(cache.indices.size());
-    w[i] = sparse_dot(row.indices, row.values, cache.row_indices(i), cache.row_values(i));
+  start_cache(cache, rows);
+  for (std::uint64_t i = 0; i < rows; ++i) w[i] = append_row(inverse_inertia, jacobian.row(i), cache);
+}
+
+std::optional<std::uint64_t> build_impulse_response_cache_to_immovable(
+    const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+    const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> floors, std::span<float> w,
+    ImpulseResponseCache& cache, ImpulseResponseCache& floored_rows) {
+  if (floors.empty()) {
+    build_impulse_response_cache(inverse_inertia, jacobian, w, cache);
+    return std::nullopt;
   }
+  const std::uint64_t rows = jacobian.nrows();
+  check_len_at_least(w.size(), rows);
+  check_len_at_least(floors.size(), rows);
+  // The rows with a floor first, the only ones that can be immovable; then every row in
+  // order, those taken from the first pass.
+  start_cache(floored_rows, rows);
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    if (!has_floor(floors, i)) continue;
+    w[i] = append_row(inverse_inertia, jacobian.row(i), floored_rows);
+    if (common::is_immovable(w[i], floors[i])) return i;
+  }
+  start_cache(cache, rows);
+  std::uint64_t floored = 0;
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    if (has_floor(floors, i)) {
+      append_copied_row(floored_rows, floored++, cache);
+    } else {
+      w[i] = append_row(inverse_inertia, jacobian.row(i), cache);
+    }
+  }
+  return std::nullopt;
 }
 
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulses, std::span<float> velocity) {

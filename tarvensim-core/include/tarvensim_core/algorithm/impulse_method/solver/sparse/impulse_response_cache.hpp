@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,16 @@ struct ImpulseResponseCache {
 void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                                   const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<float> w,
                                   ImpulseResponseCache& cache);
+
+/// `build_impulse_response_cache`, unless a row is immovable with its W floor
+/// (`common::is_immovable`(W_i, floors[i])): the rows with a floor are formed first, in
+/// order, into `floored_rows`, and the first immovable one's index is returned (the cache and
+/// W then hold nothing to read); else every row is in the cache and W, with the bits
+/// `build_impulse_response_cache` gives. Empty `floors` make no row immovable.
+std::optional<std::uint64_t> build_impulse_response_cache_to_immovable(
+    const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+    const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> floors, std::span<float> w,
+    ImpulseResponseCache& cache, ImpulseResponseCache& floored_rows);
 
 /// velocity += Σ_i impulse_i·(cache row i), skipping rows whose impulse is exactly 0.
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulses, std::span<float> velocity);
