@@ -7,7 +7,7 @@
 
 #include <Eigen/Eigenvalues>
 
-#include "pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
+#include "tarvensim_core/pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
 #include "tarvensim_core/pipeline/inertia_force/tridiagonal_eigenvalues.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
