@@ -201,18 +201,26 @@ double infinity_norm(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
   return rows.maxCoeff();
 }
 
-/// Where each eigenvalue's cluster begins: at the first of a run of eigenvalues each within
-/// 10⁻³·‖T‖ of the one before.
-std::vector<Eigen::Index> cluster_starts(const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, double norm) {
-  std::vector<Eigen::Index> starts(static_cast<std::size_t>(eigenvalues.size()));
+/// A cluster of eigenvalues [start, end), each within 10⁻³·‖T‖ of the one before, whose
+/// vectors before `next` are found.
+struct Cluster {
+  Eigen::Index start, next, end;
+};
+
+std::vector<Cluster> clusters(const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, double norm) {
+  std::vector<Cluster> found;
   for (Eigen::Index j = 0; j < eigenvalues.size(); ++j) {
     const bool joins = j > 0 && !(eigenvalues[j] - eigenvalues[j - 1] > kClusterGap * norm);
-    starts[static_cast<std::size_t>(j)] = joins ? starts[static_cast<std::size_t>(j - 1)] : j;
+    if (joins) {
+      found.back().end = j + 1;
+    } else {
+      found.push_back({j, j, j + 1});
+    }
   }
-  return starts;
+  return found;
 }
 
-/// One vector of a group: its iterate and the solves since it settled.
+/// One lane's vector: its iterate and the solves since it settled.
 struct LaneIterate {
   Eigen::VectorXd x;
   int settled_solves = 0;
@@ -232,16 +240,23 @@ void take_lane(std::vector<Lanes>& lanes, Eigen::Index l, Eigen::VectorXd& x) {
   for (std::size_t r = 0; r < lanes.size(); ++r) x[static_cast<Eigen::Index>(r)] = lane(lanes[r], l);
 }
 
-/// The eigenvalues from `first` that are iterated together, up to `kLanes`: the first, kept
-/// orthogonal to its cluster's earlier vectors (all found), and each next one that begins a
-/// cluster of its own, so that no vector of the group waits on another.
-Eigen::Index group_size(const std::vector<Eigen::Index>& starts, Eigen::Index first) {
-  Eigen::Index size = 1;
-  const auto count = static_cast<Eigen::Index>(starts.size());
-  while (size < kLanes && first + size < count && starts[static_cast<std::size_t>(first + size)] == first + size) {
-    ++size;
+/// The clusters whose next vectors are iterated together, one to a lane, at most `kLanes`:
+/// a vector waits only on its own cluster's earlier ones, so the lanes take the next of
+/// different clusters, those with the most left first. The rounds then number about the
+/// largest cluster's size where it is long, and a quarter of the vectors otherwise.
+std::size_t pick_clusters(std::vector<Cluster>& all, std::array<Cluster*, kLanes>& picked) {
+  std::size_t count = 0;
+  for (Cluster& c : all) {
+    if (c.next == c.end) continue;
+    // Insertion into the picks, kept by vectors left (most first), then by order.
+    std::size_t at = count;
+    while (at > 0 && picked[at - 1]->end - picked[at - 1]->next < c.end - c.next) --at;
+    if (at == picked.size()) continue;
+    for (std::size_t k = std::min(count, picked.size() - 1); k > at; --k) picked[k] = picked[k - 1];
+    picked[at] = &c;
+    count = std::min(count + 1, picked.size());
   }
-  return size;
+  return count;
 }
 
 }  // namespace
@@ -249,40 +264,41 @@ Eigen::Index group_size(const std::vector<Eigen::Index>& starts, Eigen::Index fi
 bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
                               const Eigen::Ref<const Eigen::VectorXd>& off_diagonal,
                               const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, Eigen::Ref<Eigen::MatrixXd> vectors) {
-  const Eigen::Index n = diagonal.size(), count = eigenvalues.size();
+  const Eigen::Index n = diagonal.size();
   const double norm = infinity_norm(diagonal, off_diagonal);
   const double smallest_pivot = std::max(kEpsilon * norm, std::numeric_limits<double>::min());
   // A solve's growth ‖x⁺‖ from a unit x bounds the residual ‖(T − λ·1)·x̂‖ by 1/‖x⁺‖; settled
   // at dstein's n^1.5·ε·‖T‖ or below.
   const double settled_growth = 1.0 / (4.0 * static_cast<double>(n) * std::sqrt(static_cast<double>(n)) * kEpsilon *
                                        std::max(norm, std::numeric_limits<double>::min()));
-  const std::vector<Eigen::Index> starts = cluster_starts(eigenvalues, norm);
+  std::vector<Cluster> all = clusters(eigenvalues, norm);
   ShiftedTridiagonalFactors factors(diagonal, off_diagonal, smallest_pivot);
   const Eigen::VectorXd start = pseudo_random_start(n);
   std::array<LaneIterate, kLanes> iterates;
+  std::array<Cluster*, kLanes> picked{};
   std::vector<Lanes> lanes(static_cast<std::size_t>(n));
-  for (Eigen::Index j = 0; j < count;) {
-    const Eigen::Index group = group_size(starts, j);
+  for (std::size_t group; (group = pick_clusters(all, picked)) > 0;) {
+    const auto members = static_cast<Eigen::Index>(group);
     // A lane past the group repeats the group's last shift; its solves are not read.
     Lanes shift;
     for (Eigen::Index l = 0; l < kLanes; ++l) {
-      lane(shift, l) = eigenvalues[j + std::min(l, group - 1)];
+      lane(shift, l) = eigenvalues[picked[std::min(static_cast<std::size_t>(l), group - 1)]->next];
       iterates[static_cast<std::size_t>(l)] = {start, 0};
     }
     factors.factorise(shift);
     const auto iterating = [&](Eigen::Index l) { return iterates[static_cast<std::size_t>(l)].settled_solves < 2; };
     for (int solve = 0; solve < kMostSolves; ++solve) {
       bool any = false;
-      for (Eigen::Index l = 0; l < group; ++l) any = any || iterating(l);
+      for (Eigen::Index l = 0; l < members; ++l) any = any || iterating(l);
       if (!any) break;
       interleave(iterates, lanes);
       const unsigned rescaled = factors.solve_in_place(lanes);
-      for (Eigen::Index l = 0; l < group; ++l) {
+      for (Eigen::Index l = 0; l < members; ++l) {
         if (!iterating(l)) continue;
         LaneIterate& iterate = iterates[static_cast<std::size_t>(l)];
+        const Cluster& cluster = *picked[static_cast<std::size_t>(l)];
         take_lane(lanes, l, iterate.x);
-        const Eigen::Index cluster_start = starts[static_cast<std::size_t>(j + l)];
-        orthogonalize_against(iterate.x, vectors.middleCols(cluster_start, j + l - cluster_start));
+        orthogonalize_against(iterate.x, vectors.middleCols(cluster.start, cluster.next - cluster.start));
         const double growth = iterate.x.norm();
         if (!std::isfinite(growth) || growth == 0.0) return false;
         iterate.x /= growth;
@@ -291,11 +307,11 @@ bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
         if (settled) ++iterate.settled_solves;
       }
     }
-    for (Eigen::Index l = 0; l < group; ++l) {
+    for (Eigen::Index l = 0; l < members; ++l) {
       if (iterating(l)) return false;
-      vectors.col(j + l) = iterates[static_cast<std::size_t>(l)].x;
+      Cluster& cluster = *picked[static_cast<std::size_t>(l)];
+      vectors.col(cluster.next++) = iterates[static_cast<std::size_t>(l)].x;
     }
-    j += group;
   }
   return true;
 }
