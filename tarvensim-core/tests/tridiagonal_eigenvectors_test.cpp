@@ -2,8 +2,6 @@
 // at a time: each vector is the one its shift gives when iterated by itself after the
 // vectors before it.
 
-#include <string>
-#include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -18,17 +16,11 @@ namespace {
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvectors;
 
-struct IteratedMatrix {
-  std::string name;
-  Eigen::VectorXd diagonal, off_diagonal;
-};
-
-std::vector<IteratedMatrix> iterated_matrices() {
-  const Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(symmetric_random(57, 21));
+std::vector<Tridiagonal> iterated_matrices() {
   const Eigen::MatrixXd wilkinson = negated_wilkinson(10);
   const Eigen::MatrixXd entries = pseudo_random(30, 2, 22);
   return {
-      {"a random 57 by 57 reduced", reduction.diagonal(), reduction.subDiagonal()},
+      reduced("a random 57 by 57 reduced", symmetric_random(57, 21)),
       // Its most negative eigenvalues in pairs 1e-14 apart: clusters of two.
       {"the negated Wilkinson W+21", wilkinson.diagonal(), wilkinson.diagonal(1)},
       {"random entries, 30 rows", entries.col(0), entries.col(1).head(29)},
@@ -38,7 +30,7 @@ std::vector<IteratedMatrix> iterated_matrices() {
 /// Each vector of the smallest `count` eigenvalues' against the last of the eigenvalues up to
 /// it iterated alone, where it is one of up to 3, 5, 6, 7 or all.
 TEST(TridiagonalEigenvectors, EachIsTheOneItsShiftGivesAfterTheVectorsBeforeIt) {
-  for (const IteratedMatrix& t : iterated_matrices()) {
+  for (const Tridiagonal& t : iterated_matrices()) {
     SCOPED_TRACE(t.name);
     const Eigen::Index n = t.diagonal.size();
     Eigen::VectorXd eigenvalues(n);
