@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace tarvensim_core::pipeline::inertia_force {
 
 namespace {
