@@ -19,10 +19,6 @@ using Index = Eigen::Index;
 
 using span_math::dot;
 
-void subtract_row_force(std::span<float> g, const algebra_sparse::csv::CsVecView<float>& row, float f) {
-  for (std::uint64_t a = 0; a < row.nnz(); ++a) tarven_utils::at_checked(g, row.indices[a]) -= f * row.values[a];
-}
-
 /// Stores a unilateral row's zone and weight; false when either differs (weights
 /// bit for bit) from the last Hessian build.
 bool record_row_state(CachedPrimalWorkspace& w, std::uint64_t row, std::uint8_t zone, float weight) {
@@ -40,16 +36,16 @@ TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorks
   const auto& model = rows.model;
   TrialEvaluation out{0.0f, true};
   std::fill(w.eq_forces.begin(), w.eq_forces.end(), 0.0f);
-  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i) {
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) {
     const RowEvaluation e = equality_row(plan.eq_residuals[i] + alpha * plan.eq_step[i], model.eq_weights[i]);
     w.eq_forces[i] = e.force;
-    subtract_row_force(w.gradient, rows.eq.J_eq.row(i), e.force);
+    rows.eq_rows.subtract_scaled(i, e.force, w.gradient);
     out.constraint_cost += e.cost;
   }
-  for (std::uint64_t row = 0; row < rows.uni.num_rows(); ++row) {
+  for (std::uint64_t row = 0; row < rows.uni_rows.num_rows(); ++row) {
     const RowEvaluation e = model.uni_row(row, plan.uni_residuals[row] + alpha * plan.uni_step[row]);
     w.uni_forces[row] = e.force;
-    subtract_row_force(w.gradient, rows.uni.J_uni.row(row), e.force);
+    rows.uni_rows.subtract_scaled(row, e.force, w.gradient);
     const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
     out.hessian_unchanged = record_row_state(w, row, zone, e.curvature) && out.hessian_unchanged;
     out.constraint_cost += e.cost;
@@ -63,11 +59,11 @@ void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
   const auto& model = rows.model;
   for (Index c = 0; c < w.mass.cols(); ++c)
     for (Index r = c; r < w.mass.rows(); ++r) w.hessian(r, c) = w.mass(r, c);
-  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i)
-    add_rank_one(w.hessian, rows.eq.J_eq.row(i), model.eq_weights[i]);
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i)
+    add_rank_one(w.hessian, rows.eq_rows.row(i), model.eq_weights[i]);
   // A clamped row's weight is 0 and adds nothing.
-  for (std::uint64_t row = 0; row < rows.uni.num_rows(); ++row)
-    add_rank_one(w.hessian, rows.uni.J_uni.row(row), w.uni_weights[row]);
+  for (std::uint64_t row = 0; row < rows.uni_rows.num_rows(); ++row)
+    add_rank_one(w.hessian, rows.uni_rows.row(row), w.uni_weights[row]);
   std::copy(w.uni_weights.begin(), w.uni_weights.end(), w.uni_weights_at_build.begin());
   std::copy(w.uni_zones.begin(), w.uni_zones.end(), w.uni_zones_at_build.begin());
   w.last_build_recorded = true;

@@ -19,7 +19,7 @@ bool change_rows(const PrimalRows& rows, CachedPrimalWorkspace& w, bool add) {
     if (same_bits(built, present)) continue;
     const float weight = add ? present : built;
     if (weight == 0.0f) continue;
-    if (!change_cholesky_by_rank_one(w.factor_cache.factor, rows.uni.J_uni.row(row), weight, add,
+    if (!change_cholesky_by_rank_one(w.factor_cache.factor, rows.uni_rows.row(row), weight, add,
                                      w.factor_cache.update_row))
       return false;
   }

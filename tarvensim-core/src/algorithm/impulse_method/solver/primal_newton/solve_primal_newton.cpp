@@ -58,8 +58,8 @@ bool newton_step(CachedPrimalWorkspace& w, bool reuse) {
 /// s = J·d for every row, M·d, and the two Gauss coefficients a = (M·(v − v_free))·d
 /// and b = d·(M·d) of gauss(α) = gauss + α·a + ½·α²·b.
 std::pair<float, float> prepare_line_search(const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i) w.plan.eq_step[i] = rows.eq.J_eq.row(i).dot(w.step);
-  for (std::uint64_t i = 0; i < rows.uni.num_rows(); ++i) w.plan.uni_step[i] = rows.uni.J_uni.row(i).dot(w.step);
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) w.plan.eq_step[i] = rows.eq_rows.dot(i, w.step);
+  for (std::uint64_t i = 0; i < rows.uni_rows.num_rows(); ++i) w.plan.uni_step[i] = rows.uni_rows.dot(i, w.step);
   multiply_dense(w.mass, w.step, w.mass_times_step);
   return {dot(w.mass_times_v_minus_free, w.step), dot(w.step, w.mass_times_step)};
 }

@@ -7,16 +7,24 @@
 #include <cstdint>
 #include <span>
 
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/checked_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_model.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/primal_workspace_pool.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
-/// The rows of one island with their cost model.
+/// The rows of one island with their cost model, and their Jacobians checked once for
+/// the walks of every iteration.
 struct PrimalRows {
+  PrimalRows(const constraint::EqualityConstraintsView& eq, const constraint::UnilateralConstraintsView& uni,
+             const ConstraintModel& model)
+      : eq(eq), uni(uni), model(model), eq_rows(eq.J_eq), uni_rows(uni.J_uni) {}
+
   const constraint::EqualityConstraintsView& eq;
   const constraint::UnilateralConstraintsView& uni;
   const ConstraintModel& model;
+  CheckedRows eq_rows;
+  CheckedRows uni_rows;
 };
 
 struct PrimalEvaluation {
