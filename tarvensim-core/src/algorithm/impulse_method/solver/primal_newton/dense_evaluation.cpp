@@ -19,18 +19,10 @@ using Index = Eigen::Index;
 
 using span_math::dot;
 
-/// Stores a unilateral row's zone and weight; false when either differs (weights
-/// bit for bit) from the last Hessian build.
-bool record_row_state(CachedPrimalWorkspace& w, std::uint64_t row, std::uint8_t zone, float weight) {
-  w.uni_zones[row] = zone;
-  w.uni_weights[row] = weight;
-  return zone == w.uni_zones_at_build[row] &&
-         std::bit_cast<std::uint32_t>(weight) == std::bit_cast<std::uint32_t>(w.uni_weights_at_build[row]);
-}
-
 /// Walks the rows at residuals r + α·s: stores forces, zones and weights,
 /// subtracts each force times its row from the gradient and returns the
-/// constraint cost with whether every row kept its state of the last build.
+/// constraint cost with whether every row kept its state of the last build (weights
+/// compared bit for bit).
 TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorkspace& w) {
   const auto& plan = w.plan;
   const auto& model = rows.model;
@@ -42,12 +34,31 @@ TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorks
     rows.eq_rows.subtract_scaled(i, e.force, w.gradient);
     out.constraint_cost += e.cost;
   }
-  for (std::uint64_t row = 0; row < rows.uni_rows.num_rows(); ++row) {
-    const RowEvaluation e = model.uni_row(row, plan.uni_residuals[row] + alpha * plan.uni_step[row]);
-    w.uni_forces[row] = e.force;
-    rows.uni_rows.subtract_scaled(row, e.force, w.gradient);
+  // Everything the loop reads is held in locals: its byte stores (the zones) may alias
+  // any memory, and would otherwise reload every vector's address at each row.
+  const CheckedRows uni_rows = rows.uni_rows;
+  const std::span<const float> residuals = plan.uni_residuals, steps = plan.uni_step;
+  const std::span<const float> lower = model.uni_lower, upper = model.uni_upper, weights = model.uni_weights;
+  const std::span<const float> weights_at_build = w.uni_weights_at_build;
+  const std::span<const std::uint8_t> zones_at_build = w.uni_zones_at_build;
+  const std::span<float> gradient = w.gradient, forces = w.uni_forces, curvatures = w.uni_weights;
+  const std::span<std::uint8_t> zones = w.uni_zones;
+  check_same_len(forces.size(), uni_rows.num_rows());
+  for (const std::span<const float> per_row : {residuals, steps, lower, upper, weights, weights_at_build})
+    check_same_len(per_row.size(), uni_rows.num_rows());
+  check_same_len(zones.size(), uni_rows.num_rows());
+  check_same_len(zones_at_build.size(), uni_rows.num_rows());
+  for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row) {
+    const RowEvaluation e = bounded_row(residuals[row] + alpha * steps[row], weights[row], lower[row], upper[row]);
+    forces[row] = e.force;
+    uni_rows.subtract_scaled(row, e.force, gradient);
     const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
-    out.hessian_unchanged = record_row_state(w, row, zone, e.curvature) && out.hessian_unchanged;
+    zones[row] = zone;
+    curvatures[row] = e.curvature;
+    out.hessian_unchanged = zone == zones_at_build[row] &&
+                            std::bit_cast<std::uint32_t>(e.curvature) ==
+                                std::bit_cast<std::uint32_t>(weights_at_build[row]) &&
+                            out.hessian_unchanged;
     out.constraint_cost += e.cost;
   }
   return out;
