@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/primal_newton/column_packet.hpp"
+#include "tarven_utils/wide_vectors.hpp"
+
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
 namespace {
@@ -21,6 +25,60 @@ struct Slope {
   float second = 0.0f;  // φ″(α)
 };
 
+/// The unilateral rows of a line: t = r + α·s, and each row's bounds and weight.
+struct UnilateralLine {
+  const float* residuals;
+  const float* steps;
+  const float* weights;
+  const float* lower;
+  const float* upper;
+  std::uint64_t rows;
+};
+
+/// Adds the unilateral rows' −f·s to φ′ and c·s² to φ″ in row order. W rows at a time
+/// each lane does the scalar row's operations (`bounded_row`'s force and curvature), and
+/// the products join the two sums one row after the other, so every form has the same bits.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void add_unilateral_slopes(const UnilateralLine& line, float alpha, Slope& out) {
+  using column_packet::load;
+  using column_packet::Packet;
+  using column_packet::store;
+  std::uint64_t k = 0;
+  for (; k + W <= line.rows; k += W) {
+    Packet<W> r, s, D, lo, hi;
+    load<W>(r, line.residuals + k);
+    load<W>(s, line.steps + k);
+    load<W>(D, line.weights + k);
+    load<W>(lo, line.lower + k);
+    load<W>(hi, line.upper + k);
+    const Packet<W> y = -(D * (r + alpha * s));
+    const auto below = y < lo;
+    const auto above = y > hi;
+    const Packet<W> force = below ? lo : (above ? hi : y);
+    const Packet<W> curvature = (below | above) ? Packet<W>{} : D;
+    float pushes[W], bends[W];
+    store<W>(pushes, force * s);
+    store<W>(bends, curvature * (s * s));
+    for (std::uint64_t lane = 0; lane < W; ++lane) {
+      out.first -= pushes[lane];
+      out.second += bends[lane];
+    }
+  }
+  for (; k < line.rows; ++k) {
+    const float s = line.steps[k];
+    const RowEvaluation e = bounded_row(line.residuals[k] + alpha * s, line.weights[k], line.lower[k], line.upper[k]);
+    out.first -= e.force * s;
+    out.second += e.curvature * (s * s);
+  }
+}
+
+void add_unilateral_slopes_baseline(const UnilateralLine& line, float alpha, Slope& out) {
+  add_unilateral_slopes<4>(line, alpha, out);
+}
+TARVEN_TARGET_AVX2 void add_unilateral_slopes_wide(const UnilateralLine& line, float alpha, Slope& out) {
+  add_unilateral_slopes<8>(line, alpha, out);
+}
+
 Slope slope_at(float alpha, const CostLine& line, const ConstraintModel& model) {
   Slope out{line.a + alpha * line.b, line.b};
   for (std::size_t i = 0; i < line.eq_steps.size(); ++i) {
@@ -29,12 +87,15 @@ Slope slope_at(float alpha, const CostLine& line, const ConstraintModel& model) 
     out.first -= e.force * s;
     out.second += e.curvature * (s * s);
   }
-  for (std::size_t row = 0; row < line.uni_steps.size(); ++row) {
-    const float s = line.uni_steps[row];
-    const RowEvaluation e = model.uni_row(row, line.uni_residuals[row] + alpha * s);
-    out.first -= e.force * s;
-    out.second += e.curvature * (s * s);
-  }
+  const std::uint64_t rows = line.uni_steps.size();
+  check_same_len(line.uni_residuals.size(), rows);
+  check_same_len(model.uni_weights.size(), rows);
+  check_same_len(model.uni_lower.size(), rows);
+  check_same_len(model.uni_upper.size(), rows);
+  const UnilateralLine unilateral{line.uni_residuals.data(), line.uni_steps.data(), model.uni_weights.data(),
+                                  model.uni_lower.data(),    model.uni_upper.data(), rows};
+  (tarven_utils::has_wide_vectors() ? add_unilateral_slopes_wide : add_unilateral_slopes_baseline)(unilateral, alpha,
+                                                                                                   out);
   return out;
 }
 
