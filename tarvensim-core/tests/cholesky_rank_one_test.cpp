@@ -54,6 +54,50 @@ struct SparseRow {
 
 float largest(const DMatrix<float>& A) { return A.cwiseAbs().maxCoeff(); }
 
+/// The rotations of `change_cholesky_by_rank_one` one entry at a time, as its header writes them.
+void rotate_entry_by_entry(DMatrix<float>& L, const SparseRow& row, float w, float sign) {
+  const Eigen::Index n = L.rows();
+  Eigen::VectorXf x = Eigen::VectorXf::Zero(n);
+  for (std::size_t a = 0; a < row.indices.size(); ++a)
+    x[static_cast<Eigen::Index>(row.indices[a])] = std::sqrt(w) * row.values[a];
+  for (Eigen::Index k = static_cast<Eigen::Index>(row.indices[0]); k < n; ++k) {
+    const float pivot = L(k, k);
+    const float r = std::sqrt(pivot * pivot + sign * (x[k] * x[k]));
+    const float c = r / pivot;
+    const float s = x[k] / pivot;
+    L(k, k) = r;
+    for (Eigen::Index i = k + 1; i < n; ++i) {
+      L(i, k) = (L(i, k) + (sign * s) * x[i]) / c;
+      x[i] = c * x[i] - s * L(i, k);
+    }
+  }
+}
+
+// An update and a downdate have the bits of the entry-by-entry rotations, for sizes below, at
+// and across the packets of four and eight rows.
+TEST(CholeskyRankOne, ChangesHaveTheBitsOfTheEntryByEntryRotations) {
+  for (const Eigen::Index n : {1, 3, 4, 5, 8, 9, 16, 17, 30, 57}) {
+    SCOPED_TRACE(n);
+    const std::uint64_t last = static_cast<std::uint64_t>(n - 1);
+    // From the first column, and from the middle on; a matrix of one or two columns
+    // takes its last column alone.
+    const std::vector<SparseRow> rows =
+        n >= 3 ? std::vector<SparseRow>{{{0, last / 2, last}, {0.8f, -0.4f, 0.6f}}, {{last / 2, last}, {0.5f, 0.9f}}}
+               : std::vector<SparseRow>{{{last}, {1.0f}}};
+    for (const SparseRow& r : rows) {
+      for (const bool add : {true, false}) {
+        DMatrix<float> L = factor_of(spd(n) + DMatrix<float>::Identity(n, n));
+        DMatrix<float> expected = L;
+        std::vector<float> scratch(static_cast<std::size_t>(n));
+        ASSERT_TRUE(change_cholesky_by_rank_one(L, r.view(static_cast<std::uint64_t>(n)), 0.3f, add, scratch));
+        rotate_entry_by_entry(expected, r, 0.3f, add ? 1.0f : -1.0f);
+        for (Eigen::Index c = 0; c < n; ++c)
+          for (Eigen::Index i = c; i < n; ++i) EXPECT_EQ(L(i, c), expected(i, c)) << i << " " << c;
+      }
+    }
+  }
+}
+
 // Adding w·rᵀ·r to a factor and removing it again: each factor's L·Lᵀ is the matrix
 // it stands for to rounding, and the strict upper triangle is not touched. Rows from
 // the first column, the middle and the last alone.

@@ -43,11 +43,10 @@ TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorks
   const std::span<const std::uint8_t> zones_at_build = w.uni_zones_at_build;
   const std::span<float> gradient = w.gradient, forces = w.uni_forces, curvatures = w.uni_weights;
   const std::span<std::uint8_t> zones = w.uni_zones;
-  check_same_len(forces.size(), uni_rows.num_rows());
   for (const std::span<const float> per_row : {residuals, steps, lower, upper, weights, weights_at_build})
-    check_same_len(per_row.size(), uni_rows.num_rows());
-  check_same_len(zones.size(), uni_rows.num_rows());
-  check_same_len(zones_at_build.size(), uni_rows.num_rows());
+    check_len_at_least(per_row.size(), uni_rows.num_rows());
+  for (const std::uint64_t per_row : {forces.size(), curvatures.size(), zones.size(), zones_at_build.size()})
+    check_len_at_least(per_row, uni_rows.num_rows());
   for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row) {
     const RowEvaluation e = bounded_row(residuals[row] + alpha * steps[row], weights[row], lower[row], upper[row]);
     forces[row] = e.force;

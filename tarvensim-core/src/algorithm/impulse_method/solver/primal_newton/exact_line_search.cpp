@@ -20,11 +20,6 @@ constexpr float kBracketTolerance = 1e-6f;
 /// Doublings past α = 1 at most.
 constexpr int kMaxExpansions = 20;
 
-struct Slope {
-  float first = 0.0f;   // φ′(α)
-  float second = 0.0f;  // φ″(α)
-};
-
 /// The unilateral rows of a line: t = r + α·s, and each row's bounds and weight.
 struct UnilateralLine {
   const float* residuals;
@@ -39,7 +34,7 @@ struct UnilateralLine {
 /// each lane does the scalar row's operations (`bounded_row`'s force and curvature), and
 /// the products join the two sums one row after the other, so every form has the same bits.
 template <std::uint64_t W>
-[[gnu::always_inline]] inline void add_unilateral_slopes(const UnilateralLine& line, float alpha, Slope& out) {
+[[gnu::always_inline]] inline void add_unilateral_slopes(const UnilateralLine& line, float alpha, LineSlope& out) {
   using column_packet::load;
   using column_packet::Packet;
   using column_packet::store;
@@ -72,15 +67,17 @@ template <std::uint64_t W>
   }
 }
 
-void add_unilateral_slopes_baseline(const UnilateralLine& line, float alpha, Slope& out) {
+void add_unilateral_slopes_baseline(const UnilateralLine& line, float alpha, LineSlope& out) {
   add_unilateral_slopes<4>(line, alpha, out);
 }
-TARVEN_TARGET_AVX2 void add_unilateral_slopes_wide(const UnilateralLine& line, float alpha, Slope& out) {
+TARVEN_TARGET_AVX2 void add_unilateral_slopes_wide(const UnilateralLine& line, float alpha, LineSlope& out) {
   add_unilateral_slopes<8>(line, alpha, out);
 }
 
-Slope slope_at(float alpha, const CostLine& line, const ConstraintModel& model) {
-  Slope out{line.a + alpha * line.b, line.b};
+}  // namespace
+
+LineSlope line_slope(float alpha, const CostLine& line, const ConstraintModel& model) {
+  LineSlope out{line.a + alpha * line.b, line.b};
   for (std::size_t i = 0; i < line.eq_steps.size(); ++i) {
     const float s = line.eq_steps[i];
     const RowEvaluation e = equality_row(line.eq_residuals[i] + alpha * s, model.eq_weights[i]);
@@ -89,9 +86,9 @@ Slope slope_at(float alpha, const CostLine& line, const ConstraintModel& model) 
   }
   const std::uint64_t rows = line.uni_steps.size();
   check_same_len(line.uni_residuals.size(), rows);
-  check_same_len(model.uni_weights.size(), rows);
-  check_same_len(model.uni_lower.size(), rows);
-  check_same_len(model.uni_upper.size(), rows);
+  check_len_at_least(model.uni_weights.size(), rows);
+  check_len_at_least(model.uni_lower.size(), rows);
+  check_len_at_least(model.uni_upper.size(), rows);
   const UnilateralLine unilateral{line.uni_residuals.data(), line.uni_steps.data(), model.uni_weights.data(),
                                   model.uni_lower.data(),    model.uni_upper.data(), rows};
   (tarven_utils::has_wide_vectors() ? add_unilateral_slopes_wide : add_unilateral_slopes_baseline)(unilateral, alpha,
@@ -99,15 +96,13 @@ Slope slope_at(float alpha, const CostLine& line, const ConstraintModel& model) 
   return out;
 }
 
-}  // namespace
-
 float minimising_step(const CostLine& line, const ConstraintModel& model) {
-  const Slope start = slope_at(0.0f, line, model);
+  const LineSlope start = line_slope(0.0f, line, model);
   if (!(start.first < 0.0f) || !std::isfinite(start.first)) return 0.0f;
   const float tolerance = kSlopeTolerance * -start.first;
   float lo = 0.0f;  // φ′ < 0
   float alpha = 1.0f;
-  Slope at = slope_at(alpha, line, model);
+  LineSlope at = line_slope(alpha, line, model);
   if (!std::isfinite(at.first)) return 0.0f;
   // Still falling clearly past Newton's step: the Hessian counted curvature that the
   // line leaves (a row that comes off its quadratic zone), so the minimum lies
@@ -115,7 +110,7 @@ float minimising_step(const CostLine& line, const ConstraintModel& model) {
   for (int k = 0; at.first < -tolerance && k < kMaxExpansions; ++k) {
     lo = alpha;
     alpha *= 2.0f;
-    at = slope_at(alpha, line, model);
+    at = line_slope(alpha, line, model);
     if (!std::isfinite(at.first)) return lo;
   }
   if (at.first <= tolerance) return alpha;
@@ -124,7 +119,7 @@ float minimising_step(const CostLine& line, const ConstraintModel& model) {
     float next = at.second > 0.0f ? alpha - at.first / at.second : 0.5f * (lo + hi);
     if (!(next > lo && next < hi)) next = 0.5f * (lo + hi);
     alpha = next;
-    at = slope_at(alpha, line, model);
+    at = line_slope(alpha, line, model);
     if (!std::isfinite(at.first)) return lo;
     if (std::fabs(at.first) <= tolerance) break;
     if (at.first < 0.0f)
