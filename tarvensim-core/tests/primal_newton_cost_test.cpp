@@ -378,6 +378,10 @@ TEST(CheckedRows, RowProductsHaveTheBitsOfTheSparseRowsOwn) {
     EXPECT_EQ(g, expected) << i;
     EXPECT_EQ(rows.row(i).indices.size(), row.nnz());
   }
+  EXPECT_TRUE(rows.finite_values());
+  CsrRows unbounded;
+  unbounded.values[4] = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(CheckedRows(unbounded.view()).finite_values());
 }
 
 // A bad row faults once, when the rows are checked; a vector shorter than the rows'

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/float_ops.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
@@ -26,6 +27,7 @@ CheckedRows::CheckedRows(const algebra_sparse::csm::CsrMatrixView<float>& J)
     const algebra_sparse::csv::CsVecView<float> row = J.row(i);
     for (const std::uint64_t c : row.indices)
       if (c >= cols_) tarven_utils::fault("Matrix index out of bounds.");
+    finite_values_ = finite_values_ && tarven_utils::all_finite(row.values);
   }
 }
 

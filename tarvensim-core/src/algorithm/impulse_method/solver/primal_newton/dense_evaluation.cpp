@@ -47,10 +47,14 @@ TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorks
     check_len_at_least(per_row.size(), uni_rows.num_rows());
   for (const std::uint64_t per_row : {forces.size(), curvatures.size(), zones.size(), zones_at_build.size()})
     check_len_at_least(per_row, uni_rows.num_rows());
+  // A row without force (clamped at a zero bound) leaves the gradient as it is: g − (±0) = g
+  // for every g but −0, and no component is −0 here. The gradient starts from sums that
+  // start from +0 (M·(v − v_free), then α·M·d added), and a − b is −0 only for a = −0.
+  const bool skips_zero_forces = uni_rows.finite_values();
   for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row) {
     const RowEvaluation e = bounded_row(residuals[row] + alpha * steps[row], weights[row], lower[row], upper[row]);
     forces[row] = e.force;
-    uni_rows.subtract_scaled(row, e.force, gradient);
+    if (e.force != 0.0f || !skips_zero_forces) uni_rows.subtract_scaled(row, e.force, gradient);
     const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
     zones[row] = zone;
     curvatures[row] = e.curvature;

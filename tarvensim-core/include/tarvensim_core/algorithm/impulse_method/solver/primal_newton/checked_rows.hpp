@@ -20,6 +20,9 @@ public:
 
   std::uint64_t num_rows() const { return rows_; }
 
+  /// Every stored value is finite: a row times 0 is then a row of zeros.
+  bool finite_values() const { return finite_values_; }
+
   /// Row i < `num_rows()` as a sparse vector.
   algebra_sparse::csv::CsVecView<float> row(std::uint64_t i) const {
     const std::uint64_t start = offsets_[i];
@@ -53,6 +56,7 @@ private:
   const float* values_;
   std::uint64_t rows_;
   std::uint64_t cols_;
+  bool finite_values_ = true;
 };
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton
