@@ -5,6 +5,7 @@
 
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/span_dot.hpp"
+#include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
@@ -18,6 +19,14 @@ namespace {
 using Index = Eigen::Index;
 
 using span_math::dot;
+
+/// g −= f·J_row. A row without force (clamped at a zero bound) leaves g as it is, when its
+/// entries are finite: g − (±0) = g for every g but −0, and no gradient component is −0
+/// here. The gradient starts from sums that start from +0 (M·(v − v_free), then α·M·d
+/// added), and a − b is −0 only for a = −0.
+void subtract_unilateral_force(const CheckedRows& rows, std::uint64_t row, float f, std::span<float> g) {
+  if (f != 0.0f || !rows.finite_values()) rows.subtract_scaled(row, f, g);
+}
 
 /// Walks the rows at residuals r + α·s: stores forces, zones and weights,
 /// subtracts each force times its row from the gradient and returns the
@@ -47,14 +56,10 @@ TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorks
     check_len_at_least(per_row.size(), uni_rows.num_rows());
   for (const std::uint64_t per_row : {forces.size(), curvatures.size(), zones.size(), zones_at_build.size()})
     check_len_at_least(per_row, uni_rows.num_rows());
-  // A row without force (clamped at a zero bound) leaves the gradient as it is: g − (±0) = g
-  // for every g but −0, and no component is −0 here. The gradient starts from sums that
-  // start from +0 (M·(v − v_free), then α·M·d added), and a − b is −0 only for a = −0.
-  const bool skips_zero_forces = uni_rows.finite_values();
   for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row) {
     const RowEvaluation e = bounded_row(residuals[row] + alpha * steps[row], weights[row], lower[row], upper[row]);
     forces[row] = e.force;
-    if (e.force != 0.0f || !skips_zero_forces) uni_rows.subtract_scaled(row, e.force, gradient);
+    subtract_unilateral_force(uni_rows, row, e.force, gradient);
     const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
     zones[row] = zone;
     curvatures[row] = e.curvature;
@@ -83,6 +88,38 @@ void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
   w.last_build_recorded = true;
 }
 
+/// g −= f·J for every row's stored force, in the order of `walk_rows`.
+void subtract_row_forces(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) rows.eq_rows.subtract_scaled(i, w.eq_forces[i], w.gradient);
+  const CheckedRows uni_rows = rows.uni_rows;
+  check_len_at_least(w.uni_forces.size(), uni_rows.num_rows());
+  for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row)
+    subtract_unilateral_force(uni_rows, row, w.uni_forces[row], w.gradient);
+}
+
+/// v − v_free and M·(v − v_free) at the iterate, with the gradient set to the latter;
+/// returns the Gauss term ½·(v − v_free)·M·(v − v_free).
+float gauss_at_iterate(std::span<const float> v_free, CachedPrimalWorkspace& w) {
+  check_same_len(v_free.size(), w.n);
+  for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = w.v[i] - v_free[i];
+  multiply_dense(w.mass, w.v_minus_free, w.mass_times_v_minus_free);
+  std::copy(w.mass_times_v_minus_free.begin(), w.mass_times_v_minus_free.end(), w.gradient.begin());
+  return 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free);
+}
+
+/// The evaluation from its Gauss term and its rows' walk: from 24 DOFs on the cached factor
+/// is kept while no row changed, or follows the few that did; otherwise H is rebuilt.
+PrimalEvaluation evaluation_of(float gauss, const TrialEvaluation& walked, const PrimalRows& rows,
+                               CachedPrimalWorkspace& w) {
+  const bool cached = w.n >= kFactorCacheMinDofs && w.factor_cache.valid && w.last_build_recorded;
+  PrimalEvaluation out;
+  out.gauss = gauss;
+  out.cost = gauss + walked.constraint_cost;
+  out.hessian_unchanged = cached && (walked.hessian_unchanged || follow_row_changes_in_factor(rows, w));
+  if (!out.hessian_unchanged) rebuild_hessian(rows, w);
+  return out;
+}
+
 }  // namespace
 
 void prepare_primal_residuals(std::span<const float> v, const constraint::EqualityConstraintsView& eq,
@@ -98,19 +135,20 @@ void prepare_primal_residuals(std::span<const float> v, const constraint::Equali
 }
 
 PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  check_same_len(v_free.size(), w.n);
   if (!w.plan.residuals_valid) prepare_primal_residuals(w.v, rows.eq, rows.uni, rows.model.uni_references, w.plan);
-  for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = w.v[i] - v_free[i];
-  multiply_dense(w.mass, w.v_minus_free, w.mass_times_v_minus_free);
-  std::copy(w.mass_times_v_minus_free.begin(), w.mass_times_v_minus_free.end(), w.gradient.begin());
-  PrimalEvaluation out;
-  out.gauss = 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free);
-  const bool cached = w.n >= kFactorCacheMinDofs && w.factor_cache.valid && w.last_build_recorded;
+  const float gauss = gauss_at_iterate(v_free, w);
   const TrialEvaluation walked = walk_rows(0.0f, rows, w);
-  out.cost = out.gauss + walked.constraint_cost;
-  out.hessian_unchanged = cached && (walked.hessian_unchanged || follow_row_changes_in_factor(rows, w));
-  if (!out.hessian_unchanged) rebuild_hessian(rows, w);
-  return out;
+  return evaluation_of(gauss, walked, rows, w);
+}
+
+PrimalEvaluation evaluate_primal_after_trial(std::span<const float> v_free, const PrimalRows& rows,
+                                             CachedPrimalWorkspace& w, const TrialEvaluation& trial) {
+  // A step product that is not finite would make r + 0·s differ from r + α·s.
+  if (!tarven_utils::all_finite(w.plan.eq_step) || !tarven_utils::all_finite(w.plan.uni_step))
+    return evaluate_primal_full(v_free, rows, w);
+  const float gauss = gauss_at_iterate(v_free, w);
+  subtract_row_forces(rows, w);
+  return evaluation_of(gauss, trial, rows, w);
 }
 
 float evaluate_primal_cost(std::span<const float> v_free, std::span<const float> v, const PrimalRows& rows,

@@ -101,10 +101,15 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
   bool skip_final_evaluation = false;
   // Whether `current` already holds the iterate under the present bounds.
   bool evaluated = false;
+  // The last accepted step's trial walked the rows at the iterate (a large island).
+  TrialEvaluation trial;
+  bool rows_walked = false;
   while (options.max_iterations > 0) {
     if (!evaluated) {
       if (reuse_mode)
         current.hessian_unchanged = true;
+      else if (rows_walked)
+        current = evaluate_primal_after_trial(v_free, rows, w, trial);
       else
         current = evaluate_primal_full(v_free, rows, w);
       // The iterate's forces are in w's force vectors, from its evaluation or
@@ -131,7 +136,8 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
     if (!(alpha > 0.0f)) break;
     // The rows at the new iterate: its cost, and for a large island its forces,
     // gradient and zones, which spare the next evaluation while no zone changes.
-    const TrialEvaluation trial = evaluate_primal_trial(alpha, large, rows, w);
+    trial = evaluate_primal_trial(alpha, large, rows, w);
+    rows_walked = large;
     const float trial_gauss = current.gauss + alpha * a + b * (alpha * (alpha * 0.5f));
     current.cost = trial_gauss + trial.constraint_cost;
     accept_step(alpha, w);

@@ -67,6 +67,16 @@ struct TrialEvaluation {
 /// otherwise only the cost is computed.
 TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& rows, CachedPrimalWorkspace& w);
 
+/// `evaluate_primal_full` at the iterate an accepted full trial (`evaluate_primal_trial`
+/// from 24 DOFs on) moved to, under the bounds it was walked with: the rows' forces, zones,
+/// weights and cost are the trial's, so that only the gradient is formed anew from
+/// M·(v − v_free). The result has the full evaluation's bits: the iterate's residuals are
+/// the trial's r + α·s, and the full walk's r + 0·s equals them (no residual is −0: J·v sums
+/// from +0, and a + b is −0 only for a = −0) while every s is finite; with one that is not,
+/// this is `evaluate_primal_full`.
+PrimalEvaluation evaluate_primal_after_trial(std::span<const float> v_free, const PrimalRows& rows,
+                                             CachedPrimalWorkspace& w, const TrialEvaluation& trial);
+
 /// For every DOF: acceleration = (v_new − v_state)/dt, then v_state = v_new.
 void write_velocity_state(std::span<float> v_state, std::span<float> acceleration, std::span<const float> v_new,
                           float dt);
