@@ -8,7 +8,8 @@ build won. Run by hand from the repository root:
 
     /usr/bin/python3 bench/pinned_pairs.py BEFORE_DIR AFTER_DIR MODEL.xml [--steps N] [--pairs N] [--core N]
 
-BEFORE_DIR and AFTER_DIR each hold a tarvensim module (e.g. a copy of build/python).
+BEFORE_DIR and AFTER_DIR each hold a tarvensim module (e.g. a copy of build/python);
+TARVEN_BENCH_NUDGE=DOF:CHANGE in front times a start nudged as bench/step_instructions.sh does.
 """
 
 import argparse
@@ -18,14 +19,21 @@ import statistics
 import subprocess
 import sys
 
-# Best µs a step over fresh one-world runs: sys.argv = model, steps, runs.
+# Best µs a step over fresh one-world runs: sys.argv = model, steps, runs. TARVEN_BENCH_NUDGE=DOF:CHANGE
+# adds CHANGE to that DOF's starting velocity, as under bench/step_instructions.sh.
 RUN = """
-import sys, time, tarvensim
+import os, sys, time, numpy as np, tarvensim
 model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
 steps, runs = int(sys.argv[2]), int(sys.argv[3])
+nudge = os.environ.get("TARVEN_BENCH_NUDGE")
 best = float("inf")
 for _ in range(runs):
     data = tarvensim.SceneData(model)
+    if nudge:
+        dof, change = nudge.split(":")
+        velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
+        velocities[int(dof)] += np.float32(change)
+        data.set_dof_vel(velocities)
     began = time.perf_counter()
     model.step_n(data, steps)
     best = min(best, (time.perf_counter() - began) / steps)

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -230,6 +232,79 @@ TEST(CholeskyRankOne, AFollowedFactorIsNotReusedForTheHessianOfItsLastFactorisat
       factorised * Eigen::Map<const Eigen::VectorXf>(x.data(), static_cast<Eigen::Index>(x.size())) -
       Eigen::VectorXf::Ones(static_cast<Eigen::Index>(x.size()));
   EXPECT_LT(residual.cwiseAbs().maxCoeff(), 1e-5f);
+}
+
+std::vector<std::uint32_t> bits_of(std::span<const float> values) {
+  std::vector<std::uint32_t> bits;
+  for (const float value : values) bits.push_back(std::bit_cast<std::uint32_t>(value));
+  return bits;
+}
+
+std::vector<std::uint32_t> bits_of(const DMatrix<float>& A) { return bits_of(std::span(A.data(), A.size())); }
+
+/// The bits of an evaluation: its values and everything it leaves in the workspace.
+void expect_same_evaluation(const PrimalEvaluation& a, const CachedPrimalWorkspace& x, const PrimalEvaluation& b,
+                            const CachedPrimalWorkspace& y) {
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(a.cost), std::bit_cast<std::uint32_t>(b.cost));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(a.gauss), std::bit_cast<std::uint32_t>(b.gauss));
+  EXPECT_EQ(a.hessian_unchanged, b.hessian_unchanged);
+  EXPECT_EQ(bits_of(x.gradient), bits_of(y.gradient));
+  EXPECT_EQ(bits_of(x.uni_forces), bits_of(y.uni_forces));
+  EXPECT_EQ(bits_of(x.uni_weights), bits_of(y.uni_weights));
+  EXPECT_EQ(x.uni_zones, y.uni_zones);
+  EXPECT_EQ(x.factor_cache.valid, y.factor_cache.valid);
+  EXPECT_EQ(bits_of(x.factor_cache.factor), bits_of(y.factor_cache.factor));
+  const DMatrix<float> lower_x = x.hessian.triangularView<Eigen::Lower>(), lower_y = y.hessian.triangularView<Eigen::Lower>();
+  EXPECT_EQ(bits_of(lower_x), bits_of(lower_y));
+}
+
+// At the iterate an accepted full trial moved to, the evaluation that takes the rows' state
+// from the trial has the bits of the full one: with every row kept in its built zone, with
+// rows reaching their bound (zones changed since the build), and with a step product that
+// is not finite.
+TEST(DenseEvaluation, AfterAnAcceptedTrialHasTheBitsOfTheFullEvaluation) {
+  constexpr std::uint64_t kRows = 6, n = BuiltWorkspace::kN;
+  struct Case {
+    const char* what;
+    float upper;  // every row's upper bound
+    float alpha;
+    bool finite_steps;
+  };
+  const Case cases[] = {
+      {"no row changes", 1e6f, 0.5f, true},
+      {"rows reach their bound", 0.02f, 1.0f, true},
+      {"a step product is infinite", 1e6f, 0.25f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuiltWorkspace b(kRows);
+    b.w.mass = b.mass;
+    b.model.uni_weights.assign(kRows, 3.0f);
+    b.model.uni_lower.assign(kRows, 0.0f);
+    b.model.uni_upper.assign(kRows, c.upper);
+    b.model.uni_references.assign(kRows, -0.01f);
+    const PrimalRows rows{b.eq, b.uni, b.model};
+    std::vector<float> v_free(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      v_free[i] = 0.1f * std::sin(0.9f * static_cast<float>(i));
+      b.w.v[i] = v_free[i] + 0.01f * std::cos(1.7f * static_cast<float>(i));
+      b.w.step[i] = 0.02f * std::sin(2.3f * static_cast<float>(i) + 0.4f);
+    }
+    evaluate_primal_full(v_free, rows, b.w);
+    // The line search's products and the accepted step, as the Newton iteration takes them.
+    for (std::uint64_t k = 0; k < kRows; ++k) b.w.plan.uni_step[k] = rows.uni_rows.dot(k, b.w.step);
+    if (!c.finite_steps) b.w.plan.uni_step[2] = std::numeric_limits<float>::infinity();
+    const Eigen::VectorXf mass_times_step =
+        b.mass * Eigen::Map<const Eigen::VectorXf>(b.w.step.data(), static_cast<Eigen::Index>(n));
+    std::copy(mass_times_step.begin(), mass_times_step.end(), b.w.mass_times_step.begin());
+    const TrialEvaluation trial = evaluate_primal_trial(c.alpha, true, rows, b.w);
+    for (std::uint64_t i = 0; i < n; ++i) b.w.v[i] += c.alpha * b.w.step[i];
+    for (std::uint64_t k = 0; k < kRows; ++k) b.w.plan.uni_residuals[k] += c.alpha * b.w.plan.uni_step[k];
+    CachedPrimalWorkspace full = b.w;
+    const PrimalEvaluation after = evaluate_primal_after_trial(v_free, rows, b.w, trial);
+    const PrimalEvaluation fresh = evaluate_primal_full(v_free, rows, full);
+    expect_same_evaluation(after, b.w, fresh, full);
+  }
 }
 
 /// A Newton Hessian shaped like a mesh humanoid's: 57 DOFs whose masses span two
