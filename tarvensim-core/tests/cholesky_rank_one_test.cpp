@@ -261,7 +261,7 @@ void expect_same_evaluation(const PrimalEvaluation& a, const CachedPrimalWorkspa
 // At the iterate an accepted full trial moved to, the evaluation that takes the rows' state
 // from the trial has the bits of the full one: with every row kept in its built zone, with
 // rows reaching their bound (zones changed since the build), and with a step product that
-// is not finite.
+// is not finite; and the gradient formed where the Hessian stands.
 TEST(DenseEvaluation, AfterAnAcceptedTrialHasTheBitsOfTheFullEvaluation) {
   constexpr std::uint64_t kRows = 6, n = BuiltWorkspace::kN;
   struct Case {
@@ -301,9 +301,22 @@ TEST(DenseEvaluation, AfterAnAcceptedTrialHasTheBitsOfTheFullEvaluation) {
     for (std::uint64_t i = 0; i < n; ++i) b.w.v[i] += c.alpha * b.w.step[i];
     for (std::uint64_t k = 0; k < kRows; ++k) b.w.plan.uni_residuals[k] += c.alpha * b.w.plan.uni_step[k];
     CachedPrimalWorkspace full = b.w;
+    CachedPrimalWorkspace kept = b.w;
     const PrimalEvaluation after = evaluate_primal_after_trial(v_free, rows, b.w, trial);
     const PrimalEvaluation fresh = evaluate_primal_full(v_free, rows, full);
     expect_same_evaluation(after, b.w, fresh, full);
+    if (!c.finite_steps) continue;
+    // Where the Hessian stands, the gradient from M·(v − v_free) moved by the step and the
+    // trial's forces: g = M·(v − v_free) + α·M·d − Σ f·J.
+    std::vector<float> expected(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      expected[i] = kept.mass_times_v_minus_free[i] + c.alpha * kept.mass_times_step[i];
+      kept.mass_times_v_minus_free[i] += c.alpha * kept.mass_times_step[i];
+    }
+    for (std::uint64_t k = 0; k < kRows; ++k)
+      for (std::uint64_t a = 0; a < 2; ++a) expected[b.cols[2 * k + a]] -= kept.uni_forces[k] * b.values[2 * k + a];
+    gradient_after_trial(rows, kept);
+    EXPECT_EQ(bits_of(kept.gradient), bits_of(expected));
   }
 }
 

@@ -28,11 +28,11 @@ void subtract_unilateral_force(const CheckedRows& rows, std::uint64_t row, float
   if (f != 0.0f || !rows.finite_values()) rows.subtract_scaled(row, f, g);
 }
 
-/// Walks the rows at residuals r + α·s: stores forces, zones and weights,
-/// subtracts each force times its row from the gradient and returns the
+/// Walks the rows at residuals r + α·s: stores forces, zones and weights, with
+/// `into_gradient` subtracts each force times its row from the gradient, and returns the
 /// constraint cost with whether every row kept its state of the last build (weights
 /// compared bit for bit).
-TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorkspace& w) {
+TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorkspace& w, bool into_gradient) {
   const auto& plan = w.plan;
   const auto& model = rows.model;
   TrialEvaluation out{0.0f, true};
@@ -40,7 +40,7 @@ TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorks
   for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) {
     const RowEvaluation e = equality_row(plan.eq_residuals[i] + alpha * plan.eq_step[i], model.eq_weights[i]);
     w.eq_forces[i] = e.force;
-    rows.eq_rows.subtract_scaled(i, e.force, w.gradient);
+    if (into_gradient) rows.eq_rows.subtract_scaled(i, e.force, w.gradient);
     out.constraint_cost += e.cost;
   }
   // Everything the loop reads is held in locals: its byte stores (the zones) may alias
@@ -59,7 +59,7 @@ TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorks
   for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row) {
     const RowEvaluation e = bounded_row(residuals[row] + alpha * steps[row], weights[row], lower[row], upper[row]);
     forces[row] = e.force;
-    subtract_unilateral_force(uni_rows, row, e.force, gradient);
+    if (into_gradient) subtract_unilateral_force(uni_rows, row, e.force, gradient);
     const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
     zones[row] = zone;
     curvatures[row] = e.curvature;
@@ -137,7 +137,7 @@ void prepare_primal_residuals(std::span<const float> v, const constraint::Equali
 PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w) {
   if (!w.plan.residuals_valid) prepare_primal_residuals(w.v, rows.eq, rows.uni, rows.model.uni_references, w.plan);
   const float gauss = gauss_at_iterate(v_free, w);
-  const TrialEvaluation walked = walk_rows(0.0f, rows, w);
+  const TrialEvaluation walked = walk_rows(0.0f, rows, w, true);
   return evaluation_of(gauss, walked, rows, w);
 }
 
@@ -149,6 +149,11 @@ PrimalEvaluation evaluate_primal_after_trial(std::span<const float> v_free, cons
   const float gauss = gauss_at_iterate(v_free, w);
   subtract_row_forces(rows, w);
   return evaluation_of(gauss, trial, rows, w);
+}
+
+void gradient_after_trial(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  std::copy(w.mass_times_v_minus_free.begin(), w.mass_times_v_minus_free.end(), w.gradient.begin());
+  subtract_row_forces(rows, w);
 }
 
 float evaluate_primal_cost(std::span<const float> v_free, std::span<const float> v, const PrimalRows& rows,
@@ -172,8 +177,7 @@ TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& 
       out.constraint_cost += model.uni_row(row, plan.uni_residuals[row] + alpha * plan.uni_step[row]).cost;
     return out;
   }
-  for (std::uint64_t i = 0; i < w.n; ++i) w.gradient[i] = w.mass_times_v_minus_free[i] + alpha * w.mass_times_step[i];
-  TrialEvaluation out = walk_rows(alpha, rows, w);
+  TrialEvaluation out = walk_rows(alpha, rows, w, false);
   out.hessian_unchanged = out.hessian_unchanged && w.factor_cache.valid && w.last_build_recorded;
   return out;
 }

@@ -134,8 +134,8 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
     const float alpha = minimising_step(
         {a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step}, rows.model);
     if (!(alpha > 0.0f)) break;
-    // The rows at the new iterate: its cost, and for a large island its forces,
-    // gradient and zones, which spare the next evaluation while no zone changes.
+    // The rows at the new iterate: its cost, and for a large island its forces and
+    // zones, which spare the next evaluation (all of it while no zone changes).
     trial = evaluate_primal_trial(alpha, large, rows, w);
     rows_walked = large;
     const float trial_gauss = current.gauss + alpha * a + b * (alpha * (alpha * 0.5f));
@@ -144,6 +144,7 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
     friction.step_taken(alpha == 1.0f);
     current.gauss = trial_gauss;
     reuse_mode = large && trial.hessian_unchanged;
+    if (reuse_mode) gradient_after_trial(rows, w);
     ++out.iterations;
     if (out.iterations == options.max_iterations) {
       skip_final_evaluation = reuse_mode;

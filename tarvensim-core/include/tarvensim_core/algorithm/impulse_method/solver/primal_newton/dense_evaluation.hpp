@@ -62,9 +62,10 @@ struct TrialEvaluation {
   bool hessian_unchanged = false;
 };
 
-/// From 24 DOFs on (`full`), also sets the gradient to M·(v − v_free) + α·M·d
-/// minus the trial's row forces and records those forces, zones and weights;
-/// otherwise only the cost is computed.
+/// From 24 DOFs on (`full`), also records the trial's row forces, zones and weights, and
+/// whether every row kept its state of the last build; otherwise only the cost is computed.
+/// The gradient is not touched: where the Hessian stands, `gradient_after_trial` forms it at
+/// the accepted iterate, and elsewhere the next evaluation does.
 TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& rows, CachedPrimalWorkspace& w);
 
 /// `evaluate_primal_full` at the iterate an accepted full trial (`evaluate_primal_trial`
@@ -76,6 +77,10 @@ TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& 
 /// this is `evaluate_primal_full`.
 PrimalEvaluation evaluate_primal_after_trial(std::span<const float> v_free, const PrimalRows& rows,
                                              CachedPrimalWorkspace& w, const TrialEvaluation& trial);
+
+/// The gradient at the iterate an accepted full trial moved to, with M·(v − v_free) moved
+/// by the step: g = M·(v − v_free) − Σ f·J over the trial's row forces.
+void gradient_after_trial(const PrimalRows& rows, CachedPrimalWorkspace& w);
 
 /// For every DOF: acceleration = (v_new − v_state)/dt, then v_state = v_new.
 void write_velocity_state(std::span<float> v_state, std::span<float> acceleration, std::span<const float> v_new,
