@@ -254,7 +254,8 @@ void expect_same_evaluation(const PrimalEvaluation& a, const CachedPrimalWorkspa
   EXPECT_EQ(x.uni_zones, y.uni_zones);
   EXPECT_EQ(x.factor_cache.valid, y.factor_cache.valid);
   EXPECT_EQ(bits_of(x.factor_cache.factor), bits_of(y.factor_cache.factor));
-  const DMatrix<float> lower_x = x.hessian.triangularView<Eigen::Lower>(), lower_y = y.hessian.triangularView<Eigen::Lower>();
+  const DMatrix<float> lower_x = x.hessian.triangularView<Eigen::Lower>();
+  const DMatrix<float> lower_y = y.hessian.triangularView<Eigen::Lower>();
   EXPECT_EQ(bits_of(lower_x), bits_of(lower_y));
 }
 

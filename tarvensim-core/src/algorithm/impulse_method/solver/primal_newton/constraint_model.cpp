@@ -40,13 +40,12 @@ float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
     const std::uint64_t stop = offsets[k + 1];
     const auto block = inv_mass.view_block(k);
     for (; a < row.nnz() && row.indices[a] >= start && row.indices[a] < stop; ++a) {
-      const std::uint64_t c = row.indices[a];
+      const auto c = static_cast<Eigen::Index>(row.indices[a] - start);
       const float Jc = row.values[a];
-      A += Jc * (Jc * block(static_cast<Eigen::Index>(c - start), static_cast<Eigen::Index>(c - start)));
+      A += Jc * (Jc * block(c, c));
       for (std::uint64_t b = a + 1; b < row.nnz() && row.indices[b] < stop; ++b) {
         const float Jb = row.values[b];
-        A += 2.0f * Jc * block(static_cast<Eigen::Index>(row.indices[b] - start), static_cast<Eigen::Index>(c - start)) *
-             Jb;
+        A += 2.0f * Jc * block(static_cast<Eigen::Index>(row.indices[b] - start), c) * Jb;
       }
     }
   }

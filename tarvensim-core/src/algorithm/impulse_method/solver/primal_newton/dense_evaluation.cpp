@@ -90,7 +90,8 @@ void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
 
 /// g −= f·J for every row's stored force, in the order of `walk_rows`.
 void subtract_row_forces(const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) rows.eq_rows.subtract_scaled(i, w.eq_forces[i], w.gradient);
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i)
+    rows.eq_rows.subtract_scaled(i, w.eq_forces[i], w.gradient);
   const CheckedRows uni_rows = rows.uni_rows;
   check_len_at_least(w.uni_forces.size(), uni_rows.num_rows());
   for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row)
