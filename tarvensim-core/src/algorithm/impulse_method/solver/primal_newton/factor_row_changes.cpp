@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "algorithm/impulse_method/check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/cholesky_rank_one.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
@@ -29,6 +30,7 @@ bool change_rows(const PrimalRows& rows, CachedPrimalWorkspace& w, bool add) {
 }  // namespace
 
 bool follow_row_changes_in_factor(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  check_len_at_least(rows.uni_rows.num_rows(), w.n_uni);
   std::uint64_t changed = 0;
   for (std::uint64_t row = 0; row < w.n_uni; ++row)
     changed += same_bits(w.uni_weights_at_build[row], w.uni_weights[row]) ? 0 : 1;
