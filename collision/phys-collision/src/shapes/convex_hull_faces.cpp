@@ -59,12 +59,12 @@ std::pair<std::uint32_t, Vector3f> ConvexHull::pick_representative_face(const Ve
   // The per-lane pass, four lanes at once: the first two rules are masks; the third
   // asks is_in_face_scalar only in the lanes where it can decide (a near tie). Face
   // numbers ride along as floats, exact below 2^24.
-  const PlaneBundle* planes = bounding_planes_.data();
-  const auto bundle_count = static_cast<std::uint32_t>(bounding_planes_.size());
-  const auto distance = [&](const PlaneBundle& b) {
+  const NormalBundle* const planes = normal_bundles_.data();
+  const NormalBundle* const planes_end = planes + normal_bundles_.size();
+  const auto distance = [&](const NormalBundle& b) {
     return wide::abs((b.normal_x * px + b.normal_y * py + b.normal_z * pz) - b.offset);
   };
-  const auto alignment = [&](const PlaneBundle& b) { return b.normal_x * dx + b.normal_y * dy + b.normal_z * dz; };
+  const auto alignment = [&](const NormalBundle& b) { return b.normal_x * dx + b.normal_y * dy + b.normal_z * dz; };
   F32x4 chosen_dist = distance(planes[0]);
   F32x4 chosen_align = alignment(planes[0]);
   F32x4 lane_numbers;
@@ -75,11 +75,12 @@ std::pair<std::uint32_t, Vector3f> ConvexHull::pick_representative_face(const Ve
   // Every rule asks delta ≥ ε, > −ε or > −3ε: a lane whose delta is below all three keeps
   // its choice, and a bundle with no other lane is passed over before its alignment.
   const F32x4 open4 = F32x4::splat(std::min({eps, -eps, -3.0f * eps}));
-  const auto consider = [&](std::uint32_t i, F32x4 dist) {
+  const auto consider = [&](const NormalBundle* b) {
+    const F32x4 dist = distance(*b);
     const F32x4 delta = chosen_dist - dist;
     if (!(delta >= open4).any()) return;
-    const PlaneBundle& b = planes[i];
-    const F32x4 align = alignment(b);
+    const auto i = static_cast<std::uint32_t>(b - planes);
+    const F32x4 align = alignment(*b);
     wide::M32x4 take = (delta >= eps4) | ((delta > minus_eps4) & (align > chosen_align));
     const wide::M32x4 near_tie = ~take & (delta > minus_3eps4) & (wide::abs(align - chosen_align) < tie4);
     if (near_tie.any()) {
@@ -93,16 +94,14 @@ std::pair<std::uint32_t, Vector3f> ConvexHull::pick_representative_face(const Ve
   };
   // Four bundles at a time against the choices so far: when none opens a lane, none
   // changes a choice, so the four pass together.
-  std::uint32_t i = 1;
-  for (; i + 4 <= bundle_count; i += 4) {
-    const std::array<F32x4, 4> dist{distance(planes[i]), distance(planes[i + 1]), distance(planes[i + 2]),
-                                    distance(planes[i + 3])};
-    const wide::M32x4 open = (chosen_dist - dist[0] >= open4) | (chosen_dist - dist[1] >= open4) |
-                             (chosen_dist - dist[2] >= open4) | (chosen_dist - dist[3] >= open4);
+  const NormalBundle* b = planes + 1;
+  for (; planes_end - b >= 4; b += 4) {
+    const wide::M32x4 open = (chosen_dist - distance(b[0]) >= open4) | (chosen_dist - distance(b[1]) >= open4) |
+                             (chosen_dist - distance(b[2]) >= open4) | (chosen_dist - distance(b[3]) >= open4);
     if (!open.any()) continue;
-    for (std::uint32_t k = 0; k < 4; ++k) consider(i + k, dist[k]);
+    for (std::size_t k = 0; k < 4; ++k) consider(b + k);
   }
-  for (; i < bundle_count; ++i) consider(i, distance(planes[i]));
+  for (; b < planes_end; ++b) consider(b);
   std::array<Choice, 4> lanes{};
   for (std::uint32_t lane = 0; lane < 4; ++lane) {
     lanes[lane] = {static_cast<std::uint32_t>(chosen_face[lane]), chosen_dist[lane], chosen_align[lane]};
