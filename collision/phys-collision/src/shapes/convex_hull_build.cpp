@@ -115,8 +115,7 @@ void append_bundled_points(ConvexHull& hull, std::span<const Vector3f> vertices)
   // New vertices lie on no face yet: support queries scan until the edges are rebuilt.
   hull.neighbour_starts_.clear();
   hull.neighbours_.clear();
-  hull.ring_starts_.clear();
-  hull.rings_.clear();
+  hull.neighbour_points_.clear();
   hull.climb_starts_.clear();
   hull.climb_start_bundles_.clear();
   for (const Vector3f& v : vertices) {

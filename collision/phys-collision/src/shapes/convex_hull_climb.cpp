@@ -13,7 +13,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <limits>
 #include <span>
 #include <utility>
 
@@ -33,59 +32,21 @@ constexpr std::size_t FLOOD_CAPACITY = 64;
 /// Σ |v_i d_i| ≤ |v|₁ · max |d_i|.
 constexpr float ROUNDING_ULPS = 64.0f;
 
-using wide::F32x4;
-
-struct Directions {
-  F32x4 x, y, z;
-};
-
-/// Per lane the largest value v·d over `bundles` (formed as the scan forms it) and its
-/// vertex, −∞ where every value is NaN; with `check_finite`, `finite` clears in a lane
-/// that met ±∞ or NaN.
-struct LaneBest {
-  F32x4 value = F32x4::splat(-std::numeric_limits<float>::infinity());
-  F32x4 index;
-  wide::M32x4 finite = wide::M32x4::all_true();
-};
-
-template <bool check_finite>
-LaneBest lane_best(std::span<const IndexedPointBundle> bundles, const Directions& d) {
-  LaneBest best;
-  for (const IndexedPointBundle& b : bundles) {
-    const F32x4 v = b.x * d.x + b.y * d.y + b.z * d.z;
-    const wide::M32x4 greater = v > best.value;
-    best.value = wide::select(greater, v, best.value);
-    best.index = wide::select(greater, b.index, best.index);
-    if constexpr (check_finite) best.finite = best.finite & (v - v == F32x4());
-  }
-  return best;
-}
-
-/// The largest of the lanes' values (the lowest lane on a tie) and its vertex.
-std::pair<float, std::uint32_t> across_lanes(const LaneBest& best) {
-  std::size_t lane = 0;
-  for (std::size_t l = 1; l < 4; ++l) {
-    if (best.value[l] > best.value[lane]) lane = l;
-  }
-  return {best.value[lane], static_cast<std::uint32_t>(best.index[lane])};
-}
-
 }  // namespace
 
-void ConvexHull::append_bundled(std::span<const std::uint32_t> indices,
-                                std::vector<IndexedPointBundle>& bundles) const {
+std::vector<PointBundle> ConvexHull::bundled(std::span<const std::uint32_t> indices) const {
+  std::vector<PointBundle> bundles;
   for (std::size_t i = 0; i < indices.size(); i += 4) {
-    IndexedPointBundle bundle;
+    PointBundle bundle;
     for (std::size_t lane = 0; lane < 4; ++lane) {
-      const std::uint32_t k = indices[std::min(i + lane, indices.size() - 1)];
-      const Vector3f p = vertex(k);
+      const Vector3f p = vertex(indices[std::min(i + lane, indices.size() - 1)]);
       bundle.x.set(lane, p.x());
       bundle.y.set(lane, p.y());
       bundle.z.set(lane, p.z());
-      bundle.index.set(lane, static_cast<float>(k));
     }
     bundles.push_back(bundle);
   }
+  return bundles;
 }
 
 std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index) const {
@@ -97,8 +58,7 @@ std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index
 void ConvexHull::build_vertex_neighbours() {
   neighbour_starts_.clear();
   neighbours_.clear();
-  ring_starts_.clear();
-  rings_.clear();
+  neighbour_points_.clear();
   vertex_extent_ = 0.0f;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t face = 0; face < face_count(); ++face) {
@@ -134,11 +94,8 @@ void ConvexHull::build_vertex_neighbours() {
     const Vector3f v = vertex(k);
     vertex_extent_ = std::max(vertex_extent_, std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()));
   }
-  ring_starts_.assign(1, 0);
-  for (std::uint32_t k = 0; k < point_count_; ++k) {
-    append_bundled(std::span(neighbours).subspan(starts[k], starts[k + 1] - starts[k]), rings_);
-    ring_starts_.push_back(static_cast<std::uint32_t>(rings_.size()));
-  }
+  neighbour_points_.reserve(neighbours.size());
+  for (const std::uint32_t k : neighbours) neighbour_points_.push_back(vertex(k));
   neighbour_starts_ = std::move(starts);
   neighbours_ = std::move(neighbours);
   climb_starts_.clear();
@@ -152,8 +109,7 @@ void ConvexHull::build_vertex_neighbours() {
       }
     }
   }
-  climb_start_bundles_.clear();
-  append_bundled(climb_starts_, climb_start_bundles_);
+  climb_start_bundles_ = bundled(climb_starts_);
 }
 
 std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d,
@@ -167,38 +123,46 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
   if (!std::isfinite(tau)) return std::nullopt;
   // Any start reaches the same top and flood; the best of the last answer and the fixed
   // starts saves most of the walk (a search's direction may also jump).
-  const Directions directions{F32x4::splat(d.x()), F32x4::splat(d.y()), F32x4::splat(d.z())};
+  const wide::F32x4 dx = wide::F32x4::splat(d.x());
+  const wide::F32x4 dy = wide::F32x4::splat(d.y());
+  const wide::F32x4 dz = wide::F32x4::splat(d.z());
   std::uint32_t current = start < point_count_ ? start : climb_starts_.front();
   float best = value(current);
   if (!std::isfinite(best)) return std::nullopt;
-  const LaneBest starts = lane_best<true>(climb_start_bundles_, directions);
-  if (!starts.finite.all()) return std::nullopt;
-  if (const auto [v, k] = across_lanes(starts); v > best) {
-    best = v;
-    current = k;
+  const auto count_of_starts = static_cast<std::uint32_t>(climb_starts_.size());
+  for (std::uint32_t i = 0; i < count_of_starts; i += 4) {
+    const PointBundle& b = climb_start_bundles_[i / 4];
+    const wide::F32x4 values = b.x * dx + b.y * dy + b.z * dz;
+    for (std::uint32_t lane = 0; lane < std::min(4u, count_of_starts - i); ++lane) {
+      const float v = values[lane];
+      if (!std::isfinite(v)) return std::nullopt;
+      if (v > best) {
+        best = v;
+        current = climb_starts_[i + lane];
+      }
+    }
   }
-  // Each step moves to the ring's largest value while it rises.
-  const auto ring_of = [&](std::uint32_t k) {
-    return std::span(rings_).subspan(ring_starts_[k], ring_starts_[k + 1] - ring_starts_[k]);
-  };
   bool neighbour_within_tau = false;
   for (bool moved = true; moved;) {
-    const LaneBest ring = lane_best<false>(ring_of(current), directions);
-    const auto [v, k] = across_lanes(ring);
-    moved = v > best;
-    if (moved) {
-      best = v;
-      current = k;
-    } else {
-      neighbour_within_tau = (ring.value >= F32x4::splat(best - tau)).any();
+    moved = false;
+    neighbour_within_tau = false;
+    const std::uint32_t from = current;
+    for (std::uint32_t i = neighbour_starts_[from]; i < neighbour_starts_[from + 1]; ++i) {
+      const Vector3f& p = neighbour_points_[i];
+      const float v = p.x() * d.x() + p.y() * d.y() + p.z() * d.z();
+      if (v > best) {
+        best = v;
+        current = neighbours_[i];
+        moved = true;
+      }
+      neighbour_within_tau |= v >= best - tau;
     }
   }
   // The last scan, which did not move, saw every neighbour of the top below best − τ: the
   // flood's first ring, and so the flood, would reach no other vertex.
   if (!neighbour_within_tau) return std::pair{current, vertex(current)};
 
-  std::array<std::uint32_t, FLOOD_CAPACITY> reached;
-  reached[0] = current;
+  std::array<std::uint32_t, FLOOD_CAPACITY> reached{current};
   std::size_t count = 1;
   const float floor = best - tau;
   for (std::size_t i = 0; i < count; ++i) {

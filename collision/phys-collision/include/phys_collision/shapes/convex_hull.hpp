@@ -56,13 +56,6 @@ struct NormalBundle {
   wide::F32x4 offset;
 };
 
-/// Four vertices and their indices (as floats, exact below 2^24): one cache line that a
-/// support climb reads whole, the points to compare and the vertex to move to.
-struct IndexedPointBundle {
-  wide::F32x4 x, y, z;
-  wide::F32x4 index;
-};
-
 /// A vertex of a face: lane `lane` of point bundle `bundle`.
 struct FaceVertexIndex {
   std::uint16_t bundle = 0;
@@ -175,9 +168,9 @@ private:
       std::span<const Eigen::Vector3f>, std::span<const std::uint32_t>, std::span<const std::uint32_t>);
 
   FacePlane plane(std::uint32_t face) const;
-  /// Vertices `indices` and their points, four to a bundle in their order, appended to
-  /// `bundles`; the last bundle's spare lanes repeat the last vertex.
-  void append_bundled(std::span<const std::uint32_t> indices, std::vector<IndexedPointBundle>& bundles) const;
+  /// The points of vertices `indices`, four to a bundle in their order, the last bundle's
+  /// spare lanes repeating the last point.
+  std::vector<PointBundle> bundled(std::span<const std::uint32_t> indices) const;
   /// Fills the edge lists from the faces (left empty when a vertex is on no face).
   void build_vertex_neighbours();
   /// The climb of `support_point_local_narrow` from the best of `start` (when it is a
@@ -194,18 +187,15 @@ private:
   // Vertex k's neighbours are neighbours_[neighbour_starts_[k] .. neighbour_starts_[k + 1]).
   std::vector<std::uint32_t> neighbour_starts_;
   std::vector<std::uint32_t> neighbours_;
-  // Vertex k's ring, its neighbours four to a bundle (the last bundle's spare lanes
-  // repeating its last neighbour), is rings_[ring_starts_[k] .. ring_starts_[k + 1]): a
-  // climb's step reads it in one or two cache lines, not each neighbour through its index
-  // (the loads that set the climb's pace).
-  std::vector<std::uint32_t> ring_starts_;
-  std::vector<IndexedPointBundle> rings_;
+  // neighbours_[i]'s vertex: a climb's scan reads a vertex's neighbours in order, not each
+  // through its index (the loads that set the scan's pace).
+  std::vector<Eigen::Vector3f> neighbour_points_;
   // The largest |x| + |y| + |z| of a vertex: it bounds the rounding of a support value.
   float vertex_extent_ = 0.0f;
   // Where a climb starts: the best of these for its direction (the supports of the
   // axes and the cube's diagonals), a few edges from the answer; and their points, bundled.
   std::vector<std::uint32_t> climb_starts_;
-  std::vector<IndexedPointBundle> climb_start_bundles_;
+  std::vector<PointBundle> climb_start_bundles_;
   std::optional<Eigen::Vector3f> shift_;
   Eigen::Vector3f center_of_mass_ = Eigen::Vector3f::Zero();
   float volume_ = 0.0f;
