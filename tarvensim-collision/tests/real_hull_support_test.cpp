@@ -98,11 +98,19 @@ std::vector<NamedHull> humanoid_hulls() {
   return hulls;
 }
 
-TEST(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
-  const std::vector<NamedHull> hulls = humanoid_hulls();
-  if (hulls.empty())
-    GTEST_SKIP() << "the real robots are not there: " << humanoid_meshes()
-                 << " (../shared/real-robots beside the repository)";
+class RealHullSupport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    hulls = humanoid_hulls();
+    if (hulls.empty())
+      GTEST_SKIP() << "the real robots are not there: " << humanoid_meshes()
+                   << " (../shared/real-robots beside the repository)";
+  }
+
+  std::vector<NamedHull> hulls;
+};
+
+TEST_F(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
   const std::vector<Vector3f> queries = directions();
   std::size_t climbing = 0;
   for (const auto& [name, hull] : hulls) {
@@ -118,11 +126,7 @@ TEST(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
   EXPECT_GE(climbing, 40u);
 }
 
-TEST(RealHullSupport, TheFacePickAnswersTheRulesFaceOnEveryHullOfTheHumanoid) {
-  const std::vector<NamedHull> hulls = humanoid_hulls();
-  if (hulls.empty())
-    GTEST_SKIP() << "the real robots are not there: " << humanoid_meshes()
-                 << " (../shared/real-robots beside the repository)";
+TEST_F(RealHullSupport, TheFacePickAnswersTheRulesFaceOnEveryHullOfTheHumanoid) {
   const std::vector<Vector3f> queries = directions();
   std::mt19937 random(13);
   for (const auto& [name, hull] : hulls) {

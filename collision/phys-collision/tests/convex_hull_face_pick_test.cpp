@@ -39,14 +39,6 @@ ConvexHull from_points(const std::vector<Vector3f>& points) {
   return std::move(built->first);
 }
 
-std::vector<Vector3f> sphere_points(std::mt19937& random, std::size_t count) {
-  std::normal_distribution<float> normal;
-  std::vector<Vector3f> points;
-  for (std::size_t k = 0; k < count; ++k)
-    points.push_back(Vector3f(normal(random), normal(random), normal(random)).normalized());
-  return points;
-}
-
 std::vector<NamedHull> hulls() {
   std::mt19937 random(17);
   std::vector<NamedHull> out;
@@ -54,28 +46,23 @@ std::vector<NamedHull> hulls() {
   auto cube = build_hull_from_convex_mesh(test::unit_cube().vertices, test::unit_cube().indices);
   out.push_back({"unit cube, coplanar triangles", std::move(cube->first)});
   out.push_back({"prism of 64 sides", polygon_hulls::build(polygon_hulls::prism(64, 0.2f, 0.1f))});
-  out.push_back({"sphere of 60 points", from_points(sphere_points(random, 60))});
-  out.push_back({"sphere of 400 points", from_points(sphere_points(random, 400))});
-  std::vector<Vector3f> flat = sphere_points(random, 200);
+  out.push_back({"sphere of 60 points", from_points(test::random_sphere_points(random, 60))});
+  out.push_back({"sphere of 400 points", from_points(test::random_sphere_points(random, 400))});
+  std::vector<Vector3f> flat = test::random_sphere_points(random, 200);
   for (Vector3f& p : flat) p.z() *= 1e-3f;
   out.push_back({"a disc 1e-3 thick", from_points(flat)});
   return out;
 }
 
-std::vector<Vector3f> face_normals(const ConvexHull& hull) {
-  std::vector<Vector3f> out;
+/// Each face's plane: centroid, unit normal and offset.
+std::vector<FacePlane> face_planes(const ConvexHull& hull) {
+  std::vector<FacePlane> out;
   for (std::uint32_t f = 0; f < hull.face_count(); ++f) {
     const auto& b = hull.bounding_planes()[f / 4];
-    out.emplace_back(b.normal_x[f % 4], b.normal_y[f % 4], b.normal_z[f % 4]);
-  }
-  return out;
-}
-
-std::vector<Vector3f> face_centroids(const ConvexHull& hull) {
-  std::vector<Vector3f> out;
-  for (std::uint32_t f = 0; f < hull.face_count(); ++f) {
-    const auto& b = hull.bounding_planes()[f / 4];
-    out.emplace_back(b.centroid_x[f % 4], b.centroid_y[f % 4], b.centroid_z[f % 4]);
+    const std::size_t lane = f % 4;
+    out.push_back({{b.centroid_x[lane], b.centroid_y[lane], b.centroid_z[lane]},
+                   {b.normal_x[lane], b.normal_y[lane], b.normal_z[lane]},
+                   b.offset[lane]});
   }
   return out;
 }
@@ -88,10 +75,11 @@ std::vector<Vector3f> points(const ConvexHull& hull, std::mt19937& random) {
     out.push_back(hull.vertex(k));
     for (const std::uint32_t j : hull.vertex_neighbours(k)) out.push_back(0.5f * (hull.vertex(k) + hull.vertex(j)));
   }
-  const auto normals = face_normals(hull);
-  const auto centroids = face_centroids(hull);
+  const auto planes = face_planes(hull);
   for (std::uint32_t f = 0; f < hull.face_count(); f += 1 + hull.face_count() / 40) {
-    for (const float off : {0.0f, 2e-5f, -2e-5f, 1e-3f, -0.05f}) out.push_back(centroids[f] + off * normals[f]);
+    for (const float off : {0.0f, 2e-5f, -2e-5f, 1e-3f, -0.05f}) {
+      out.push_back(planes[f].centroid + off * planes[f].normal);
+    }
   }
   std::uniform_real_distribution<float> uniform(-1.2f, 1.2f);
   for (int k = 0; k < 20; ++k) out.emplace_back(uniform(random), uniform(random), uniform(random));
@@ -103,10 +91,10 @@ std::vector<Vector3f> directions(const ConvexHull& hull, std::mt19937& random) {
                                Vector3f(1, 1, 1), Vector3f(1, 1, 0)};
   std::normal_distribution<float> normal;
   for (int k = 0; k < 6; ++k) out.emplace_back(normal(random), normal(random), normal(random));
-  const auto normals = face_normals(hull);
+  const auto planes = face_planes(hull);
   for (std::uint32_t f = 0; f < hull.face_count(); f += 1 + hull.face_count() / 6) {
-    out.push_back(normals[f]);
-    out.push_back(-normals[f]);
+    out.push_back(planes[f].normal);
+    out.push_back(-planes[f].normal);
   }
   return out;
 }
@@ -127,7 +115,7 @@ TEST(HullFacePick, TheFaceTheRuleAnswersFaceByFace) {
           ASSERT_EQ(face, reference_face_pick(hull, d, p, eps))
               << "direction " << d.transpose() << " point " << p.transpose() << " tolerance " << eps;
           ASSERT_NEAR(normal.norm(), 1.0f, 1e-6f);
-          ASSERT_TRUE(normal.isApprox(face_normals(hull)[face].normalized(), 1e-6f));
+          ASSERT_TRUE(normal.isApprox(face_planes(hull)[face].normal.normalized(), 1e-6f));
         }
       }
     }
