@@ -59,7 +59,7 @@ LATE_STARTS = 2
 # 0.85–1.7; over these seven starts the means' ratio is 1.15, over the file's start and 42
 # with every velocity moved by N(0, 1e-3) 1.26 (bench/contact_kinds.py). While a finger's
 # hull sunk into its palm's kept four points, the finger stayed in there, and the ratios
-# were 1.39 over these seven and 1.55 over the file's start and 21 of those.
+# were 1.25 over these seven and 1.55 over the file's start and 21 of those.
 RATIO = 1.3
 
 
