@@ -27,7 +27,7 @@ namespace {
 constexpr float HULL_MERGE_FRACTION = 0.1f;
 constexpr float HULL_SLIVER_FRACTION = 0.03f;
 
-/// An overlap deeper than HULL_SUNK_FRACTION times the smaller hull's own length ∛V has
+/// An overlap at least HULL_SUNK_FRACTION times the smaller hull's own length ∛V deep has
 /// sunk that hull into the other (a finger's hull swung into its palm's): the faces
 /// clipped there are a cut through it, not a patch that bears anything, and their
 /// near-equal rows, stiff against turning about that cut, hold the hull where it is, as
