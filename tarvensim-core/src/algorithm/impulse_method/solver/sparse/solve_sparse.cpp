@@ -184,7 +184,8 @@ struct SparseIsland {
         hi = row.upper;
       }
       const float old_lambda = lambda[i];
-      const float g = (row.rhs - r + row.w * old_lambda) / row.w_prime;
+      // g = (−reference_i + W_i·λ_old − r)/W′_i: r, which waits for the row before, comes last.
+      const float g = (row.rhs + row.w * old_lambda - r) * row.inverse_w_prime;
       const float y = kUnit ? old_lambda + (g - old_lambda) : old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
       // Leaving the loop on unordered bounds, rather than rejoining it, keeps the
       // row's path as short as a clamp that can only fault.
@@ -312,7 +313,7 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
     w->uni_terms[i] = {-common::restitution_reference(uni.uni_position_error[i], uni.uni_bounciness[i],
                                                       uni.J_uni.row(i).dot(system.v)),
                        w->uni_w[i],
-                       w->uni_w_prime[i],
+                       1.0f / w->uni_w_prime[i],
                        w->uni_tolerance_over_w[i],
                        uni.uni_lambda_lower_bound[i],
                        uni.uni_lambda_upper_bound[i],

@@ -13,8 +13,9 @@ struct UnilateralRowTerms {
   float rhs = 0.0f;
   /// W_i
   float w = 0.0f;
-  /// W′_i
-  float w_prime = 0.0f;
+  /// 1/W′_i, formed once a solve: the sweep's quotient by W′_i is a product, off the chain
+  /// from one row's impulse to the next row's.
+  float inverse_w_prime = 0.0f;
   /// tolerance/W′_i
   float tolerance_over_w = 0.0f;
   /// The stored bounds, for a row without friction.
