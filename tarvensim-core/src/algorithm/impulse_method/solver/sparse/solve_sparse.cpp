@@ -172,7 +172,7 @@ struct SparseIsland {
     SweepOutcome outcome;
     for (std::uint64_t i = 0; i < rows; ++i) {
       const UnilateralRowTerms& row = terms[i];
-      const float r = jacobian.dot(i, x);
+      const float r = jacobian.dot_in_partial_sums(i, x);
       // A friction row's normal row was checked against λ by the warm start's projection.
       float lo;
       float hi;
