@@ -90,6 +90,17 @@ void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockM
   }
 }
 
+void next_row_couplings(const algebra_sparse::csm::CsrMatrixView<float>& jacobian, const ImpulseResponseCache& cache,
+                        std::span<float> coupling) {
+  const std::uint64_t rows = jacobian.nrows();
+  check_len_at_least(cache.num_rows(), rows);
+  check_len_at_least(coupling.size(), rows);
+  for (std::uint64_t i = 0; i + 1 < rows; ++i) {
+    const algebra_sparse::csv::CsVecView<float> next = jacobian.row(i + 1);
+    coupling[i] = sparse_dot(next.indices, next.values, cache.row_indices(i), cache.row_values(i));
+  }
+}
+
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulses, std::span<float> velocity) {
   check_len_at_least(impulses.size(), cache.num_rows());
   for (std::uint64_t i = 0; i < cache.num_rows(); ++i) {

@@ -170,9 +170,14 @@ struct SparseIsland {
     const UnilateralRowTerms* const terms = w.uni_terms.data();
     const std::uint64_t rows = uni.num_rows();
     SweepOutcome outcome;
+    if (rows == 0) return outcome;
+    // r = J_i·v. Row i + 1's sum is taken before row i moves v, and row i's move added to it
+    // as Δλ_i·W_{i+1,i}: the next row waits for row i's impulse through a product and an
+    // addition, not through v's stores and the sum.
+    float r = jacobian.dot_in_partial_sums(0, x);
     for (std::uint64_t i = 0; i < rows; ++i) {
       const UnilateralRowTerms& row = terms[i];
-      const float r = jacobian.dot_in_partial_sums(i, x);
+      const float next_r = i + 1 < rows ? jacobian.dot_in_partial_sums(i + 1, x) : 0.0f;
       // A friction row's normal row was checked against λ by the warm start's projection.
       float lo;
       float hi;
@@ -192,8 +197,13 @@ struct SparseIsland {
       if (!(lo <= hi)) return stop_at_row_without_bounds(i, lo, hi, outcome);
       const float new_lambda = clamp_ordered(y, lo, hi);
       lambda[i] = new_lambda;
-      const float d = std::fabs(new_lambda - old_lambda);
-      if (!(d <= kMinVelocityUpdate)) response.add_to(i, new_lambda - old_lambda, x);
+      const float change = new_lambda - old_lambda;
+      const float d = std::fabs(change);
+      r = next_r;
+      if (!(d <= kMinVelocityUpdate)) {
+        response.add_to(i, change, x);
+        r += change * row.w_next;
+      }
       outcome.add(d, row.tolerance_over_w);
     }
     return outcome;
@@ -298,6 +308,8 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
   precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
                   uni.uni_inv_eff_mass_floor, tolerance,
                   w->uni_w, w->uni_w_prime, w->uni_tolerance_over_w, *uni_cache);
+  w->uni_w_next.assign(m_u, 0.0f);
+  next_row_couplings(uni.J_uni, *uni_cache, w->uni_w_next);
   if (backup) {
     for (std::uint64_t i = 0; i < m_u; ++i) {
       if (!common::is_immovable(w->uni_w[i], uni.uni_inv_eff_mass_floor[i])) continue;
@@ -318,6 +330,7 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
                        uni.uni_lambda_lower_bound[i],
                        uni.uni_lambda_upper_bound[i],
                        friction.mu,
+                       w->uni_w_next[i],
                        friction.present != 0 ? 1u : 0u,
                        friction.normal_row};
   }

@@ -42,6 +42,11 @@ void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockM
                                   const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<float> w,
                                   ImpulseResponseCache& cache);
 
+/// coupling_i = W_{i+1,i} = J_{i+1}·(cache row i) for every row i but the last, whose entry
+/// is left as it is: how a unit impulse on row i moves the next row's J·v.
+void next_row_couplings(const algebra_sparse::csm::CsrMatrixView<float>& jacobian, const ImpulseResponseCache& cache,
+                        std::span<float> coupling);
+
 /// velocity += Σ_i impulse_i·(cache row i), skipping rows whose impulse is exactly 0.
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulses, std::span<float> velocity);
 
