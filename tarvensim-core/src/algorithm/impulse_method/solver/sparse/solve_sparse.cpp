@@ -88,11 +88,12 @@ inline std::pair<float, float> bounds(const UnilateralConstraintsView& rows, std
   tarven_utils::unordered_clamp_bounds(lo, hi);
 }
 
-/// y raised to lo, then lowered to hi, for ordered bounds (a NaN y stays NaN).
+/// y raised to lo, then lowered to hi, for ordered bounds (a NaN y stays NaN). Two selects
+/// (`maxss`, `minss`) rather than branches: whether a row sits at a bound goes either way
+/// from row to row, and a branch taken wrongly waits as long as the row's own chain.
 inline float clamp_ordered(float y, float lo, float hi) {
-  if (y < lo) return lo;
-  if (y > hi) return hi;
-  return y;
+  const float raised = lo > y ? lo : y;
+  return hi < raised ? hi : raised;
 }
 
 /// How one kind of rows ended its last sweep.
