@@ -541,16 +541,15 @@ TEST(IslandSolveTest, FrictionBoundsFollowTheNormalImpulseOfTheSweep) {
 }
 
 // With restitution e and no position error an active contact reverses the
-// approach: J·v_new = −e·(J·v_in).
+// approach: J·v_new = −e·(J·v_in). The sparse sweep takes a row's quotient by W′ as a
+// product with 1/W′, one rounding more: λ = 6 within an ulp or two, v_new within 5e-7.
 TEST(IslandSolveTest, RestitutionReversesTheApproachSpeed) {
   HandBuiltWorld world;
   world.add_island({diagonal({2.0f})});
   world.v = {-2.0f};
   world.uni.add({{0, 1.0f}}, UniParams{.bounciness = 0.5f});
-  for (SolverBackend backend : {SolverBackend::Dense, SolverBackend::Sparse}) {
-    const IslandedDynamicSystem system = solved(world, params_for(SolverType::PGS, backend));
-    EXPECT_FLOAT_EQ(system.v[0], 1.0f);
-  }
+  EXPECT_FLOAT_EQ(solved(world, params_for(SolverType::PGS, SolverBackend::Dense)).v[0], 1.0f);
+  EXPECT_NEAR(solved(world, params_for(SolverType::PGS, SolverBackend::Sparse)).v[0], 1.0f, 5e-7f);
 }
 
 // A change of exactly the row's tolerance counts as converged: λ goes 0 → 0.5 in

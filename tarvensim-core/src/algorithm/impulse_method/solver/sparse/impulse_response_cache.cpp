@@ -32,6 +32,24 @@ float sparse_dot(std::span<const std::uint64_t> ia, std::span<const float> va, s
   return sum;
 }
 
+/// Appends the block's z (`cache.scratch`, DOFs first, first + 1, …) to the cache's last row
+/// without its zeros, and its runs of consecutive non-zero entries.
+void append_block_entries(std::uint64_t first, ImpulseResponseCache& cache) {
+  bool in_run = false;
+  for (std::size_t l = 0; l < cache.scratch.size(); ++l) {
+    const float z = cache.scratch[l];
+    if (z == 0.0f) {
+      in_run = false;
+      continue;
+    }
+    if (!in_run) cache.runs.push_back({first + l, cache.indices.size(), cache.indices.size()});
+    ++cache.runs.back().end;
+    in_run = true;
+    cache.indices.push_back(first + l);
+    cache.values.push_back(z);
+  }
+}
+
 }  // namespace
 
 std::span<const std::uint64_t> ImpulseResponseCache::row_indices(std::uint64_t i) const {
@@ -52,6 +70,8 @@ void ImpulseResponseCache::reset() {
   row_offsets.assign(1, 0);
   indices.clear();
   values.clear();
+  run_offsets.assign(1, 0);
+  runs.clear();
   scratch.clear();
 }
 
@@ -62,10 +82,16 @@ void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockM
   const std::uint64_t rows = jacobian.nrows();
   check_len_at_least(w.size(), rows);
   cache.row_offsets.reserve(rows + 1);
+  cache.run_offsets.reserve(rows + 1);
   cache.indices.reserve(rows * kReservedEntriesPerRow);
   cache.values.reserve(rows * kReservedEntriesPerRow);
   for (std::uint64_t i = 0; i < rows; ++i) {
     const algebra_sparse::csv::CsVecView<float> row = jacobian.row(i);
+    // W_i = Σ J_ik·z_k over J_i's entries in order, each block's as its z is formed. An
+    // entry whose z_k is 0 (not stored) adds ±0 to a sum that is never −0: the sum over
+    // the stored entries alone, for finite entries.
+    float w_i = 0.0f;
+    bool touches_long_block = false;
     std::size_t e = 0;
     while (e < row.indices.size()) {
       const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
@@ -75,18 +101,19 @@ void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockM
       const auto inverse = inverse_inertia.view_block(block);
       cache.scratch.assign(end - first, 0.0f);
       // z = Σ w·(row j − first of the block's inverse) over the entries inside the block.
+      const std::size_t block_entries = e;
       for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
         const auto r = static_cast<Eigen::Index>(row.indices[e] - first);
         for (Eigen::Index l = 0; l < inverse.cols(); ++l) cache.scratch[l] += row.values[e] * inverse(r, l);
       }
-      for (std::size_t l = 0; l < cache.scratch.size(); ++l) {
-        if (cache.scratch[l] == 0.0f) continue;
-        cache.indices.push_back(first + l);
-        cache.values.push_back(cache.scratch[l]);
-      }
+      for (std::size_t k = block_entries; k < e; ++k) w_i += row.values[k] * cache.scratch[row.indices[k] - first];
+      append_block_entries(first, cache);
+      touches_long_block = touches_long_block || end - first >= kLongResponseRun;
     }
     cache.row_offsets.push_back(cache.indices.size());
-    w[i] = sparse_dot(row.indices, row.values, cache.row_indices(i), cache.row_values(i));
+    if (!touches_long_block) cache.runs.resize(cache.run_offsets.back());
+    cache.run_offsets.push_back(cache.runs.size());
+    w[i] = w_i;
   }
 }
 

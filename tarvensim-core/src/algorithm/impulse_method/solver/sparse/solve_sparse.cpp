@@ -21,6 +21,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/precompute_w_scratch.hpp"
+#include "response_runs.hpp"
 #include "sweep_rows.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
@@ -121,9 +122,9 @@ struct SparseIsland {
   const EqualityConstraintsView& eq;
   std::span<float> v;
   SweepRows eq_rows;
-  SweepRows eq_response;
+  ResponseRuns eq_response;
   SweepRows uni_rows;
-  SweepRows uni_response;
+  ResponseRuns uni_response;
   const PrecomputeWScratch& w;
 
   SparseIsland(ImpulseDynamicSystem& system, const UnilateralConstraintsView& uni, const EqualityConstraintsView& eq,
@@ -134,9 +135,9 @@ struct SparseIsland {
         eq(eq),
         v(v),
         eq_rows(SweepRows::of(eq.J_eq, v.size())),
-        eq_response(SweepRows::of(eq_cache, v.size())),
+        eq_response(eq_cache, v.size()),
         uni_rows(SweepRows::of(uni.J_uni, v.size())),
-        uni_response(SweepRows::of(uni_cache, v.size())),
+        uni_response(uni_cache, v.size()),
         w(w) {}
 
   // The sweeps stay out of line: inlined into the set-up, they left too few registers
@@ -165,7 +166,7 @@ struct SparseIsland {
     // The loop reads the island through locals: its stores into λ and v may alias the
     // island's members for all the compiler knows, which would reload them every row.
     const SweepRows jacobian = uni_rows;
-    const SweepRows response = uni_response;
+    const ResponseRuns response = uni_response;
     float* const x = v.data();
     float* const lambda = system.lambda.data();
     const UnilateralRowTerms* const terms = w.uni_terms.data();

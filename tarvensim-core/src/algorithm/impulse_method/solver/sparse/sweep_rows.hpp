@@ -9,7 +9,6 @@
 
 #include "algebra_sparse/csm.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
@@ -90,10 +89,6 @@ public:
 
   static SweepRows of(const algebra_sparse::csm::CsrMatrixView<float>& matrix, std::uint64_t dim) {
     return {matrix.row_offsets, matrix.col_indices, matrix.values, dim};
-  }
-
-  static SweepRows of(const ImpulseResponseCache& cache, std::uint64_t dim) {
-    return {cache.row_offsets, cache.indices, cache.values, dim};
   }
 
   /// Σ values[k]·x[column k] of row i in stored order from 0 (`entries_dot`).
