@@ -99,6 +99,7 @@ TEST(ImpulseResponseCache, RowsHoldTheResponseTheirWAndTheRunsOfTheirLongBlocks)
       {"a row on one half of a block: the half", {{16, 1.0f}}, {{15, 5}}},
       {"a row on both halves: one run across them", {{16, 1.0f}, {22, -1.0f}}, {{15, 10}}},
       {"a row on a free body's DOFs 0 and 1 and on a tree", {{0, 1.0f}, {1, 2.0f}, {6, 1.0f}}, {{0, 2}, {6, 9}}},
+      {"a row on a free body's last DOF and a tree's first: a run each", {{5, 1.0f}, {6, 1.0f}}, {{5, 1}, {6, 9}}},
       {"a row without entries", {}, {}},
   };
   const ResponseFixtureInverse inverse;

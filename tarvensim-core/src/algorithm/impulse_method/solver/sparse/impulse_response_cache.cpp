@@ -33,20 +33,24 @@ float sparse_dot(std::span<const std::uint64_t> ia, std::span<const float> va, s
 }
 
 /// Appends the block's z (`cache.scratch`, DOFs first, first + 1, …) to the cache's last row
-/// without its zeros, and its runs of consecutive non-zero entries.
+/// without its zeros.
 void append_block_entries(std::uint64_t first, ImpulseResponseCache& cache) {
-  bool in_run = false;
   for (std::size_t l = 0; l < cache.scratch.size(); ++l) {
-    const float z = cache.scratch[l];
-    if (z == 0.0f) {
-      in_run = false;
-      continue;
-    }
-    if (!in_run) cache.runs.push_back({first + l, cache.indices.size(), cache.indices.size()});
-    ++cache.runs.back().end;
-    in_run = true;
+    if (cache.scratch[l] == 0.0f) continue;
     cache.indices.push_back(first + l);
-    cache.values.push_back(z);
+    cache.values.push_back(cache.scratch[l]);
+  }
+}
+
+/// The runs of the cache's entries [begin, end) (one row's): a run ends where the next
+/// entry's DOF is not the next DOF or lies in another block.
+void append_runs(std::uint64_t begin, std::uint64_t end, std::span<const std::uint64_t> row_to_block,
+                 ImpulseResponseCache& cache) {
+  for (std::uint64_t k = begin; k < end; ++k) {
+    const std::uint64_t dof = cache.indices[k];
+    if (k == begin || dof != cache.indices[k - 1] + 1 || row_to_block[dof] != row_to_block[dof - 1])
+      cache.runs.push_back({dof, k, k});
+    ++cache.runs.back().end;
   }
 }
 
@@ -111,7 +115,8 @@ void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockM
       touches_long_block = touches_long_block || end - first >= kLongResponseRun;
     }
     cache.row_offsets.push_back(cache.indices.size());
-    if (!touches_long_block) cache.runs.resize(cache.run_offsets.back());
+    if (touches_long_block)
+      append_runs(cache.row_offsets[i], cache.row_offsets[i + 1], inverse_inertia.row_to_block, cache);
     cache.run_offsets.push_back(cache.runs.size());
     w[i] = w_i;
   }
