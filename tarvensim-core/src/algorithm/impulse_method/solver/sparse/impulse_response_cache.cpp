@@ -43,14 +43,18 @@ void append_block_entries(std::uint64_t first, ImpulseResponseCache& cache) {
 }
 
 /// The runs of the cache's entries [begin, end) (one row's): a run ends where the next
-/// entry's DOF is not the next DOF or lies in another block.
-void append_runs(std::uint64_t begin, std::uint64_t end, std::span<const std::uint64_t> row_to_block,
+/// entry's DOF is not the next DOF or lies past its block's end.
+void append_runs(std::uint64_t begin, std::uint64_t end,
+                 const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                  ImpulseResponseCache& cache) {
-  for (std::uint64_t k = begin; k < end; ++k) {
-    const std::uint64_t dof = cache.indices[k];
-    if (k == begin || dof != cache.indices[k - 1] + 1 || row_to_block[dof] != row_to_block[dof - 1])
-      cache.runs.push_back({dof, k, k});
-    ++cache.runs.back().end;
+  const std::uint64_t* const dofs = cache.indices.data();
+  std::uint64_t k = begin;
+  while (k < end) {
+    const std::uint64_t block_end = inverse_inertia.block_row_offsets[inverse_inertia.row_to_block[dofs[k]] + 1];
+    std::uint64_t e = k + 1;
+    while (e < end && dofs[e] == dofs[e - 1] + 1 && dofs[e] < block_end) ++e;
+    cache.runs.push_back({dofs[k], k, e});
+    k = e;
   }
 }
 
@@ -116,7 +120,7 @@ void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockM
     }
     cache.row_offsets.push_back(cache.indices.size());
     if (touches_long_block)
-      append_runs(cache.row_offsets[i], cache.row_offsets[i + 1], inverse_inertia.row_to_block, cache);
+      append_runs(cache.row_offsets[i], cache.row_offsets[i + 1], inverse_inertia, cache);
     cache.run_offsets.push_back(cache.runs.size());
     w[i] = w_i;
   }
