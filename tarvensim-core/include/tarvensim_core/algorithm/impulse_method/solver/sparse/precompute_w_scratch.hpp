@@ -33,8 +33,9 @@ struct UnilateralRowTerms {
 
 /// Per-row values the sparse iteration precomputes: W_i = J_i·H⁻¹·J_iᵀ, the
 /// effective inverse mass W′_i = W_i·s_i + a_i, the convergence bound
-/// tolerance/W′_i and, for unilateral rows, the coupling W_{i+1,i} to the next row and the terms the sweep reads with the
-/// constant part of the row's target, −reference_i (`restitution_reference`).
+/// tolerance/W′_i and, for unilateral rows, the coupling W_{i+1,i} to the next row and
+/// the terms the sweep reads with the constant part of the row's target, −reference_i
+/// (`restitution_reference`).
 struct PrecomputeWScratch {
   std::vector<float> eq_w;
   std::vector<float> eq_w_prime;
