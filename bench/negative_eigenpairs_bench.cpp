@@ -1,7 +1,8 @@
 // The fast-turn products' eigen decomposition of a random symmetric 57 by 57 matrix (the
 // h1_2's velocity DOFs, 28 of its eigenvalues negative): the negative eigenpairs whole, the
-// full decomposition they stand in for, and the tridiagonal form's eigenvalues alone by the
-// root-free iteration and by Eigen's QR iteration.
+// full decomposition they stand in for, the tridiagonal form's eigenvalues alone by the
+// root-free iteration and by Eigen's QR iteration, and the negative ones' vectors of the
+// tridiagonal form by inverse iteration.
 
 #include <random>
 
@@ -10,11 +11,13 @@
 
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
 #include "tarvensim_core/pipeline/inertia_force/tridiagonal_eigenvalues.hpp"
+#include "tarvensim_core/pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
 
 namespace {
 
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
+using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvectors;
 
 constexpr Eigen::Index kDofs = 57;
 
@@ -68,6 +71,19 @@ void BM_TridiagonalEigenvaluesEigenQr(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TridiagonalEigenvaluesEigenQr)->Unit(benchmark::kMicrosecond);
+
+void BM_TridiagonalInverseIteration(benchmark::State& state) {
+  const Tridiagonal t = random_tridiagonal();
+  Eigen::VectorXd values(kDofs);
+  tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values);
+  const auto negatives = static_cast<Eigen::Index>((values.array() < 0.0).count());
+  Eigen::MatrixXd vectors(kDofs, negatives);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tridiagonal_eigenvectors(t.diagonal, t.off_diagonal, values.head(negatives), vectors));
+    benchmark::DoNotOptimize(vectors.data());
+  }
+}
+BENCHMARK(BM_TridiagonalInverseIteration)->Unit(benchmark::kMicrosecond);
 
 void BM_TridiagonalReduction(benchmark::State& state) {
   const Eigen::MatrixXd c = random_symmetric();

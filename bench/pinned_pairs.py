@@ -4,12 +4,13 @@ judging a speed change on a shared machine (where the host's speed drifts betwee
 Each run is a fresh process pinned to the given core that takes the best of a few fresh
 one-world runs of the given steps; a pair is one run of each build, the before build first.
 Prints each pair (µs a step, before ÷ after) and the median ratio with the pairs the after
-build won. TARVEN_BENCH_NUDGE=DOF:CHANGE adds CHANGE to one starting velocity, for a chaotic
-model timed over several nearby starts. Run by hand from the repository root:
+build won. Run by hand from the repository root:
 
     /usr/bin/python3 bench/pinned_pairs.py BEFORE_DIR AFTER_DIR MODEL.xml [--steps N] [--pairs N] [--core N]
 
 BEFORE_DIR and AFTER_DIR each hold a tarvensim module (e.g. a copy of build/python).
+TARVEN_BENCH_NUDGE=DOF:CHANGE adds CHANGE to one starting velocity, as in
+bench/step_instructions.sh, for a chaotic model timed over a few nearby starts.
 """
 
 import argparse
@@ -21,8 +22,7 @@ import sys
 
 # Best µs a step over fresh one-world runs: sys.argv = model, steps, runs.
 RUN = """
-import os, sys, time, tarvensim
-import numpy as np
+import os, sys, time, numpy, tarvensim
 model = tarvensim._load_model_from_mjcf_urdf_file(sys.argv[1])
 steps, runs = int(sys.argv[2]), int(sys.argv[3])
 nudge = os.environ.get("TARVEN_BENCH_NUDGE")
@@ -31,8 +31,8 @@ for _ in range(runs):
     data = tarvensim.SceneData(model)
     if nudge:
         dof, change = nudge.split(":")
-        velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
-        velocities[int(dof)] += np.float32(change)
+        velocities = numpy.array(data.dof_vel, dtype=numpy.float32).reshape(-1)
+        velocities[int(dof)] += numpy.float32(change)
         data.set_dof_vel(velocities)
     began = time.perf_counter()
     model.step_n(data, steps)

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -53,6 +55,50 @@ struct SparseRow {
 };
 
 float largest(const DMatrix<float>& A) { return A.cwiseAbs().maxCoeff(); }
+
+/// The rotations of `change_cholesky_by_rank_one` one entry at a time, as its header writes them.
+void rotate_entry_by_entry(DMatrix<float>& L, const SparseRow& row, float w, float sign) {
+  const Eigen::Index n = L.rows();
+  Eigen::VectorXf x = Eigen::VectorXf::Zero(n);
+  for (std::size_t a = 0; a < row.indices.size(); ++a)
+    x[static_cast<Eigen::Index>(row.indices[a])] = std::sqrt(w) * row.values[a];
+  for (Eigen::Index k = static_cast<Eigen::Index>(row.indices[0]); k < n; ++k) {
+    const float pivot = L(k, k);
+    const float r = std::sqrt(pivot * pivot + sign * (x[k] * x[k]));
+    const float c = r / pivot;
+    const float s = x[k] / pivot;
+    L(k, k) = r;
+    for (Eigen::Index i = k + 1; i < n; ++i) {
+      L(i, k) = (L(i, k) + (sign * s) * x[i]) / c;
+      x[i] = c * x[i] - s * L(i, k);
+    }
+  }
+}
+
+// An update and a downdate have the bits of the entry-by-entry rotations, for sizes below, at
+// and across the packets of four and eight rows.
+TEST(CholeskyRankOne, ChangesHaveTheBitsOfTheEntryByEntryRotations) {
+  for (const Eigen::Index n : {1, 3, 4, 5, 8, 9, 16, 17, 30, 57}) {
+    SCOPED_TRACE(n);
+    const std::uint64_t last = static_cast<std::uint64_t>(n - 1);
+    // From the first column, and from the middle on; a matrix of one or two columns
+    // takes its last column alone.
+    const std::vector<SparseRow> rows =
+        n >= 3 ? std::vector<SparseRow>{{{0, last / 2, last}, {0.8f, -0.4f, 0.6f}}, {{last / 2, last}, {0.5f, 0.9f}}}
+               : std::vector<SparseRow>{{{last}, {1.0f}}};
+    for (const SparseRow& r : rows) {
+      for (const bool add : {true, false}) {
+        DMatrix<float> L = factor_of(spd(n) + DMatrix<float>::Identity(n, n));
+        DMatrix<float> expected = L;
+        std::vector<float> scratch(static_cast<std::size_t>(n));
+        ASSERT_TRUE(change_cholesky_by_rank_one(L, r.view(static_cast<std::uint64_t>(n)), 0.3f, add, scratch));
+        rotate_entry_by_entry(expected, r, 0.3f, add ? 1.0f : -1.0f);
+        for (Eigen::Index c = 0; c < n; ++c)
+          for (Eigen::Index i = c; i < n; ++i) EXPECT_EQ(L(i, c), expected(i, c)) << i << " " << c;
+      }
+    }
+  }
+}
 
 // Adding w·rᵀ·r to a factor and removing it again: each factor's L·Lᵀ is the matrix
 // it stands for to rounding, and the strict upper triangle is not touched. Rows from
@@ -186,6 +232,93 @@ TEST(CholeskyRankOne, AFollowedFactorIsNotReusedForTheHessianOfItsLastFactorisat
       factorised * Eigen::Map<const Eigen::VectorXf>(x.data(), static_cast<Eigen::Index>(x.size())) -
       Eigen::VectorXf::Ones(static_cast<Eigen::Index>(x.size()));
   EXPECT_LT(residual.cwiseAbs().maxCoeff(), 1e-5f);
+}
+
+std::vector<std::uint32_t> bits_of(std::span<const float> values) {
+  std::vector<std::uint32_t> bits;
+  for (const float value : values) bits.push_back(std::bit_cast<std::uint32_t>(value));
+  return bits;
+}
+
+std::vector<std::uint32_t> bits_of(const DMatrix<float>& A) { return bits_of(std::span(A.data(), A.size())); }
+
+/// The bits of an evaluation: its values and everything it leaves in the workspace.
+void expect_same_evaluation(const PrimalEvaluation& a, const CachedPrimalWorkspace& x, const PrimalEvaluation& b,
+                            const CachedPrimalWorkspace& y) {
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(a.cost), std::bit_cast<std::uint32_t>(b.cost));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(a.gauss), std::bit_cast<std::uint32_t>(b.gauss));
+  EXPECT_EQ(a.hessian_unchanged, b.hessian_unchanged);
+  EXPECT_EQ(bits_of(x.gradient), bits_of(y.gradient));
+  EXPECT_EQ(bits_of(x.uni_forces), bits_of(y.uni_forces));
+  EXPECT_EQ(bits_of(x.uni_weights), bits_of(y.uni_weights));
+  EXPECT_EQ(x.uni_zones, y.uni_zones);
+  EXPECT_EQ(x.factor_cache.valid, y.factor_cache.valid);
+  EXPECT_EQ(bits_of(x.factor_cache.factor), bits_of(y.factor_cache.factor));
+  const DMatrix<float> lower_x = x.hessian.triangularView<Eigen::Lower>();
+  const DMatrix<float> lower_y = y.hessian.triangularView<Eigen::Lower>();
+  EXPECT_EQ(bits_of(lower_x), bits_of(lower_y));
+}
+
+// At the iterate an accepted full trial moved to, the evaluation that takes the rows' state
+// from the trial has the bits of the full one: with every row kept in its built zone, with
+// rows reaching their bound (zones changed since the build), and with a step product that
+// is not finite; and the gradient formed where the Hessian stands.
+TEST(DenseEvaluation, AfterAnAcceptedTrialHasTheBitsOfTheFullEvaluation) {
+  constexpr std::uint64_t kRows = 6, n = BuiltWorkspace::kN;
+  struct Case {
+    const char* what;
+    float upper;  // every row's upper bound
+    float alpha;
+    bool finite_steps;
+  };
+  const Case cases[] = {
+      {"no row changes", 1e6f, 0.5f, true},
+      {"rows reach their bound", 0.02f, 1.0f, true},
+      {"a step product is infinite", 1e6f, 0.25f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BuiltWorkspace b(kRows);
+    b.w.mass = b.mass;
+    b.model.uni_weights.assign(kRows, 3.0f);
+    b.model.uni_lower.assign(kRows, 0.0f);
+    b.model.uni_upper.assign(kRows, c.upper);
+    b.model.uni_references.assign(kRows, -0.01f);
+    const PrimalRows rows{b.eq, b.uni, b.model};
+    std::vector<float> v_free(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      v_free[i] = 0.1f * std::sin(0.9f * static_cast<float>(i));
+      b.w.v[i] = v_free[i] + 0.01f * std::cos(1.7f * static_cast<float>(i));
+      b.w.step[i] = 0.02f * std::sin(2.3f * static_cast<float>(i) + 0.4f);
+    }
+    evaluate_primal_full(v_free, rows, b.w);
+    // The line search's products and the accepted step, as the Newton iteration takes them.
+    for (std::uint64_t k = 0; k < kRows; ++k) b.w.plan.uni_step[k] = rows.uni_rows.dot(k, b.w.step);
+    if (!c.finite_steps) b.w.plan.uni_step[2] = std::numeric_limits<float>::infinity();
+    const Eigen::VectorXf mass_times_step =
+        b.mass * Eigen::Map<const Eigen::VectorXf>(b.w.step.data(), static_cast<Eigen::Index>(n));
+    std::copy(mass_times_step.begin(), mass_times_step.end(), b.w.mass_times_step.begin());
+    const TrialEvaluation trial = evaluate_primal_trial(c.alpha, true, rows, b.w);
+    for (std::uint64_t i = 0; i < n; ++i) b.w.v[i] += c.alpha * b.w.step[i];
+    for (std::uint64_t k = 0; k < kRows; ++k) b.w.plan.uni_residuals[k] += c.alpha * b.w.plan.uni_step[k];
+    CachedPrimalWorkspace full = b.w;
+    CachedPrimalWorkspace kept = b.w;
+    const PrimalEvaluation after = evaluate_primal_after_trial(v_free, rows, b.w, trial);
+    const PrimalEvaluation fresh = evaluate_primal_full(v_free, rows, full);
+    expect_same_evaluation(after, b.w, fresh, full);
+    if (!c.finite_steps) continue;
+    // Where the Hessian stands, the gradient from M·(v − v_free) moved by the step and the
+    // trial's forces: g = M·(v − v_free) + α·M·d − Σ f·J.
+    std::vector<float> expected(n);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      expected[i] = kept.mass_times_v_minus_free[i] + c.alpha * kept.mass_times_step[i];
+      kept.mass_times_v_minus_free[i] += c.alpha * kept.mass_times_step[i];
+    }
+    for (std::uint64_t k = 0; k < kRows; ++k)
+      for (std::uint64_t a = 0; a < 2; ++a) expected[b.cols[2 * k + a]] -= kept.uni_forces[k] * b.values[2 * k + a];
+    gradient_after_trial(rows, kept);
+    EXPECT_EQ(bits_of(kept.gradient), bits_of(expected));
+  }
 }
 
 /// A Newton Hessian shaped like a mesh humanoid's: 57 DOFs whose masses span two

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -59,4 +61,16 @@ inline HardSpectra hard_spectra() {
   for (int i = 0; i < 40; ++i) s.none_negative.push_back(0.1 + 0.1 * i);
   for (int i = 0; i < 40; ++i) s.zeros_among_positive.push_back(i < 5 ? 0.0 : 0.1 * i);
   return s;
+}
+
+/// A named symmetric tridiagonal matrix: its diagonal and off-diagonal.
+struct Tridiagonal {
+  std::string name;
+  Eigen::VectorXd diagonal, off_diagonal;
+};
+
+/// The tridiagonal form of a dense symmetric matrix (Householder), with its spectrum.
+inline Tridiagonal reduced(std::string name, const Eigen::MatrixXd& a) {
+  const Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(a);
+  return {std::move(name), reduction.diagonal(), reduction.subDiagonal()};
 }

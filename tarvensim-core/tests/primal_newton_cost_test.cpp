@@ -2,12 +2,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
 #include "tarven_testing/fault_message.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/checked_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_model.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
@@ -19,6 +21,7 @@ namespace primal_newton_cost_test {
 namespace {
 
 using namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton;
+using algebra_sparse::csm::CsrMatrixView;
 using tarvensim_core::algorithm::impulse_method::solver::constraint::EqualityConstraintsView;
 using tarvensim_core::algorithm::impulse_method::solver::constraint::TangentFriction;
 using tarvensim_core::algorithm::impulse_method::solver::constraint::UnilateralConstraintsView;
@@ -252,6 +255,37 @@ TEST(PrimalNewtonCostTest, MinimisingStepFindsTheRootOfTheSlopeOnTheLine) {
   }
 }
 
+// φ′ and φ″ at α have the bits of the row-by-row sums, for row counts below, at and across
+// the packets of four and eight rows, with rows below their lower bound, above their upper
+// bound (a finite one and none) and inside.
+TEST(PrimalNewtonCostTest, LineSlopeHasTheBitsOfTheRowByRowSums) {
+  for (const std::size_t n : {1, 3, 4, 5, 7, 8, 9, 16, 17, 30, 57}) {
+    SCOPED_TRACE(n);
+    ConstraintModel model;
+    std::vector<float> t(n), s(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const float x = static_cast<float>(k);
+      model.uni_weights.push_back(0.5f + std::fabs(std::sin(1.3f * x)) * 1e3f);
+      model.uni_lower.push_back(k % 3 == 0 ? 0.0f : -0.2f - 0.01f * x);
+      model.uni_upper.push_back(k % 4 == 1 ? kInf : 0.3f + 0.02f * x);
+      t[k] = 1e-3f * std::sin(0.7f * x + 0.2f);
+      s[k] = 0.1f * std::cos(1.1f * x);
+    }
+    const CostLine line{-0.25f, 3.0f, {}, {}, t, s};
+    for (const float alpha : {0.0f, 0.37f, 1.0f, 4.0f}) {
+      float first = line.a + alpha * line.b, second = line.b;
+      for (std::size_t k = 0; k < n; ++k) {
+        const RowEvaluation e = model.uni_row(k, t[k] + alpha * s[k]);
+        first -= e.force * s[k];
+        second += e.curvature * (s[k] * s[k]);
+      }
+      const LineSlope slope = line_slope(alpha, line, model);
+      EXPECT_EQ(slope.first, first) << alpha;
+      EXPECT_EQ(slope.second, second) << alpha;
+    }
+  }
+}
+
 // A = J·M⁻¹·Jᵀ uses the off-diagonal entries of a block, not those across blocks;
 // the reference adds the velocity bias e·(J·v_start).
 TEST(PrimalNewtonCostTest, ModelWeightsUseTheBlockInverseAndReferencesTheBounce) {
@@ -315,5 +349,61 @@ TEST(PrimalNewtonCostTest, ConstraintCostSumsEqualityAndBoundedRows) {
 }
 
 }  // namespace
+
+/// A CSR matrix over 6 columns: an empty row, a full one, one entry, scattered entries.
+struct CsrRows {
+  std::vector<std::uint64_t> offsets = {0, 0, 6, 7, 10};
+  std::vector<std::uint64_t> columns = {0, 1, 2, 3, 4, 5, 5, 0, 2, 5};
+  std::vector<float> values = {1e7f, -3.0f, 0.1f, 2.5f, -1e-3f, 7.0f, -2.0f, 0.3f, 1e5f, -0.7f};
+  CsrMatrixView<float> view(std::uint64_t ncols = 6) const { return {offsets, columns, values, ncols}; }
+};
+
+std::string fault_of(const CsrMatrixView<float>& J) {
+  return fault_message([&] { const CheckedRows rows(J); });
+}
+
+// J_i·x and g −= f·J_i have the bits of the sparse row's own dot product and of the
+// entry-by-entry subtraction.
+TEST(CheckedRows, RowProductsHaveTheBitsOfTheSparseRowsOwn) {
+  const CsrRows m;
+  const CheckedRows rows(m.view());
+  ASSERT_EQ(rows.num_rows(), 4u);
+  const std::vector<float> x = {0.7f, -1.3f, 1e-4f, 3.3f, -2e3f, 0.11f};
+  for (std::uint64_t i = 0; i < rows.num_rows(); ++i) {
+    const auto row = m.view().row(i);
+    EXPECT_EQ(rows.dot(i, x), row.dot(x)) << i;
+    std::vector<float> g = x, expected = x;
+    for (std::uint64_t a = 0; a < row.nnz(); ++a) expected[row.indices[a]] -= 0.37f * row.values[a];
+    rows.subtract_scaled(i, 0.37f, g);
+    EXPECT_EQ(g, expected) << i;
+    EXPECT_EQ(rows.row(i).indices.size(), row.nnz());
+  }
+  EXPECT_TRUE(rows.finite_values());
+  CsrRows unbounded;
+  unbounded.values[4] = std::numeric_limits<float>::infinity();
+  EXPECT_FALSE(CheckedRows(unbounded.view()).finite_values());
+}
+
+// A bad row faults once, when the rows are checked; a vector shorter than the rows'
+// columns faults at its walk.
+TEST(CheckedRows, BadRowsFaultWhenCheckedAndShortVectorsWhenWalked) {
+  CsrRows wide_column;
+  wide_column.columns[8] = 6;
+  CsrRows past_entries;
+  past_entries.offsets.back() = 11;
+  CsrRows falling;
+  falling.offsets[2] = 0;
+  falling.offsets[1] = 3;
+  EXPECT_EQ(fault_of(wide_column.view()), "Matrix index out of bounds.");
+  EXPECT_EQ(fault_of(past_entries.view()), "range end index 11 out of range for slice of length 10");
+  EXPECT_EQ(fault_of(falling.view()), "slice index starts at 3 but ends at 0");
+  EXPECT_EQ(CheckedRows(CsrMatrixView<float>{{}, {}, {}, 6}).num_rows(), 0u);
+  const CsrRows m;
+  const CheckedRows rows(m.view());
+  std::vector<float> short_vector(5, 1.0f);
+  EXPECT_THROW(rows.dot(1, short_vector), tarven_utils::Fault);
+  EXPECT_THROW(rows.subtract_scaled(1, 1.0f, short_vector), tarven_utils::Fault);
+  EXPECT_EQ(short_vector, std::vector<float>(5, 1.0f));
+}
 
 }  // namespace primal_newton_cost_test

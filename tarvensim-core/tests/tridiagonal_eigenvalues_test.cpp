@@ -20,17 +20,6 @@ namespace {
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
 using tarvensim_core::pipeline::inertia_force::unreduced_block_end;
 
-struct Tridiagonal {
-  std::string name;
-  Eigen::VectorXd diagonal, off_diagonal;
-};
-
-/// The tridiagonal form of a dense symmetric matrix (Householder), with its spectrum.
-Tridiagonal reduced(std::string name, const Eigen::MatrixXd& a) {
-  const Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(a);
-  return {std::move(name), reduction.diagonal(), reduction.subDiagonal()};
-}
-
 Tridiagonal random_tridiagonal(std::string name, Eigen::Index n, unsigned seed, double scale) {
   const Eigen::MatrixXd entries = scale * pseudo_random(n, 2, seed);
   return {std::move(name), entries.col(0), entries.col(1).head(n - 1)};

@@ -1,11 +1,13 @@
-"""The scratch working folder every test runs in, the tests left out of a module built
-without rendering, and helpers for tests that need a fresh interpreter: the worker pool
-and process logging exist once per process, so those tests run their body in a child."""
+"""The scratch working folder every test runs in, SIGINT raising KeyboardInterrupt, the
+tests left out of a module built without rendering, and helpers for tests that need a
+fresh interpreter: the worker pool and process logging exist once per process, so those
+tests run their body in a child."""
 
 import importlib.util
 import os
 import pathlib
 import re
+import signal
 import subprocess
 import sys
 import textwrap
@@ -28,6 +30,25 @@ def scratch_working_folder(tmp_path_factory):
         patch.setenv("XDG_STATE_HOME", str(folder / "state"))
         patch.delenv("TARVEN_SIMULATION_LOG", raising=False)
         yield folder
+
+
+@pytest.fixture(scope="session", autouse=True)
+def interrupts_raise():
+    """SIGINT raises KeyboardInterrupt in the run and in every interpreter it starts, as it
+    does in a terminal. A run started with the signal ignored (a background job of a shell
+    without job control) would keep it ignored, as its children would: a test that sends
+    it to a long call would wait for the call's end instead."""
+    saved = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, saved)
+
+
+@pytest.fixture
+def interpreter_interrupt_handler():
+    """Ctrl-C raises KeyboardInterrupt, whatever handler an earlier test left."""
+    saved = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, saved)
 
 
 def module_dir() -> pathlib.Path:

@@ -1,5 +1,6 @@
 """MuJoCo 2.2.2 (Debian's libmujoco, a test-only reference) through bench/mujoco_library.py's
-ctypes declarations: a model loaded from MJCF text, stepped, and its qpos and qvel read."""
+ctypes declarations: a model loaded from MJCF text, started from a given state or its own,
+stepped, and its qpos and qvel read."""
 
 import ctypes
 import pathlib
@@ -27,6 +28,13 @@ def library():
 
 def stepped_state(mjcf: str, steps: int) -> tuple[np.ndarray, np.ndarray]:
     """(qpos, qvel) after `steps` steps of the model from its initial state."""
+    positions, velocities = trajectory(mjcf, steps)
+    return positions[-1], velocities[-1]
+
+
+def trajectory(mjcf: str, steps: int, qpos=None, qvel=None) -> tuple[np.ndarray, np.ndarray]:
+    """(qpos, qvel) at the start and after each of `steps` steps, rows (steps + 1, nq) and
+    (steps + 1, nv), from the model's initial state with `qpos` and `qvel` put in where given."""
     lib = library()
     error = ctypes.create_string_buffer(1000)
     with tempfile.TemporaryDirectory() as folder:
@@ -36,12 +44,19 @@ def stepped_state(mjcf: str, steps: int) -> tuple[np.ndarray, np.ndarray]:
     assert model, error.value.decode()
     data = lib.mj_makeData(model)
     try:
-        for _ in range(steps):
-            lib.mj_step(model, data)
         sizes = mujoco_library.ModelHead.from_address(model)
         head = mujoco_library.DataHead.from_address(data)
-        return (np.ctypeslib.as_array(head.qpos, (sizes.nq,)).copy(),
-                np.ctypeslib.as_array(head.qvel, (sizes.nv,)).copy())
+        positions = np.ctypeslib.as_array(head.qpos, (sizes.nq,))
+        velocities = np.ctypeslib.as_array(head.qvel, (sizes.nv,))
+        if qpos is not None:
+            positions[:] = qpos
+        if qvel is not None:
+            velocities[:] = qvel
+        rows = [(positions.copy(), velocities.copy())]
+        for _ in range(steps):
+            lib.mj_step(model, data)
+            rows.append((positions.copy(), velocities.copy()))
+        return np.array([q for q, _ in rows]), np.array([v for _, v in rows])
     finally:
         lib.mj_deleteData(data)
         lib.mj_deleteModel(model)

@@ -5,6 +5,7 @@ class can be copied or pickled, every protocol refused in Python's words."""
 
 import os
 import pickle
+import signal
 import subprocess
 import sys
 import textwrap
@@ -222,7 +223,13 @@ def test_an_array_read_in_place_cannot_be_resized_during_the_call(env, label, he
     assert array.shape == (1,)
 
 
-def test_ctrl_c_interrupts_a_long_walk(env):
+# Seconds from the sender's start to the signal: the shortest may land it before the call
+# has entered the walk (its arguments still being taken), the longest well inside it.
+SIGNAL_DELAYS = [0.0, 0.001, 0.01, 0.1, 0.3]
+
+
+@pytest.mark.parametrize("delay", SIGNAL_DELAYS)
+def test_ctrl_c_interrupts_a_long_walk(env, interpreter_interrupt_handler, delay):
     # 2**30 rows of one list after a row of another length: nothing cyclic, nothing
     # kept once the rows differ, only long to read. The signal comes from another
     # process: no Python thread runs while the walk holds the interpreter lock.
@@ -230,14 +237,74 @@ def test_ctrl_c_interrupts_a_long_walk(env):
     for _ in range(30):
         rows = [rows, rows]
     value = [[0.0] * 17, rows]
+    before = env.data.dof_vel
     start = time.perf_counter()
-    sender = subprocess.Popen(["/bin/sh", "-c", f"sleep 0.3; kill -INT {os.getpid()}"])
+    sender = None
     try:
         with hang_limit(60), pytest.raises(KeyboardInterrupt):
+            sender = subprocess.Popen(["/bin/sh", "-c", f"sleep {delay}; kill -INT {os.getpid()}"])
             env.data.set_dof_vel(value)
     finally:
-        sender.wait()
+        if sender is not None:
+            sender.wait()
     print(f"interrupted after {time.perf_counter() - start:.3f} s")
+    np.testing.assert_array_equal(env.data.dof_vel, before)
+
+
+class SignalInside:
+    """A sequence of three numbers (or a number) whose own code takes a SIGINT once: the
+    signal's handler runs inside the method `during`, as when Ctrl-C comes while it
+    runs, and raises KeyboardInterrupt there."""
+
+    def __init__(self, during):
+        self.during = during
+
+    def signal_here(self, name, result):
+        if name == self.during:
+            self.during = None
+            signal.raise_signal(signal.SIGINT)
+            for _ in range(2):  # the handler runs at this loop's first turn
+                pass
+        return result
+
+    def __len__(self):
+        return self.signal_here("__len__", 3)
+
+    def __getitem__(self, index):
+        if index >= 3:
+            raise IndexError(index)
+        return self.signal_here("__getitem__", 0.0)
+
+    def __float__(self):
+        return self.signal_here("__float__", 0.0)
+
+    def __repr__(self):
+        return self.signal_here("__repr__", "SignalInside()")
+
+
+# (a call that converts the value, the method of it the signal comes in). Each conversion
+# asks the value a question (has it a length, a float value, a repr for the refusal's
+# text): the answer is KeyboardInterrupt, not "no".
+SIGNALLED_CONVERSIONS = {
+    "DisjointIndices, asked for a mask": (lambda e, v: tarvensim.DisjointIndices(v), "__len__"),
+    "data.get, a mask or indices": (lambda e, v: e.data.get(v), "__len__"),
+    "a list of names": (lambda e, v: e.scene.get_sensor_values(v, e.data), "__len__"),
+    "gravity": (lambda e, v: setattr(e.scene.options, "gravity", v), "__len__"),
+    "gravity, an item": (lambda e, v: setattr(e.scene.options, "gravity", v), "__getitem__"),
+    "a timestep": (lambda e, v: setattr(e.scene.options, "timestep", v), "__float__"),
+    "a dict's key, named in the refusal": (lambda e, v: setattr(vsd.AssetSpecs(), "materials", {v: None}), "__repr__"),
+}
+
+
+@pytest.mark.parametrize("call, during", SIGNALLED_CONVERSIONS.values(), ids=SIGNALLED_CONVERSIONS.keys())
+def test_a_signal_during_a_conversion_ends_the_call(env, interpreter_interrupt_handler, call, during):
+    options = env.scene.options
+    before = list(options.gravity), options.timestep, env.data.dof_pos, env.data.dof_vel
+    with pytest.raises(KeyboardInterrupt):
+        call(env, SignalInside(during))
+    assert (list(options.gravity), options.timestep) == before[:2]
+    np.testing.assert_array_equal(env.data.dof_pos, before[2])
+    np.testing.assert_array_equal(env.data.dof_vel, before[3])
 
 
 PICKLE_CHILD = textwrap.dedent("""

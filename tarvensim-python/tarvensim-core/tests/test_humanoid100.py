@@ -66,8 +66,13 @@ def test_objects_fall_freely_until_they_land(model):
 # arms still swing at 6 s in 13 starts on this floor (its normal exactly z), in 4 on one
 # whose normal is (0, −1.19e-7, 1.00000012), in 10–16 on floors tilted 1e-5° or 3e-5°, at
 # up to 1.63 m/s. Over 222 such starts on those five floors the body and the boxes rest in
-# all but one each (0.027 and 0.030 m/s there). So the arms are bounded and the rest is
-# asserted on the body and the boxes.
+# all but one each (0.027 and 0.030 m/s there). MuJoCo 2.2.2's arms swing on too: over the
+# file's start and 54 with one DOF nudged by ±1e-3, an arm moves at 0.02 m/s or more at 6 s
+# in 23 of 55 starts there (up to 0.45 m/s) and in 27 here (up to 0.61 m/s); at 12 s in 15
+# there (up to 0.095) and 22 here (up to 0.080). Such an arm hangs free, shoulder1 and the
+# elbow a few mrad into their soft limits, and swings on shoulder2 as a pendulum its damping
+# slows by e^(−0.27 t), as MuJoCo's does (test_hanging_arm.py). So the arms are bounded and
+# the rest is asserted on the body and the boxes.
 # Every fourth DOF of the humanoid's is nudged here.
 NUDGES = tuple((dof, 1e-3) for dof in range(0, 27, 4))
 ARM_PARTS = ("upper_arm", "lower_arm", "hand")

@@ -17,14 +17,6 @@ pytestmark = pytest.mark.usefixtures("no_validation_messages")
 BOX_ON_PLANE = REPO_ROOT / "testdata" / "render" / "box_on_plane.xml"
 
 
-@pytest.fixture
-def interpreter_interrupt_handler():
-    """Ctrl-C raises KeyboardInterrupt, whatever handler the test run has."""
-    saved = signal.signal(signal.SIGINT, signal.default_int_handler)
-    yield
-    signal.signal(signal.SIGINT, saved)
-
-
 def test_ctrl_c_during_a_blocked_sync_raises_keyboard_interrupt_and_the_app_then_closes(
         render_environment, interpreter_interrupt_handler):
     # One frame a second: the service takes one queued frame a second, and answers a

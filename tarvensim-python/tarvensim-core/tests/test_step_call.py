@@ -1,5 +1,5 @@
-"""The `step(data)` call: what its arguments convert from, and the solver backend variable
-read again at every call."""
+"""The `step(data)` call: what its arguments convert from, the solver backend variable
+read again at every call, and the interpreter lock let go for a step of unknown cost."""
 
 import copy
 import os
@@ -10,6 +10,8 @@ import pytest
 
 import tarvensim
 from conftest import REPO_ROOT
+from other_thread import repeated_on_another_thread
+from test_contact_cap import coincident
 
 FREE_SPHERE = REPO_ROOT / "testdata" / "mjcf" / "free_sphere.xml"
 BACKEND = "TARVENSIM_SOLVER_BACKEND"
@@ -131,3 +133,30 @@ def test_a_change_made_below_os_environ_is_read_too(monkeypatch, sphere):
     finally:
         os.unsetenv(BACKEND)
     assert same((data.dof_pos, data.dof_vel), reference)
+
+
+
+IN_USE_BY_STEP = "scene data is in use by a step on another thread"
+
+
+@pytest.mark.parametrize("reset", [False, True], ids=["a new world", "a reset one"])
+def test_a_world_with_no_step_recorded_steps_without_the_lock(reset):
+    # 150 boxes in one place: a first step of some 0.2 s, every pair touching. A new world
+    # and a reset one have no last step to say the next is short. Another thread finds the
+    # data held by the step only if the step let the lock go: a step that keeps it holds it
+    # throughout, so no number of tries would show it. A loaded host may keep the other
+    # thread waiting through one step: up to five worlds are stepped.
+    model = coincident(150)
+    seen = []
+    for _ in range(5):
+        data = tarvensim.SceneData(model)
+        if reset:
+            model.step(data)
+            data.reset(model)
+        with repeated_on_another_thread(lambda: data.dof_pos, "read") as outcomes:
+            model.step(data)
+        seen.append(IN_USE_BY_STEP in outcomes)
+        if seen[-1]:
+            break
+    print(f"the step seen holding the data in try {len(seen)}" if seen[-1] else "never seen")
+    assert seen[-1]

@@ -26,14 +26,6 @@ def limited():
         yield
 
 
-@pytest.fixture
-def interpreter_interrupt_handler():
-    """Ctrl-C raises KeyboardInterrupt, whatever handler the test run has."""
-    saved = signal.signal(signal.SIGINT, signal.default_int_handler)
-    yield
-    signal.signal(signal.SIGINT, saved)
-
-
 def touches(model, data):
     """(what, call, message expected while a step holds `data`)."""
     zeros = np.zeros((model.num_dof_vel,), np.float32)

@@ -62,13 +62,15 @@ TEST_P(WarmStep, AllocatesNothingOnceWarm) {
 // constraint row; a log resting on the floor pinned by a connect constraint, its
 // contact and equality rows in one island, beside arms coupled by a joint
 // equality and a tendon, from its third step; 200 boxes dropped in layers, once
-// the pile has stopped growing the pools (last at step 247).
+// the pile has stopped growing the pools (last at step 247); a chain of 36 hinges, held in
+// double precision, lying on the floor (its factorisation in double each step).
 INSTANTIATE_TEST_SUITE_P(Models, WarmStep,
                          testing::Values(WarmModel{"falling_humanoid", "../examples/humanoid.xml", 2, 28},
                                          WarmModel{"tendon_sensors_swing", "mjcf/tendon_sensors_swing.xml", 2, 600},
                                          WarmModel{"humanoid_in_contact", "../examples/humanoid.xml", 400, 400},
                                          WarmModel{"equality_tendon_contact", "mjcf/equality_tendon_contact.xml", 4, 600},
-                                         WarmModel{"box_pile", "mjcf/box_pile_200.xml", 300, 200}),
+                                         WarmModel{"box_pile", "mjcf/box_pile_200.xml", 300, 200},
+                                         WarmModel{"long_chain_on_floor", "mjcf/long_chain_on_floor.xml", 300, 300}),
                          [](const testing::TestParamInfo<WarmModel>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,13 @@
-#include "pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
+#include "tarvensim_core/pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -23,90 +26,150 @@ constexpr double kClusterGap = 1e-3;
 /// direction: with pivots of ε·‖T‖ each step may grow it some 10¹⁶ times.
 constexpr double kRescaleAbove = 1e100;
 
-/// T − σ·1 = P·L·U by Gaussian elimination with partial pivoting: U has two superdiagonals,
-/// L one multiplier a column. A pivot smaller than `smallest_pivot` (ε·‖T‖) is raised to it,
-/// a perturbation of T at rounding that keeps (T − σ·1)⁻¹ finite where σ is an eigenvalue.
-/// The row swaps are selects, not branches: which rows swap follows the data, and the
-/// mispredicted branches cost more than the arithmetic. One object factorises one T for
-/// each shift in turn, in the same storage.
-class ShiftedTridiagonalFactor {
+/// Two doubles, one SSE2 or NEON register: one value for each of two shifts.
+using ShiftPair = double __attribute__((vector_size(16)));
+/// Lane masks of a comparison of two `ShiftPair`s: all bits set where it holds.
+using PairMask = std::int64_t __attribute__((vector_size(16)));
+
+/// The shifts whose vectors are iterated together, two to a register: one value for each.
+constexpr std::size_t kPairs = 2;
+constexpr Eigen::Index kLanes = 2 * kPairs;
+using Lanes = std::array<ShiftPair, kPairs>;
+using LaneMasks = std::array<PairMask, kPairs>;
+
+ShiftPair magnitude(ShiftPair v) {
+  return __builtin_bit_cast(ShiftPair, __builtin_bit_cast(PairMask, v) & std::numeric_limits<std::int64_t>::max());
+}
+
+/// |to| with the sign of `sign`, lane by lane.
+ShiftPair with_sign_of(double to, ShiftPair sign) {
+  const PairMask sign_bits = __builtin_bit_cast(PairMask, sign) & std::numeric_limits<std::int64_t>::min();
+  return __builtin_bit_cast(ShiftPair, sign_bits | __builtin_bit_cast(std::int64_t, std::abs(to)));
+}
+
+/// T − σ_l·1 = P_l·L_l·U_l for four shifts σ_l at once, one in each lane, by Gaussian
+/// elimination with partial pivoting: U has two superdiagonals, L one multiplier a column. A
+/// pivot smaller than `smallest_pivot` (ε·‖T‖) is raised to it, a perturbation of T at
+/// rounding that keeps (T − σ·1)⁻¹ finite where σ is an eigenvalue. Elimination and
+/// substitution are chains, each step waiting on the last through a division or a multiply
+/// and add; the lanes' chains run side by side, each lane's arithmetic that of its shift
+/// alone. The row swaps are selects, not branches: which rows swap follows the data, and the
+/// mispredicted branches cost more than the arithmetic. One object factorises one T for each
+/// group of shifts in turn, in the same storage.
+class ShiftedTridiagonalFactors {
  public:
-  ShiftedTridiagonalFactor(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
-                           const Eigen::Ref<const Eigen::VectorXd>& off_diagonal, double smallest_pivot)
+  ShiftedTridiagonalFactors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
+                            const Eigen::Ref<const Eigen::VectorXd>& off_diagonal, double smallest_pivot)
       : diagonal_(diagonal),
         off_diagonal_(off_diagonal),
         smallest_pivot_(smallest_pivot),
-        inverse_pivot_(diagonal.size()),
-        first_(diagonal.size()),
-        second_(diagonal.size()),
-        multiplier_(diagonal.size()),
-        swapped_(diagonal.size()) {}
+        inverse_pivot_(static_cast<std::size_t>(diagonal.size())),
+        first_(inverse_pivot_.size()),
+        second_(inverse_pivot_.size()),
+        multiplier_(inverse_pivot_.size()),
+        swapped_(inverse_pivot_.size()) {}
 
-  void factorise(double shift) {
+  void factorise(const Lanes& shift) {
     const Eigen::Index n = diagonal_.size();
-    double pivot = diagonal_[0] - shift, first = n > 1 ? off_diagonal_[0] : 0.0;
+    const ShiftPair zero{};
+    Lanes pivot, first;
+    for (std::size_t h = 0; h < kPairs; ++h) {
+      pivot[h] = diagonal_[0] - shift[h];
+      first[h] = zero + (n > 1 ? off_diagonal_[0] : 0.0);
+    }
     for (Eigen::Index i = 0; i + 1 < n; ++i) {
       // Row i holds (pivot, first) in columns i, i + 1; row i + 1 is still T's own:
       // (e_i, d_{i+1} − σ, e_{i+1}). The larger of the two in column i is the pivot row.
-      const double below = off_diagonal_[i], next_diagonal = diagonal_[i + 1] - shift;
-      const double next_off = i + 2 < n ? off_diagonal_[i + 1] : 0.0;
-      const bool swap = std::abs(pivot) < std::abs(below);
-      const double top = raised(swap ? below : pivot), top_first = swap ? next_diagonal : first;
-      const double top_second = swap ? next_off : 0.0;
-      const double low = swap ? pivot : below, low_first = swap ? first : next_diagonal;
-      const double low_second = swap ? 0.0 : next_off;
-      const double m = low / top;
-      inverse_pivot_[i] = 1.0 / top;
-      first_[i] = top_first;
-      second_[i] = top_second;
-      multiplier_[i] = m;
-      swapped_[i] = swap;
-      pivot = low_first - m * top_first;
-      first = low_second - m * top_second;
+      const ShiftPair below = zero + off_diagonal_[i];
+      const ShiftPair next_off = zero + (i + 2 < n ? off_diagonal_[i + 1] : 0.0);
+      const auto row = static_cast<std::size_t>(i);
+      for (std::size_t h = 0; h < kPairs; ++h) {
+        const ShiftPair next_diagonal = diagonal_[i + 1] - shift[h];
+        const PairMask swap = magnitude(pivot[h]) < magnitude(below);
+        const ShiftPair top = raised(swap ? below : pivot[h]), top_first = swap ? next_diagonal : first[h];
+        const ShiftPair top_second = swap ? next_off : zero;
+        const ShiftPair low = swap ? pivot[h] : below, low_first = swap ? first[h] : next_diagonal;
+        const ShiftPair low_second = swap ? zero : next_off;
+        const ShiftPair m = low / top;
+        inverse_pivot_[row][h] = 1.0 / top;
+        first_[row][h] = top_first;
+        second_[row][h] = top_second;
+        multiplier_[row][h] = m;
+        swapped_[row][h] = swap;
+        pivot[h] = low_first - m * top_first;
+        first[h] = low_second - m * top_second;
+      }
     }
-    inverse_pivot_[n - 1] = 1.0 / raised(pivot);
+    Lanes& last = inverse_pivot_[static_cast<std::size_t>(n - 1)];
+    for (std::size_t h = 0; h < kPairs; ++h) last[h] = 1.0 / raised(pivot[h]);
   }
 
-  /// x ← (T − σ·1)⁻¹·x, up to a positive factor; returns whether it was scaled down (its
-  /// growth then passed 10¹⁰⁰). The entry each row's step depends on is carried in a register
-  /// rather than read back from x, which would add a store's forwarding to every step of the
-  /// chain.
-  bool solve_in_place(Eigen::VectorXd& x) const {
-    const Eigen::Index n = x.size();
-    double carried = x[0];
-    for (Eigen::Index i = 0; i + 1 < n; ++i) {
-      const double next = x[i + 1];
-      const double upper = swapped_[i] ? next : carried, lower = swapped_[i] ? carried : next;
-      x[i] = upper;
-      carried = lower - multiplier_[i] * upper;
-    }
-    x[n - 1] = carried * inverse_pivot_[n - 1];
-    bool rescaled = false;
-    double after = x[n - 1], after_next = 0.0;
-    for (Eigen::Index i = n - 2; i >= 0; --i) {
-      // x_i = (b_i − u2_i·x_{i+2} − u1_i·x_{i+1}) / u0_i, the older x_{i+2} first.
-      after_next = std::exchange(after, ((x[i] - second_[i] * after_next) - first_[i] * after) * inverse_pivot_[i]);
-      x[i] = after;
-      if (std::abs(after) > kRescaleAbove) {
-        x /= std::abs(after);
-        after = x[i];
-        after_next = x[i + 1];
-        rescaled = true;
+  /// x_l ← (T − σ_l·1)⁻¹·x_l in each lane l, up to a positive factor; returns the lanes scaled
+  /// down (their growth then passed 10¹⁰⁰) as bits 1 << l. The entry each row's step depends
+  /// on is carried in a register rather than read back from x, which would add a store's
+  /// forwarding to every step of the chain.
+  unsigned solve_in_place(std::vector<Lanes>& x) const {
+    const std::size_t n = x.size();
+    Lanes carried = x[0];
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      for (std::size_t h = 0; h < kPairs; ++h) {
+        const ShiftPair next = x[i + 1][h];
+        const ShiftPair upper = swapped_[i][h] ? next : carried[h], lower = swapped_[i][h] ? carried[h] : next;
+        x[i][h] = upper;
+        carried[h] = lower - multiplier_[i][h] * upper;
       }
+    }
+    Lanes after, after_next;
+    for (std::size_t h = 0; h < kPairs; ++h) {
+      after[h] = x[n - 1][h] = carried[h] * inverse_pivot_[n - 1][h];
+      after_next[h] = ShiftPair{};
+    }
+    unsigned rescaled = 0;
+    for (std::size_t i = n - 1; i-- > 0;) {
+      PairMask large{};
+      for (std::size_t h = 0; h < kPairs; ++h) {
+        // x_i = (b_i − u2_i·x_{i+2} − u1_i·x_{i+1}) / u0_i, the older x_{i+2} first.
+        after_next[h] = std::exchange(
+            after[h], ((x[i][h] - second_[i][h] * after_next[h]) - first_[i][h] * after[h]) * inverse_pivot_[i][h]);
+        x[i][h] = after[h];
+        large |= magnitude(after[h]) > kRescaleAbove;
+      }
+      if ((large[0] | large[1]) != 0) rescaled |= rescale(x, i, after, after_next);
     }
     return rescaled;
   }
 
  private:
-  double raised(double pivot) const {
-    return std::abs(pivot) < smallest_pivot_ ? std::copysign(smallest_pivot_, pivot) : pivot;
+  ShiftPair raised(ShiftPair pivot) const {
+    return magnitude(pivot) < smallest_pivot_ ? with_sign_of(smallest_pivot_, pivot) : pivot;
+  }
+
+  /// Divides each lane of x whose entry i passed 10¹⁰⁰ by that entry's magnitude, and reloads
+  /// the substitution's carried entries i and i + 1; returns those lanes as bits 1 << l.
+  static unsigned rescale(std::vector<Lanes>& x, std::size_t i, Lanes& after, Lanes& after_next) {
+    unsigned lanes = 0;
+    for (std::size_t h = 0; h < kPairs; ++h) {
+      const PairMask large = magnitude(after[h]) > kRescaleAbove;
+      // A lane that is not scaled is divided by 1, which leaves it as it was.
+      const ShiftPair divisor = large ? magnitude(after[h]) : ShiftPair{} + 1.0;
+      for (Lanes& entry : x) entry[h] /= divisor;
+      after[h] = x[i][h];
+      after_next[h] = x[i + 1][h];
+      for (std::size_t l = 0; l < 2; ++l) lanes |= large[l] != 0 ? 1u << (2 * h + l) : 0u;
+    }
+    return lanes;
   }
 
   Eigen::Ref<const Eigen::VectorXd> diagonal_, off_diagonal_;
   double smallest_pivot_;
-  Eigen::VectorXd inverse_pivot_, first_, second_, multiplier_;
-  Eigen::Array<bool, Eigen::Dynamic, 1> swapped_;
+  std::vector<Lanes> inverse_pivot_, first_, second_, multiplier_;
+  std::vector<LaneMasks> swapped_;
 };
+
+/// Lane l of the group: the l % 2 value of pair l / 2.
+double& lane(Lanes& values, Eigen::Index l) {
+  return values[static_cast<std::size_t>(l / 2)][static_cast<int>(l % 2)];
+}
 
 /// Removes from x its components along `basis`'s orthonormal columns, a second time where
 /// the first pass cancelled most of x (Kahan–Parlett: twice is enough).
@@ -137,6 +200,64 @@ double infinity_norm(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
   return rows.maxCoeff();
 }
 
+/// A cluster of eigenvalues [start, end), each within 10⁻³·‖T‖ of the one before, whose
+/// vectors before `next` are found.
+struct Cluster {
+  Eigen::Index start, next, end;
+};
+
+std::vector<Cluster> clusters(const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, double norm) {
+  std::vector<Cluster> found;
+  for (Eigen::Index j = 0; j < eigenvalues.size(); ++j) {
+    const bool joins = j > 0 && !(eigenvalues[j] - eigenvalues[j - 1] > kClusterGap * norm);
+    if (joins) {
+      found.back().end = j + 1;
+    } else {
+      found.push_back({j, j, j + 1});
+    }
+  }
+  return found;
+}
+
+/// One lane's vector: its iterate and the solves since it settled.
+struct LaneIterate {
+  Eigen::VectorXd x;
+  int settled_solves = 0;
+};
+
+/// The iterates' entries into the lanes, row by row.
+void interleave(const std::array<LaneIterate, kLanes>& iterates, std::vector<Lanes>& lanes) {
+  for (std::size_t r = 0; r < lanes.size(); ++r) {
+    for (Eigen::Index l = 0; l < kLanes; ++l) {
+      lane(lanes[r], l) = iterates[static_cast<std::size_t>(l)].x[static_cast<Eigen::Index>(r)];
+    }
+  }
+}
+
+/// Lane l's entries into x.
+void take_lane(std::vector<Lanes>& lanes, Eigen::Index l, Eigen::VectorXd& x) {
+  for (std::size_t r = 0; r < lanes.size(); ++r) x[static_cast<Eigen::Index>(r)] = lane(lanes[r], l);
+}
+
+/// The clusters whose next vectors are iterated together, one to a lane, at most `kLanes`:
+/// a vector waits only on its own cluster's earlier ones, so the lanes take the next of
+/// different clusters, those with the most left first. The rounds then number about the
+/// largest cluster's size where it is long, and a quarter of the vectors otherwise.
+std::size_t pick_clusters(std::vector<Cluster>& all, std::array<Cluster*, kLanes>& picked) {
+  std::size_t count = 0;
+  for (Cluster& c : all) {
+    if (c.next == c.end) continue;
+    // Insertion into the picks, kept by vectors left (most first), then by order.
+    std::size_t at = count;
+    while (at > 0 && picked[at - 1]->end - picked[at - 1]->next < c.end - c.next) --at;
+    if (at == picked.size()) continue;
+    for (std::size_t k = std::min(count, picked.size() - 1); k > at; --k) picked[k] = picked[k - 1];
+    picked[at] = &c;
+    count = std::min(count + 1, picked.size());
+  }
+  return count;
+}
+
 }  // namespace
 
 bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
@@ -149,26 +270,47 @@ bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
   // at dstein's n^1.5·ε·‖T‖ or below.
   const double settled_growth = 1.0 / (4.0 * static_cast<double>(n) * std::sqrt(static_cast<double>(n)) * kEpsilon *
                                        std::max(norm, std::numeric_limits<double>::min()));
-  ShiftedTridiagonalFactor factor(diagonal, off_diagonal, smallest_pivot);
+  std::vector<Cluster> all = clusters(eigenvalues, norm);
+  ShiftedTridiagonalFactors factors(diagonal, off_diagonal, smallest_pivot);
   const Eigen::VectorXd start = pseudo_random_start(n);
-  Eigen::Index cluster_start = 0;
-  for (Eigen::Index j = 0; j < eigenvalues.size(); ++j) {
-    if (j > 0 && eigenvalues[j] - eigenvalues[j - 1] > kClusterGap * norm) cluster_start = j;
-    const auto cluster = vectors.middleCols(cluster_start, j - cluster_start);
-    factor.factorise(eigenvalues[j]);
-    Eigen::VectorXd x = start;
-    int settled_solves = 0;
-    for (int solve = 0; solve < kMostSolves && settled_solves < 2; ++solve) {
-      const bool rescaled = factor.solve_in_place(x);
-      orthogonalize_against(x, cluster);
-      const double growth = x.norm();
-      if (!std::isfinite(growth) || growth == 0.0) return false;
-      x /= growth;
-      // The solve after the one that settles takes out what is left of the neighbours.
-      if (rescaled || growth >= settled_growth || settled_solves > 0) ++settled_solves;
+  std::array<LaneIterate, kLanes> iterates;
+  std::array<Cluster*, kLanes> picked{};
+  std::vector<Lanes> lanes(static_cast<std::size_t>(n));
+  for (std::size_t group; (group = pick_clusters(all, picked)) > 0;) {
+    const auto members = static_cast<Eigen::Index>(group);
+    // A lane past the group repeats the group's last shift; its solves are not read.
+    Lanes shift;
+    for (Eigen::Index l = 0; l < kLanes; ++l) {
+      lane(shift, l) = eigenvalues[picked[std::min(static_cast<std::size_t>(l), group - 1)]->next];
+      iterates[static_cast<std::size_t>(l)] = {start, 0};
     }
-    if (settled_solves < 2) return false;
-    vectors.col(j) = x;
+    factors.factorise(shift);
+    const auto iterating = [&](Eigen::Index l) { return iterates[static_cast<std::size_t>(l)].settled_solves < 2; };
+    for (int solve = 0; solve < kMostSolves; ++solve) {
+      bool any = false;
+      for (Eigen::Index l = 0; l < members; ++l) any = any || iterating(l);
+      if (!any) break;
+      interleave(iterates, lanes);
+      const unsigned rescaled = factors.solve_in_place(lanes);
+      for (Eigen::Index l = 0; l < members; ++l) {
+        if (!iterating(l)) continue;
+        LaneIterate& iterate = iterates[static_cast<std::size_t>(l)];
+        const Cluster& cluster = *picked[static_cast<std::size_t>(l)];
+        take_lane(lanes, l, iterate.x);
+        orthogonalize_against(iterate.x, vectors.middleCols(cluster.start, cluster.next - cluster.start));
+        const double growth = iterate.x.norm();
+        if (!std::isfinite(growth) || growth == 0.0) return false;
+        iterate.x /= growth;
+        // The solve after the one that settles takes out what is left of the neighbours.
+        const bool settled = (rescaled & (1u << l)) != 0 || growth >= settled_growth || iterate.settled_solves > 0;
+        if (settled) ++iterate.settled_solves;
+      }
+    }
+    for (Eigen::Index l = 0; l < members; ++l) {
+      if (iterating(l)) return false;
+      Cluster& cluster = *picked[static_cast<std::size_t>(l)];
+      vectors.col(cluster.next++) = iterates[static_cast<std::size_t>(l)].x;
+    }
   }
   return true;
 }

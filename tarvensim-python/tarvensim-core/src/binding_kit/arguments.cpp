@@ -149,7 +149,7 @@ std::vector<py::object> extract_sequence_items(py::handle value, std::string_vie
   with_argument_name(name, [&] {
     require_sequence(value, expected);
     if (PySequence_Size(value.ptr()) < 0) {
-      PyErr_Clear();
+      clear_refusal_unless_passing_through();
       throw_expected(value, expected);
     }
   });

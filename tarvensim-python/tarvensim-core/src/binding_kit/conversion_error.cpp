@@ -70,6 +70,12 @@ bool passes_through(py::error_already_set& error) {
   return !error.matches(PyExc_Exception) || error.matches(PyExc_MemoryError);
 }
 
+void clear_refusal_unless_passing_through() {
+  // Taken from the interpreter; dropped with `error` unless thrown.
+  py::error_already_set error;
+  if (passes_through(error)) throw error;
+}
+
 void rethrow_for_argument(std::string_view name, py::error_already_set& error) {
   if (error.matches(PyExc_UnicodeEncodeError)) {
     const std::string message = fmt::format("{}: {}", name, message_text(py::str(error.value())));

@@ -62,6 +62,13 @@ private:
 /// SystemExit, tarvensim.Fault) or a MemoryError is never a value's wrong type.
 bool passes_through(pybind11::error_already_set& error);
 
+/// Clears the error pending in the interpreter, which a look at a value (its length,
+/// its float value, its repr) left to say the value is not of one form, so that the
+/// conversion tries the next; an error that passes through (`passes_through`: the
+/// KeyboardInterrupt of a signal that came while the value's own code ran) is thrown
+/// instead, and ends the call whatever form would have been tried next.
+void clear_refusal_unless_passing_through();
+
 /// Re-raises a TypeError pending in the interpreter as
 /// TypeError("argument '<name>': <original text>"), and the UnicodeEncodeError of a str
 /// with no UTF-8 form (a lone surrogate) as ValueError "<name>: <original text>"

@@ -25,7 +25,7 @@ std::optional<double> optional_real_number(py::handle value) {
   const double converted = PyFloat_AsDouble(value.ptr());
   if (converted == -1.0 && PyErr_Occurred()) {
     py::error_already_set error;
-    if (converts_itself(value)) throw error;
+    if (converts_itself(value) || passes_through(error)) throw error;
     return std::nullopt;
   }
   return converted;

@@ -4,6 +4,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "binding_kit/conversion_error.hpp"
 #include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
 #include "binding_kit/unsigned_index.hpp"
@@ -29,7 +30,7 @@ std::optional<std::size_t> plain_index(py::handle item) {
 bool is_sequence(py::handle value) {
   if (!PySequence_Check(value.ptr()) || PyUnicode_Check(value.ptr()) || PyBytes_Check(value.ptr())) return false;
   if (PySequence_Size(value.ptr()) >= 0) return true;
-  PyErr_Clear();
+  binding_kit::clear_refusal_unless_passing_through();
   return false;
 }
 

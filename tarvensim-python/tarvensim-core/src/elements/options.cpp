@@ -75,10 +75,7 @@ std::array<float, 3> gravity_argument(py::handle value) {
   }
   // A sequence without a length (only __getitem__) is not a list of three floats either.
   const Py_ssize_t size = PySequence_Size(value.ptr());
-  if (size < 0) {
-    py::error_already_set error;
-    if (binding_kit::passes_through(error)) throw error;
-  }
+  if (size < 0) binding_kit::clear_refusal_unless_passing_through();
   if (size != 3) raise(PyExc_TypeError, kGravityError);
   std::array<float, 3> out{};
   std::size_t i = 0;

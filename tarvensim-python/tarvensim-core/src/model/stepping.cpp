@@ -96,12 +96,13 @@ constexpr Seconds kLongestRun{0.25};
 constexpr Seconds kLookEvery{2e-3};
 
 /// Whether `n` steps of `view`'s worlds (one at least) are worth letting go of the
-/// interpreter lock: more than one world step, or one whose last step took at least
-/// kUnlockedWork.
+/// interpreter lock: more than one world step, or one whose cost is not known to be
+/// short: a world with no step recorded (new, reset, or set to a keyframe; its first
+/// step may find every contact at once), or whose last step took at least kUnlockedWork.
 bool worth_unlocking(const internal::WriteView& view, std::size_t n) {
   if (n > 1 || view.len() > 1) return true;
   const auto* frame = view[0].try_get<tarvensim::plugins::frame::FrameData>();
-  return frame != nullptr && Seconds{frame->last_cost} >= kUnlockedWork;
+  return frame == nullptr || frame->step_costs().empty() || Seconds{frame->last_cost} >= kUnlockedWork;
 }
 
 /// One step of the one world of `view` on the calling thread, the interpreter lock kept:

@@ -2,10 +2,11 @@
 
 // Advancing the worlds of a SceneData: one step, n steps, forward kinematics.
 //
-// Work of 50 µs or more runs without the interpreter lock. The cell
-// is then held as a writer marked with the call, so that another thread touching
-// the worlds gets "scene data is in use by ... on another thread" (RuntimeError),
-// and the model is marked as in use, so that its settings refuse to change.
+// Work of 50 µs or more, or of a cost not yet known, runs without the interpreter lock.
+// The cell is then held as a writer marked with the call, so that another thread
+// touching the worlds gets "scene data is in use by ... on another thread"
+// (RuntimeError), and the model is marked as in use, so that its settings refuse to
+// change.
 
 #include <cstddef>
 
@@ -15,12 +16,13 @@
 namespace tarvensim_python::model {
 
 /// One simulation step of every selected world, on the shared pool, without the
-/// interpreter lock unless it is one world whose last step took under 50 µs. When
-/// the step leaves worlds with a NaN or an infinity among their DOF positions or
-/// velocities, raises RuntimeError "world {} is unstable after step {}: DOF {} is
-/// not finite" (the lowest such world's index in the cell, its frame count, its
-/// first such DOF) with " and {} more worlds" for the others, after every world has
-/// stepped. The unstable worlds keep the state the step left.
+/// interpreter lock unless it is one world whose last step took under 50 µs (a world
+/// with no step recorded lets the lock go). When the step leaves worlds with a NaN or
+/// an infinity among their DOF positions or velocities, raises RuntimeError "world {}
+/// is unstable after step {}: DOF {} is not finite" (the lowest such world's index in
+/// the cell, its frame count, its first such DOF) with " and {} more worlds" for the
+/// others, after every world has stepped. The unstable worlds keep the state the step
+/// left.
 void step(const PySceneModel& model, const data::PySceneData& data);
 
 /// `n` steps of every selected world without the interpreter lock (for n = 1 as

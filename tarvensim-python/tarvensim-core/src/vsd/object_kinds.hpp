@@ -268,7 +268,7 @@ struct NameMapKind : ObjectKind<NameMapKind<R, Map>> {
       if (auto text = pybind11::reinterpret_steal<pybind11::object>(PyObject_Repr(key_object.ptr()))) {
         label = pybind11::str(text);
       } else {
-        PyErr_Clear();
+        binding_kit::clear_refusal_unless_passing_through();
       }
       const std::string entry_path = fmt::format("{}[{}]", path, label);
       const std::string name =

@@ -126,6 +126,8 @@ SubtreeVelComputer::Result SubtreeVelComputer::compute() const {
 }
 
 void SubtreeSensorBatch::compute_sensor_values(const tarvensim_sensors::low::model::SensorComputeContext& ctx) const {
+  // Every model has the batch; the subtrees' sums over all links are formed only for a sensor.
+  if (sensors.empty()) return;
   const auto& store = ctx.model.store();
   const auto* override_inertias = ctx.data.try_get<tarvensim_core::model::link::LinkInertias>();
   const SubtreeInputs inputs{store.get<tarvensim_core::model::scene::LowPhyScene>(),

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "binding_kit/arguments.hpp"
+#include "binding_kit/conversion_error.hpp"
 #include "binding_kit/gc_support.hpp"
 #include "binding_kit/recorded_class.hpp"
 #include "binding_kit/typed_argument.hpp"
@@ -72,7 +73,7 @@ std::optional<float> parse_number(std::string_view text) {
 std::optional<double> as_real_number(py::handle value) {
   const double number = PyFloat_AsDouble(value.ptr());
   if (number == -1.0 && PyErr_Occurred()) {
-    PyErr_Clear();
+    binding_kit::clear_refusal_unless_passing_through();
     return std::nullopt;
   }
   return number;

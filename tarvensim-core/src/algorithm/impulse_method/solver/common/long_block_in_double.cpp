@@ -19,13 +19,21 @@ namespace {
 using BlockValues = Eigen::Map<const Eigen::MatrixXd>;
 /// A block's damped matrix, over storage of the pools.
 using DampedBlock = Eigen::Map<Eigen::MatrixXd>;
+/// A block's vector, over storage of the pools.
+using BlockVector = Eigen::Map<Eigen::VectorXd>;
+using tarven_utils::mem::object::ObjectPools;
 
 /// Storage of the pools for the d × d damped matrix of a block, so that each step's reuses
 /// the last one's pages.
 tarven_utils::mem::object::Guard<std::vector<double>> damped_storage(const ImpulseDynamicSystem& system,
                                                                       Eigen::Index d) {
-  return tarven_utils::mem::object::ObjectPools::take_storage<std::vector<double>>(system.object_pools(),
-                                                                                   static_cast<std::size_t>(d * d));
+  return ObjectPools::take_storage<std::vector<double>>(system.object_pools(), static_cast<std::size_t>(d * d));
+}
+
+/// Storage of the pools for a vector of d entries.
+tarven_utils::mem::object::Guard<std::vector<double>> vector_storage(const ImpulseDynamicSystem& system,
+                                                                      Eigen::Index d) {
+  return ObjectPools::take_storage<std::vector<double>>(system.object_pools(), static_cast<std::size_t>(d));
 }
 
 /// A's lower triangle and diagonal ← h's, a column's run at a time: the factorisation reads
@@ -40,7 +48,7 @@ void copy_lower_columns(const BlockValues& h, DampedBlock& A) {
 /// forces (block t, first DOF `begin`); A's lower triangle starts as H's (its entries
 /// above the diagonal take the damping forces' terms too, and are not read).
 void add_damping(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin, DampedBlock& A,
-                 Eigen::VectorXd* r) {
+                 BlockVector* r) {
   const double dt = system.dt;
   const Eigen::Index d = A.rows();
   if (system.joint_damping) {
@@ -103,19 +111,19 @@ void for_each_long_block(const ImpulseDynamicSystem& system, std::span<float> ou
 ShiftedDoubleLtl factorize_in_double(const ImpulseDynamicSystem& system, std::uint64_t begin, const DampedBlock& A) {
   const Eigen::Index d = A.rows();
   const auto size = static_cast<std::uint64_t>(d);
-  std::vector<float> floors(size);
+  auto floors = ObjectPools::take_for_overwrite<std::vector<float>>(system.object_pools(), size);
   const double largest = A.diagonal().maxCoeff();
   for (Eigen::Index j = 0; j < d; ++j) {
     const double scale = A(j, j) > 0.0 ? A(j, j) : largest;
-    floors[static_cast<std::size_t>(j)] =
+    (*floors)[static_cast<std::size_t>(j)] =
         std::max(static_cast<float>(kRelativePivotFloorInDouble * scale), std::numeric_limits<float>::min());
   }
   return ShiftedDoubleLtl(algebra_sparse::DMatrixView<double>(A.data(), d, d, Eigen::OuterStride<>(d)),
-                          system.parents.subspan(begin, size), floors, system.object_pools());
+                          system.parents.subspan(begin, size), *floors, system.object_pools());
 }
 
 /// out[begin …] = A⁻¹·r through `factor`; the first DOF whose pivot was raised.
-SingularDof solve_into(const ShiftedDoubleLtl& factor, std::uint64_t begin, Eigen::VectorXd& r, std::span<float> out) {
+SingularDof solve_into(const ShiftedDoubleLtl& factor, std::uint64_t begin, BlockVector& r, std::span<float> out) {
   factor.solve_in_place(std::span<double>(r.data(), static_cast<std::size_t>(r.size())));
   for (Eigen::Index j = 0; j < r.size(); ++j) out[begin + static_cast<std::uint64_t>(j)] = static_cast<float>(r[j]);
   if (factor.first_raised()) return begin + *factor.first_raised();
@@ -123,13 +131,13 @@ SingularDof solve_into(const ShiftedDoubleLtl& factor, std::uint64_t begin, Eige
 }
 
 /// (H + dt·D)·v_free = H·(v + dt·x) + dt·(f − c) of block t: the lower triangle of
-/// A = H + dt·D (A of H's size) and the right-hand side.
+/// A = H + dt·D (A of H's size) and the right-hand side r (of H's rows).
 void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, std::uint64_t begin,
-                          const BlockValues& h, DampedBlock& A, Eigen::VectorXd& r) {
+                          const BlockValues& h, DampedBlock& A, BlockVector& r) {
   const double dt = system.dt;
   const Eigen::Index d = h.rows();
-  Eigen::VectorXd w(d);
-  r.resize(d);
+  auto w_storage = vector_storage(system, d);
+  BlockVector w(w_storage->data(), d);
   for (Eigen::Index j = 0; j < d; ++j) {
     const std::uint64_t k = begin + static_cast<std::uint64_t>(j);
     w[j] = static_cast<double>(system.v[k]) + dt * static_cast<double>(system.explicit_acceleration[k]);
@@ -150,7 +158,10 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
   SingularDof first;
   for_each_long_block(system, a, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
     const Eigen::Index d = h.rows();
-    Eigen::VectorXd x(d), r(d);
+    auto x_storage = vector_storage(system, d);
+    auto r_storage = vector_storage(system, d);
+    BlockVector x(x_storage->data(), d);
+    BlockVector r(r_storage->data(), d);
     for (Eigen::Index j = 0; j < d; ++j) {
       const std::uint64_t k = begin + static_cast<std::uint64_t>(j);
       x[j] = system.explicit_acceleration[k];
@@ -171,7 +182,8 @@ void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, 
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
     auto storage = damped_storage(system, h.rows());
     DampedBlock A(storage->data(), h.rows(), h.rows());
-    Eigen::VectorXd r;
+    auto r_storage = vector_storage(system, h.rows());
+    BlockVector r(r_storage->data(), h.rows());
     free_velocity_system(system, t, begin, h, A, r);
     solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
   });
@@ -182,7 +194,8 @@ SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSys
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
     auto storage = damped_storage(system, h.rows());
     DampedBlock A(storage->data(), h.rows(), h.rows());
-    Eigen::VectorXd r;
+    auto r_storage = vector_storage(system, h.rows());
+    BlockVector r(r_storage->data(), h.rows());
     free_velocity_system(system, t, begin, h, A, r);
     const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
     factor.inverse_to(system.inertia.view_block_mut(t), system.object_pools());

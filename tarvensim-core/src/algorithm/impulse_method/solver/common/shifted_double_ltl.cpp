@@ -31,10 +31,12 @@ ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, st
     : n_(static_cast<std::uint64_t>(block.rows())),
       parents_(parents),
       factor_(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<double>>(pools, n_ * n_)),
-      added_(n_),
-      run_bottoms_(n_) {
+      added_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<double>>(pools, n_)),
+      run_bottoms_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(pools, n_)),
+      runs_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<TreeRun>>(pools, n_)) {
   if (parents.size() != n_ || floors.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
-  for (std::uint64_t k = 0; k < n_; ++k) run_bottoms_[k] = k > 0 && parents[k] == k - 1 ? run_bottoms_[k - 1] : k;
+  std::vector<std::uint64_t>& bottoms = *run_bottoms_;
+  for (std::uint64_t k = 0; k < n_; ++k) bottoms[k] = k > 0 && parents[k] == k - 1 ? bottoms[k - 1] : k;
   if (factorize(block, floors, 0.0, true)) return;
   for (double epsilon = algebra_sparse::factorization::kRelativePivotFloor;; epsilon *= 4.0) {
     if (factorize(block, floors, epsilon, epsilon < kLargestShift)) break;
@@ -174,11 +176,12 @@ bool ShiftedDoubleLtl::factorize(algebra_sparse::DMatrixView<Scalar> block, std:
   }
   for (std::uint64_t k = 0; k < n; ++k) {
     double& h = (*factor_)[k * n + k];
-    added_[k] = epsilon * (h > 0.0 ? h : largest);
-    h += added_[k];
+    (*added_)[k] = epsilon * (h > 0.0 ? h : largest);
+    h += (*added_)[k];
   }
-  RaiseToFloor rule(floors, added_, refuse_negative, first_raised_);
-  return factorize_tree_ltl_in_double(std::span<double>(factor_->data(), n * n), parents_, rule);
+  RaiseToFloor rule(floors, *added_, refuse_negative, first_raised_);
+  return factorize_tree_ltl_in_double(std::span<double>(factor_->data(), n * n), parents_, rule, *run_bottoms_,
+                                      *runs_);
 }
 
 void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
@@ -193,7 +196,7 @@ void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
     if (b[i] == 0.0) continue;
     b[i] /= l(i, i);
     for (std::uint64_t j = parents_[i]; j != NO_PARENT;) {
-      const std::uint64_t bottom = run_bottoms_[j];
+      const std::uint64_t bottom = (*run_bottoms_)[j];
       subtract_scaled(b.data() + bottom, factor + i * n + bottom, b[i], j - bottom + 1);
       j = parents_[bottom];
     }
@@ -203,7 +206,7 @@ void ShiftedDoubleLtl::solve_in_place(std::span<double> b) const {
   for (std::uint64_t i = 0; i < n; ++i) {
     double sum = 0.0;
     for (std::uint64_t j = parents_[i]; j != NO_PARENT;) {
-      const std::uint64_t bottom = run_bottoms_[j];
+      const std::uint64_t bottom = (*run_bottoms_)[j];
       sum += dot(factor + i * n + bottom, b.data() + bottom, j - bottom + 1);
       j = parents_[bottom];
     }

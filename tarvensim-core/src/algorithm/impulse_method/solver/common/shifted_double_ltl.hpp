@@ -19,6 +19,7 @@
 
 #include "algebra_sparse/dense.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
@@ -43,7 +44,7 @@ public:
   void inverse_to(algebra_sparse::DMatrixViewMut<float> target, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 
   /// Δ(k, k): what the shift and the floor added to each row's diagonal entry.
-  std::span<const double> added() const { return added_; }
+  std::span<const double> added() const { return *added_; }
 
   /// The first row, in the order the rows are factorised (from the last), whose pivot fell
   /// below its floor without a shift: where the chain's precision ran out.
@@ -60,9 +61,12 @@ private:
   std::span<const std::uint64_t> parents_;
   // Row-major n × n (its first n² values): L on and below the diagonal, row k's chain along row k.
   tarven_utils::mem::object::Guard<std::vector<double>> factor_;
-  std::vector<double> added_;
+  // Both of the pools, as the factor: a factorisation a step allocates nothing.
+  tarven_utils::mem::object::Guard<std::vector<double>> added_;
   // Row k's run: the first row of [bottom, k], each row's parent the row before it.
-  std::vector<std::uint64_t> run_bottoms_;
+  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> run_bottoms_;
+  // The factorisation's runs of a chain.
+  tarven_utils::mem::object::Guard<std::vector<TreeRun>> runs_;
   std::optional<std::uint64_t> first_raised_;
 };
 

@@ -1,6 +1,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -84,10 +85,7 @@ template <std::uint64_t W, class Packets>
 }
 
 /// Rows [lo, hi] of the tree, each one's parent the one before it.
-struct Run {
-  std::uint64_t lo;
-  std::uint64_t hi;
-};
+using Run = TreeRun;
 
 /// Whether row r hangs from r − 1.
 bool hangs_from_previous(std::span<const std::uint64_t> parents, std::uint64_t r) {
@@ -104,17 +102,18 @@ void run_lows(std::span<const std::uint64_t> parents, std::vector<std::uint64_t>
   }
 }
 
-/// The chain from `top` to the root as runs, nearest first; `lows` as `run_lows` forms it, so
-/// that each run is found at once rather than walked down row by row (a chain's blocks would
-/// each walk all of it).
-void chain_runs(std::span<const std::uint64_t> parents, std::span<const std::uint64_t> lows, std::uint64_t top,
-                std::vector<Run>& runs) {
-  runs.clear();
+/// The chain from `top` to the root as runs, nearest first, into `storage` (room for one a
+/// row); `lows` as `run_lows` forms it, so that each run is found at once rather than walked
+/// down row by row (a chain's blocks would each walk all of it).
+std::span<const Run> chain_runs(std::span<const std::uint64_t> parents, std::span<const std::uint64_t> lows,
+                                std::uint64_t top, std::span<Run> storage) {
+  std::size_t count = 0;
   while (top != NO_PARENT) {
     const std::uint64_t lo = lows[top];
-    runs.push_back({lo, top});
+    storage[count++] = {lo, top};
     top = parents[lo];
   }
+  return storage.first(count);
 }
 
 /// The rows of one block and where they sit: rows b … b + R − 1 of the row-major n × n `h`.
@@ -354,22 +353,23 @@ template <std::uint64_t W>
   return true;
 }
 
+/// The weights of a block's rows over a group of chain rows, and their pairs for the baseline.
+constexpr std::size_t kWeights = kGroup * std::max(kBlockRows, kShortBlockRows);
+
 template <std::uint64_t W>
 [[gnu::always_inline]] inline bool factorize(std::span<double> h, std::span<const std::uint64_t> parents,
-                                             PivotRule& rule) {
+                                             PivotRule& rule, std::span<const std::uint64_t> lows,
+                                             std::span<Run> run_storage) {
   const std::uint64_t n = parents.size();
-  std::vector<Run> runs;
-  std::vector<std::uint64_t> lows;
-  run_lows(parents, lows);
-  std::vector<double> weights(kGroup * std::max(kBlockRows, kShortBlockRows));
-  std::vector<Packet<kPair>> pairs(W == kPair ? weights.size() : 0);
+  std::array<double, kWeights> weights{};
+  std::array<Packet<kPair>, W == kPair ? kWeights : 1> pairs{};
   for (std::uint64_t t = n; t-- > 0;) {
     // Rows [b, t] of t's run; the chain below b is b's depth, at most b rows.
     const std::uint64_t rows = t >= kChainInCache + kBlockRows ? kBlockRows : kShortBlockRows;
     std::uint64_t b = t;
     while (t - b + 1 < rows && hangs_from_previous(parents, b)) --b;
     const Block block{h.data(), n, b, t - b + 1};
-    chain_runs(parents, lows, parents[b], runs);
+    const std::span<const Run> runs = chain_runs(parents, lows, parents[b], run_storage);
     if (!eliminate_block<W>(block, runs, rule)) return false;
     update_chain<W>(block, runs, weights.data(), pairs.data());
     t = b;
@@ -377,18 +377,20 @@ template <std::uint64_t W>
   return true;
 }
 
-bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
-  return factorize<kPair>(h, parents, rule);
+bool factorize_baseline(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule,
+                        std::span<const std::uint64_t> lows, std::span<Run> runs) {
+  return factorize<kPair>(h, parents, rule, lows, runs);
 }
 
-TARVEN_TARGET_AVX2 bool factorize_wide(std::span<double> h, std::span<const std::uint64_t> parents,
-                                       PivotRule& rule) {
-  return factorize<kNarrow>(h, parents, rule);
+TARVEN_TARGET_AVX2 bool factorize_wide(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule,
+                                       std::span<const std::uint64_t> lows, std::span<Run> runs) {
+  return factorize<kNarrow>(h, parents, rule, lows, runs);
 }
 
 TARVEN_TARGET_AVX512 bool factorize_widest(std::span<double> h, std::span<const std::uint64_t> parents,
-                                           PivotRule& rule) {
-  return factorize<kWidest>(h, parents, rule);
+                                           PivotRule& rule, std::span<const std::uint64_t> lows,
+                                           std::span<Run> runs) {
+  return factorize<kWidest>(h, parents, rule, lows, runs);
 }
 
 template <std::uint64_t W>
@@ -468,9 +470,21 @@ void inverse_of_tree_ltl_in_double(std::span<const double> l, std::span<const st
 }
 
 bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
+  std::vector<std::uint64_t> lows;
+  run_lows(parents, lows);
+  std::vector<Run> runs(parents.size());
+  return factorize_tree_ltl_in_double(h, parents, rule, lows, runs);
+}
+
+bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule,
+                                  std::span<const std::uint64_t> lows, std::span<TreeRun> runs) {
   check_tree(h, parents);
-  if (tarven_utils::has_widest_vectors()) return factorize_widest(h, parents, rule);
-  return tarven_utils::has_wide_vectors() ? factorize_wide(h, parents, rule) : factorize_baseline(h, parents, rule);
+  if (lows.size() != parents.size() || runs.size() < parents.size()) {
+    tarven_utils::fault("tree factorisation needs a run start and room for a run a row");
+  }
+  if (tarven_utils::has_widest_vectors()) return factorize_widest(h, parents, rule, lows, runs);
+  return tarven_utils::has_wide_vectors() ? factorize_wide(h, parents, rule, lows, runs)
+                                          : factorize_baseline(h, parents, rule, lows, runs);
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -27,22 +27,26 @@ float effective_inverse_mass(const algebra_sparse::csv::CsVecView<float>& row,
                              const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inv_mass) {
   const std::span<const std::uint64_t> offsets = inv_mass.block_row_offsets;
   float A = 0.0f;
-  for (std::uint64_t a = 0; a < row.nnz(); ++a) {
-    const std::uint64_t c = row.indices[a];
-    // The block holding c: the last offset not above it.
-    const auto end = std::upper_bound(offsets.begin(), offsets.end(), c);
+  std::uint64_t a = 0;
+  while (a < row.nnz()) {
+    // The block holding the entry: the last offset not above its column; the entries
+    // after it in that block share its view.
+    const auto end = std::upper_bound(offsets.begin(), offsets.end(), row.indices[a]);
     if (end == offsets.begin() || end == offsets.end())
-      tarven_utils::fault(fmt::format("index out of bounds: the len is {} but the index is {}", inv_mass.nrows(), c));
+      tarven_utils::fault(
+          fmt::format("index out of bounds: the len is {} but the index is {}", inv_mass.nrows(), row.indices[a]));
     const std::uint64_t k = static_cast<std::uint64_t>(end - offsets.begin()) - 1;
     const std::uint64_t start = offsets[k];
     const std::uint64_t stop = offsets[k + 1];
     const auto block = inv_mass.view_block(k);
-    const float Jc = row.values[a];
-    A += Jc * (Jc * block(static_cast<Eigen::Index>(c - start), static_cast<Eigen::Index>(c - start)));
-    for (std::uint64_t b = a + 1; b < row.nnz() && row.indices[b] < stop; ++b) {
-      const float Jb = row.values[b];
-      A += 2.0f * Jc * block(static_cast<Eigen::Index>(row.indices[b] - start), static_cast<Eigen::Index>(c - start)) *
-           Jb;
+    for (; a < row.nnz() && row.indices[a] >= start && row.indices[a] < stop; ++a) {
+      const auto c = static_cast<Eigen::Index>(row.indices[a] - start);
+      const float Jc = row.values[a];
+      A += Jc * (Jc * block(c, c));
+      for (std::uint64_t b = a + 1; b < row.nnz() && row.indices[b] < stop; ++b) {
+        const float Jb = row.values[b];
+        A += 2.0f * Jc * block(static_cast<Eigen::Index>(row.indices[b] - start), c) * Jb;
+      }
     }
   }
   return A;

@@ -5,6 +5,7 @@
 
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/span_dot.hpp"
+#include "tarven_utils/float_ops.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
@@ -19,39 +20,53 @@ using Index = Eigen::Index;
 
 using span_math::dot;
 
-void subtract_row_force(std::span<float> g, const algebra_sparse::csv::CsVecView<float>& row, float f) {
-  for (std::uint64_t a = 0; a < row.nnz(); ++a) tarven_utils::at_checked(g, row.indices[a]) -= f * row.values[a];
+/// g −= f·J_row. A row without force (clamped at a zero bound) leaves g as it is, when its
+/// entries are finite: g − (±0) = g for every g but −0, and no gradient component is −0
+/// here. The gradient starts from sums that start from +0 (M·(v − v_free), then α·M·d
+/// added), and a − b is −0 only for a = −0.
+void subtract_unilateral_force(const CheckedRows& rows, std::uint64_t row, float f, std::span<float> g) {
+  if (f != 0.0f || !rows.finite_values()) rows.subtract_scaled(row, f, g);
 }
 
-/// Stores a unilateral row's zone and weight; false when either differs (weights
-/// bit for bit) from the last Hessian build.
-bool record_row_state(CachedPrimalWorkspace& w, std::uint64_t row, std::uint8_t zone, float weight) {
-  w.uni_zones[row] = zone;
-  w.uni_weights[row] = weight;
-  return zone == w.uni_zones_at_build[row] &&
-         std::bit_cast<std::uint32_t>(weight) == std::bit_cast<std::uint32_t>(w.uni_weights_at_build[row]);
-}
-
-/// Walks the rows at residuals r + α·s: stores forces, zones and weights,
-/// subtracts each force times its row from the gradient and returns the
-/// constraint cost with whether every row kept its state of the last build.
-TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorkspace& w) {
+/// Walks the rows at residuals r + α·s: stores forces, zones and weights, with
+/// `into_gradient` subtracts each force times its row from the gradient, and returns the
+/// constraint cost with whether every row kept its state of the last build (weights
+/// compared bit for bit).
+TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorkspace& w, bool into_gradient) {
   const auto& plan = w.plan;
   const auto& model = rows.model;
   TrialEvaluation out{0.0f, true};
   std::fill(w.eq_forces.begin(), w.eq_forces.end(), 0.0f);
-  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i) {
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) {
     const RowEvaluation e = equality_row(plan.eq_residuals[i] + alpha * plan.eq_step[i], model.eq_weights[i]);
     w.eq_forces[i] = e.force;
-    subtract_row_force(w.gradient, rows.eq.J_eq.row(i), e.force);
+    if (into_gradient) rows.eq_rows.subtract_scaled(i, e.force, w.gradient);
     out.constraint_cost += e.cost;
   }
-  for (std::uint64_t row = 0; row < rows.uni.num_rows(); ++row) {
-    const RowEvaluation e = model.uni_row(row, plan.uni_residuals[row] + alpha * plan.uni_step[row]);
-    w.uni_forces[row] = e.force;
-    subtract_row_force(w.gradient, rows.uni.J_uni.row(row), e.force);
+  // Everything the loop reads is held in locals: its byte stores (the zones) may alias
+  // any memory, and would otherwise reload every vector's address at each row.
+  const CheckedRows uni_rows = rows.uni_rows;
+  const std::span<const float> residuals = plan.uni_residuals, steps = plan.uni_step;
+  const std::span<const float> lower = model.uni_lower, upper = model.uni_upper, weights = model.uni_weights;
+  const std::span<const float> weights_at_build = w.uni_weights_at_build;
+  const std::span<const std::uint8_t> zones_at_build = w.uni_zones_at_build;
+  const std::span<float> gradient = w.gradient, forces = w.uni_forces, curvatures = w.uni_weights;
+  const std::span<std::uint8_t> zones = w.uni_zones;
+  for (const std::span<const float> per_row : {residuals, steps, lower, upper, weights, weights_at_build})
+    check_len_at_least(per_row.size(), uni_rows.num_rows());
+  for (const std::uint64_t per_row : {forces.size(), curvatures.size(), zones.size(), zones_at_build.size()})
+    check_len_at_least(per_row, uni_rows.num_rows());
+  for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row) {
+    const RowEvaluation e = bounded_row(residuals[row] + alpha * steps[row], weights[row], lower[row], upper[row]);
+    forces[row] = e.force;
+    if (into_gradient) subtract_unilateral_force(uni_rows, row, e.force, gradient);
     const std::uint8_t zone = e.curvature != 0.0f ? kZoneQuadratic : kZoneFree;
-    out.hessian_unchanged = record_row_state(w, row, zone, e.curvature) && out.hessian_unchanged;
+    zones[row] = zone;
+    curvatures[row] = e.curvature;
+    out.hessian_unchanged = zone == zones_at_build[row] &&
+                            std::bit_cast<std::uint32_t>(e.curvature) ==
+                                std::bit_cast<std::uint32_t>(weights_at_build[row]) &&
+                            out.hessian_unchanged;
     out.constraint_cost += e.cost;
   }
   return out;
@@ -63,14 +78,47 @@ void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
   const auto& model = rows.model;
   for (Index c = 0; c < w.mass.cols(); ++c)
     for (Index r = c; r < w.mass.rows(); ++r) w.hessian(r, c) = w.mass(r, c);
-  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i)
-    add_rank_one(w.hessian, rows.eq.J_eq.row(i), model.eq_weights[i]);
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i)
+    add_rank_one(w.hessian, rows.eq_rows.row(i), model.eq_weights[i]);
   // A clamped row's weight is 0 and adds nothing.
-  for (std::uint64_t row = 0; row < rows.uni.num_rows(); ++row)
-    add_rank_one(w.hessian, rows.uni.J_uni.row(row), w.uni_weights[row]);
+  for (std::uint64_t row = 0; row < rows.uni_rows.num_rows(); ++row)
+    add_rank_one(w.hessian, rows.uni_rows.row(row), w.uni_weights[row]);
   std::copy(w.uni_weights.begin(), w.uni_weights.end(), w.uni_weights_at_build.begin());
   std::copy(w.uni_zones.begin(), w.uni_zones.end(), w.uni_zones_at_build.begin());
   w.last_build_recorded = true;
+}
+
+/// g −= f·J for every row's stored force, in the order of `walk_rows`.
+void subtract_row_forces(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i)
+    rows.eq_rows.subtract_scaled(i, w.eq_forces[i], w.gradient);
+  const CheckedRows uni_rows = rows.uni_rows;
+  check_len_at_least(w.uni_forces.size(), uni_rows.num_rows());
+  for (std::uint64_t row = 0; row < uni_rows.num_rows(); ++row)
+    subtract_unilateral_force(uni_rows, row, w.uni_forces[row], w.gradient);
+}
+
+/// v − v_free and M·(v − v_free) at the iterate, with the gradient set to the latter;
+/// returns the Gauss term ½·(v − v_free)·M·(v − v_free).
+float gauss_at_iterate(std::span<const float> v_free, CachedPrimalWorkspace& w) {
+  check_same_len(v_free.size(), w.n);
+  for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = w.v[i] - v_free[i];
+  multiply_dense(w.mass, w.v_minus_free, w.mass_times_v_minus_free);
+  std::copy(w.mass_times_v_minus_free.begin(), w.mass_times_v_minus_free.end(), w.gradient.begin());
+  return 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free);
+}
+
+/// The evaluation from its Gauss term and its rows' walk: from 24 DOFs on the cached factor
+/// is kept while no row changed, or follows the few that did; otherwise H is rebuilt.
+PrimalEvaluation evaluation_of(float gauss, const TrialEvaluation& walked, const PrimalRows& rows,
+                               CachedPrimalWorkspace& w) {
+  const bool cached = w.n >= kFactorCacheMinDofs && w.factor_cache.valid && w.last_build_recorded;
+  PrimalEvaluation out;
+  out.gauss = gauss;
+  out.cost = gauss + walked.constraint_cost;
+  out.hessian_unchanged = cached && (walked.hessian_unchanged || follow_row_changes_in_factor(rows, w));
+  if (!out.hessian_unchanged) rebuild_hessian(rows, w);
+  return out;
 }
 
 }  // namespace
@@ -88,19 +136,25 @@ void prepare_primal_residuals(std::span<const float> v, const constraint::Equali
 }
 
 PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  check_same_len(v_free.size(), w.n);
   if (!w.plan.residuals_valid) prepare_primal_residuals(w.v, rows.eq, rows.uni, rows.model.uni_references, w.plan);
-  for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = w.v[i] - v_free[i];
-  multiply_dense(w.mass, w.v_minus_free, w.mass_times_v_minus_free);
+  const float gauss = gauss_at_iterate(v_free, w);
+  const TrialEvaluation walked = walk_rows(0.0f, rows, w, true);
+  return evaluation_of(gauss, walked, rows, w);
+}
+
+PrimalEvaluation evaluate_primal_after_trial(std::span<const float> v_free, const PrimalRows& rows,
+                                             CachedPrimalWorkspace& w, const TrialEvaluation& trial) {
+  // A step product that is not finite would make r + 0·s differ from r + α·s.
+  if (!tarven_utils::all_finite(w.plan.eq_step) || !tarven_utils::all_finite(w.plan.uni_step))
+    return evaluate_primal_full(v_free, rows, w);
+  const float gauss = gauss_at_iterate(v_free, w);
+  subtract_row_forces(rows, w);
+  return evaluation_of(gauss, trial, rows, w);
+}
+
+void gradient_after_trial(const PrimalRows& rows, CachedPrimalWorkspace& w) {
   std::copy(w.mass_times_v_minus_free.begin(), w.mass_times_v_minus_free.end(), w.gradient.begin());
-  PrimalEvaluation out;
-  out.gauss = 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free);
-  const bool cached = w.n >= kFactorCacheMinDofs && w.factor_cache.valid && w.last_build_recorded;
-  const TrialEvaluation walked = walk_rows(0.0f, rows, w);
-  out.cost = out.gauss + walked.constraint_cost;
-  out.hessian_unchanged = cached && (walked.hessian_unchanged || follow_row_changes_in_factor(rows, w));
-  if (!out.hessian_unchanged) rebuild_hessian(rows, w);
-  return out;
+  subtract_row_forces(rows, w);
 }
 
 float evaluate_primal_cost(std::span<const float> v_free, std::span<const float> v, const PrimalRows& rows,
@@ -124,8 +178,7 @@ TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& 
       out.constraint_cost += model.uni_row(row, plan.uni_residuals[row] + alpha * plan.uni_step[row]).cost;
     return out;
   }
-  for (std::uint64_t i = 0; i < w.n; ++i) w.gradient[i] = w.mass_times_v_minus_free[i] + alpha * w.mass_times_step[i];
-  TrialEvaluation out = walk_rows(alpha, rows, w);
+  TrialEvaluation out = walk_rows(alpha, rows, w, false);
   out.hessian_unchanged = out.hessian_unchanged && w.factor_cache.valid && w.last_build_recorded;
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "algorithm/impulse_method/check.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/cholesky_rank_one.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
@@ -19,7 +20,7 @@ bool change_rows(const PrimalRows& rows, CachedPrimalWorkspace& w, bool add) {
     if (same_bits(built, present)) continue;
     const float weight = add ? present : built;
     if (weight == 0.0f) continue;
-    if (!change_cholesky_by_rank_one(w.factor_cache.factor, rows.uni.J_uni.row(row), weight, add,
+    if (!change_cholesky_by_rank_one(w.factor_cache.factor, rows.uni_rows.row(row), weight, add,
                                      w.factor_cache.update_row))
       return false;
   }
@@ -29,6 +30,7 @@ bool change_rows(const PrimalRows& rows, CachedPrimalWorkspace& w, bool add) {
 }  // namespace
 
 bool follow_row_changes_in_factor(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  check_len_at_least(rows.uni_rows.num_rows(), w.n_uni);
   std::uint64_t changed = 0;
   for (std::uint64_t row = 0; row < w.n_uni; ++row)
     changed += same_bits(w.uni_weights_at_build[row], w.uni_weights[row]) ? 0 : 1;

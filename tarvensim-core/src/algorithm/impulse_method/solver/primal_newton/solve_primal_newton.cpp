@@ -58,8 +58,8 @@ bool newton_step(CachedPrimalWorkspace& w, bool reuse) {
 /// s = J·d for every row, M·d, and the two Gauss coefficients a = (M·(v − v_free))·d
 /// and b = d·(M·d) of gauss(α) = gauss + α·a + ½·α²·b.
 std::pair<float, float> prepare_line_search(const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  for (std::uint64_t i = 0; i < rows.eq.num_rows(); ++i) w.plan.eq_step[i] = rows.eq.J_eq.row(i).dot(w.step);
-  for (std::uint64_t i = 0; i < rows.uni.num_rows(); ++i) w.plan.uni_step[i] = rows.uni.J_uni.row(i).dot(w.step);
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) w.plan.eq_step[i] = rows.eq_rows.dot(i, w.step);
+  for (std::uint64_t i = 0; i < rows.uni_rows.num_rows(); ++i) w.plan.uni_step[i] = rows.uni_rows.dot(i, w.step);
   multiply_dense(w.mass, w.step, w.mass_times_step);
   return {dot(w.mass_times_v_minus_free, w.step), dot(w.step, w.mass_times_step)};
 }
@@ -101,10 +101,15 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
   bool skip_final_evaluation = false;
   // Whether `current` already holds the iterate under the present bounds.
   bool evaluated = false;
+  // The last accepted step's trial walked the rows at the iterate (a large island).
+  TrialEvaluation trial;
+  bool rows_walked = false;
   while (options.max_iterations > 0) {
     if (!evaluated) {
       if (reuse_mode)
         current.hessian_unchanged = true;
+      else if (rows_walked)
+        current = evaluate_primal_after_trial(v_free, rows, w, trial);
       else
         current = evaluate_primal_full(v_free, rows, w);
       // The iterate's forces are in w's force vectors, from its evaluation or
@@ -129,15 +134,17 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
     const float alpha = minimising_step(
         {a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step}, rows.model);
     if (!(alpha > 0.0f)) break;
-    // The rows at the new iterate: its cost, and for a large island its forces,
-    // gradient and zones, which spare the next evaluation while no zone changes.
-    const TrialEvaluation trial = evaluate_primal_trial(alpha, large, rows, w);
+    // The rows at the new iterate: its cost, and for a large island its forces and
+    // zones, which spare the next evaluation (all of it while no zone changes).
+    trial = evaluate_primal_trial(alpha, large, rows, w);
+    rows_walked = large;
     const float trial_gauss = current.gauss + alpha * a + b * (alpha * (alpha * 0.5f));
     current.cost = trial_gauss + trial.constraint_cost;
     accept_step(alpha, w);
     friction.step_taken(alpha == 1.0f);
     current.gauss = trial_gauss;
     reuse_mode = large && trial.hessian_unchanged;
+    if (reuse_mode) gradient_after_trial(rows, w);
     ++out.iterations;
     if (out.iterations == options.max_iterations) {
       skip_final_evaluation = reuse_mode;

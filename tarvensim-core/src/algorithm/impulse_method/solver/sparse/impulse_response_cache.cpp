@@ -4,6 +4,8 @@
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "tarven_utils/x86_lanes.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
@@ -11,6 +13,35 @@ namespace {
 
 /// Entries reserved per row when a cache is (re)built.
 constexpr std::size_t kReservedEntriesPerRow = 16;
+
+/// s[0 … d) += value·column[0 … d), four entries a packet: each entry's product and sum are
+/// the scalar ones (no fused multiply-add), so the bits are those of the entry-by-entry loop.
+void add_scaled_column(float value, const float* column, float* s, std::size_t d) {
+  const __m128 scale = _mm_set1_ps(value);
+  std::size_t l = 0;
+  for (; l + 4 <= d; l += 4) {
+    _mm_storeu_ps(s + l, _mm_add_ps(_mm_loadu_ps(s + l), _mm_mul_ps(scale, _mm_loadu_ps(column + l))));
+  }
+  for (; l < d; ++l) s[l] += value * column[l];
+}
+
+/// Appends the non-zero entries of the block-sized `s` (the block's first DOF `first`) to
+/// the cache's last row: every entry is written, and the count moves past the non-zero ones.
+void append_nonzeros(std::span<const float> s, std::uint64_t first, ImpulseResponseCache& cache) {
+  const std::size_t at = cache.indices.size();
+  cache.indices.resize(at + s.size());
+  cache.values.resize(at + s.size());
+  std::uint64_t* const indices = cache.indices.data() + at;
+  float* const values = cache.values.data() + at;
+  std::size_t kept = 0;
+  for (std::size_t l = 0; l < s.size(); ++l) {
+    indices[kept] = first + l;
+    values[kept] = s[l];
+    kept += s[l] != 0.0f ? 1 : 0;
+  }
+  cache.indices.resize(at + kept);
+  cache.values.resize(at + kept);
+}
 
 /// Σ a_k·b_k over the indices both ascending lists share.
 float sparse_dot(std::span<const std::uint64_t> ia, std::span<const float> va, std::span<const std::uint64_t> ib,
@@ -32,31 +63,83 @@ float sparse_dot(std::span<const std::uint64_t> ia, std::span<const float> va, s
   return sum;
 }
 
-/// Appends the block's z (`cache.scratch`, DOFs first, first + 1, …) to the cache's last row
-/// without its zeros.
-void append_block_entries(std::uint64_t first, ImpulseResponseCache& cache) {
-  for (std::size_t l = 0; l < cache.scratch.size(); ++l) {
-    if (cache.scratch[l] == 0.0f) continue;
-    cache.indices.push_back(first + l);
-    cache.values.push_back(cache.scratch[l]);
-  }
-}
-
-/// The runs of the cache's entries [begin, end) (one row's): a run ends where the next
-/// entry's DOF is not the next DOF or lies past its block's end.
-void append_runs(std::uint64_t begin, std::uint64_t end,
-                 const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+/// The runs of the cache's last row, kept if the row touches a block of `kLongResponseRun`
+/// DOFs or more: a run ends where the next entry's DOF is not the next DOF or lies past its
+/// block's end.
+void append_runs(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                  ImpulseResponseCache& cache) {
   const std::uint64_t* const dofs = cache.indices.data();
-  std::uint64_t k = begin;
+  const std::uint64_t end = cache.row_offsets.back();
+  bool touches_long_block = false;
+  std::uint64_t k = cache.row_offsets[cache.row_offsets.size() - 2];
   while (k < end) {
-    const std::uint64_t block_end = inverse_inertia.block_row_offsets[inverse_inertia.row_to_block[dofs[k]] + 1];
+    const std::uint64_t block = inverse_inertia.row_to_block[dofs[k]];
+    const std::uint64_t block_end = inverse_inertia.block_row_offsets[block + 1];
+    touches_long_block = touches_long_block || block_end - inverse_inertia.block_row_offsets[block] >= kLongResponseRun;
     std::uint64_t e = k + 1;
     while (e < end && dofs[e] == dofs[e - 1] + 1 && dofs[e] < block_end) ++e;
     cache.runs.push_back({dofs[k], k, e});
     k = e;
   }
+  if (!touches_long_block) cache.runs.resize(cache.run_offsets.back());
+  cache.run_offsets.push_back(cache.runs.size());
 }
+
+/// Row i's H⁻¹·J_iᵀ appended to the cache; returns W_i = J_i·H⁻¹·J_iᵀ. A group of the row's
+/// entries inside one block adds value·(row j − first of the block's inverse) into the
+/// block-sized scratch; row j is read as column j, the inverse being stored symmetric (every
+/// inversion writes one triangle and mirrors it). W_i sums J_i's products with the entries
+/// stored, in ascending DOF order, as a sparse dot product of the two rows does.
+float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+                 const algebra_sparse::csv::CsVecView<float>& row, ImpulseResponseCache& cache) {
+  float w = 0.0f;
+  std::size_t e = 0;
+  while (e < row.indices.size()) {
+    const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
+    const std::uint64_t first = inverse_inertia.block_row_offsets[block];
+    const std::uint64_t end = inverse_inertia.block_row_offsets[block + 1];
+    if (row.indices[e] < first || row.indices[e] >= end) tarven_utils::fault("Matrix index out of bounds.");
+    const auto inverse = inverse_inertia.view_block(block);
+    const auto d = static_cast<std::size_t>(end - first);
+    cache.scratch.assign(d, 0.0f);
+    const std::size_t group = e;
+    for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
+      const auto j = static_cast<Eigen::Index>(row.indices[e] - first);
+      add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+    }
+    for (std::size_t k = group; k < e; ++k) {
+      const float entry = cache.scratch[row.indices[k] - first];
+      if (entry != 0.0f) w += row.values[k] * entry;
+    }
+    append_nonzeros(cache.scratch, first, cache);
+  }
+  cache.row_offsets.push_back(cache.indices.size());
+  append_runs(inverse_inertia, cache);
+  return w;
+}
+
+/// The cache emptied, room reserved for `rows` rows.
+void start_cache(ImpulseResponseCache& cache, std::uint64_t rows) {
+  cache.reset();
+  cache.row_offsets.reserve(rows + 1);
+  cache.run_offsets.reserve(rows + 1);
+  cache.indices.reserve(rows * kReservedEntriesPerRow);
+  cache.values.reserve(rows * kReservedEntriesPerRow);
+}
+
+/// Row k of `from` appended to `to`.
+void append_copied_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+                       const ImpulseResponseCache& from, std::uint64_t k, ImpulseResponseCache& to) {
+  const auto indices = from.row_indices(k);
+  const auto values = from.row_values(k);
+  to.indices.insert(to.indices.end(), indices.begin(), indices.end());
+  to.values.insert(to.values.end(), values.begin(), values.end());
+  to.row_offsets.push_back(to.indices.size());
+  append_runs(inverse_inertia, to);
+}
+
+/// Whether row i has a W floor (every other row is movable).
+bool has_floor(std::span<const float> floors, std::uint64_t i) { return floors[i] > 0.0f; }
 
 }  // namespace
 
@@ -86,44 +169,41 @@ void ImpulseResponseCache::reset() {
 void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                                   const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<float> w,
                                   ImpulseResponseCache& cache) {
-  cache.reset();
   const std::uint64_t rows = jacobian.nrows();
   check_len_at_least(w.size(), rows);
-  cache.row_offsets.reserve(rows + 1);
-  cache.run_offsets.reserve(rows + 1);
-  cache.indices.reserve(rows * kReservedEntriesPerRow);
-  cache.values.reserve(rows * kReservedEntriesPerRow);
-  for (std::uint64_t i = 0; i < rows; ++i) {
-    const algebra_sparse::csv::CsVecView<float> row = jacobian.row(i);
-    // W_i = Σ J_ik·z_k over J_i's entries in order, each block's as its z is formed. An
-    // entry whose z_k is 0 (not stored) adds ±0 to a sum that is never −0: the sum over
-    // the stored entries alone, for finite entries.
-    float w_i = 0.0f;
-    bool touches_long_block = false;
-    std::size_t e = 0;
-    while (e < row.indices.size()) {
-      const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
-      const std::uint64_t first = inverse_inertia.block_row_offsets[block];
-      const std::uint64_t end = inverse_inertia.block_row_offsets[block + 1];
-      if (row.indices[e] < first || row.indices[e] >= end) tarven_utils::fault("Matrix index out of bounds.");
-      const auto inverse = inverse_inertia.view_block(block);
-      cache.scratch.assign(end - first, 0.0f);
-      // z = Σ w·(row j − first of the block's inverse) over the entries inside the block.
-      const std::size_t block_entries = e;
-      for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
-        const auto r = static_cast<Eigen::Index>(row.indices[e] - first);
-        for (Eigen::Index l = 0; l < inverse.cols(); ++l) cache.scratch[l] += row.values[e] * inverse(r, l);
-      }
-      for (std::size_t k = block_entries; k < e; ++k) w_i += row.values[k] * cache.scratch[row.indices[k] - first];
-      append_block_entries(first, cache);
-      touches_long_block = touches_long_block || end - first >= kLongResponseRun;
-    }
-    cache.row_offsets.push_back(cache.indices.size());
-    if (touches_long_block)
-      append_runs(cache.row_offsets[i], cache.row_offsets[i + 1], inverse_inertia, cache);
-    cache.run_offsets.push_back(cache.runs.size());
-    w[i] = w_i;
+  start_cache(cache, rows);
+  for (std::uint64_t i = 0; i < rows; ++i) w[i] = append_row(inverse_inertia, jacobian.row(i), cache);
+}
+
+std::optional<std::uint64_t> build_impulse_response_cache_to_immovable(
+    const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+    const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> floors, std::span<float> w,
+    ImpulseResponseCache& cache, ImpulseResponseCache& floored_rows) {
+  if (floors.empty()) {
+    build_impulse_response_cache(inverse_inertia, jacobian, w, cache);
+    return std::nullopt;
   }
+  const std::uint64_t rows = jacobian.nrows();
+  check_len_at_least(w.size(), rows);
+  check_len_at_least(floors.size(), rows);
+  // The rows with a floor first, the only ones that can be immovable; then every row in
+  // order, those taken from the first pass.
+  start_cache(floored_rows, rows);
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    if (!has_floor(floors, i)) continue;
+    w[i] = append_row(inverse_inertia, jacobian.row(i), floored_rows);
+    if (common::is_immovable(w[i], floors[i])) return i;
+  }
+  start_cache(cache, rows);
+  std::uint64_t floored = 0;
+  for (std::uint64_t i = 0; i < rows; ++i) {
+    if (has_floor(floors, i)) {
+      append_copied_row(inverse_inertia, floored_rows, floored++, cache);
+    } else {
+      w[i] = append_row(inverse_inertia, jacobian.row(i), cache);
+    }
+  }
+  return std::nullopt;
 }
 
 void next_row_couplings(const algebra_sparse::csm::CsrMatrixView<float>& jacobian, const ImpulseResponseCache& cache,

@@ -258,24 +258,28 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
 }
 
 /// W, W′ and tolerance/W′ of every row of one kind, with its response cache: W′ = W·s + a,
-/// or with floors f (one a row) `regularized_inverse_mass`(W, s, a, f).
-void precompute_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+/// or with floors f (one a row) `regularized_inverse_mass`(W, s, a, f). Returns false, with
+/// nothing formed to read, when a row is immovable with its floor (`common::is_immovable`):
+/// the rows with a floor are formed first (in `floored_rows`), so that such a row is found
+/// before the others' responses.
+bool precompute_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                      const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> scale,
                      std::span<const float> add, std::span<const float> floor, float tolerance, std::vector<float>& w,
-                     std::vector<float>& w_prime, std::vector<float>& tolerance_over_w, ImpulseResponseCache& cache) {
+                     std::vector<float>& w_prime, std::vector<float>& tolerance_over_w, ImpulseResponseCache& cache,
+                     ImpulseResponseCache& floored_rows) {
   const std::uint64_t rows = jacobian.nrows();
   w.assign(rows, 0.0f);
+  if (build_impulse_response_cache_to_immovable(inverse_inertia, jacobian, floor, w, cache, floored_rows)) return false;
   w_prime.assign(rows, 0.0f);
   tolerance_over_w.assign(rows, 0.0f);
-  build_impulse_response_cache(inverse_inertia, jacobian, w, cache);
   check_len_at_least(scale.size(), rows);
   check_len_at_least(add.size(), rows);
-  if (!floor.empty()) check_len_at_least(floor.size(), rows);
   for (std::uint64_t i = 0; i < rows; ++i) {
     w_prime[i] = floor.empty() ? w[i] * scale[i] + add[i]
                                : common::regularized_inverse_mass(w[i], scale[i], add[i], floor[i]);
     tolerance_over_w[i] = tolerance / w_prime[i];
   }
+  return true;
 }
 
 }  // namespace
@@ -303,22 +307,23 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
   auto w = ObjectPools::take<PrecomputeWScratch>(pools);
   auto eq_cache = ObjectPools::take<ImpulseResponseCache>(pools);
   auto uni_cache = ObjectPools::take<ImpulseResponseCache>(pools);
+  auto floored_rows = ObjectPools::take<ImpulseResponseCache>(pools);
   const auto inverse_inertia = system.inertia.as_view();
   const float tolerance = system.options.tolerance;
+  // The unilateral rows first: an immovable one hands the island on as soon as the W of the
+  // rows with floors are known, before the other rows' responses and the equality rows'
+  // (the two kinds' are independent).
+  if (!precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
+                       uni.uni_inv_eff_mass_floor, tolerance, w->uni_w, w->uni_w_prime, w->uni_tolerance_over_w,
+                       *uni_cache, *floored_rows)) {
+    tarven_utils::check(backup.has_value(), "backup.is_some()");
+    backup->restore(system);
+    return std::nullopt;
+  }
   precompute_rows(inverse_inertia, eq.J_eq, eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add, {}, tolerance, w->eq_w,
-                  w->eq_w_prime, w->eq_tolerance_over_w, *eq_cache);
-  precompute_rows(inverse_inertia, uni.J_uni, uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
-                  uni.uni_inv_eff_mass_floor, tolerance,
-                  w->uni_w, w->uni_w_prime, w->uni_tolerance_over_w, *uni_cache);
+                  w->eq_w_prime, w->eq_tolerance_over_w, *eq_cache, *floored_rows);
   w->uni_w_next.assign(m_u, 0.0f);
   next_row_couplings(uni.J_uni, *uni_cache, w->uni_w_next);
-  if (backup) {
-    for (std::uint64_t i = 0; i < m_u; ++i) {
-      if (!common::is_immovable(w->uni_w[i], uni.uni_inv_eff_mass_floor[i])) continue;
-      backup->restore(system);
-      return std::nullopt;
-    }
-  }
   // The sweep's row terms, restitution measured on the velocity before the solve.
   w->uni_terms.resize(m_u);
   check_len_at_least(uni.uni_position_error.size(), m_u);

@@ -47,6 +47,18 @@ protected:
 /// they were. Each pivot goes through `rule`; false when the rule stopped at one.
 bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule);
 
+/// Rows lo … hi of the tree, each row's parent the row before it: a run of a chain.
+struct TreeRun {
+  std::uint64_t lo;
+  std::uint64_t hi;
+};
+
+/// The same on the caller's scratch, so that a factorisation a step allocates nothing:
+/// `lows[k]` the first row of k's run (each row of [lows[k], k] hanging from the one before
+/// it) and room for n runs.
+bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule,
+                                  std::span<const std::uint64_t> lows, std::span<TreeRun> runs);
+
 /// The inverse (LᵀL)⁻¹ = X·Xᵀ of a factor `l` as `factorize_tree_ltl_in_double` leaves it
 /// (row-major n × n, entries off the chains not read), with X = L⁻¹ lower triangular on the
 /// tree's pattern: row b of `inverse` gets (LᵀL)⁻¹(b, a) for a ≥ b (the entries before the

@@ -7,16 +7,24 @@
 #include <cstdint>
 #include <span>
 
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/checked_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_model.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/primal_workspace_pool.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
-/// The rows of one island with their cost model.
+/// The rows of one island with their cost model, and their Jacobians checked once for
+/// the walks of every iteration.
 struct PrimalRows {
+  PrimalRows(const constraint::EqualityConstraintsView& eq, const constraint::UnilateralConstraintsView& uni,
+             const ConstraintModel& model)
+      : eq(eq), uni(uni), model(model), eq_rows(eq.J_eq), uni_rows(uni.J_uni) {}
+
   const constraint::EqualityConstraintsView& eq;
   const constraint::UnilateralConstraintsView& uni;
   const ConstraintModel& model;
+  CheckedRows eq_rows;
+  CheckedRows uni_rows;
 };
 
 struct PrimalEvaluation {
@@ -54,10 +62,25 @@ struct TrialEvaluation {
   bool hessian_unchanged = false;
 };
 
-/// From 24 DOFs on (`full`), also sets the gradient to M·(v − v_free) + α·M·d
-/// minus the trial's row forces and records those forces, zones and weights;
-/// otherwise only the cost is computed.
+/// From 24 DOFs on (`full`), also records the trial's row forces, zones and weights, and
+/// whether every row kept its state of the last build; otherwise only the cost is computed.
+/// The gradient is not touched: where the Hessian stands, `gradient_after_trial` forms it at
+/// the accepted iterate, and elsewhere the next evaluation does.
 TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& rows, CachedPrimalWorkspace& w);
+
+/// `evaluate_primal_full` at the iterate an accepted full trial (`evaluate_primal_trial`
+/// from 24 DOFs on) moved to, under the bounds it was walked with: the rows' forces, zones,
+/// weights and cost are the trial's, so that only the gradient is formed anew from
+/// M·(v − v_free). The result has the full evaluation's bits: the iterate's residuals are
+/// the trial's r + α·s, and the full walk's r + 0·s equals them (no residual is −0: J·v sums
+/// from +0, and a + b is −0 only for a = −0) while every s is finite; with one that is not,
+/// this is `evaluate_primal_full`.
+PrimalEvaluation evaluate_primal_after_trial(std::span<const float> v_free, const PrimalRows& rows,
+                                             CachedPrimalWorkspace& w, const TrialEvaluation& trial);
+
+/// The gradient at the iterate an accepted full trial moved to, with M·(v − v_free) moved
+/// by the step: g = M·(v − v_free) − Σ f·J over the trial's row forces.
+void gradient_after_trial(const PrimalRows& rows, CachedPrimalWorkspace& w);
 
 /// For every DOF: acceleration = (v_new − v_state)/dt, then v_state = v_new.
 void write_velocity_state(std::span<float> v_state, std::span<float> acceleration, std::span<const float> v_new,

@@ -28,6 +28,16 @@ struct CostLine {
   std::span<const float> uni_steps;
 };
 
+/// φ′(α) and φ″(α) on a line.
+struct LineSlope {
+  float first = 0.0f;
+  float second = 0.0f;
+};
+
+/// The slope and its derivative at α: from a + α·b and b, each equality row's, then each
+/// unilateral row's −f·s and c·s² added in row order.
+LineSlope line_slope(float alpha, const CostLine& line, const ConstraintModel& model);
+
 /// α > 0 minimising φ on the line: 1 (Newton's full step) when |φ′(1)| is within
 /// 1e-4 of |φ′(0)|, else the root of φ′, bracketed in (0, 1) or, while φ still falls,
 /// by doubling α past 1, and found by Newton's method on φ′ kept inside the

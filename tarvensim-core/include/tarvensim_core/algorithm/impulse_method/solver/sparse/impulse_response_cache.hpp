@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,16 @@ struct ImpulseResponseCache {
 void build_impulse_response_cache(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                                   const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<float> w,
                                   ImpulseResponseCache& cache);
+
+/// `build_impulse_response_cache`, unless a row is immovable with its W floor
+/// (`common::is_immovable`(W_i, floors[i])): the rows with a floor are formed first, in
+/// order, into `floored_rows`, and the first immovable one's index is returned (the cache and
+/// W then hold nothing to read); else every row is in the cache and W, with the bits
+/// `build_impulse_response_cache` gives. Empty `floors` make no row immovable.
+std::optional<std::uint64_t> build_impulse_response_cache_to_immovable(
+    const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+    const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> floors, std::span<float> w,
+    ImpulseResponseCache& cache, ImpulseResponseCache& floored_rows);
 
 /// coupling_i = W_{i+1,i} = J_{i+1}·(cache row i) for every row i but the last, whose entry
 /// is left as it is: how a unit impulse on row i moves the next row's J·v.

@@ -10,8 +10,10 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// pseudo-random start until the growth ‖x⁺‖/‖x‖ shows a residual at rounding, then once
 /// more. Eigenvalues within 10⁻³·‖T‖ of the one before form a cluster, whose vectors are
 /// kept orthogonal by Gram–Schmidt at each solve; farther apart, their orthogonality is to
-/// ε·‖T‖ over the gap. Writes the vectors as the columns of `vectors` (T's size by the
-/// eigenvalues' count) and returns false where an iteration does not settle.
+/// ε·‖T‖ over the gap. Four shifts of different clusters are iterated at a time, each with the
+/// arithmetic (and the bits) it has alone after its cluster's earlier vectors. Writes the
+/// vectors as the columns of `vectors` (T's size by the eigenvalues' count) and returns false
+/// where an iteration does not settle.
 bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
                               const Eigen::Ref<const Eigen::VectorXd>& off_diagonal,
                               const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, Eigen::Ref<Eigen::MatrixXd> vectors);
