@@ -63,26 +63,20 @@ float sparse_dot(std::span<const std::uint64_t> ia, std::span<const float> va, s
   return sum;
 }
 
-/// The runs of the cache's last row, kept if the row touches a block of `kLongResponseRun`
-/// DOFs or more: a run ends where the next entry's DOF is not the next DOF or lies past its
-/// block's end.
+/// The runs of the cache's last row (one on a long block): a run ends where the next entry's
+/// DOF is not the next DOF or lies past its block's end.
 void append_runs(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                  ImpulseResponseCache& cache) {
   const std::uint64_t* const dofs = cache.indices.data();
   const std::uint64_t end = cache.row_offsets.back();
-  bool touches_long_block = false;
   std::uint64_t k = cache.row_offsets[cache.row_offsets.size() - 2];
   while (k < end) {
-    const std::uint64_t block = inverse_inertia.row_to_block[dofs[k]];
-    const std::uint64_t block_end = inverse_inertia.block_row_offsets[block + 1];
-    touches_long_block = touches_long_block || block_end - inverse_inertia.block_row_offsets[block] >= kLongResponseRun;
+    const std::uint64_t block_end = inverse_inertia.block_row_offsets[inverse_inertia.row_to_block[dofs[k]] + 1];
     std::uint64_t e = k + 1;
     while (e < end && dofs[e] == dofs[e - 1] + 1 && dofs[e] < block_end) ++e;
     cache.runs.push_back({dofs[k], k, e});
     k = e;
   }
-  if (!touches_long_block) cache.runs.resize(cache.run_offsets.back());
-  cache.run_offsets.push_back(cache.runs.size());
 }
 
 /// Row i's H⁻¹·J_iᵀ appended to the cache; returns W_i = J_i·H⁻¹·J_iᵀ. A group of the row's
@@ -93,6 +87,7 @@ void append_runs(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
 float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                  const algebra_sparse::csv::CsVecView<float>& row, ImpulseResponseCache& cache) {
   float w = 0.0f;
+  bool touches_long_block = false;
   std::size_t e = 0;
   while (e < row.indices.size()) {
     const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
@@ -112,9 +107,11 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
       if (entry != 0.0f) w += row.values[k] * entry;
     }
     append_nonzeros(cache.scratch, first, cache);
+    touches_long_block = touches_long_block || d >= kLongResponseRun;
   }
   cache.row_offsets.push_back(cache.indices.size());
-  append_runs(inverse_inertia, cache);
+  if (touches_long_block) append_runs(inverse_inertia, cache);
+  cache.run_offsets.push_back(cache.runs.size());
   return w;
 }
 
@@ -127,15 +124,20 @@ void start_cache(ImpulseResponseCache& cache, std::uint64_t rows) {
   cache.values.reserve(rows * kReservedEntriesPerRow);
 }
 
-/// Row k of `from` appended to `to`.
-void append_copied_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
-                       const ImpulseResponseCache& from, std::uint64_t k, ImpulseResponseCache& to) {
+/// Row k of `from` appended to `to`, with its runs.
+void append_copied_row(const ImpulseResponseCache& from, std::uint64_t k, ImpulseResponseCache& to) {
   const auto indices = from.row_indices(k);
   const auto values = from.row_values(k);
+  const std::uint64_t begin = to.indices.size();
   to.indices.insert(to.indices.end(), indices.begin(), indices.end());
   to.values.insert(to.values.end(), values.begin(), values.end());
   to.row_offsets.push_back(to.indices.size());
-  append_runs(inverse_inertia, to);
+  for (std::uint64_t r = from.run_offsets[k]; r < from.run_offsets[k + 1]; ++r) {
+    const ResponseRun& run = from.runs[r];
+    const std::uint64_t from_begin = from.row_offsets[k];
+    to.runs.push_back({run.first_dof, begin + (run.begin - from_begin), begin + (run.end - from_begin)});
+  }
+  to.run_offsets.push_back(to.runs.size());
 }
 
 /// Whether row i has a W floor (every other row is movable).
@@ -198,7 +200,7 @@ std::optional<std::uint64_t> build_impulse_response_cache_to_immovable(
   std::uint64_t floored = 0;
   for (std::uint64_t i = 0; i < rows; ++i) {
     if (has_floor(floors, i)) {
-      append_copied_row(inverse_inertia, floored_rows, floored++, cache);
+      append_copied_row(floored_rows, floored++, cache);
     } else {
       w[i] = append_row(inverse_inertia, jacobian.row(i), cache);
     }
