@@ -1,10 +1,13 @@
-// Support points of the hulls of a public humanoid's meshes (../shared/real-robots,
-// beside the repository), built as the engine builds them: the climb over a hull's
-// edges answers the vertex the scan over all vertices answers, for random directions
-// and for the axes, where faces and edges tie.
+// Support points and representative faces of the hulls of a public humanoid's meshes
+// (../shared/real-robots, beside the repository), built as the engine builds them: the
+// climb over a hull's edges answers the vertex the scan over all vertices answers, for
+// random directions and for the axes, where faces and edges tie; the face pick answers
+// the face its rule visited face by face answers, at vertices (where a hull on a plane
+// asks) and just off the surface (where a depth search's witness lies).
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +15,13 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "phys_collision/shapes/convex_hull_polygons.hpp"
+#include "phys_collision_testing/face_pick_reference.hpp"
 #include "tarvensim_collision/low/model/hull_faces.hpp"
 
 namespace {
@@ -65,25 +70,51 @@ std::vector<Vector3f> directions() {
   return out;
 }
 
-TEST(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
+struct NamedHull {
+  std::string name;
+  ConvexHull hull;
+};
+
+/// The hull of every mesh of the humanoid, in file order; empty when the files are not there.
+std::vector<NamedHull> humanoid_hulls() {
   const std::filesystem::path folder = humanoid_meshes();
-  if (!std::filesystem::is_directory(folder))
-    GTEST_SKIP() << "the real robots are not there: " << folder << " (../shared/real-robots beside the repository)";
+  if (!std::filesystem::is_directory(folder)) return {};
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
   std::ranges::sort(files);
-  const std::vector<Vector3f> queries = directions();
-  std::size_t climbing = 0;
+  std::vector<NamedHull> hulls;
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     const std::vector<Vector3f> corners = stl_corners(file);
-    ASSERT_GE(corners.size(), 4u);
+    EXPECT_GE(corners.size(), 4u);
     const auto polygons = tarvensim_collision::low::model::hull_faces(corners);
-    ASSERT_TRUE(polygons.has_value());
-    const auto built = phys_collision::shapes::convex_hull::build_hull_from_convex_polygons(
+    EXPECT_TRUE(polygons.has_value());
+    if (!polygons) continue;
+    auto built = phys_collision::shapes::convex_hull::build_hull_from_convex_polygons(
         polygons->vertices, polygons->face_starts, polygons->indices);
-    ASSERT_TRUE(built.has_value());
-    const ConvexHull& hull = built->first;
+    EXPECT_TRUE(built.has_value());
+    if (built) hulls.push_back({file.filename().string(), std::move(built->first)});
+  }
+  return hulls;
+}
+
+class RealHullSupport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    hulls = humanoid_hulls();
+    if (hulls.empty())
+      GTEST_SKIP() << "the real robots are not there: " << humanoid_meshes()
+                   << " (../shared/real-robots beside the repository)";
+  }
+
+  std::vector<NamedHull> hulls;
+};
+
+TEST_F(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
+  const std::vector<Vector3f> queries = directions();
+  std::size_t climbing = 0;
+  for (const auto& [name, hull] : hulls) {
+    SCOPED_TRACE(name);
     if (hull.point_count() >= 32 && !hull.vertex_neighbours(0).empty()) ++climbing;
     for (const Vector3f& d : queries) {
       const auto climbed = hull.support_point_local_narrow(d);
@@ -93,6 +124,35 @@ TEST(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
     }
   }
   EXPECT_GE(climbing, 40u);
+}
+
+TEST_F(RealHullSupport, TheFacePickAnswersTheRulesFaceOnEveryHullOfTheHumanoid) {
+  const std::vector<Vector3f> queries = directions();
+  std::mt19937 random(13);
+  for (const auto& [name, hull] : hulls) {
+    SCOPED_TRACE(name);
+    const float size = std::cbrt(hull.volume());
+    for (int k = 0; k < 60; ++k) {
+      const Vector3f& d = queries[random() % queries.size()];
+      // A plane tester's query: the support vertex of the direction, tolerance 1e-3 of a size.
+      const Vector3f support = hull.support_point_local_narrow(d).second;
+      ASSERT_EQ(hull.pick_representative_face(d, support, 1e-3f * size).first,
+                phys_collision_testing::reference_face_pick(hull, d, support, 1e-3f * size))
+          << d.transpose();
+      // A hull pair's: a witness some 20 µm inside or outside, tolerance 1e-5 of a size.
+      const std::uint32_t face = static_cast<std::uint32_t>(random() % hull.face_count());
+      const auto& b = hull.bounding_planes()[face / 4];
+      const std::size_t lane = face % 4;
+      const Vector3f centroid(b.centroid_x[lane], b.centroid_y[lane], b.centroid_z[lane]);
+      const Vector3f normal(b.normal_x[lane], b.normal_y[lane], b.normal_z[lane]);
+      for (const float off : {-2e-5f, 2e-5f}) {
+        const Vector3f witness = centroid + off * normal;
+        ASSERT_EQ(hull.pick_representative_face(-d, witness, 1e-5f * size).first,
+                  phys_collision_testing::reference_face_pick(hull, -d, witness, 1e-5f * size))
+            << d.transpose() << " at face " << face;
+      }
+    }
+  }
 }
 
 }  // namespace

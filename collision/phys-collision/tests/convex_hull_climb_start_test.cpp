@@ -32,15 +32,6 @@ ConvexHull from_mesh(const test::Mesh& mesh) {
   return built ? std::move(built->first) : ConvexHull{};
 }
 
-/// `count` random points on a unit sphere.
-std::vector<Vector3f> random_points(std::mt19937& random, std::size_t count) {
-  std::normal_distribution<float> normal;
-  std::vector<Vector3f> points;
-  for (std::size_t k = 0; k < count; ++k)
-    points.push_back(Vector3f(normal(random), normal(random), normal(random)).normalized());
-  return points;
-}
-
 /// A polyhedron's faces as fans of triangles: each polygon becomes coplanar triangles.
 test::Mesh fan_triangles(const polygon_hulls::Polyhedron& p) {
   test::Mesh mesh{p.vertices, {}};
@@ -71,12 +62,12 @@ test::Mesh with_duplicate_vertices(test::Mesh mesh) {
 std::vector<NamedHull> hulls() {
   std::mt19937 random(11);
   std::vector<NamedHull> out;
-  out.push_back({"sphere of 60 points", from_mesh(hull_mesh(random_points(random, 60)))});
-  out.push_back({"sphere of 400 points", from_mesh(hull_mesh(random_points(random, 400)))});
+  out.push_back({"sphere of 60 points", from_mesh(hull_mesh(test::random_sphere_points(random, 60)))});
+  out.push_back({"sphere of 400 points", from_mesh(hull_mesh(test::random_sphere_points(random, 400)))});
   out.push_back(
       {"prism of 64 sides, coplanar triangles", from_mesh(fan_triangles(polygon_hulls::prism(64, 0.2f, 0.1f)))});
-  out.push_back(
-      {"sphere with duplicate vertices", from_mesh(with_duplicate_vertices(hull_mesh(random_points(random, 100))))});
+  out.push_back({"sphere with duplicate vertices",
+                 from_mesh(with_duplicate_vertices(hull_mesh(test::random_sphere_points(random, 100))))});
   out.push_back({"unit cube, coplanar triangles", from_mesh(test::unit_cube())});
   out.push_back({"prism of 48 sides", polygon_hulls::build(polygon_hulls::prism(48, 0.2f, 0.05f))});
   out.push_back({"prism of 200 sides", polygon_hulls::build(polygon_hulls::prism(200, 0.2f, 0.05f))});
@@ -131,7 +122,8 @@ TEST(HullClimbStart, ASearchsWarmStartedSupportsAreTheColdOnes) {
   std::mt19937 random(5);
   ConvexHullWide lanes;
   lanes.ids = {set.add(polygon_hulls::prism(48, 0.2f, 0.05f)),
-               set.container.set_mut<ConvexHull>().insert(from_mesh(hull_mesh(random_points(random, 400)))),
+               set.container.set_mut<ConvexHull>().insert(
+                   from_mesh(hull_mesh(test::random_sphere_points(random, 400)))),
                NULL_SHAPE_ID, set.add(polygon_hulls::box({0.3f, 0.1f, 0.2f}))};
   ClimbStarts starts = COLD_CLIMB_STARTS;
   std::normal_distribution<float> normal;

@@ -289,6 +289,31 @@ TEST(HullHullTester, SmallFaceInsideALargeOneTouchesAtItsVertices) {
   EXPECT_TRUE(m.normal.isApprox(UP, 1e-6f));
 }
 
+TEST(HullHullTester, AHullSunkDeeperThanItsOwnLengthIsOneContactAtItsMean) {
+  // A cube of side 0.2 (its length ∛V) pressed down into a cube of side 1: its face keeps
+  // its corners down to 1.2 times its length, deeper it is one contact under its centre.
+  struct Sunk {
+    float depth;
+    std::size_t count;
+  };
+  for (const Sunk c : {Sunk{0.01f, 4}, Sunk{0.2f, 4}, Sunk{0.23f, 4}, Sunk{0.25f, 1}, Sunk{0.4f, 1}}) {
+    SCOPED_TRACE(c.depth);
+    polygon_hulls::Hulls hulls;
+    const Vector3f position(0, 0.6f - c.depth, 0);
+    const auto item = above(ConvexHull{hulls.add(polygon_hulls::box(Vector3f::Constant(0.1f)))},
+                            ConvexHull{hulls.add(BOX)}, position);
+    const auto m = pair_test_runner::run_one<HullHullRecord>(item, 4, &hulls.container);
+    ASSERT_EQ(m.count, c.count);
+    expect_depths(m, c.depth);
+    EXPECT_TRUE(m.normal.isApprox(UP, 1e-5f)) << m.normal.transpose();
+    if (c.count == 4) {
+      expect_corners(m, 0.1f, -0.1f, 0.1f);
+    } else {
+      EXPECT_LT(Eigen::Vector2f(m.contacts[0].offset.x(), m.contacts[0].offset.z()).norm(), 1e-5f);
+    }
+  }
+}
+
 TEST(HullHullTester, FacesCrossedAtFortyFiveDegreesKeepFourOfTheCrossings) {
   polygon_hulls::Hulls hulls;
   const auto item =

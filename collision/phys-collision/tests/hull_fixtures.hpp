@@ -2,7 +2,9 @@
 
 // Meshes shared by the hull tests.
 
+#include <cstddef>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include <Eigen/Core>
@@ -43,6 +45,15 @@ inline Mesh unit_cube() {
 /// Tetrahedron (0,0,0), (1,0,0), (0,1,0), (0,0,1); triangles 1 and 3 wound inwards.
 inline Mesh tetrahedron() {
   return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 2, 1, 0, 3, 1, 0, 3, 2, 1, 3, 2}};
+}
+
+/// `count` random points on a unit sphere.
+inline std::vector<Eigen::Vector3f> random_sphere_points(std::mt19937& random, std::size_t count) {
+  std::normal_distribution<float> normal;
+  std::vector<Eigen::Vector3f> points;
+  for (std::size_t k = 0; k < count; ++k)
+    points.push_back(Eigen::Vector3f(normal(random), normal(random), normal(random)).normalized());
+  return points;
 }
 
 }  // namespace phys_collision::test

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "phys_collision/collision_tasks/convex_hull_tester_steps.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalars_reducer.hpp"
@@ -25,6 +26,24 @@ namespace {
 /// rows a pair, while faces resting on faces keep their corners.
 constexpr float HULL_MERGE_FRACTION = 0.1f;
 constexpr float HULL_SLIVER_FRACTION = 0.03f;
+
+/// An overlap at least HULL_SUNK_FRACTION times the smaller hull's own length ∛V deep has
+/// sunk that hull into the other (a finger's hull swung into its palm's): the faces
+/// clipped there are a cut through it, not a patch that bears anything, and their
+/// near-equal rows, stiff against turning about that cut, hold the hull where it is, as
+/// deep, for as long as the pair lasts. One contact at the patch's mean pushes it out
+/// along the normal as a single point would. Links jammed since their first pose (up to
+/// 1.13·∛V deep on a real arm) keep their points.
+constexpr float HULL_SUNK_FRACTION = 1.2f;
+
+/// The reducer's patch radius for a lane: infinite, so that the patch is one contact,
+/// where the overlap has sunk the smaller hull; else none.
+float sunk_patch_radius(const shapes::convex_hull::ConvexHull& a, const shapes::convex_hull::ConvexHull& b,
+                        float depth) {
+  const float length = std::cbrt(std::fmin(a.volume(), b.volume()));
+  const bool sunk = length > 0.0f && depth >= HULL_SUNK_FRACTION * length;
+  return sunk ? std::numeric_limits<float>::infinity() : 0.0f;
+}
 
 /// A vertex of A's face in B's frame, the side normal of the edge that ends at it,
 /// and the largest distance outside any side plane of B's face seen so far.
@@ -161,6 +180,7 @@ void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
     reducer.lane = lane;
     reducer.pose = {context.orientation_b.lane(lane),
                     context.offset_b.lane(lane) + (rotation_b.apply(shift_b)).lane(lane)};
+    reducer.patch_radius = sunk_patch_radius(hull_a, hull_b, depth);
     reducer.reduce(f_a_in_b / detail::dot3(f_a_in_b, n), records[0].position, {origin, t1, t2}, s, -margin[lane]);
   }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "phys_collision/shapes/convex_hull.hpp"
@@ -58,19 +59,28 @@ std::pair<std::uint32_t, Vector3f> ConvexHull::pick_representative_face(const Ve
   // The per-lane pass, four lanes at once: the first two rules are masks; the third
   // asks is_in_face_scalar only in the lanes where it can decide (a near tie). Face
   // numbers ride along as floats, exact below 2^24.
-  const PlaneBundle& first = bounding_planes_[0];
-  F32x4 chosen_dist = wide::abs((first.normal_x * px + first.normal_y * py + first.normal_z * pz) - first.offset);
-  F32x4 chosen_align = first.normal_x * dx + first.normal_y * dy + first.normal_z * dz;
+  const NormalBundle* const planes = normal_bundles_.data();
+  const NormalBundle* const planes_end = planes + normal_bundles_.size();
+  const auto distance = [&](const NormalBundle& b) {
+    return wide::abs((b.normal_x * px + b.normal_y * py + b.normal_z * pz) - b.offset);
+  };
+  const auto alignment = [&](const NormalBundle& b) { return b.normal_x * dx + b.normal_y * dy + b.normal_z * dz; };
+  F32x4 chosen_dist = distance(planes[0]);
+  F32x4 chosen_align = alignment(planes[0]);
   F32x4 lane_numbers;
   for (std::uint32_t lane = 0; lane < 4; ++lane) lane_numbers.set(lane, static_cast<float>(lane));
   F32x4 chosen_face = lane_numbers;
   const F32x4 eps4 = F32x4::splat(eps), minus_eps4 = F32x4::splat(-eps), minus_3eps4 = F32x4::splat(-3.0f * eps);
   const F32x4 tie4 = F32x4::splat(ALIGN_TIE);
-  for (std::uint32_t i = 1; i < bounding_planes_.size(); ++i) {
-    const PlaneBundle& b = bounding_planes_[i];
-    const F32x4 dist = wide::abs((b.normal_x * px + b.normal_y * py + b.normal_z * pz) - b.offset);
-    const F32x4 align = b.normal_x * dx + b.normal_y * dy + b.normal_z * dz;
+  // Every rule asks delta ≥ ε, > −ε or > −3ε: a lane whose delta is below all three keeps
+  // its choice, and a bundle with no other lane is passed over before its alignment.
+  const F32x4 open4 = F32x4::splat(std::min({eps, -eps, -3.0f * eps}));
+  const auto consider = [&](const NormalBundle* b) {
+    const F32x4 dist = distance(*b);
     const F32x4 delta = chosen_dist - dist;
+    if (!(delta >= open4).any()) return;
+    const auto i = static_cast<std::uint32_t>(b - planes);
+    const F32x4 align = alignment(*b);
     wide::M32x4 take = (delta >= eps4) | ((delta > minus_eps4) & (align > chosen_align));
     const wide::M32x4 near_tie = ~take & (delta > minus_3eps4) & (wide::abs(align - chosen_align) < tie4);
     if (near_tie.any()) {
@@ -81,7 +91,17 @@ std::pair<std::uint32_t, Vector3f> ConvexHull::pick_representative_face(const Ve
     chosen_dist = wide::select(take, dist, chosen_dist);
     chosen_align = wide::select(take, align, chosen_align);
     chosen_face = wide::select(take, lane_numbers + F32x4::splat(static_cast<float>(i * 4)), chosen_face);
+  };
+  // Four bundles at a time against the choices so far: when none opens a lane, none
+  // changes a choice, so the four pass together.
+  const NormalBundle* b = planes + 1;
+  for (; planes_end - b >= 4; b += 4) {
+    const wide::M32x4 open = (chosen_dist - distance(b[0]) >= open4) | (chosen_dist - distance(b[1]) >= open4) |
+                             (chosen_dist - distance(b[2]) >= open4) | (chosen_dist - distance(b[3]) >= open4);
+    if (!open.any()) continue;
+    for (std::size_t k = 0; k < 4; ++k) consider(b + k);
   }
+  for (; b < planes_end; ++b) consider(b);
   std::array<Choice, 4> lanes{};
   for (std::uint32_t lane = 0; lane < 4; ++lane) {
     lanes[lane] = {static_cast<std::uint32_t>(chosen_face[lane]), chosen_dist[lane], chosen_align[lane]};

@@ -49,6 +49,13 @@ struct PlaneBundle {
   wide::F32x4 offset;
 };
 
+/// The unit normals and offsets of four face planes: what the face pick reads of a
+/// plane bundle, 64 bytes to a bundle.
+struct NormalBundle {
+  wide::F32x4 normal_x, normal_y, normal_z;
+  wide::F32x4 offset;
+};
+
 /// A vertex of a face: lane `lane` of point bundle `bundle`.
 struct FaceVertexIndex {
   std::uint16_t bundle = 0;
@@ -121,7 +128,11 @@ public:
 
   /// The face whose plane passes nearest `point` (within `tolerance`), among those
   /// the one whose normal points most along `direction`, among those one containing
-  /// the point. Returns (face index, unit normal).
+  /// the point. Returns (face index, unit normal). Faces are visited in four lanes
+  /// (lane k: faces k, k + 4, …), then lanes 1–3 against lane 0's choice, and a face
+  /// replaces the choice when its distance is below by ε or more; within ε (3ε in a lane
+  /// for the last rule) and better aligned; or as aligned (within 1.5e-6) and
+  /// containing the point. So ties go to the last visited face containing the point.
   std::pair<std::uint32_t, Eigen::Vector3f> pick_representative_face(const Eigen::Vector3f& direction,
                                                                       const Eigen::Vector3f& point,
                                                                       float tolerance) const;
@@ -169,6 +180,8 @@ private:
 
   std::vector<PointBundle> point_bundles_;
   std::vector<PlaneBundle> bounding_planes_;
+  // The normals and offsets of bounding_planes_ alone, for the face pick's pass over all.
+  std::vector<NormalBundle> normal_bundles_;
   std::vector<FaceVertexIndex> face_vertex_indices_;
   std::vector<std::uint32_t> face_starts_;
   // Vertex k's neighbours are neighbours_[neighbour_starts_[k] .. neighbour_starts_[k + 1]).

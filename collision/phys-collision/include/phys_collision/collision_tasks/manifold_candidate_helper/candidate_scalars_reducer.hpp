@@ -32,7 +32,8 @@ struct CandidateScalarsReducer {
   /// δ itself, in place of merge_fraction·scale, for a pair whose `scale` is not the
   /// length its points should merge within.
   std::optional<float> merge_distance = std::nullopt;
-  /// A length of its own for the sliver patch (see `sliver_fraction`).
+  /// A length of its own for the sliver patch (see `sliver_fraction`); infinity makes
+  /// any patch one contact.
   float patch_radius = 0.0f;
 
   /// Measures every candidate against the opposing surface through `point`,
@@ -45,7 +46,8 @@ struct CandidateScalarsReducer {
   ///     a few near-equal points whose spread is a small part of the overlap, and a
   ///     small facet of a rounded hull on a plane, away from under the hull's centre of
   ///     mass, a few whose spread is a small part of the hull: their rows push the same
-  ///     way at almost the same place, and one row carries it;
+  ///     way at almost the same place, and one row carries it (and a hull sunk into
+  ///     another, whose clipped faces touch nowhere, one row pushes out);
   ///   • four or fewer: in order to slots 0 … 3, each at least δ from those written
   ///     before it (of two nearer than δ the earlier stays, so that a patch keeps its
   ///     points' features from step to step);
