@@ -540,17 +540,76 @@ TEST(IslandSolveTest, FrictionBoundsFollowTheNormalImpulseOfTheSweep) {
   }
 }
 
+/// Gauss–Seidel sweeps of a world's unilateral rows (no bias, restitution or compliance, no
+/// forces: v_free = v_in) as the iteration defines them, in double: row by row
+/// λ_i ← clamp(λ_i − J_i·v/W_i, lo_i, hi_i) and v += H⁻¹·J_iᵀ·Δλ_i, each row on the velocity
+/// the rows before it left.
+std::pair<Eigen::VectorXd, Eigen::VectorXd> reference_sweeps(const HandBuiltWorld& world, const Eigen::MatrixXd& H,
+                                                             int sweeps) {
+  const auto n = static_cast<Eigen::Index>(world.v.size());
+  Eigen::MatrixXd J = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(world.uni.rows()), n);
+  for (std::uint64_t i = 0; i < world.uni.rows(); ++i)
+    for (std::uint64_t k = world.uni.row_offsets[i]; k < world.uni.row_offsets[i + 1]; ++k)
+      J(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(world.uni.col_indices[k])) = world.uni.values[k];
+  const Eigen::MatrixXd response = H.inverse() * J.transpose();
+  Eigen::VectorXd v = Eigen::VectorXf::Map(world.v.data(), n).cast<double>();
+  Eigen::VectorXd lambda = Eigen::VectorXd::Zero(J.rows());
+  for (int sweep = 0; sweep < sweeps; ++sweep) {
+    for (Eigen::Index i = 0; i < J.rows(); ++i) {
+      const UniParams& p = world.uni.params[static_cast<std::size_t>(i)];
+      const double w = J.row(i).dot(response.col(i));
+      const double updated = std::clamp(lambda(i) - J.row(i).dot(v) / w, double{p.lower}, double{p.upper});
+      v += response.col(i) * (updated - lambda(i));
+      lambda(i) = updated;
+    }
+  }
+  return {lambda, v};
+}
+
+// Each row of a sweep sees the impulses of the rows before it in the same sweep: rows on one
+// tree (a block of nine DOFs, whose response runs over all of them), rows across it and a
+// smaller block, rows on the smaller block alone, one held at its upper bound. Either
+// backend's first sweeps are the iteration's, within float rounding.
+TEST(IslandSolveTest, SweepsOfRowsOnOneTreeAreGaussSeidelSweeps) {
+  HandBuiltWorld world;
+  world.add_island({spd(9), spd(3)});
+  world.v = {-1.0f, -0.5f, -0.8f, -0.2f, -1.2f, -0.4f, -0.9f, -0.1f, -0.6f, 1.0f, -1.0f, -1.0f};
+  world.uni.add({{0, 1.0f}, {4, 0.5f}}, UniParams{});
+  world.uni.add({{2, 1.0f}, {9, -1.0f}}, UniParams{.upper = 0.4f});
+  world.uni.add({{1, 1.0f}, {3, 1.0f}}, UniParams{});
+  world.uni.add({{10, 1.0f}, {11, 0.5f}}, UniParams{});
+  world.uni.add({{5, 1.0f}, {10, 1.0f}}, UniParams{});
+  world.uni.add({{6, -0.5f}, {7, 1.0f}, {8, 1.0f}}, UniParams{});
+  Eigen::MatrixXd H = Eigen::MatrixXd::Zero(12, 12);
+  H.topLeftCorner(9, 9) = spd(9).cast<double>();
+  H.bottomRightCorner(3, 3) = spd(3).cast<double>();
+  for (SolverBackend backend : {SolverBackend::Sparse, SolverBackend::Dense}) {
+    for (int sweeps : {1, 2, 5}) {
+      SCOPED_TRACE(::testing::Message() << (backend == SolverBackend::Sparse ? "sparse" : "dense") << ", " << sweeps);
+      SolverParams params = params_for(SolverType::PGS, backend, static_cast<std::uint64_t>(sweeps));
+      params.tolerance = 0.0f;
+      const IslandedDynamicSystem system = solved(world, params);
+      const auto [lambda, v] = reference_sweeps(world, H, sweeps);
+      EXPECT_EQ(system.results[0].unilateral_iter_result.num_iter, static_cast<std::uint64_t>(sweeps));
+      for (Eigen::Index i = 0; i < lambda.size(); ++i)
+        EXPECT_NEAR(system.lambda[static_cast<std::size_t>(i)], lambda(i), 1e-5 * (1.0 + std::abs(lambda(i)))) << i;
+      for (Eigen::Index k = 0; k < v.size(); ++k)
+        EXPECT_NEAR(system.v[static_cast<std::size_t>(k)], v(k), 1e-5) << "dof " << k;
+      EXPECT_FLOAT_EQ(system.lambda[1], 0.4f);
+    }
+  }
+}
+
 // With restitution e and no position error an active contact reverses the
-// approach: J·v_new = −e·(J·v_in).
+// approach: J·v_new = −e·(J·v_in). The sparse sweep takes a row's quotient by W′ as a
+// product with 1/W′, one rounding more: λ = 6 within an ulp or two, v_new within 5e-7.
 TEST(IslandSolveTest, RestitutionReversesTheApproachSpeed) {
   HandBuiltWorld world;
   world.add_island({diagonal({2.0f})});
   world.v = {-2.0f};
   world.uni.add({{0, 1.0f}}, UniParams{.bounciness = 0.5f});
-  for (SolverBackend backend : {SolverBackend::Dense, SolverBackend::Sparse}) {
-    const IslandedDynamicSystem system = solved(world, params_for(SolverType::PGS, backend));
-    EXPECT_FLOAT_EQ(system.v[0], 1.0f);
-  }
+  EXPECT_FLOAT_EQ(solved(world, params_for(SolverType::PGS, SolverBackend::Dense)).v[0], 1.0f);
+  EXPECT_NEAR(solved(world, params_for(SolverType::PGS, SolverBackend::Sparse)).v[0], 1.0f, 5e-7f);
 }
 
 // A change of exactly the row's tolerance counts as converged: λ goes 0 → 0.5 in

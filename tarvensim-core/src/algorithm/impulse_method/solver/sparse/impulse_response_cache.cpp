@@ -43,6 +43,42 @@ void append_nonzeros(std::span<const float> s, std::uint64_t first, ImpulseRespo
   cache.values.resize(at + kept);
 }
 
+/// Σ a_k·b_k over the indices both ascending lists share.
+float sparse_dot(std::span<const std::uint64_t> ia, std::span<const float> va, std::span<const std::uint64_t> ib,
+                 std::span<const float> vb) {
+  float sum = 0.0f;
+  std::size_t a = 0;
+  std::size_t b = 0;
+  while (a < ia.size() && b < ib.size()) {
+    if (ia[a] < ib[b]) {
+      ++a;
+    } else if (ib[b] < ia[a]) {
+      ++b;
+    } else {
+      sum += va[a] * vb[b];
+      ++a;
+      ++b;
+    }
+  }
+  return sum;
+}
+
+/// The runs of the cache's last row (one on a long block): a run ends where the next entry's
+/// DOF is not the next DOF or lies past its block's end.
+void append_runs(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
+                 ImpulseResponseCache& cache) {
+  const std::uint64_t* const dofs = cache.indices.data();
+  const std::uint64_t end = cache.row_offsets.back();
+  std::uint64_t k = cache.row_offsets[cache.row_offsets.size() - 2];
+  while (k < end) {
+    const std::uint64_t block_end = inverse_inertia.block_row_offsets[inverse_inertia.row_to_block[dofs[k]] + 1];
+    std::uint64_t e = k + 1;
+    while (e < end && dofs[e] == dofs[e - 1] + 1 && dofs[e] < block_end) ++e;
+    cache.runs.push_back({dofs[k], k, e});
+    k = e;
+  }
+}
+
 /// Row i's H⁻¹·J_iᵀ appended to the cache; returns W_i = J_i·H⁻¹·J_iᵀ. A group of the row's
 /// entries inside one block adds value·(row j − first of the block's inverse) into the
 /// block-sized scratch; row j is read as column j, the inverse being stored symmetric (every
@@ -51,6 +87,7 @@ void append_nonzeros(std::span<const float> s, std::uint64_t first, ImpulseRespo
 float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
                  const algebra_sparse::csv::CsVecView<float>& row, ImpulseResponseCache& cache) {
   float w = 0.0f;
+  bool touches_long_block = false;
   std::size_t e = 0;
   while (e < row.indices.size()) {
     const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
@@ -70,8 +107,11 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
       if (entry != 0.0f) w += row.values[k] * entry;
     }
     append_nonzeros(cache.scratch, first, cache);
+    touches_long_block = touches_long_block || d >= kLongResponseRun;
   }
   cache.row_offsets.push_back(cache.indices.size());
+  if (touches_long_block) append_runs(inverse_inertia, cache);
+  cache.run_offsets.push_back(cache.runs.size());
   return w;
 }
 
@@ -79,17 +119,25 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
 void start_cache(ImpulseResponseCache& cache, std::uint64_t rows) {
   cache.reset();
   cache.row_offsets.reserve(rows + 1);
+  cache.run_offsets.reserve(rows + 1);
   cache.indices.reserve(rows * kReservedEntriesPerRow);
   cache.values.reserve(rows * kReservedEntriesPerRow);
 }
 
-/// Row k of `from` appended to `to`.
+/// Row k of `from` appended to `to`, with its runs.
 void append_copied_row(const ImpulseResponseCache& from, std::uint64_t k, ImpulseResponseCache& to) {
   const auto indices = from.row_indices(k);
   const auto values = from.row_values(k);
+  const std::uint64_t begin = to.indices.size();
   to.indices.insert(to.indices.end(), indices.begin(), indices.end());
   to.values.insert(to.values.end(), values.begin(), values.end());
   to.row_offsets.push_back(to.indices.size());
+  for (std::uint64_t r = from.run_offsets[k]; r < from.run_offsets[k + 1]; ++r) {
+    const ResponseRun& run = from.runs[r];
+    const std::uint64_t from_begin = from.row_offsets[k];
+    to.runs.push_back({run.first_dof, begin + (run.begin - from_begin), begin + (run.end - from_begin)});
+  }
+  to.run_offsets.push_back(to.runs.size());
 }
 
 /// Whether row i has a W floor (every other row is movable).
@@ -115,6 +163,8 @@ void ImpulseResponseCache::reset() {
   row_offsets.assign(1, 0);
   indices.clear();
   values.clear();
+  run_offsets.assign(1, 0);
+  runs.clear();
   scratch.clear();
 }
 
@@ -156,6 +206,17 @@ std::optional<std::uint64_t> build_impulse_response_cache_to_immovable(
     }
   }
   return std::nullopt;
+}
+
+void next_row_couplings(const algebra_sparse::csm::CsrMatrixView<float>& jacobian, const ImpulseResponseCache& cache,
+                        std::span<float> coupling) {
+  const std::uint64_t rows = jacobian.nrows();
+  check_len_at_least(cache.num_rows(), rows);
+  check_len_at_least(coupling.size(), rows);
+  for (std::uint64_t i = 0; i + 1 < rows; ++i) {
+    const algebra_sparse::csv::CsVecView<float> next = jacobian.row(i + 1);
+    coupling[i] = sparse_dot(next.indices, next.values, cache.row_indices(i), cache.row_values(i));
+  }
 }
 
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulses, std::span<float> velocity) {

@@ -9,6 +9,7 @@ void PrecomputeWScratch::reset() {
   uni_w.clear();
   uni_w_prime.clear();
   uni_tolerance_over_w.clear();
+  uni_w_next.clear();
   uni_terms.clear();
 }
 

@@ -21,6 +21,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/regularized_inverse_mass.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/precompute_w_scratch.hpp"
+#include "response_runs.hpp"
 #include "sweep_rows.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
@@ -88,11 +89,12 @@ inline std::pair<float, float> bounds(const UnilateralConstraintsView& rows, std
   tarven_utils::unordered_clamp_bounds(lo, hi);
 }
 
-/// y raised to lo, then lowered to hi, for ordered bounds (a NaN y stays NaN).
+/// y raised to lo, then lowered to hi, for ordered bounds (a NaN y stays NaN). Two selects
+/// (`maxss`, `minss`) rather than branches: whether a row sits at a bound goes either way
+/// from row to row, and a branch taken wrongly waits as long as the row's own chain.
 inline float clamp_ordered(float y, float lo, float hi) {
-  if (y < lo) return lo;
-  if (y > hi) return hi;
-  return y;
+  const float raised = lo > y ? lo : y;
+  return hi < raised ? hi : raised;
 }
 
 /// How one kind of rows ended its last sweep.
@@ -120,9 +122,9 @@ struct SparseIsland {
   const EqualityConstraintsView& eq;
   std::span<float> v;
   SweepRows eq_rows;
-  SweepRows eq_response;
+  ResponseRuns eq_response;
   SweepRows uni_rows;
-  SweepRows uni_response;
+  ResponseRuns uni_response;
   const PrecomputeWScratch& w;
 
   SparseIsland(ImpulseDynamicSystem& system, const UnilateralConstraintsView& uni, const EqualityConstraintsView& eq,
@@ -133,9 +135,9 @@ struct SparseIsland {
         eq(eq),
         v(v),
         eq_rows(SweepRows::of(eq.J_eq, v.size())),
-        eq_response(SweepRows::of(eq_cache, v.size())),
+        eq_response(eq_cache, v.size()),
         uni_rows(SweepRows::of(uni.J_uni, v.size())),
-        uni_response(SweepRows::of(uni_cache, v.size())),
+        uni_response(uni_cache, v.size()),
         w(w) {}
 
   // The sweeps stay out of line: inlined into the set-up, they left too few registers
@@ -164,15 +166,20 @@ struct SparseIsland {
     // The loop reads the island through locals: its stores into λ and v may alias the
     // island's members for all the compiler knows, which would reload them every row.
     const SweepRows jacobian = uni_rows;
-    const SweepRows response = uni_response;
+    const ResponseRuns response = uni_response;
     float* const x = v.data();
     float* const lambda = system.lambda.data();
     const UnilateralRowTerms* const terms = w.uni_terms.data();
     const std::uint64_t rows = uni.num_rows();
     SweepOutcome outcome;
+    if (rows == 0) return outcome;
+    // r = J_i·v. Row i + 1's sum is taken before row i moves v, and row i's move added to it
+    // as Δλ_i·W_{i+1,i}: the next row waits for row i's impulse through a product and an
+    // addition, not through v's stores and the sum.
+    float r = jacobian.dot_in_partial_sums(0, x);
     for (std::uint64_t i = 0; i < rows; ++i) {
       const UnilateralRowTerms& row = terms[i];
-      const float r = jacobian.dot(i, x);
+      const float next_r = i + 1 < rows ? jacobian.dot_in_partial_sums(i + 1, x) : 0.0f;
       // A friction row's normal row was checked against λ by the warm start's projection.
       float lo;
       float hi;
@@ -184,15 +191,21 @@ struct SparseIsland {
         hi = row.upper;
       }
       const float old_lambda = lambda[i];
-      const float g = (row.rhs - r + row.w * old_lambda) / row.w_prime;
+      // g = (−reference_i + W_i·λ_old − r)/W′_i: r, which waits for the row before, comes last.
+      const float g = (row.rhs + row.w * old_lambda - r) * row.inverse_w_prime;
       const float y = kUnit ? old_lambda + (g - old_lambda) : old_lambda + relaxation.omega(uni, i) * (g - old_lambda);
       // Leaving the loop on unordered bounds, rather than rejoining it, keeps the
       // row's path as short as a clamp that can only fault.
       if (!(lo <= hi)) return stop_at_row_without_bounds(i, lo, hi, outcome);
       const float new_lambda = clamp_ordered(y, lo, hi);
       lambda[i] = new_lambda;
-      const float d = std::fabs(new_lambda - old_lambda);
-      if (!(d <= kMinVelocityUpdate)) response.add_to(i, new_lambda - old_lambda, x);
+      const float change = new_lambda - old_lambda;
+      const float d = std::fabs(change);
+      r = next_r;
+      if (!(d <= kMinVelocityUpdate)) {
+        response.add_to(i, change, x);
+        r += change * row.w_next;
+      }
       outcome.add(d, row.tolerance_over_w);
     }
     return outcome;
@@ -309,6 +322,8 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
   }
   precompute_rows(inverse_inertia, eq.J_eq, eq.eq_inv_eff_mass_scale, eq.eq_inv_eff_mass_add, {}, tolerance, w->eq_w,
                   w->eq_w_prime, w->eq_tolerance_over_w, *eq_cache, *floored_rows);
+  w->uni_w_next.assign(m_u, 0.0f);
+  next_row_couplings(uni.J_uni, *uni_cache, w->uni_w_next);
   // The sweep's row terms, restitution measured on the velocity before the solve.
   w->uni_terms.resize(m_u);
   check_len_at_least(uni.uni_position_error.size(), m_u);
@@ -317,11 +332,12 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
     w->uni_terms[i] = {-common::restitution_reference(uni.uni_position_error[i], uni.uni_bounciness[i],
                                                       uni.J_uni.row(i).dot(system.v)),
                        w->uni_w[i],
-                       w->uni_w_prime[i],
+                       1.0f / w->uni_w_prime[i],
                        w->uni_tolerance_over_w[i],
                        uni.uni_lambda_lower_bound[i],
                        uni.uni_lambda_upper_bound[i],
                        friction.mu,
+                       w->uni_w_next[i],
                        friction.present != 0 ? 1u : 0u,
                        friction.normal_row};
   }

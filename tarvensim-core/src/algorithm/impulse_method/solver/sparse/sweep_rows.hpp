@@ -9,7 +9,6 @@
 
 #include "algebra_sparse/csm.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
@@ -30,6 +29,29 @@ namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
   }
   for (; k < end; ++k) sum += values[k] * x[indices[k]];
   return sum;
+}
+
+/// Σ values[k]·x[indices[k]] over k in [begin, end) as four partial sums, entry k into sum
+/// k mod 4 (each from +0), then (s₀ + s₁) + (s₂ + s₃). A Gauss–Seidel row's sum waits for the
+/// velocity the row before moved: in partial sums it waits on ⌈n/4⌉ + 2 additions, not n.
+[[gnu::always_inline]] inline float entries_dot_in_partial_sums(const std::uint64_t* indices, const float* values,
+                                                                std::uint64_t begin, std::uint64_t end,
+                                                                const float* x) {
+  float s0 = 0.0f;
+  float s1 = 0.0f;
+  float s2 = 0.0f;
+  float s3 = 0.0f;
+  std::uint64_t k = begin;
+  for (; k + 4 <= end; k += 4) {
+    s0 += values[k] * x[indices[k]];
+    s1 += values[k + 1] * x[indices[k + 1]];
+    s2 += values[k + 2] * x[indices[k + 2]];
+    s3 += values[k + 3] * x[indices[k + 3]];
+  }
+  if (k < end) s0 += values[k] * x[indices[k]];
+  if (k + 1 < end) s1 += values[k + 1] * x[indices[k + 1]];
+  if (k + 2 < end) s2 += values[k + 2] * x[indices[k + 2]];
+  return (s0 + s1) + (s2 + s3);
 }
 
 /// x[indices[k]] += delta·values[k] over k in [begin, end), entry by entry (as
@@ -69,13 +91,14 @@ public:
     return {matrix.row_offsets, matrix.col_indices, matrix.values, dim};
   }
 
-  static SweepRows of(const ImpulseResponseCache& cache, std::uint64_t dim) {
-    return {cache.row_offsets, cache.indices, cache.values, dim};
-  }
-
   /// Σ values[k]·x[column k] of row i in stored order from 0 (`entries_dot`).
   float dot(std::uint64_t i, const float* x) const {
     return entries_dot(indices_, values_, offsets_[i], offsets_[i + 1], x);
+  }
+
+  /// Σ values[k]·x[column k] of row i in four partial sums (`entries_dot_in_partial_sums`).
+  float dot_in_partial_sums(std::uint64_t i, const float* x) const {
+    return entries_dot_in_partial_sums(indices_, values_, offsets_[i], offsets_[i + 1], x);
   }
 
   /// f(column, value) for each entry of row i, in stored order.

@@ -11,6 +11,17 @@
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
+/// Consecutive entries of a cache row whose DOFs are consecutive: entries [begin, end) are
+/// those of DOFs first_dof, first_dof + 1, ….
+struct ResponseRun {
+  std::uint64_t first_dof = 0;
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+/// The fewest DOFs of a block for whose rows the cache keeps runs.
+inline constexpr std::uint64_t kLongResponseRun = 8;
+
 /// Row i holds the sparse vector H⁻¹·J_iᵀ: the velocity change a unit impulse on
 /// constraint row i causes. Only the blocks J_i touches are covered and exact
 /// zeros are not stored, so applying an impulse costs the row's entries only.
@@ -20,6 +31,11 @@ struct ImpulseResponseCache {
   /// DOF indices, ascending within a row.
   std::vector<std::uint64_t> indices;
   std::vector<float> values;
+  /// A row's entries as runs of consecutive DOFs inside a block, split at its zeros, kept
+  /// only for a row that touches a block of `kLongResponseRun` DOFs or more: row i's are
+  /// runs [run_offsets[i], run_offsets[i + 1]). One more than the number of rows, first 0.
+  std::vector<std::uint64_t> run_offsets{0};
+  std::vector<ResponseRun> runs;
   /// Block-sized accumulator used while a row is built.
   std::vector<float> scratch;
 
@@ -52,6 +68,11 @@ std::optional<std::uint64_t> build_impulse_response_cache_to_immovable(
     const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>& inverse_inertia,
     const algebra_sparse::csm::CsrMatrixView<float>& jacobian, std::span<const float> floors, std::span<float> w,
     ImpulseResponseCache& cache, ImpulseResponseCache& floored_rows);
+
+/// coupling_i = W_{i+1,i} = J_{i+1}·(cache row i) for every row i but the last, whose entry
+/// is left as it is: how a unit impulse on row i moves the next row's J·v.
+void next_row_couplings(const algebra_sparse::csm::CsrMatrixView<float>& jacobian, const ImpulseResponseCache& cache,
+                        std::span<float> coupling);
 
 /// velocity += Σ_i impulse_i·(cache row i), skipping rows whose impulse is exactly 0.
 void warm_start_apply(const ImpulseResponseCache& cache, std::span<const float> impulses, std::span<float> velocity);
