@@ -1,19 +1,23 @@
-// Work run in a child process: its result comes back whole, and whatever ends the child
-// early becomes an error of the call, this process carrying on.
+// Work run in a helper program started as a child process: its reply comes back whole,
+// and whatever ends the child early becomes an error of the call, this process carrying on.
 
 #include "../src/mesh/child_process.hpp"
 #include "../src/mesh/collada_scene.hpp"
 
+#include <tarven_log_testing/child_test.hpp>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
-#include <thread>
-#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <pthread.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -25,100 +29,114 @@ constexpr ChildLimits kLimits{.cpu = 1s, .wall = 60s, .memory_bytes = std::size_
 // For a child that waits: a short time on the clock.
 constexpr ChildLimits kShortWall{.cpu = 1s, .wall = 2s, .memory_bytes = std::size_t{256} << 20};
 
-TEST(ChildProcess, ResultComesBackWhole) {
-  // Larger than a pipe's buffer, so that the parent reads while the child writes.
+// The tests' helper program (tests/probe/child_probe.cpp), built beside this executable.
+std::filesystem::path probe() { return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "common-compiler_child_probe"; }
+
+std::string ask(const std::string& request, const ChildLimits& limits = kLimits) {
+  const auto reply = run_in_child(limits, probe(), request);
+  return reply ? "reply: " + *reply : reply.error();
+}
+
+TEST(ChildProcess, ReplyComesBackWhole) {
+  // Larger than a socket's buffers both ways, so that each end reads while the other writes.
   std::string expected(3 << 20, '\0');
   for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>(i * 7919 % 251);
-  EXPECT_EQ(run_in_child(kLimits, [&] { return expected; }), expected);
-  EXPECT_EQ(run_in_child(kLimits, [] { return std::string(); }), std::string());
+  EXPECT_EQ(run_in_child(kLimits, probe(), "echo " + expected), expected);
+  EXPECT_EQ(run_in_child(kLimits, probe(), "echo "), std::string());
 }
 
 TEST(ChildProcess, EveryEarlyEndIsAnError) {
   struct Case {
-    std::function<std::string()> work;
+    std::string request;
     std::string message;
     ChildLimits limits = kLimits;
   };
-  volatile bool forever = true;
   const Case cases[] = {
-      {[]() -> std::string { std::abort(); }, "crashed (signal 6)"},
-      {[]() -> std::string { throw std::runtime_error("no scene"); }, "failed: no scene"},
-      {[]() -> std::string { std::_Exit(7); }, "ended with status 7"},
-      {[&]() -> std::string {
-         while (forever) {
-         }
-         return "unreachable";
-       },
-       "used more than 1 s of processor time"},
-      {[]() -> std::string {
-         std::this_thread::sleep_for(1h);
-         return "unreachable";
-       },
-       "did not finish within 2 s", kShortWall},
+      {"abort", "crashed (signal 6)"},
+      {"throw no scene", "failed: no scene"},
+      {"exit 7", "ended with status 7"},
+      {"spin", "used more than 1 s of processor time"},
+      {"sleep", "did not finish within 2 s", kShortWall},
   };
-  for (const Case& c : cases) {
-    const auto reply = run_in_child(c.limits, c.work);
-    ASSERT_FALSE(reply) << c.message;
-    EXPECT_EQ(reply.error(), c.message);
-  }
+  for (const Case& c : cases) EXPECT_EQ(ask(c.request, c.limits), c.message) << c.request;
+}
+
+TEST(ChildProcess, AProgramThatCannotRunIsNotStarted) {
+  const std::filesystem::path missing = probe().parent_path() / "no-such-helper";
+  // A file that is not executable.
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / fmt::format("child-process-test-{}", getpid());
+  std::ofstream(data) << "not a program\n";
+  EXPECT_EQ(run_in_child(kLimits, missing, "echo x").error(),
+            fmt::format("could not be started: {}: No such file or directory", missing.string()));
+  EXPECT_EQ(run_in_child(kLimits, data, "echo x").error(), fmt::format("could not be started: {}: Permission denied", data.string()));
+  std::filesystem::remove(data);
 }
 
 TEST(ChildProcess, MemoryBeyondTheLimitEndsTheChild) {
-  const auto reply = run_in_child(kLimits, []() -> std::string {
-    std::vector<std::vector<char>> blocks;
-    for (;;) blocks.emplace_back(std::size_t{64} << 20, 'x');
-  });
-  ASSERT_FALSE(reply);
+  const std::string end = ask("grow 64");
   // AddressSanitizer's allocator ends the process itself on an allocation it cannot serve.
-  EXPECT_TRUE(reply.error() == "ran out of its 256 MiB of memory" || reply.error() == "ended with status 1") << reply.error();
+  EXPECT_TRUE(end == "ran out of its 256 MiB of memory" || end == "ended with status 1") << end;
+}
+
+TEST(ChildProcess, TheChildHasOnlyItsChannelAndDefaultSignals) {
+  // This thread blocks every signal and this process ignores SIGPIPE and SIGXCPU, as a
+  // host may: the child has none of it, so its processor limit still ends it.
+  sigset_t all, before;
+  sigfillset(&all);
+  ASSERT_EQ(pthread_sigmask(SIG_SETMASK, &all, &before), 0);
+  const auto pipe_before = std::signal(SIGPIPE, SIG_IGN);
+  const auto cpu_before = std::signal(SIGXCPU, SIG_IGN);
+  const std::string descriptors = ask("descriptors");
+  const std::string signals = ask("signals");
+  const std::string spin = ask("spin");
+  std::signal(SIGXCPU, cpu_before);
+  std::signal(SIGPIPE, pipe_before);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  EXPECT_EQ(descriptors, "reply: 0 1 2 3");
+  EXPECT_EQ(signals, "reply: blocked:; ignored:");
+  EXPECT_EQ(spin, "used more than 1 s of processor time");
 }
 
 // A child wanting less memory than its parent's hard limit, and one wanting more.
 constexpr ChildLimits kSmall{.cpu = 10s, .wall = 60s, .memory_bytes = std::size_t{32} << 20};
 constexpr ChildLimits kLarge{.cpu = 10s, .wall = 60s, .memory_bytes = std::size_t{1} << 40};
 
-std::string data_limits() {
-  rlimit found{};
-  getrlimit(RLIMIT_DATA, &found);
-  return fmt::format("{} {}", found.rlim_cur, found.rlim_max);
+std::size_t data_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmData:")) return std::stoull(line.substr(7)) * 1024;
+  return 0;
 }
 
-TEST(ChildProcess, UnderALowerHardLimitTheChildStillGetsItsOwnSoftLimit) {
-  // A parent whose hard memory limit is finite (a container's, a shared machine's): the
-  // parent here is a child of this test, whose hard limit is lowered to the soft limit it
-  // was given, so this process's limits stay as they are. A child that wants less gets
-  // its own soft limit below that hard one, a child that wants more the hard one; both
-  // keep the hard limit found, and memory past the soft one ends the child.
-  const auto reply = run_in_child(kLimits, []() -> std::string {
-    rlimit found{};
-    getrlimit(RLIMIT_DATA, &found);
-    const rlimit lowered{found.rlim_cur, found.rlim_cur};
-    if (setrlimit(RLIMIT_DATA, &lowered) != 0) throw std::runtime_error("cannot lower the hard limit");
-    const auto small = run_in_child(kSmall, data_limits);
-    const auto large = run_in_child(kLarge, data_limits);
-    const auto grown = run_in_child(kSmall, []() -> std::string {
-      std::vector<std::vector<char>> blocks;
-      for (;;) blocks.emplace_back(std::size_t{8} << 20, 'x');
-    });
-    return fmt::format("{}\n{}\n{}\n{}", lowered.rlim_max, small.value_or(small.error()),
-                       large.value_or(large.error()), grown ? "grew without end" : grown.error());
-  });
-  ASSERT_TRUE(reply) << reply.error();
-  std::printf("hard limit, small child's soft and hard, large child's, growing child's end:\n%s\n", reply->c_str());
-  unsigned long long hard = 0, small_soft = 0, small_hard = 0, large_soft = 0, large_hard = 0;
-  char grown[64] = {};
-  ASSERT_EQ(std::sscanf(reply->c_str(), "%llu %llu %llu %llu %llu %63[^\n]", &hard, &small_soft, &small_hard,
-                        &large_soft, &large_hard, grown),
-            6)
-      << *reply;
+// Run in a process of its own (below): it lowers its hard memory limit for good.
+TEST(DISABLED_ChildProcessUnderALowerHardLimit, Child) {
+  const rlim_t hard = data_bytes() + (std::size_t{256} << 20);
+  const rlimit lowered{hard, hard};
+  ASSERT_EQ(setrlimit(RLIMIT_DATA, &lowered), 0);
+  unsigned long long small_soft = 0, small_hard = 0, large_soft = 0, large_hard = 0;
+  const std::string small = ask("limits", kSmall), large = ask("limits", kLarge), grown = ask("grow 8", kSmall);
+  std::fprintf(stderr, "hard limit %llu; small child's soft and hard: %s; large child's: %s; growing child's end: %s\n",
+               static_cast<unsigned long long>(hard), small.c_str(), large.c_str(), grown.c_str());
+  ASSERT_EQ(std::sscanf(small.c_str(), "reply: %llu %llu", &small_soft, &small_hard), 2) << small;
+  ASSERT_EQ(std::sscanf(large.c_str(), "reply: %llu %llu", &large_soft, &large_hard), 2) << large;
   EXPECT_LT(small_soft, hard);
   EXPECT_GE(small_soft, kSmall.memory_bytes);
   EXPECT_EQ(small_hard, hard);
   EXPECT_EQ(large_soft, hard);
   EXPECT_EQ(large_hard, hard);
   // AddressSanitizer's allocator ends the process itself on an allocation it cannot serve.
-  EXPECT_TRUE(std::string(grown) == "ran out of its 32 MiB of memory" || std::string(grown) == "ended with status 1")
-      << grown;
+  EXPECT_TRUE(grown == "ran out of its 32 MiB of memory" || grown == "ended with status 1") << grown;
+}
+
+TEST(ChildProcess, UnderALowerHardLimitTheChildStillGetsItsOwnSoftLimit) {
+  // A parent whose hard memory limit is finite (a container's, a shared machine's): the
+  // parent is a copy of this test run in its own process, which lowers its hard limit
+  // and keeps this process's as they are. A child that wants less gets its own soft limit
+  // below that hard one, a child that wants more the hard one; both keep the hard limit
+  // found, and memory past the soft one ends the child.
+  const auto run = tarven_log_testing::run_child_test("DISABLED_ChildProcessUnderALowerHardLimit.Child");
+  std::printf("%s", run.printed.c_str());
+  EXPECT_EQ(run.code, 0) << run.printed;
 }
 
 TEST(ColladaScene, BytesGiveTheSceneBack) {
@@ -143,6 +161,28 @@ TEST(ColladaScene, BytesGiveTheSceneBack) {
   for (std::size_t size = 0; size < bytes.size(); ++size)
     EXPECT_FALSE(common_compiler::mesh::decode_collada_scene(std::string_view(bytes).substr(0, size))) << size;
   EXPECT_FALSE(common_compiler::mesh::decode_collada_scene(bytes + "x"));
+}
+
+TEST(ColladaScene, RequestsAndRepliesGiveTheirValuesBack) {
+  using namespace common_compiler::mesh;
+  const std::string request = encode_collada_request({.text = "<COLLADA/>", .quoted = "\"m.dae\"", .depth = 7});
+  const auto back = decode_collada_request(request);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->text, "<COLLADA/>");
+  EXPECT_EQ(back->quoted, "\"m.dae\"");
+  EXPECT_EQ(back->depth, 7u);
+  EXPECT_FALSE(decode_collada_request(request.substr(0, request.size() - 1)));
+  EXPECT_FALSE(decode_collada_request(request + "x"));
+
+  ColladaScene scene;
+  scene.meshes.emplace_back().name = "plate";
+  const auto scene_reply = decode_collada_reply(encode_collada_reply(scene));
+  ASSERT_TRUE(scene_reply && *scene_reply);
+  EXPECT_EQ(encode_collada_scene(**scene_reply), encode_collada_scene(scene));
+  const auto message_reply = decode_collada_reply(encode_collada_reply(std::unexpected(std::string("no scene"))));
+  ASSERT_TRUE(message_reply);
+  EXPECT_EQ(*message_reply, std::unexpected(std::string("no scene")));
+  for (const std::string bytes : {"", "x", "S"}) EXPECT_FALSE(decode_collada_reply(bytes)) << bytes;
 }
 
 }  // namespace

@@ -118,4 +118,39 @@ std::optional<ColladaScene> decode_collada_scene(std::string_view bytes) {
   return scene;
 }
 
+std::string encode_collada_request(const ColladaRequest& request) {
+  Writer out;
+  out.put(request.depth);
+  out.put(request.quoted);
+  out.put(request.text);
+  return std::move(out).take();
+}
+
+std::optional<ColladaRequest> decode_collada_request(std::string_view bytes) {
+  Reader in(bytes);
+  ColladaRequest request;
+  if (!(in.get(request.depth) && in.get(request.quoted) && in.get(request.text) && in.at_end())) return std::nullopt;
+  return request;
+}
+
+namespace {
+
+// The first byte of a reply.
+constexpr char kScene = 'S';
+constexpr char kMessage = 'M';
+
+}  // namespace
+
+std::string encode_collada_reply(const ColladaReply& reply) {
+  return reply ? kScene + encode_collada_scene(*reply) : kMessage + reply.error();
+}
+
+std::optional<ColladaReply> decode_collada_reply(std::string_view bytes) {
+  if (bytes.starts_with(kMessage)) return std::unexpected(std::string(bytes.substr(1)));
+  if (!bytes.starts_with(kScene)) return std::nullopt;
+  auto scene = decode_collada_scene(bytes.substr(1));
+  if (!scene) return std::nullopt;
+  return std::move(*scene);
+}
+
 }  // namespace common_compiler::mesh

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the COLLADA importer gives us, as plain data that crosses a process boundary:
-// the importer runs in a child process (collada_import.hpp) and sends its scene back as
-// bytes.
+// What the COLLADA importer is given and gives us, as plain data that crosses a process
+// boundary: the importer runs in a helper program of its own (importer/), which reads its
+// request and sends its scene back as bytes.
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,5 +41,26 @@ std::string encode_collada_scene(const ColladaScene& scene);
 
 /// The scene `encode_collada_scene` wrote, or none when the bytes are not one.
 std::optional<ColladaScene> decode_collada_scene(std::string_view bytes);
+
+/// A document for the importer: its text, its path in quoted form for messages, and its
+/// element nesting, which sizes the importer's stack.
+struct ColladaRequest {
+  std::string text;
+  std::string quoted;
+  std::uint64_t depth = 0;
+};
+
+std::string encode_collada_request(const ColladaRequest& request);
+
+/// The request `encode_collada_request` wrote, or none when the bytes are not one.
+std::optional<ColladaRequest> decode_collada_request(std::string_view bytes);
+
+/// The importer's reply: its scene, or the message it refused the document with.
+using ColladaReply = std::expected<ColladaScene, std::string>;
+
+std::string encode_collada_reply(const ColladaReply& reply);
+
+/// The reply `encode_collada_reply` wrote, or none when the bytes are not one.
+std::optional<ColladaReply> decode_collada_reply(std::string_view bytes);
 
 }  // namespace common_compiler::mesh

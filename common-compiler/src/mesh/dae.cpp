@@ -2,7 +2,7 @@
 
 #include "child_process.hpp"
 #include "collada_counts.hpp"
-#include "collada_import.hpp"
+#include "collada_importer_program.hpp"
 #include "collada_instances.hpp"
 #include "collada_numbers.hpp"
 #include "collada_scene.hpp"
@@ -10,7 +10,6 @@
 #include "common_compiler/load.hpp"
 #include "common_compiler/mesh/unique_in_file_path.hpp"
 #include "mesh_parse_error.hpp"
-#include "tarven_utils/stack_sized_call.hpp"
 #include "xml_depth.hpp"
 
 #include <tarven_log/log.hpp>
@@ -25,8 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 
@@ -85,35 +82,15 @@ ChildLimits importer_limits(std::size_t text_bytes) {
   return {.cpu = cpu, .wall = 4 * cpu, .memory_bytes = (std::size_t{512} << 20) + 256 * text_bytes};
 }
 
-// The importer's reply: a scene, or the message it failed with.
-constexpr char kScene = 'S';
-constexpr char kMessage = 'M';
-
-// assimp's COLLADA parser reads nested <node> elements by recursion, and its scene's
-// nodes are built and deleted the same way: 1,266 bytes of stack per level (measured on
-// assimp 5.2.5 with chains of 1,000 to 8,000 nodes; about 20 KiB besides), more than the
-// 8 MiB of a main thread hold at 6,600 levels. The importer runs with 2 KiB of stack per
-// level of the document's element nesting, which bounds its node nesting.
-constexpr std::size_t kImporterStackPerLevel = 2048;
-
-// The importer in a child process: a crash, hang or runaway allocation of the importer
-// on a malformed document ends the child, not this process. `depth` is the document's
-// element nesting.
+// The importer in its own program: a crash, hang or runaway allocation of the importer
+// on a malformed document ends that process, not this one. `depth` is the document's
+// element nesting, which sizes the importer's stack.
 std::expected<ColladaScene, std::string> import_collada_isolated(const std::string& text, const std::string& quoted,
                                                                  std::size_t depth) {
-  auto reply = run_in_child(importer_limits(text.size()), [&] {
-    std::string out;
-    auto ran = tarven_utils::run_with_stack(tarven_utils::stack_for_depth(depth, kImporterStackPerLevel), [&] {
-      auto scene = import_collada(text, quoted);
-      out = scene ? kScene + encode_collada_scene(*scene) : kMessage + scene.error();
-    });
-    if (!ran) throw std::runtime_error(ran.error());
-    return out;
-  });
+  const std::string request = encode_collada_request({.text = text, .quoted = quoted, .depth = depth});
+  auto reply = run_in_child(importer_limits(text.size()), collada_importer_program(), request);
   if (!reply) return std::unexpected(fmt::format("{}: COLLADA importer {}", quoted, reply.error()));
-  if (reply->starts_with(kMessage)) return std::unexpected(reply->substr(1));
-  std::optional<ColladaScene> scene;
-  if (reply->starts_with(kScene)) scene = decode_collada_scene(std::string_view(*reply).substr(1));
+  auto scene = decode_collada_reply(*reply);
   if (!scene) return std::unexpected(fmt::format("{}: COLLADA importer sent a malformed scene", quoted));
   return std::move(*scene);
 }

@@ -22,7 +22,7 @@ std::expected<InFileMeshSet, error::LoadError> read_gltf_set(std::string_view by
 
 /// COLLADA: one mesh per geometry instance, positions moved by the instancing node's
 /// accumulated transform, with the meshes' materials and diffuse textures. The importer
-/// runs in a child process within time and memory limits; when it produces no scene the
+/// runs in a program of its own within time and memory limits; when it produces no scene the
 /// error is "{quoted}: COLLADA importer {reason}" with a reason of `run_in_child`. Elements
 /// nested deeper than the shared limit are refused first: "{quoted}: line {n}: nesting
 /// deeper than {N} levels"; a node that instances itself, "{quoted}: <node id=\"{id}\">

@@ -13,8 +13,8 @@ namespace common_compiler::mesh {
 /// before children) as the importer reads them, coordinates as the document writes them
 /// (no up-axis rotation), primitives triangulated. Fails with the whole message: the
 /// importer's own error after "{quoted}: ", or "Mesh count{n} is not equal to material
-/// count{m} in dae file {quoted}". Runs the importer in this process: the DAE reader calls
-/// it in a child process (child_process.hpp).
+/// count{m} in dae file {quoted}". Runs the importer in this process: the DAE reader runs
+/// it in the importer's own program (collada_importer_main.cpp).
 std::expected<ColladaScene, std::string> import_collada(const std::string& text, const std::string& quoted);
 
 }  // namespace common_compiler::mesh
