@@ -18,6 +18,7 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +96,23 @@ TEST(ChildProcess, TheChildHasOnlyItsChannelAndDefaultSignals) {
   EXPECT_EQ(descriptors, "reply: 0 1 2 3");
   EXPECT_EQ(signals, "reply: blocked:; ignored:");
   EXPECT_EQ(spin, "used more than 1 s of processor time");
+}
+
+// Run in a process of its own (below): it closes its standard input and output for good.
+TEST(DISABLED_ChildProcessWithoutStandardStreams, Child) {
+  ::close(STDIN_FILENO);
+  ::close(STDOUT_FILENO);
+  const std::string echo = ask("echo whole"), descriptors = ask("descriptors");
+  std::fprintf(stderr, "%s; %s\n", echo.c_str(), descriptors.c_str());
+  EXPECT_EQ(echo, "reply: whole");
+  EXPECT_EQ(descriptors, "reply: 0 1 2 3");
+}
+
+TEST(ChildProcess, AParentWithoutStandardStreamsStillGivesTheChildItsChannel) {
+  // The channel's ends then take the streams' numbers, which the child's streams are made of.
+  const auto run = tarven_log_testing::run_child_test("DISABLED_ChildProcessWithoutStandardStreams.Child");
+  EXPECT_EQ(run.code, 0) << run.printed;
+  EXPECT_EQ(run.printed, "reply: whole; reply: 0 1 2 3\n");
 }
 
 // A child wanting less memory than its parent's hard limit, and one wanting more.
