@@ -84,8 +84,8 @@ TEST(ColladaImporter, RunsBesideThePoolsWorkersWithoutAForkAndGivesTheInProcessS
   EXPECT_EQ(set->meshes.size(), 3u);
 }
 
-TEST(ColladaImporter, TheProgramIsTheBuildTreesBesideATestExecutable) {
-  // This executable has no importer beside it: the build tree's is taken.
+TEST(ColladaImporter, ATestExecutableWithoutOneBesideItTakesTheBuildTreesProgram) {
+  // No importer stands beside this executable: the build tree's is taken.
   const std::filesystem::path& program = collada_importer_program();
   EXPECT_EQ(program.filename(), "tarven-collada-importer");
   EXPECT_EQ(::access(program.c_str(), X_OK), 0) << program;
