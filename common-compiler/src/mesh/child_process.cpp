@@ -29,7 +29,9 @@ namespace protocol = child_protocol;
 int above_standard_streams(int fd) {
   if (fd > STDERR_FILENO) return fd;
   const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
   ::close(fd);
+  errno = error;
   return moved;
 }
 
@@ -43,10 +45,10 @@ public:
       : actions_made_(posix_spawn_file_actions_init(&actions_) == 0),
         attributes_made_(posix_spawnattr_init(&attributes_) == 0) {
     failed_ = actions_made_ && attributes_made_ ? 0 : ENOMEM;
+    if (failed_ != 0) return;
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
-    if (failed_ != 0) return;
     for (const int step :
          {posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0),
           posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0),
