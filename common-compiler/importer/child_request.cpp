@@ -9,6 +9,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -81,13 +82,13 @@ void send_reply(std::string_view bytes) {
 
 }  // namespace
 
-int serve_child_request(int argc, char** argv, const std::function<std::string(std::string_view)>& work) {
+void serve_child_request(int argc, char** argv, const std::function<std::string(std::string_view)>& work) {
   const auto cpu_seconds = argc == 3 ? count_argument(argv[1]) : std::nullopt;
   const auto memory_bytes = argc == 3 ? count_argument(argv[2]) : std::nullopt;
   if (!cpu_seconds || !memory_bytes) {
     std::fprintf(stderr, "usage: %s PROCESSOR_SECONDS MEMORY_BYTES (started by its parent, request on descriptor %d)\n",
                  argc > 0 ? argv[0] : "helper", protocol::kChannel);
-    return protocol::kBadArguments;
+    std::_Exit(protocol::kBadArguments);
   }
   // A parent that ends without waiting for the work takes it with it.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -98,12 +99,12 @@ int serve_child_request(int argc, char** argv, const std::function<std::string(s
     else
       reply = protocol::kResult + work(read_request());
   } catch (const std::bad_alloc&) {
-    return protocol::kOutOfMemory;
+    std::_Exit(protocol::kOutOfMemory);
   } catch (const std::exception& error) {
     reply = protocol::kFailure + std::string(error.what());
   }
   send_reply(reply);
-  return 0;
+  std::_Exit(0);
 }
 
 }  // namespace common_compiler::mesh

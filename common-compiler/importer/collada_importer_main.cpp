@@ -34,4 +34,4 @@ std::string import_request(std::string_view bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return serve_child_request(argc, argv, import_request); }
+int main(int argc, char** argv) { serve_child_request(argc, argv, import_request); }

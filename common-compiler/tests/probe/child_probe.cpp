@@ -80,4 +80,4 @@ std::string serve(std::string_view request) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return common_compiler::mesh::serve_child_request(argc, argv, serve); }
+int main(int argc, char** argv) { common_compiler::mesh::serve_child_request(argc, argv, serve); }
