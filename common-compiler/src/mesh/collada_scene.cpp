@@ -7,7 +7,7 @@ namespace common_compiler::mesh {
 
 namespace {
 
-// Values in the machine's own layout (both ends are this process and its child):
+// Values in the machine's own layout (both ends are built together for one machine):
 // trivially copyable values as their bytes, texts and lists after their 64-bit length,
 // optionals after a presence byte.
 class Writer {
