@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <ranges>
 #include <span>
 #include <utility>
@@ -44,8 +46,27 @@ inline auto dense_segment(std::span<const float> slice, std::uint64_t first, std
 template <class P>
 class GenericConstraintBuffer {
 public:
-  /// Entries whose magnitude is at or below this are dropped from a row.
+  /// A row whose largest entry is at or below this in magnitude adds nothing, and
+  /// every entry above it stays.
   static constexpr float kEntryThreshold = 1e-4f;
+  /// An entry at or below kEntryThreshold stays when it exceeds this share of its
+  /// row's largest magnitude. Below that it is zero to the rounding of the row's sums
+  /// (each a few ulps, 1.2e-7 apiece, of its largest terms): a degree of freedom the
+  /// row does not move, such as a hinge whose axis lies along a contact normal. A
+  /// larger one is a real lever arm or direction component: a point row's Jᵀλ is the
+  /// force λ·u at its point only with it, and dropped on one body of a contact it
+  /// leaves the two a net moment.
+  static constexpr float kRelativeEntryThreshold = 1e-6f;
+
+  /// The magnitude at or below which an entry of a row whose largest magnitude is
+  /// `largest` is dropped: min(kEntryThreshold, kRelativeEntryThreshold·largest), or
+  /// every entry where largest ≤ kEntryThreshold (NaN included). Above 1e-10 in a row
+  /// that is kept (1e-6 × the next float above 1e-4), so every entry kept passes the
+  /// island rows' threshold.
+  static float entry_floor(float largest) {
+    if (!(largest > kEntryThreshold)) return std::numeric_limits<float>::infinity();
+    return std::min(kEntryThreshold, kRelativeEntryThreshold * largest);
+  }
 
   /// No rows; `ncols` columns.
   void reset(std::uint64_t columns) {
@@ -67,20 +88,26 @@ public:
     return std::span(values).subspan(row_offsets[r], row_offsets[r + 1] - row_offsets[r]);
   }
 
-  /// Appends the row made of the source's entries of magnitude above 1e-4, in
-  /// source order, with its parameters and warm-start impulse. Returns whether
-  /// the row was added and the index it has (or would have had): a source whose
-  /// every entry is dropped adds nothing. A friction row must name an earlier
-  /// normal row ("assertion failed: friction.normal_jacobi_index < constraint_index").
+  /// Appends the row made of the source's entries above `entry_floor` of its largest
+  /// magnitude (NaN entries dropped), in source order, with its parameters and
+  /// warm-start impulse. Returns whether the row was added and the index it has (or
+  /// would have had): a source whose every entry is dropped adds nothing. A friction
+  /// row must name an earlier normal row ("assertion failed:
+  /// friction.normal_jacobi_index < constraint_index"). The source is read once: its
+  /// nonzero entries are appended, then those under the floor taken out.
   template <JacobianSource S>
   std::pair<bool, std::uint64_t> push(S&& source, const P& row_params, float initial_impulse) {
     const std::size_t first = values.size();
+    float largest = 0.0f;
     for (const JacobianEntry entry : source) {
-      if (std::fabs(entry.value) > kEntryThreshold) {
+      const float magnitude = std::fabs(entry.value);
+      if (magnitude > 0.0f) {
         col_indices.push_back(entry.column);
         values.push_back(entry.value);
+        largest = std::max(largest, magnitude);
       }
     }
+    drop_entries_under_floor(first, entry_floor(largest));
     return close_row(first, row_params, initial_impulse);
   }
 
@@ -96,8 +123,11 @@ public:
     if (entry_values.size() != n) {
       tarven_utils::fault(fmt::format("{} values for {} columns", entry_values.size(), n));
     }
+    float largest = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) largest = std::max(largest, std::fabs(entry_values[k]));
+    const float floor = entry_floor(largest);
     for (std::size_t k = 0; k < n; ++k) {
-      if (std::fabs(entry_values[k]) > kEntryThreshold) {
+      if (std::fabs(entry_values[k]) > floor) {
         col_indices.push_back(columns[k]);
         values.push_back(entry_values[k]);
       }
@@ -118,6 +148,21 @@ public:
   std::vector<float> initial_impulses;
 
 private:
+  /// Takes the entries from `first` on whose magnitude is at or below `floor` out of
+  /// the arrays, keeping the order of the rest.
+  void drop_entries_under_floor(std::size_t first, float floor) {
+    std::size_t kept = first;
+    for (std::size_t k = first; k < values.size(); ++k) {
+      if (std::fabs(values[k]) > floor) {
+        col_indices[kept] = col_indices[k];
+        values[kept] = values[k];
+        ++kept;
+      }
+    }
+    col_indices.resize(kept);
+    values.resize(kept);
+  }
+
   /// Ends the row whose entries start at `first`; see `push`. Inline: a call cost a
   /// tenth of a contact row.
   [[gnu::always_inline]] std::pair<bool, std::uint64_t> close_row(std::size_t first, const P& row_params, float initial_impulse) {
