@@ -65,10 +65,14 @@ TEST(PointRow, TheKeptEntriesPutEqualAndOppositeForcesOnTwoBodiesAtThePoint) {
   const Eigen::Matrix3d identity = Eigen::Matrix3d::Identity();
   const Eigen::Matrix3d turned = Eigen::AngleAxisd(0.7, Eigen::Vector3d(1, -2, 0.5).normalized()).toRotationMatrix();
   const std::vector<Case> cases = {
-      {Eigen::Vector3f(0.6f, 0.8f, 7e-5f), {-0.5f, 0.12f, 0.0f}, {{-0.6, 0.12, 0.0}, identity}, {{0, 0, 0}, turned}},
-      {Eigen::Vector3f(3e-5f, -4e-5f, 1.0f), {0.3f, 2e-5f, 0.01f}, {{0.2, 0.0, 0.0}, turned}, {{0.5, 0.0, 0.0}, identity}},
-      {Eigen::Vector3f(0.0f, 1.0f, 9e-5f), {1.0f, -0.5f, 5e-5f}, {{0.9, -0.5, 0.0}, identity}, {{1.2, -0.5, 0.0}, identity}},
-      {Eigen::Vector3f(-0.28f, 0.96f, 0.0f), {-0.2f, 0.1f, 0.3f}, {{-0.3, 0.1, 0.3}, turned}, {{0.1, 0.1, 0.3}, turned}},
+      {Eigen::Vector3f(0.6f, 0.8f, 7e-5f), {-0.5f, 0.12f, 0.0f},
+       {{-0.6, 0.12, 0.0}, identity}, {{0, 0, 0}, turned}},
+      {Eigen::Vector3f(3e-5f, -4e-5f, 1.0f), {0.3f, 2e-5f, 0.01f},
+       {{0.2, 0.0, 0.0}, turned}, {{0.5, 0.0, 0.0}, identity}},
+      {Eigen::Vector3f(0.0f, 1.0f, 9e-5f), {1.0f, -0.5f, 5e-5f},
+       {{0.9, -0.5, 0.0}, identity}, {{1.2, -0.5, 0.0}, identity}},
+      {Eigen::Vector3f(-0.28f, 0.96f, 0.0f), {-0.2f, 0.1f, 0.3f},
+       {{-0.3, 0.1, 0.3}, turned}, {{0.1, 0.1, 0.3}, turned}},
   };
   double worst_absolute_floor_net = 0.0;
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -324,10 +324,10 @@ private:
   /// Pushes the current row, warm-started from the last solve, keeping the entries
   /// `floor` keeps: formed as the buffer reads it (`direct_`), or accumulated in
   /// `values_`, whose entries on the contact's degrees of freedom are read in place
-  /// (each was checked against `values_` when the row was written) and cleared. Returns whether the buffer
-  /// takes it (the row is then the last of `rows_`): a flag in a register, where
-  /// an optional index came back through the stack and was read back wider than
-  /// its flag was written (a stalled load on every row).
+  /// (each was checked against `values_` when the row was written) and cleared.
+  /// Returns whether the buffer takes it (the row is then the last of `rows_`): a
+  /// flag in a register, where an optional index came back through the stack and
+  /// was read back wider than its flag was written (a stalled load on every row).
   bool push(const force::UnilateralForceParams& params, const data::Contact& c, std::uint64_t local,
             std::uint64_t active_index, ContactRowKind kind, EntryFloor floor = EntryFloor::Absolute) {
     const float initial = warm_starts_.impulse(data::solved_impulse_key(c, local));
