@@ -88,10 +88,11 @@ TEST(ContactRows, AChainDofBeyondTheWorldAxesFaults) {
 // Two boxes stacked on the ground, listed in either order: the box-box contacts lie
 // on two separate chains (DOFs 0 … 5 and 6 … 11). Every sliding row (normal and
 // friction) along u has as columns the two chains' DOFs ascending, each entry
-// axis · (its chain's side of the row), u · (ṗ_b(y) − ṗ_a(x)), bit for bit, and
-// those at or below 1e-4 dropped: the normal row at x = p and y = q = p + n·depth, a
-// friction row between the boxes at their middle x = y = p + n·depth/2 (one point, so
-// that it leaves no moment), one against the ground at the box's own point.
+// axis · (its chain's side of the row), u · (ṗ_b(y) − ṗ_a(x)), bit for bit: the normal
+// row at x = p and y = q = p + n·depth, a friction row between the boxes at their
+// middle x = y = p + n·depth/2 (one point, so that it leaves no moment), one against
+// the ground at the box's own point. Entries at or below 1e-4 are dropped, but in a
+// friction row between the boxes, which keeps every entry above 1e-6 of its largest.
 TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
   using tarvensim_core::pipeline::constraints::jacobian::axis_dot;
   using tarvensim_core::pipeline::constraints::jacobian::LinkPairLinearConstraintJacobi;
@@ -126,7 +127,10 @@ TEST(ContactRows, SlidingRowsSpanBothChainsInColumnOrder) {
         for (const std::uint64_t dof : chains.of(c.link_a)) expected.emplace_back(dof, axis_dot(axes, dof, side_a));
         for (const std::uint64_t dof : chains.of(c.link_b)) expected.emplace_back(dof, axis_dot(axes, dof, side_b));
         std::ranges::sort(expected);
-        std::erase_if(expected, [](const auto& entry) { return std::fabs(entry.second) <= 1e-4f; });
+        float largest = 0.0f;
+        for (const auto& entry : expected) largest = std::max(largest, std::fabs(entry.second));
+        const float least_kept = one_point ? UnilateralBuffer::relative_entry_floor(largest) : 1e-4f;
+        std::erase_if(expected, [least_kept](const auto& entry) { return std::fabs(entry.second) <= least_kept; });
         const auto columns = unilateral.row_columns(row.row);
         const auto values = unilateral.row_values(row.row);
         ASSERT_EQ(columns.size(), expected.size()) << lower_first << " row " << row.row;

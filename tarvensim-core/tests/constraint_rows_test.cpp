@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,7 @@ namespace {
 using namespace step_fixtures;
 using tarvensim_core::model::constraint::ConstraintForceModel;
 using tarvensim_core::pipeline::constraints::buffer::dense_segment;
+using tarvensim_core::pipeline::constraints::buffer::EntryFloor;
 using tarvensim_core::pipeline::constraints::buffer::EqualityBuffer;
 using tarvensim_core::pipeline::constraints::buffer::JacobianEntry;
 using tarvensim_core::pipeline::constraints::buffer::single_entry;
@@ -55,6 +57,48 @@ TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDropped) {
   EXPECT_EQ(buffer.params.size(), 1u);
 }
 
+// Under `EntryFloor::RowRelative` a row is still kept only when its largest entry
+// exceeds 1e-4, and every entry above 1e-4 stays; of those at or below it, only the
+// ones at or below 1e-6 of the row's largest magnitude are dropped (zero to the
+// rounding of its sums).
+TEST(ConstraintBuffer, ARowRelativeFloorDropsOnlyTheEntriesZeroToTheRowsRounding) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float above_row_floor = std::nextafter(1e-4f, 1.0f);
+  struct Case {
+    std::vector<JacobianEntry> row;
+    std::vector<std::uint64_t> kept;  // columns; empty: no row
+  };
+  const std::vector<Case> cases = {
+      // The absolute floor keeps only columns 1 and 4 of this one.
+      {{{0, 1e-4f}, {1, 1.0001e-4f}, {3, -1e-4f}, {4, -2.0f}}, {0, 1, 3, 4}},
+      // 1e-6 × 2 = 2e-6: at the floor dropped, above it kept.
+      {{{0, 2.0f}, {1, 2e-6f}, {2, -2.1e-6f}, {3, 3e-7f}, {4, 0.0f}}, {0, 2}},
+      // A row of large entries keeps every one above 1e-4 (1e-6 × 500 = 5e-4).
+      {{{0, 500.0f}, {1, 2e-4f}, {2, 5e-5f}}, {0, 1}},
+      {{{2, 1e-4f}, {3, -1e-4f}}, {}},  // no entry above 1e-4: no row
+      {{{2, 1e-5f}}, {}},
+      // The smallest row kept: its floor rounds to 1e-10, the island rows' threshold.
+      {{{0, above_row_floor}, {1, 1.001e-10f}, {2, 1e-10f}}, {0, 1}},
+      {{{0, nan}, {1, 0.5f}, {2, 4e-7f}}, {1}},
+      {{{0, std::numeric_limits<float>::infinity()}, {1, 1.0f}, {2, 2e-4f}, {3, 5e-5f}}, {0, 1, 2}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EqualityBuffer buffer;
+    buffer.reset(5);
+    const auto [added, row] = buffer.push(cases[i].row, {}, 0.5f, EntryFloor::RowRelative);
+    EXPECT_EQ(added, !cases[i].kept.empty()) << i;
+    EXPECT_EQ(row, 0u) << i;
+    EXPECT_EQ(buffer.col_indices, cases[i].kept) << i;
+    EXPECT_EQ(buffer.row_count(), added ? 1u : 0u) << i;
+    EXPECT_EQ(buffer.params.size(), buffer.row_count()) << i;
+    for (std::size_t k = 0; k < buffer.values.size(); ++k) {
+      const auto source = std::ranges::find(cases[i].row, buffer.col_indices[k], &JacobianEntry::column);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(buffer.values[k]), std::bit_cast<std::uint32_t>(source->value)) << i;
+      EXPECT_GT(std::fabs(buffer.values[k]), 1e-10f) << i;
+    }
+  }
+}
+
 // Rows given as a column array and a value array are the rows `push` makes of the
 // same entries: the same entries kept, the same row indices, the same friction fault.
 TEST(ConstraintBuffer, EntriesFromTwoArraysMakeThePushRows) {
@@ -71,6 +115,7 @@ TEST(ConstraintBuffer, EntriesFromTwoArraysMakeThePushRows) {
   const std::vector<Row> rows = {
       {{0, 2, 3, 4}, {1e-4f, 1.0001e-4f, -1e-4f, -2.0f}, {}},
       {{1}, {1e-5f}, {}},  // every entry dropped: no row
+      {{0, 3, 5}, {-1.0f, 1e-6f, 1.1e-6f}, {}},  // column 3 zero to the row's rounding
       {{}, {}, {}},
       {{1, 2, 4}, {-3.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f}, friction},
       {{0, 1, 2, 3, 4, 5}, {1.0f, 0.0f, 2.0f, 0.0f, 3.0f, -4.0f}, {}},
@@ -85,23 +130,31 @@ TEST(ConstraintBuffer, EntriesFromTwoArraysMakeThePushRows) {
     }
     return {};
   };
-  UnilateralBuffer by_push;
+  // The columns kept under each floor, row after row.
+  const std::vector<std::pair<EntryFloor, std::vector<std::uint64_t>>> floors = {
+      {EntryFloor::Absolute, {2, 4, 0, 1, 4, 0, 2, 4, 5}},
+      {EntryFloor::RowRelative, {0, 2, 3, 4, 0, 5, 1, 4, 0, 2, 4, 5}},
+  };
   UnilateralBuffer by_arrays;
-  by_push.reset(6);
-  by_arrays.reset(6);
-  for (const Row& row : rows) {
-    std::vector<JacobianEntry> entries;
-    for (std::size_t k = 0; k < row.columns.size(); ++k) entries.push_back({row.columns[k], row.values[k]});
-    const std::string pushed = fault_of([&] { by_push.push(entries, row.params, 0.5f); });
-    const std::string from_arrays = fault_of([&] { by_arrays.push_entries(row.columns, row.values, row.params, 0.5f); });
-    EXPECT_EQ(from_arrays, pushed);
-    EXPECT_EQ(by_arrays.col_indices, by_push.col_indices);
-    EXPECT_EQ(by_arrays.values, by_push.values);
-    EXPECT_EQ(by_arrays.row_offsets, by_push.row_offsets);
-    EXPECT_EQ(by_arrays.initial_impulses, by_push.initial_impulses);
+  for (const auto& [floor, kept] : floors) {
+    UnilateralBuffer by_push;
+    by_push.reset(6);
+    by_arrays.reset(6);
+    for (const Row& row : rows) {
+      std::vector<JacobianEntry> entries;
+      for (std::size_t k = 0; k < row.columns.size(); ++k) entries.push_back({row.columns[k], row.values[k]});
+      const std::string pushed = fault_of([&] { by_push.push(entries, row.params, 0.5f, floor); });
+      const std::string from_arrays =
+          fault_of([&] { by_arrays.push_entries(row.columns, row.values, row.params, 0.5f, floor); });
+      EXPECT_EQ(from_arrays, pushed);
+      EXPECT_EQ(by_arrays.col_indices, by_push.col_indices);
+      EXPECT_EQ(by_arrays.values, by_push.values);
+      EXPECT_EQ(by_arrays.row_offsets, by_push.row_offsets);
+      EXPECT_EQ(by_arrays.initial_impulses, by_push.initial_impulses);
+    }
+    EXPECT_EQ(by_arrays.row_count(), 4u);
+    EXPECT_EQ(by_arrays.col_indices, kept);
   }
-  EXPECT_EQ(by_arrays.row_count(), 3u);
-  EXPECT_EQ(by_arrays.col_indices, (std::vector<std::uint64_t>{2, 4, 1, 4, 0, 2, 4, 5}));
   const std::vector<std::uint64_t> two_columns = {1, 2};
   const std::vector<float> one_value = {1.0f};
   EXPECT_EQ(fault_message([&] { by_arrays.push_entries(two_columns, one_value, {}, 0.0f); }), "1 values for 2 columns");

@@ -3,18 +3,21 @@ strikes a spinning 3 kg sphere (radius 0.2) or box off-centre, μ 0.5 between th
 about the origin, L = Σ m·x × v + R·I·Rᵀ·ω over both bodies, is kept through the impact and
 the second after it. A sliding row applied to the two bodies at their own surface points, a
 penetration depth apart, left them the moment depth·(n × t) per unit of its impulse: L changed
-by 1e-2 of itself. Where both bodies move, a sliding row now acts at one point on both. What
-remains (up to 9e-5 at 1 ms, no more than 1.4e-5 otherwise) has two sources, told apart by
-splitting each step's change of L into x × Δv + Δ(R·I·Rᵀ·ω), what the impulses give, and
-Δx × v, what the position update gives. The impulses keep L to a few 1e-6, but for the
-frictional sphere at 1 ms (8.5e-5): a row keeps only coefficients above 1e-4 in magnitude, and
-a turning DOF's coefficient that falls below it (a lever arm along the friction direction's
-small part) takes its moment with it (kept down to 1e-9, the same impulses hold L to 7e-6).
-The position update in single precision moves L by up to 7e-5 at 1 ms (a body flying free,
-no contact at all, already by 1.4e-5) and by about 1e-5 at the longer steps. That is the float
-storage of x: each step rounds every coordinate to its nearest float, a random walk of half an
-ulp of |x| whose Δx × v is 1.1–1.3e-5 for the box under PGS at 1 ms and 5 ms; the update
-evaluated in double precision stores the same floats."""
+by 1e-2 of itself. Where both bodies move, a sliding row now acts at one point on both, and
+keeps every coefficient that is not zero to its rounding: a floor of 1e-4 took a turning
+DOF's small coefficient (a lever arm along the friction direction's small part) on one body
+and its moment with it, 8.5e-5 for the frictional sphere at 1 ms. What remains, up to
+1.4e-5, is the rounding of the single-precision state, told apart by splitting each step's
+change of L into x × Δv + Δ(R·I·Rᵀ·ω), what the impulses give, and Δx × v, what the position
+update gives. In exact arithmetic Δx = dt·v and Δx × v = 0: that part is Σ m·δ × v over the
+steps, δ the rounding of each stored coordinate, x_new − (x_old + dt·v) taken in double. It
+is 1.15e-5 and 1.27e-5 for the box under PGS at 1 ms and 5 ms, inside its worst case
+Σ m·|½ ulp(x)|·|v| (4.4e-4 and 8.7e-5) and 5–12 times a random walk's 1σ (2.4e-6, 1.1e-6):
+a body flying free adds the same float increment every step, so its roundings repeat rather
+than average out. The sphere at 1 ms under Newton (1.03e-5; every coefficient kept, 1.02e-5)
+adds to its positions' 3.2e-6 a spin that the float step turns by some 1e-8 rad/s each step
+in free flight. So each case is asserted at 1e-5 with the positions' rounding taken out, and
+the total at 1e-5 but where that rounding alone takes it near there."""
 
 import numpy as np
 import pytest
@@ -76,10 +79,16 @@ def momenta(model, data, target):
     return (MASSES * np.cross(x, v)).sum(0) + spins.sum(0), (MASSES * v).sum(0)
 
 
-# |ΔL|/|L0| is 1e-5 or less but where the entry floor drops a lever arm (the sphere at 1 ms,
-# 8.5e-5) and where the float positions' rounding alone is about that much (1.2–1.4e-5).
-TOTAL_BOUNDS = {("sphere", "PGS", 0.001): 1e-4, ("sphere", "Newton", 0.001): 1e-4,
-                ("box", "PGS", 0.001): 2e-5, ("box", "PGS", 0.005): 2e-5}
+# |ΔL|/|L0| is 1e-5 or less but where the float state's rounding alone is about that much
+# (printed: 1.03–1.36e-5).
+TOTAL_BOUNDS = {("sphere", "Newton", 0.001): 2e-5, ("box", "PGS", 0.001): 2e-5, ("box", "PGS", 0.005): 2e-5}
+
+
+def rounding_of_positions(model, data, target, x0, dt):
+    """Σ m·δ × v of the step just taken, δ = x − (x0 + dt·v) the rounding of the stored
+    positions (the position update is x += dt·v with the new velocity)."""
+    x, v, _ = state(model, data, target)
+    return (MASSES * np.cross(x - (x0 + dt * v), v)).sum(0), x
 
 
 @pytest.mark.parametrize("dt", [0.001, 0.005, 0.01])
@@ -88,19 +97,26 @@ TOTAL_BOUNDS = {("sphere", "PGS", 0.001): 1e-4, ("sphere", "Newton", 0.001): 1e-
 def test_a_frictional_off_centre_impact_keeps_the_momenta(target, solver, dt):
     model, data = launched(target, solver, dt, 0.5)
     l0, p0 = momenta(model, data, target)
-    worst_l = worst_p = 0.0
+    x0 = state(model, data, target)[0]
+    rounding = np.zeros(3)
+    worst_l = worst_p = worst_unrounded = 0.0
     touched = False
     for _ in range(round(1.0 / dt)):
         model.step(data)
         touched = touched or bool(data.low.get_contacts())
+        step_rounding, x0 = rounding_of_positions(model, data, target, x0, dt)
+        rounding += step_rounding
         angular, linear = momenta(model, data, target)
         worst_l = max(worst_l, np.linalg.norm(angular - l0) / np.linalg.norm(l0))
+        worst_unrounded = max(worst_unrounded, np.linalg.norm(angular - rounding - l0) / np.linalg.norm(l0))
         worst_p = max(worst_p, np.linalg.norm(linear - p0) / np.linalg.norm(p0))
-    print(f"{target} under {solver} at dt {dt}: |ΔL|/|L0| {worst_l:.2g}, |Δp|/|p0| {worst_p:.2g}")
+    print(f"{target} under {solver} at dt {dt}: |ΔL|/|L0| {worst_l:.3g} ({worst_unrounded:.3g} without the"
+          f" positions' rounding), |Δp|/|p0| {worst_p:.2g}")
     assert touched
     # It struck and slid: B's spin changed, and A left the line it came on.
     assert np.linalg.norm(np.asarray(model.get_link_angular_velocities(data))[-1] - B_SPIN[target]) > 0.1
     assert abs(np.asarray(model.get_link_linear_velocities(data))[-2][1]) > 0.1
+    assert worst_unrounded < 1e-5
     assert worst_l < TOTAL_BOUNDS.get((target, solver, dt), 1e-5)
     assert worst_p < 1e-5
 
@@ -121,10 +137,6 @@ def split_change_of_momentum(model, data, target, dt):
     return worst
 
 
-# The impulses' share of |ΔL|/|L0|: 1e-5 but where the entry floor drops a lever arm.
-IMPULSE_BOUNDS = {("sphere", 0.5, 0.001): 1e-4}
-
-
 @pytest.mark.parametrize("mu", [0.0, 0.5])
 @pytest.mark.parametrize("dt", [0.001, 0.005, 0.01])
 @pytest.mark.parametrize("solver", ["PGS", "Newton"])
@@ -138,4 +150,4 @@ def test_the_impulses_of_an_impact_keep_angular_momentum(target, solver, dt, mu)
     print(f"{target} under {solver} at dt {dt}, mu {mu}: |ΔL|/|L0| by the impulses {impulses:.2g},"
           f" by the position update {positions:.2g}")
     assert struck
-    assert impulses < IMPULSE_BOUNDS.get((target, mu, dt), 1e-5)
+    assert impulses < 1e-5

@@ -24,6 +24,7 @@
 #include "tarvensim_collision/low/surface_vel/surface_vels.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/model/options/options.hpp"
+#include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
 #include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
@@ -40,6 +41,7 @@ namespace plugin = tarvensim_core::pipeline::constraints::plugin;
 namespace force = tarvensim_core::pipeline::constraints::force;
 namespace jacobian = tarvensim_core::pipeline::constraints::jacobian;
 using data::ContactRowKind;
+using tarvensim_core::pipeline::constraints::buffer::EntryFloor;
 using tarven_utils::mem::object::Guard;
 using tarven_utils::mem::object::ObjectPools;
 
@@ -167,6 +169,16 @@ public:
               [&] { return LinkPairLinearConstraintJacobi::side_b(u, y); });
     };
     const bool both_move = !dofs_a_.empty() && !dofs_b_.empty();
+    // Where both bodies move, a friction row's impulse acts on both at one point (or
+    // about one axis), and its moments cancel only if each body keeps every
+    // coefficient of it: the buffer's 1e-4 floor dropped a small lever arm's on one
+    // body and not on the other (a frictional impact between two spheres lost 8.5e-5
+    // of its angular momentum at dt 1 ms). Those rows keep every coefficient that is
+    // not zero to their rounding. A row against the world has no momentum to keep,
+    // and the normal rows keep the floor: without it a stack's normals, tilted by
+    // rounding, push sideways, and PGS at its tolerance let ten boxes lean 3 mm in
+    // 20 s (0.08 mm with it).
+    const auto friction_floor = both_move ? EntryFloor::RowRelative : EntryFloor::Absolute;
     const Eigen::Vector3f middle = c.position + c.normal * (0.5f * c.depth);
     const Eigen::Vector3f& sliding_a = both_move ? middle : c.position;
     const Eigen::Vector3f& sliding_b = both_move ? middle : q;
@@ -191,13 +203,15 @@ public:
         const data::FrictionAxis& axis = friction_axis(active.friction->start + k);
         linear(axis.axis, sliding_a, sliding_b);
         add_surface_velocities(c, active.contact_index, axis.axis);
-        push(friction_params(normal, axis.coefficient * share), c, local, active_index, ContactRowKind::Friction);
+        push(friction_params(normal, axis.coefficient * share), c, local, active_index, ContactRowKind::Friction,
+             friction_floor);
       }
     }
     if (active.torsion) {
       const data::AngularFrictionAxis& axis = constraints_.torsional_axes.at(*active.torsion);
       angular(axis.axis);
-      push(friction_params(normal, axis.coefficient), c, local, active_index, ContactRowKind::Torsional);
+      push(friction_params(normal, axis.coefficient), c, local, active_index, ContactRowKind::Torsional,
+           friction_floor);
       ++local;
     }
     if (active.rolling) {
@@ -205,7 +219,8 @@ public:
       for (std::uint64_t k = 0; k < active.rolling->count; ++k, ++local) {
         const data::AngularFrictionAxis& axis = constraints_.rolling_axes.at(active.rolling->start + k);
         angular(axis.axis);
-        push(friction_params(normal, axis.coefficient * share), c, local, active_index, ContactRowKind::Rolling);
+        push(friction_params(normal, axis.coefficient * share), c, local, active_index, ContactRowKind::Rolling,
+             friction_floor);
       }
     }
   }
@@ -306,17 +321,17 @@ private:
     if (!dofs_b_.empty()) jacobian::add_chain_row(values_, axes_, dofs_b_, b());
   }
 
-  /// Pushes the current row, warm-started from the last solve: formed as the
-  /// buffer reads it (`direct_`), or accumulated in `values_`, whose entries on the
-  /// contact's degrees of freedom are read in place (each was checked against
-  /// `values_` when the row was written) and cleared. Returns whether the buffer
-  /// takes it (the row is then the last of `rows_`): a flag in a register, where
-  /// an optional index came back through the stack and was read back wider than
-  /// its flag was written (a stalled load on every row).
-  bool push(const force::UnilateralForceParams& params, const data::Contact& c,
-                                    std::uint64_t local, std::uint64_t active_index, ContactRowKind kind) {
+  /// Pushes the current row, warm-started from the last solve, keeping the entries
+  /// `floor` keeps: formed as the buffer reads it (`direct_`), or accumulated in
+  /// `values_`, whose entries on the contact's degrees of freedom are read in place
+  /// (each was checked against `values_` when the row was written) and cleared.
+  /// Returns whether the buffer takes it (the row is then the last of `rows_`): a
+  /// flag in a register, where an optional index came back through the stack and
+  /// was read back wider than its flag was written (a stalled load on every row).
+  bool push(const force::UnilateralForceParams& params, const data::Contact& c, std::uint64_t local,
+            std::uint64_t active_index, ContactRowKind kind, EntryFloor floor = EntryFloor::Absolute) {
     const float initial = warm_starts_.impulse(data::solved_impulse_key(c, local));
-    const auto [added, row] = direct_ ? push_direct(params, initial) : push_accumulated(params, initial);
+    const auto [added, row] = direct_ ? push_direct(params, initial, floor) : push_accumulated(params, initial, floor);
     if (!added) return false;
     rows_.push_back({row, active_index, local, kind});
     return true;
@@ -327,7 +342,8 @@ private:
   /// column on one chain only has one contribution). The values are formed in a
   /// loop of their own, before the buffer tests each against its threshold: that
   /// test's branch then waits on a load, not on the dot product.
-  std::pair<bool, std::uint64_t> push_direct(const force::UnilateralForceParams& params, float initial) {
+  std::pair<bool, std::uint64_t> push_direct(const force::UnilateralForceParams& params, float initial,
+                                             EntryFloor floor) {
     const std::span<const std::uint64_t> first = b_first_ ? dofs_b_ : dofs_a_;
     const std::span<const std::uint64_t> second = b_first_ ? dofs_a_ : dofs_b_;
     const Eigen::Matrix<float, 6, 1>& first_row = b_first_ ? row_b_ : row_a_;
@@ -337,10 +353,11 @@ private:
     // One chain is empty in a contact with the world: no call for it.
     if (!first.empty()) jacobian::axis_dots(axes, first, first_row, values);
     if (!second.empty()) jacobian::axis_dots(axes, second, second_row, values + first.size());
-    return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial);
+    return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial, floor);
   }
 
-  std::pair<bool, std::uint64_t> push_accumulated(const force::UnilateralForceParams& params, float initial) {
+  std::pair<bool, std::uint64_t> push_accumulated(const force::UnilateralForceParams& params, float initial,
+                                                  EntryFloor floor) {
     std::span<const std::uint64_t> row_dofs = dofs_;
     if (!surface_dofs_.empty()) {
       // The driving degrees of freedom of moving surfaces join the row, in column order.
@@ -354,7 +371,7 @@ private:
     const auto entries = row_dofs | std::views::transform([values = std::span<float>(values_)](std::uint64_t dof) {
       return tarvensim_core::pipeline::constraints::buffer::JacobianEntry{dof, std::exchange(values[dof], 0.0f)};
     });
-    const auto pushed = ctx_.unilateral.push(entries, params, initial);
+    const auto pushed = ctx_.unilateral.push(entries, params, initial, floor);
     surface_dofs_.clear();
     return pushed;
   }

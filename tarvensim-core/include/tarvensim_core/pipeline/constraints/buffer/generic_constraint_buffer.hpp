@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <ranges>
 #include <span>
 #include <utility>
@@ -38,14 +40,44 @@ inline auto dense_segment(std::span<const float> slice, std::uint64_t first, std
          });
 }
 
+/// Which entries of a row the buffer keeps. A row whose entries are all of magnitude
+/// 1e-4 or less adds nothing under either.
+enum class EntryFloor : std::uint8_t {
+  /// Those of magnitude above 1e-4.
+  Absolute,
+  /// Also those at or below 1e-4 that exceed 1e-6 of the row's largest magnitude:
+  /// every coefficient but those zero to the rounding of the row's sums (see
+  /// `GenericConstraintBuffer::kRelativeEntryThreshold`).
+  RowRelative,
+};
+
 /// The rows one kind of constraint plug-in contributes in a step: a compressed
 /// sparse row matrix over the scene's degrees of freedom, with one parameter
 /// record P and one warm-start impulse per row. Cleared, not freed, every step.
 template <class P>
 class GenericConstraintBuffer {
 public:
-  /// Entries whose magnitude is at or below this are dropped from a row.
+  /// Entries whose magnitude is at or below this are dropped from a row
+  /// (`EntryFloor::Absolute`), and a row with no entry above it adds nothing.
   static constexpr float kEntryThreshold = 1e-4f;
+  /// Under `EntryFloor::RowRelative`, an entry at or below kEntryThreshold stays when
+  /// it exceeds this share of its row's largest magnitude. Below that it is zero to
+  /// the rounding of the row's sums (each a few ulps, 1.2e-7 apiece, of its largest
+  /// terms): a degree of freedom the row does not move, such as a hinge whose axis
+  /// lies along the row's direction. A larger one is a real lever arm or direction
+  /// component: a point row's Jᵀλ is the force λ·u at its point only with it.
+  static constexpr float kRelativeEntryThreshold = 1e-6f;
+
+  /// The magnitude at or below which an entry of a row whose largest magnitude is
+  /// `largest` is dropped under `EntryFloor::RowRelative`:
+  /// min(kEntryThreshold, kRelativeEntryThreshold·largest), or every entry where
+  /// largest ≤ kEntryThreshold (NaN included). Above 1e-10 in a row that is kept
+  /// (1e-6 × the next float above 1e-4), so every entry kept passes the island rows'
+  /// threshold.
+  static float relative_entry_floor(float largest) {
+    if (!(largest > kEntryThreshold)) return std::numeric_limits<float>::infinity();
+    return std::min(kEntryThreshold, kRelativeEntryThreshold * largest);
+  }
 
   /// No rows; `ncols` columns.
   void reset(std::uint64_t columns) {
@@ -67,20 +99,32 @@ public:
     return std::span(values).subspan(row_offsets[r], row_offsets[r + 1] - row_offsets[r]);
   }
 
-  /// Appends the row made of the source's entries of magnitude above 1e-4, in
-  /// source order, with its parameters and warm-start impulse. Returns whether
-  /// the row was added and the index it has (or would have had): a source whose
-  /// every entry is dropped adds nothing. A friction row must name an earlier
+  /// Appends the row made of the source's entries that `floor` keeps (NaN entries
+  /// dropped), in source order, with its parameters and warm-start impulse. Returns
+  /// whether the row was added and the index it has (or would have had): a source
+  /// whose every entry is dropped adds nothing. A friction row must name an earlier
   /// normal row ("assertion failed: friction.normal_jacobi_index < constraint_index").
+  /// The source is read once: under `RowRelative` its nonzero entries are appended,
+  /// then those under the row's floor taken out.
   template <JacobianSource S>
-  std::pair<bool, std::uint64_t> push(S&& source, const P& row_params, float initial_impulse) {
+  std::pair<bool, std::uint64_t> push(S&& source, const P& row_params, float initial_impulse,
+                                      EntryFloor floor = EntryFloor::Absolute) {
     const std::size_t first = values.size();
+    if (floor == EntryFloor::Absolute) {
+      for (const JacobianEntry entry : source) {
+        if (std::fabs(entry.value) > kEntryThreshold) append(entry.column, entry.value);
+      }
+      return close_row(first, row_params, initial_impulse);
+    }
+    float largest = 0.0f;
     for (const JacobianEntry entry : source) {
-      if (std::fabs(entry.value) > kEntryThreshold) {
-        col_indices.push_back(entry.column);
-        values.push_back(entry.value);
+      const float magnitude = std::fabs(entry.value);
+      if (magnitude > 0.0f) {
+        append(entry.column, entry.value);
+        largest = std::max(largest, magnitude);
       }
     }
+    drop_entries_under(first, relative_entry_floor(largest));
     return close_row(first, row_params, initial_impulse);
   }
 
@@ -90,17 +134,20 @@ public:
   /// columns.size() values.
   std::pair<bool, std::uint64_t> push_entries(std::span<const std::uint64_t> columns,
                                               std::span<const float> entry_values, const P& row_params,
-                                              float initial_impulse) {
+                                              float initial_impulse, EntryFloor floor = EntryFloor::Absolute) {
     const std::size_t first = values.size();
     const std::size_t n = columns.size();
     if (entry_values.size() != n) {
       tarven_utils::fault(fmt::format("{} values for {} columns", entry_values.size(), n));
     }
+    float least_kept = kEntryThreshold;
+    if (floor == EntryFloor::RowRelative) {
+      float largest = 0.0f;
+      for (std::size_t k = 0; k < n; ++k) largest = std::max(largest, std::fabs(entry_values[k]));
+      least_kept = relative_entry_floor(largest);
+    }
     for (std::size_t k = 0; k < n; ++k) {
-      if (std::fabs(entry_values[k]) > kEntryThreshold) {
-        col_indices.push_back(columns[k]);
-        values.push_back(entry_values[k]);
-      }
+      if (std::fabs(entry_values[k]) > least_kept) append(columns[k], entry_values[k]);
     }
     return close_row(first, row_params, initial_impulse);
   }
@@ -118,6 +165,26 @@ public:
   std::vector<float> initial_impulses;
 
 private:
+  void append(std::uint64_t column, float value) {
+    col_indices.push_back(column);
+    values.push_back(value);
+  }
+
+  /// Takes the entries from `first` on whose magnitude is at or below `least_kept`
+  /// out of the arrays, keeping the order of the rest.
+  void drop_entries_under(std::size_t first, float least_kept) {
+    std::size_t kept = first;
+    for (std::size_t k = first; k < values.size(); ++k) {
+      if (std::fabs(values[k]) > least_kept) {
+        col_indices[kept] = col_indices[k];
+        values[kept] = values[k];
+        ++kept;
+      }
+    }
+    col_indices.resize(kept);
+    values.resize(kept);
+  }
+
   /// Ends the row whose entries start at `first`; see `push`. Inline: a call cost a
   /// tenth of a contact row.
   [[gnu::always_inline]] std::pair<bool, std::uint64_t> close_row(std::size_t first, const P& row_params, float initial_impulse) {
