@@ -685,6 +685,27 @@ template <class T>
   tree_product_with_transpose(x, parents, target);
 }
 
+/// `LtlFactorization::solve_in_place` over a short chain of N rows (row k's parent k − 1,
+/// so that row i's ancestors are i − 1, …, 0, nearest first): the same divisions, products
+/// and differences in the same order, with the right side held in registers rather than
+/// walked along the parents.
+template <std::uint64_t N, class T>
+void solve_short_chain(const DMatrixViewMut<T>& l, std::span<T> b) {
+  T x[N];
+  std::copy_n(b.data(), N, x);
+  // Lᵀ·y = b from the last row up.
+  for (std::uint64_t i = N; i-- > 0;) {
+    x[i] = x[i] / l(i, i);
+    for (std::uint64_t j = i; j-- > 0;) x[j] = x[j] - x[i] * l(i, j);
+  }
+  // L·x = y from the first row down.
+  for (std::uint64_t i = 0; i < N; ++i) {
+    for (std::uint64_t j = i; j-- > 0;) x[i] = x[i] - l(i, j) * x[j];
+    x[i] = x[i] / l(i, i);
+  }
+  std::copy_n(x, N, b.data());
+}
+
 }  // namespace
 
 template <class T>
@@ -711,6 +732,11 @@ template <class T>
 void LtlFactorization<T>::solve_in_place(std::span<T> b) const {
   const auto n = static_cast<std::uint64_t>(factor_.rows());
   if (b.size() != n) tarven_utils::fault(fmt::format("RHS must have {} elements", n));
+  // As in factorize_in_place, a short chain passes check_parents.
+  if (is_short_chain(parents_)) {
+    with_short_chain_size(n, [&](auto size) { solve_short_chain<decltype(size)::value>(factor_, b); });
+    return;
+  }
   detail::check_parents(parents_, n);
   const auto& l = factor_;
   // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later.
