@@ -691,19 +691,33 @@ template <class T>
 /// walked along the parents.
 template <std::uint64_t N, class T>
 void solve_short_chain(const DMatrixViewMut<T>& l, std::span<T> b) {
+  // Unrolled whole, so that x stays in registers.
   T x[N];
-  std::copy_n(b.data(), N, x);
+#pragma GCC unroll 8
+  for (std::uint64_t i = 0; i < N; ++i) x[i] = b[i];
   // Lᵀ·y = b from the last row up.
-  for (std::uint64_t i = N; i-- > 0;) {
+#pragma GCC unroll 8
+  for (std::uint64_t r = 0; r < N; ++r) {
+    const std::uint64_t i = N - 1 - r;
     x[i] = x[i] / l(i, i);
-    for (std::uint64_t j = i; j-- > 0;) x[j] = x[j] - x[i] * l(i, j);
+#pragma GCC unroll 8
+    for (std::uint64_t q = 0; q < i; ++q) {
+      const std::uint64_t j = i - 1 - q;
+      x[j] = x[j] - x[i] * l(i, j);
+    }
   }
   // L·x = y from the first row down.
+#pragma GCC unroll 8
   for (std::uint64_t i = 0; i < N; ++i) {
-    for (std::uint64_t j = i; j-- > 0;) x[i] = x[i] - l(i, j) * x[j];
+#pragma GCC unroll 8
+    for (std::uint64_t q = 0; q < i; ++q) {
+      const std::uint64_t j = i - 1 - q;
+      x[i] = x[i] - l(i, j) * x[j];
+    }
     x[i] = x[i] / l(i, i);
   }
-  std::copy_n(x, N, b.data());
+#pragma GCC unroll 8
+  for (std::uint64_t i = 0; i < N; ++i) b[i] = x[i];
 }
 
 }  // namespace
