@@ -103,6 +103,23 @@ DMatrix<float> inverse_by_recurrence(DMatrix<float> x, const std::vector<std::ui
   return x;
 }
 
+/// H⁻¹·b from the factor storage, as written: Lᵀ·y = b from the last row up (y_i = b_i/L(i, i),
+/// then b_j −= y_i·L(i, j) for the ancestors j of i, nearest first), then L·x = y from the
+/// first row down (x_i −= L(i, j)·x_j over the same ancestors, then x_i /= L(i, i)).
+std::vector<float> solve_by_recurrence(const DMatrix<float>& l, const std::vector<std::uint64_t>& parents,
+                                       std::vector<float> b) {
+  const auto n = static_cast<std::uint64_t>(l.rows());
+  for (std::uint64_t i = n; i-- > 0;) {
+    b[i] = b[i] / l(i, i);
+    for (std::uint64_t j = parents[i]; j != none; j = parents[j]) b[j] = b[j] - b[i] * l(i, j);
+  }
+  for (std::uint64_t i = 0; i < n; ++i) {
+    for (std::uint64_t j = parents[i]; j != none; j = parents[j]) b[i] = b[i] - l(i, j) * b[j];
+    b[i] = b[i] / l(i, i);
+  }
+  return b;
+}
+
 /// A tree of n nodes in runs of consecutive indices (each node the parent of the next), their
 /// lengths taken in turn from `lengths`: run r > 0 hangs from node hang(r, first, last) of the
 /// run before it (first and last its ends), or is a root of its own where that gives none.
@@ -221,9 +238,9 @@ TEST(Ltl, RandomTreeMatricesReconstructSolveAndInvert) {
 }
 
 /// Factorises and inverts p's matrix and compares, bit for bit, the factor with
-/// `factor_by_recurrence`, the storage after inverse_to (X) with `inverse_by_recurrence` and
-/// the inverse with X·Xᵀ over X's pattern; the first entry that differs fails, named after
-/// `label`.
+/// `factor_by_recurrence`, a solve with `solve_by_recurrence`, the storage after inverse_to (X)
+/// with `inverse_by_recurrence` and the inverse with X·Xᵀ over X's pattern; the first entry
+/// that differs fails, named after `label`.
 void check_against_recurrences(const TreeProblem& p, const std::string& label) {
   const auto n = static_cast<std::uint64_t>(p.parents.size());
   DMatrix<float> storage = p.input;
@@ -236,6 +253,12 @@ void check_against_recurrences(const TreeProblem& p, const std::string& label) {
           << label << " L(" << i << ", " << j << ")";
     }
   }
+  std::vector<float> b(n);
+  for (std::uint64_t i = 0; i < n; ++i) b[i] = 0.25f * static_cast<float>(i) - 1.0f / static_cast<float>(3 + i);
+  const std::vector<float> solved = solve_by_recurrence(storage, p.parents, b);
+  factorization->solve_in_place(b);
+  for (std::uint64_t i = 0; i < n; ++i)
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(b[i]), std::bit_cast<std::uint32_t>(solved[i])) << label << " x_" << i;
   const DMatrix<float> x = inverse_by_recurrence(storage, p.parents);
   const DMatrix<float> product = tree_product(x, p.parents);
   DMatrix<float> inverse(n, n);
@@ -257,7 +280,7 @@ TEST(LtlFactorization, FactorAndInverseFollowTheRecurrencesBitForBit) {
   // signs included); and the target must be X·Xᵀ summed over X's pattern. Trees of runs of
   // consecutive indices (and one chain) give the factor's column updates every length; a
   // chain of up to eight rows (a free joint's six) is factorised and inverted entry by entry
-  // rather than along the tree, to the same bits.
+  // rather than along the tree, to the same bits, and so is a solve with that factor.
   std::mt19937 rng(77);
   for (const double runs : {0.0, 0.75, 1.0}) {
     for (std::uint64_t n : {1u, 2u, 5u, 6u, 7u, 8u, 9u, 16u, 30u}) {

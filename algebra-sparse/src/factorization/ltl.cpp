@@ -685,6 +685,41 @@ template <class T>
   tree_product_with_transpose(x, parents, target);
 }
 
+/// `LtlFactorization::solve_in_place` over a short chain of N rows (row k's parent k − 1,
+/// so that row i's ancestors are i − 1, …, 0, nearest first): the same divisions, products
+/// and differences in the same order, with the right side held in registers rather than
+/// walked along the parents.
+template <std::uint64_t N, class T>
+void solve_short_chain(const DMatrixViewMut<T>& l, std::span<T> b) {
+  // Unrolled whole, so that x stays in registers.
+  T x[N];
+#pragma GCC unroll 8
+  for (std::uint64_t i = 0; i < N; ++i) x[i] = b[i];
+  // Lᵀ·y = b from the last row up.
+#pragma GCC unroll 8
+  for (std::uint64_t r = 0; r < N; ++r) {
+    const std::uint64_t i = N - 1 - r;
+    x[i] = x[i] / l(i, i);
+#pragma GCC unroll 8
+    for (std::uint64_t q = 0; q < i; ++q) {
+      const std::uint64_t j = i - 1 - q;
+      x[j] = x[j] - x[i] * l(i, j);
+    }
+  }
+  // L·x = y from the first row down.
+#pragma GCC unroll 8
+  for (std::uint64_t i = 0; i < N; ++i) {
+#pragma GCC unroll 8
+    for (std::uint64_t q = 0; q < i; ++q) {
+      const std::uint64_t j = i - 1 - q;
+      x[i] = x[i] - l(i, j) * x[j];
+    }
+    x[i] = x[i] / l(i, i);
+  }
+#pragma GCC unroll 8
+  for (std::uint64_t i = 0; i < N; ++i) b[i] = x[i];
+}
+
 }  // namespace
 
 template <class T>
@@ -711,6 +746,11 @@ template <class T>
 void LtlFactorization<T>::solve_in_place(std::span<T> b) const {
   const auto n = static_cast<std::uint64_t>(factor_.rows());
   if (b.size() != n) tarven_utils::fault(fmt::format("RHS must have {} elements", n));
+  // As in factorize_in_place, a short chain passes check_parents.
+  if (is_short_chain(parents_)) {
+    with_short_chain_size(n, [&](auto size) { solve_short_chain<decltype(size)::value>(factor_, b); });
+    return;
+  }
   detail::check_parents(parents_, n);
   const auto& l = factor_;
   // Lᵀ·y = b: row i of Lᵀ couples i with its descendants, which come later.

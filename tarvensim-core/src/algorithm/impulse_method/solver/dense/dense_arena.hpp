@@ -8,21 +8,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tarven_utils/mem/object/object_pools.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
+/// std::allocator under a name of the arena's own, so that the arena's vectors are a pooled
+/// type apart: a taker of plain float vectors that sizes one exactly (`take_sized`) would
+/// cut an arena's vector to its own size, and the next large island would grow it again,
+/// zeroing every float past the cut (some 7 KB at a time, a few times a step on a heap).
+template <class T>
+struct ArenaAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = ArenaAllocator<U>;
+  };
+  ArenaAllocator() = default;
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>&) noexcept {}
+};
+
 class DenseArena {
 public:
+  using Storage = std::vector<float, ArenaAllocator<float>>;
+
   /// Slices start this many floats apart at least (16 bytes).
   static constexpr std::size_t kAlign = 4;
 
   /// An arena of at least `floats` floats, counted as `slice_floats` counts them.
   DenseArena(tarven_utils::mem::object::ObjectPoolsCell& pools, std::size_t floats)
       : pools_(pools),
-        storage_(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<float>>(pools, floats)),
+        storage_(tarven_utils::mem::object::ObjectPools::take_storage<Storage>(pools, floats)),
         capacity_(storage_->size()) {}
 
   DenseArena(const DenseArena&) = delete;
@@ -45,7 +63,7 @@ public:
 
 private:
   tarven_utils::mem::object::ObjectPoolsCell& pools_;
-  tarven_utils::mem::object::Guard<std::vector<float>> storage_;
+  tarven_utils::mem::object::Guard<Storage> storage_;
   std::size_t capacity_;
   std::size_t used_ = 0;
 };
