@@ -62,11 +62,13 @@ std::optional<HomedRounds::Pick> HomedRounds::pick(std::optional<std::size_t> ho
     Home& own = homes_[*home % num_homes_];
     const std::uint64_t next = own.next.load(std::memory_order_relaxed);
     const bool in_a_round = (next & kLow) != 0;
-    if (has_task(next, begun) && (in_a_round || all_began_round_before(static_cast<std::uint32_t>(next >> 32)))) {
+    if (has_task(next, begun) &&
+        (in_a_round || all_handed_out_round_before(static_cast<std::uint32_t>(next >> 32)))) {
       return Pick{&own, next};
     }
   }
-  // The home furthest behind always may go on: every other has begun its round.
+  // The home furthest behind always may go on: every other has handed out the round
+  // before its own.
   std::optional<Pick> behind;
   for (std::size_t h = 0; h < num_homes_; ++h) {
     const std::uint64_t next = homes_[h].next.load(std::memory_order_relaxed);
@@ -82,10 +84,9 @@ bool HomedRounds::has_task(std::uint64_t next, std::uint64_t begun) const {
   return (next & kLow) != 0 || !stopped || round < (begun & kLow);
 }
 
-bool HomedRounds::all_began_round_before(std::uint32_t round) const {
-  if (round == 0) return true;
+bool HomedRounds::all_handed_out_round_before(std::uint32_t round) const {
   for (std::size_t h = 0; h < num_homes_; ++h) {
-    if (homes_[h].next.load(std::memory_order_relaxed) <= packed(round - 1u, 0)) return false;
+    if (homes_[h].next.load(std::memory_order_relaxed) < packed(round, 0)) return false;
   }
   return true;
 }

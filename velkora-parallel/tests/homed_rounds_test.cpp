@@ -37,11 +37,11 @@ struct OrderCase {
 TEST(HomedRounds, AWorkerTakesItsHomeRoundByRoundAndTheHomeFurthestBehindBetween) {
   const OrderCase cases[] = {
       // Home 0 holds items 0–1, home 1 items 2–4. Home 0 does not begin round 1 before
-      // home 1 began round 0: its worker takes item 2 first.
-      {"home 0", 5, 2, 0, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {0, 3}, {0, 4}, {1, 2}, {1, 3}, {1, 4}}},
-      {"home 1", 5, 2, 1, {{0, 2}, {0, 3}, {0, 4}, {0, 0}, {1, 2}, {1, 3}, {1, 4}, {0, 1}, {1, 0}, {1, 1}}},
+      // home 1 handed out round 0: its worker takes items 2–4 first.
+      {"home 0", 5, 2, 0, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}}},
+      {"home 1", 5, 2, 1, {{0, 2}, {0, 3}, {0, 4}, {0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 0}, {1, 1}}},
       // The home index is taken modulo the homes.
-      {"home 3 of 2", 5, 2, 3, {{0, 2}, {0, 3}, {0, 4}, {0, 0}, {1, 2}, {1, 3}, {1, 4}, {0, 1}, {1, 0}, {1, 1}}},
+      {"home 3 of 2", 5, 2, 3, {{0, 2}, {0, 3}, {0, 4}, {0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 0}, {1, 1}}},
       // A thread of no home always takes from the home furthest behind.
       {"no home", 4, 2, std::nullopt, {{0, 0}, {0, 2}, {0, 1}, {0, 3}, {1, 0}, {1, 2}, {1, 1}, {1, 3}}},
       {"one home", 3, 1, 0, {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}},

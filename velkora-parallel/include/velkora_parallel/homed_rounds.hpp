@@ -8,12 +8,13 @@
 // takes its own home's tasks, round after round, so that an item's data stays in the
 // caches of one core. A worker whose home may not go on takes the tasks of the home
 // furthest behind: a worker the host holds up holds up no one, the others take its
-// home's tasks. A home begins a round only once every home has begun the round before,
-// so the homes stay within a round of each other. An item's task handed out while the
+// home's tasks. A home begins a round only once every home has handed out its tasks of
+// the round before, so that the rounds under way are one, as when one order handed out
+// every task. An item's task handed out while the
 // worker of its last round is still at it goes to that worker, which takes it next: no
 // worker waits for another. A task taken while an earlier round of its item is still
 // being handed out (its taker held up between taking and counting it) runs that round
-// first, in its place. Asked to stop, the run ends with the rounds under way, every item
+// first, in its place. Asked to stop, the run ends with the round under way, every item
 // having taken the same rounds.
 
 #include <atomic>
@@ -49,7 +50,7 @@ public:
   /// item, takes it next (true).
   bool finish(Task& task);
 
-  /// Ends the run with the rounds under way: no home begins a later one. Any thread.
+  /// Ends the run with the round under way: no home begins a later one. Any thread.
   void stop();
 
   /// The rounds the run took, once every worker has returned from it.
@@ -78,8 +79,8 @@ private:
   /// Whether a home whose next task is `next` has it to hand out, `begun` being
   /// `begun_` as last read.
   bool has_task(std::uint64_t next, std::uint64_t begun) const;
-  /// Whether every home has begun round `round` − 1 (true for round 0).
-  bool all_began_round_before(std::uint32_t round) const;
+  /// Whether every home has handed out its tasks of round `round` − 1 (true for round 0).
+  bool all_handed_out_round_before(std::uint32_t round) const;
   /// Counts `item`'s tasks up to round `round` as handed out: the round the calling
   /// worker runs the item from, or none when another worker holds the item (and runs
   /// them after its own) or took this round over.
