@@ -15,6 +15,8 @@ namespace tarven_utils::thread_pool::native {
 namespace {
 
 thread_local ForkJoinPool* pool_of_this_worker = nullptr;
+/// This thread's index among its pool's workers.
+thread_local std::size_t index_of_this_worker = 0;
 
 }  // namespace
 
@@ -45,8 +47,14 @@ ForkJoinPool::~ForkJoinPool() {
 
 ForkJoinPool* ForkJoinPool::of_current_thread() { return pool_of_this_worker; }
 
+std::optional<std::size_t> ForkJoinPool::current_worker() const {
+  if (!holds_current_thread()) return std::nullopt;
+  return index_of_this_worker;
+}
+
 void ForkJoinPool::serve(std::size_t worker) {
   pool_of_this_worker = this;
+  index_of_this_worker = worker;
   if (pin_) {
     const std::size_t core = (*pin_)[worker % pin_->size()];
     cpu_affinity::WorkerPin binding;  // the thread is ours for its life: never unbound

@@ -45,6 +45,7 @@ public:
 
   std::size_t count() const override { return count_; }
   bool holds_current_thread() const override { return of_current_thread() == this; }
+  std::optional<std::size_t> current_worker() const override;
   void run_and_wait(PairedJob job) override;
 
   /// `native::join` on a worker of this pool.

@@ -104,6 +104,11 @@ public:
 
   bool holds_current_thread() const override { return current_arena == this; }
 
+  std::optional<std::size_t> current_worker() const override {
+    if (!holds_current_thread()) return std::nullopt;
+    return worker_of_slot(static_cast<std::size_t>(tbb::this_task_arena::current_thread_index()));
+  }
+
   void run_and_wait(PairedJob job) override {
     // The latch's count-down and wait order the job's end for ThreadSanitizer; its
     // start passes through oneTBB's queue.
@@ -118,6 +123,11 @@ public:
   }
 
 private:
+  /// The worker index of an arena slot: the slot index, except that oneTBB gives every
+  /// arena at least two slots: the single worker of a one-worker pool may hold slot 1,
+  /// and is worker 0 all the same.
+  std::size_t worker_of_slot(std::size_t slot) const { return slot % count_; }
+
   /// Marks (and pins) each worker when it takes a slot of the arena, before it takes
   /// any work, and unmarks (and unpins) it when it leaves. Workers are shared
   /// between arenas, so this happens on every entry, by the slot held this time.
@@ -144,12 +154,10 @@ private:
     }
 
   private:
-    /// Binds worker i to core pin[i mod pin length]. The worker index is the slot
-    /// index, except that oneTBB gives every arena at least two slots: the single
-    /// worker of a one-worker pool may hold slot 1, and is worker 0 all the same.
+    /// Binds worker i to core pin[i mod pin length].
     void pin_current_worker() {
-      const auto slot = static_cast<std::size_t>(tbb::this_task_arena::current_thread_index());
-      const std::size_t worker = slot % owner_.count();
+      const std::size_t worker =
+          owner_.worker_of_slot(static_cast<std::size_t>(tbb::this_task_arena::current_thread_index()));
       const std::size_t core = (*pin_)[worker % pin_->size()];
       if (!worker_pin.bind(core)) warn_unpinned(worker, core);
     }

@@ -24,6 +24,10 @@ public:
   /// True on a thread that currently works for this pool.
   virtual bool holds_current_thread() const = 0;
 
+  /// The index (below `count`) of the worker the calling thread is, the one its pin
+  /// follows; none on a thread that does not work for this pool.
+  virtual std::optional<std::size_t> current_worker() const = 0;
+
   /// Queues `job` into the pool (called from outside it) and returns once a worker
   /// has run it.
   virtual void run_and_wait(PairedJob job) = 0;

@@ -43,6 +43,8 @@ std::size_t ThreadPool::num_threads() const { return backend_->count(); }
 
 bool ThreadPool::is_current_thread_worker() const { return backend_->holds_current_thread(); }
 
+std::optional<std::size_t> ThreadPool::current_worker() const { return backend_->current_worker(); }
+
 void ThreadPool::run_injected(void (*entry)(void*), void* context) const {
   InjectedJob job{entry, context, nullptr};
   backend_->run_and_wait({&InjectedJob::run, &job});

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,7 @@ using tarven_utils::testing::thread_cores;
 struct Spread {
   long sum = 0;
   bool all_on_workers = true;
+  std::set<std::size_t> leaf_workers;  // the pool's indices of the workers that ran leaves
   std::set<Cores> leaf_cores;
   bool onetbb = false;  // the job ran in a oneTBB arena
 };
@@ -55,10 +57,12 @@ void sum_range(void* context) noexcept {
     long sum = 0;
     for (long i = range.begin; i < range.end; ++i) sum += i;
     const bool on_worker = tp::native::thread_pool().is_current_thread_worker();
+    const std::optional<std::size_t> worker = tp::native::thread_pool().current_worker();
     std::lock_guard lock(*range.mutex);
     range.spread->sum += sum;
     range.spread->all_on_workers = range.spread->all_on_workers && on_worker;
     range.spread->leaf_cores.insert(thread_cores());
+    if (worker) range.spread->leaf_workers.insert(*worker);
     return;
   }
   const long middle = range.begin + (range.end - range.begin) / 2;
@@ -87,6 +91,7 @@ std::string check_pool(std::size_t workers, bool onetbb) {
   const Spread seen = spread(kItems);
   if (seen.sum != kItems * (kItems - 1) / 2) return "sum " + std::to_string(seen.sum);
   if (!seen.all_on_workers) return "a leaf ran outside the pool";
+  if (!seen.leaf_workers.empty() && *seen.leaf_workers.rbegin() >= workers) return "a worker index beyond the pool";
   if (seen.onetbb != onetbb) return onetbb ? "not on oneTBB" : "on oneTBB";
   return {};
 }

@@ -7,7 +7,6 @@
 #include "tarven_utils/fault.hpp"
 
 #include <gtest/gtest.h>
-#include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <chrono>
 #include <latch>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,7 +31,7 @@ using tarven_utils::testing::process_cores;
 using tarven_utils::testing::thread_cores;
 
 struct WorkerView {
-  std::size_t slot;
+  std::size_t index;  // the pool's index of the worker (`count` for none)
   bool marked;  // the pool says the thread is its worker
   Cores cores;
 };
@@ -49,9 +49,7 @@ std::vector<WorkerView> survey(ThreadPool& pool) {
       group.run([&] {
         {
           std::lock_guard lock(mutex);
-          // oneTBB gives a one-worker arena two slots; its worker is worker 0 in either.
-          views.push_back({static_cast<std::size_t>(tbb::this_task_arena::current_thread_index()) % count,
-                           pool.is_current_thread_worker(), thread_cores()});
+          views.push_back({pool.current_worker().value_or(count), pool.is_current_thread_worker(), thread_cores()});
         }
         // Guards against a hang only: a pool short of workers fails the size check.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -61,7 +59,7 @@ std::vector<WorkerView> survey(ThreadPool& pool) {
     }
     group.wait();
   });
-  std::sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a.slot < b.slot; });
+  std::sort(views.begin(), views.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
   return views;
 }
 
@@ -199,7 +197,7 @@ TEST_P(ThreadPoolLayout, WorkersAndTheirCores) {
   ASSERT_EQ(views.size(), workers);
   for (std::size_t i = 0; i < workers; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(views[i].slot, i);
+    EXPECT_EQ(views[i].index, i);
     EXPECT_TRUE(views[i].marked);
     if (c.pin_positions) {
       const Cores pins = at(*c.pin_positions);
@@ -228,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ThreadPoolInstall, OutsideCallerWaitsForWorker) {
   ThreadPool& pool = tp::native::thread_pool();
   EXPECT_FALSE(pool.is_current_thread_worker());
+  EXPECT_EQ(pool.current_worker(), std::nullopt);
   const auto caller = std::this_thread::get_id();
   const auto [on_worker, thread] = pool.install([&] {
     return std::pair{pool.is_current_thread_worker(), std::this_thread::get_id()};

@@ -51,6 +51,10 @@ public:
   /// True on a thread that currently works for this pool.
   bool is_current_thread_worker() const;
 
+  /// The index (0 to `num_threads()` − 1) of the worker the calling thread is, which
+  /// names the core it is pinned to; none on a thread that does not work for this pool.
+  std::optional<std::size_t> current_worker() const;
+
   /// Runs `job` inside the pool and returns its result. On a worker of this pool
   /// it runs in place; from any other thread it is queued into the pool and the
   /// caller blocks until a worker has run it, an exception of the job being thrown

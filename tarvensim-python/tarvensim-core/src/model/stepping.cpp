@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
+#include "velkora_parallel/homed_rounds.hpp"
 #include "velkora_parallel/parallel_for.hpp"
 #include "velkora_parallel/slice.hpp"
 
@@ -21,7 +22,6 @@
 #include "binding_kit/signal_wakeup.hpp"
 #include "internal/per_world.hpp"
 #include "model/round_pacer.hpp"
-#include "model/world_rounds.hpp"
 #include "tarven_utils/thread_pool.hpp"
 #include "tarvensim/plugins/frame/frame_data.hpp"
 #include "tarvensim/simulator.hpp"
@@ -39,6 +39,7 @@ using Seconds = std::chrono::duration<double>;
 using tarvensim::simulator::UnstableWorlds;
 using tarvensim::simulator::UnstableWorldsCollector;
 using tarvensim_core::data::InstanceState;
+using velkora_parallel::HomedRounds;
 
 /// Below this much stepping work a call keeps the interpreter lock: no other thread
 /// waits noticeably for it, and Python threads calling `step` in a loop gain nothing
@@ -83,7 +84,7 @@ void step_worlds(const Run& run, const internal::WriteView& worlds, std::size_t 
   }
 }
 
-/// A batch takes its steps as tasks of `WorldRounds` from this many worlds per worker
+/// A batch takes its steps as tasks of `HomedRounds` from this many worlds per worker
 /// on: with fewer, a world's next round would often go to the worker still at its last
 /// one, and the others would find nothing to do.
 constexpr std::size_t kWorldsPerWorkerForTasks = 2;
@@ -140,7 +141,7 @@ public:
         next_look_(ticks(began + std::chrono::duration_cast<Clock::duration>(kLookEvery))) {}
 
   /// Between two tasks of a worker: stops `rounds` when a signal came or the time is up.
-  void look(WorldRounds& rounds) {
+  void look(HomedRounds& rounds) {
     const Clock::time_point now = Clock::now();
     if (ticks(now) < next_look_.load(std::memory_order_relaxed)) return;
     // One worker at a time reads the pipe; the next sees what the last one read.
@@ -170,11 +171,12 @@ private:
 /// world's later rounds held until the share is done.
 thread_local bool taking_tasks = false;
 
-/// A worker's share of a run of `WorldRounds`: the tasks it takes, `k` steps of one
-/// world each, until there are none; with `watch`, looking between two tasks whether
-/// the run is to stop. On a thread already taking tasks it takes none and says so in
-/// `left`.
-void take_tasks(const Run& run, const internal::WriteView& worlds, WorldRounds& rounds, std::size_t k,
+/// A worker's share of a run of `HomedRounds`: the tasks it takes, `k` steps of one
+/// world each, its home's worlds first (the home of its index in the pool, so that a
+/// world keeps to one core from run to run), until there are none; with `watch`,
+/// looking between two tasks whether the run is to stop. On a thread already taking
+/// tasks it takes none and says so in `left`.
+void take_tasks(const Run& run, const internal::WriteView& worlds, HomedRounds& rounds, std::size_t k,
                 RunWatch* watch, std::atomic<bool>& left) {
   if (taking_tasks) {
     left.store(true, std::memory_order_relaxed);
@@ -186,12 +188,13 @@ void take_tasks(const Run& run, const internal::WriteView& worlds, WorldRounds& 
   } taken;
   const tarvensim_core::algorithm::impulse_method::SolverBackendScope backend;
   tarvensim::simulator::Stepper stepper(run.model);
-  while (std::optional<WorldRounds::Task> task = rounds.next()) {
+  const std::optional<std::size_t> home = tarven_utils::thread_pool::native::thread_pool().current_worker();
+  while (std::optional<HomedRounds::Task> task = rounds.next(home)) {
     do {
-      const std::size_t index = worlds.index(task->position);
+      const std::size_t index = worlds.index(task->item);
       try {
         if (run.stopped[index] == 0) {
-          InstanceState& world = worlds[task->position];
+          InstanceState& world = worlds[task->item];
           for (std::size_t j = 0; j < k; ++j) {
             if (auto stepped = stepper.step(world); !stepped) {
               run.unstable.record(index, stepped.error());
@@ -210,14 +213,15 @@ void take_tasks(const Run& run, const internal::WriteView& worlds, WorldRounds& 
   }
 }
 
-/// `rounds` rounds of `k` steps every world as tasks of `WorldRounds`, on every worker
-/// of the pool; with `watch`, stopped early as it says. The calling thread takes the
-/// tasks shares left by workers that were already taking tasks. Returns the rounds taken.
+/// `rounds` rounds of `k` steps every world as tasks of `HomedRounds`, a home of worlds
+/// for every worker of the pool; with `watch`, stopped early as it says. The calling
+/// thread takes the tasks shares left by workers that were already taking tasks.
+/// Returns the rounds taken.
 std::uint32_t run_as_tasks(const Run& run, const internal::WriteView& view, std::uint32_t rounds, std::size_t k,
                            RunWatch* watch) {
-  WorldRounds tasks(view.len(), rounds);
-  std::atomic<bool> left{false};
   const std::vector<char> workers(tarven_utils::thread_pool::native::thread_pool().num_threads());
+  HomedRounds tasks(view.len(), rounds, workers.size());
+  std::atomic<bool> left{false};
   velkora_parallel::parallel_for(velkora_parallel::Slice<char>(workers), [&](velkora_parallel::Slice<char>) {
     take_tasks(run, view, tasks, k, watch, left);
   });
@@ -225,15 +229,15 @@ std::uint32_t run_as_tasks(const Run& run, const internal::WriteView& view, std:
   return tasks.rounds_done();
 }
 
-/// Whether `view`'s worlds take their steps as tasks of `WorldRounds`.
+/// Whether `view`'s worlds take their steps as tasks of `HomedRounds`.
 bool steps_as_tasks(const internal::WriteView& view) {
   // Two workers at least: fewer worlds leave the pool alone.
   if (view.len() < 2 * kWorldsPerWorkerForTasks) return false;
   const std::size_t workers = tarven_utils::thread_pool::native::thread_pool().num_threads();
-  return workers > 1 && view.len() >= kWorldsPerWorkerForTasks * workers && view.len() <= WorldRounds::kMaxWorlds;
+  return workers > 1 && view.len() >= kWorldsPerWorkerForTasks * workers && view.len() <= HomedRounds::kMaxItems;
 }
 
-/// `n` steps in runs of rounds as tasks of `WorldRounds` (see `step_unlocked`), the
+/// `n` steps in runs of rounds as tasks of `HomedRounds` (see `step_unlocked`), the
 /// rounds sized by `RoundPacer` from the last run's pace. When a signal came, its
 /// handlers run once the run has stopped; returns the steps every world took when one
 /// raised.
@@ -266,7 +270,7 @@ std::optional<std::size_t> step_in_runs_of_tasks(const Run& run, const internal:
 /// steps are known to fit in the longest round, the worlds step in rounds (every world k
 /// steps per round, k sized by `RoundPacer`) and the signal handlers run between two
 /// rounds when a signal came. A batch of many worlds beside the pool's workers takes its
-/// steps as tasks of `WorldRounds`, the rounds with no join between them; fewer worlds
+/// steps as tasks of `HomedRounds`, the rounds with no join between them; fewer worlds
 /// step in contiguous pieces, one per worker, every round ending in a join. The cell's
 /// pace (one step's wall time over the selection) sizes the first round and is left as
 /// the last round found it.

@@ -28,9 +28,11 @@ void step(const PySceneModel& model, const data::PySceneData& data);
 /// `n` steps of every selected world without the interpreter lock (for n = 1 as
 /// `step` decides). On the main thread, unless the steps are known to fit in one
 /// round, the worlds step in rounds: every world takes k steps per round (a batch of
-/// at least two worlds a worker hands each world's k steps of a round to whichever
-/// worker asks next, with no join between rounds; fewer worlds step world by world
-/// within each run of worlds, one world on the calling thread), k sized by
+/// at least two worlds a worker gives each worker a home of worlds, whose k steps a
+/// round it takes round after round, and the tasks of the home furthest behind when its
+/// own would begin a round another has not handed out or is done, with no join between
+/// rounds; fewer worlds step world by world within each run of worlds, one world on the
+/// calling thread), k sized by
 /// `RoundPacer` from the earlier rounds, and the signal handlers run between two
 /// rounds; when one raises, the call stops with every world at the same step count
 /// and throws it (a bare KeyboardInterrupt says "interrupted after {k} of {n}

@@ -55,8 +55,20 @@ void solve_on_pool(ParallelTask task, const SolverParams& params) {
 }  // namespace
 
 std::uint64_t IslandedDynamicSystem::new_structure_id() {
-  static std::atomic<std::uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  // Each thread draws its ids from a block of its own: one counter shared by the
+  // threads of a batch, bumped at nearly every step of every world, moved its cache
+  // line from core to core at each.
+  constexpr std::uint64_t kBlock = std::uint64_t{1} << 20;
+  static std::atomic<std::uint64_t> blocks{0};
+  thread_local std::uint64_t next = 0;
+  thread_local std::uint64_t block_end = 0;
+  if (next == block_end) {
+    const std::uint64_t start = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock;
+    // 0 names no structure.
+    next = start == 0 ? 1 : start;
+    block_end = start + kBlock;
+  }
+  return next++;
 }
 
 void IslandedDynamicSystem::reset(std::uint64_t num_dofs, std::uint64_t num_inertia_values) {
