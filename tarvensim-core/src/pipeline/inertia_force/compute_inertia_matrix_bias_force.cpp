@@ -21,6 +21,7 @@
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/model/joint/joint_armatures.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
+#include "tarvensim_core/model/model_uid.hpp"
 #include "tarvensim_core/model/options/gravity_override.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -87,6 +88,34 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
   inverse_dynamics(scene, inertias, input, {bias_force, scratch.link_accelerations, scratch.link_forces});
 }
 
+/// The mass matrix of the composite-rigid-body walk (without armature) into the context's
+/// matrix, or, for a small model whose walk reads what the thread's last one read, what
+/// that walk formed.
+void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const LinkInertias& inertias,
+                      const InertiaMatrixContext& context, InertiaStageScratch& scratch) {
+  const auto walk_links = [&] {
+    fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk);
+  };
+  // A model without an identity (one put together by hand) is walked every step.
+  const auto* uid = model.store().try_get<model::ModelUid>();
+  if (uid == nullptr || !KeptInertiaMatrix::fits(context.parent_transforms.size(), inertias.inertias.size(),
+                                                 context.inertia_matrix.size())) {
+    walk_links();
+    return;
+  }
+  const KeptInertiaMatrix::Inputs inputs{uid->value, context.skip_from_dofs, context.parent_transforms,
+                                         inertias.inertias};
+  KeptInertiaMatrix& kept = scratch.kept_matrix;
+  const bool looks = kept.looks();
+  if (looks && kept.holds(inputs, context.inertia_matrix)) {
+    kept.replay(context.inertia_matrix);
+    return;
+  }
+  kept.missed(looks);
+  walk_links();
+  if (looks) kept.keep(inputs, context.inertia_matrix);
+}
+
 }  // namespace
 
 void ComputeInertiaMatrixBiasForce::run_with_mems(const StepContext& ctx, ObjectPoolsCell& pools) const {
@@ -104,11 +133,11 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(const StepContext& ctx, Object
   // rounded from that.
   const bool long_chain = has_long_chain(scene);
   auto scratch = ObjectPools::take<InertiaStageScratch>(pools);
-  fill_generalized_inertia_matrix(
-      scene, inertias,
+  form_mass_matrix(
+      ctx.model, scene, inertias,
       {links.parent_transforms, out.inertia_matrix,
        long_chain ? algorithm::impulse_method::solver::common::kLongBlockRows : std::numeric_limits<std::uint64_t>::max()},
-      scratch->composite, scratch->walk);
+      *scratch);
   add_joint_armatures(scene, armatures, out.inertia_matrix);
   if (long_chain) {
     out.inertia_matrix_in_double.resize(out.inertia_matrix.size());
