@@ -96,10 +96,14 @@ void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const
   const auto walk_links = [&] {
     fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk);
   };
+  if (!KeptInertiaMatrix::fits(context.parent_transforms.size(), inertias.inertias.size(),
+                               context.inertia_matrix.size())) {
+    walk_links();
+    return;
+  }
   // A model without an identity (one put together by hand) is walked every step.
   const auto* uid = model.store().try_get<model::ModelUid>();
-  if (uid == nullptr || !KeptInertiaMatrix::fits(context.parent_transforms.size(), inertias.inertias.size(),
-                                                 context.inertia_matrix.size())) {
+  if (uid == nullptr) {
     walk_links();
     return;
   }
