@@ -13,6 +13,7 @@
 #include "pipeline/inertia_force/implicit_velocity_products.hpp"
 #include "pipeline/inertia_force/inertia_stage_scratch.hpp"
 #include "pipeline/inertia_force/long_chain_inertia.hpp"
+#include "pipeline/kept_small_result.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
@@ -21,7 +22,6 @@
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/model/joint/joint_armatures.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
-#include "tarvensim_core/model/model_uid.hpp"
 #include "tarvensim_core/model/options/gravity_override.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -90,35 +90,22 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
 
 /// The mass matrix of the composite-rigid-body walk (without armature) into the context's
 /// matrix, or, for a small model whose walk reads what the thread's last one read, what
-/// that walk formed.
+/// that walk formed: a free body at rest has the same transforms, bit for bit, from step
+/// to step (the walk is some 1,400 instructions for its six rows).
 void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const LinkInertias& inertias,
                       const InertiaMatrixContext& context, InertiaStageScratch& scratch) {
-  const auto walk_links = [&] {
-    fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk);
-  };
-  if (!KeptInertiaMatrix::fits(context.parent_transforms.size(), inertias.inertias.size(),
-                               context.inertia_matrix.size())) {
-    walk_links();
-    return;
-  }
-  // A model without an identity (one put together by hand) is walked every step.
-  const auto* uid = model.store().try_get<model::ModelUid>();
-  if (uid == nullptr) {
-    walk_links();
-    return;
-  }
-  const KeptInertiaMatrix::Inputs inputs{uid->value, context.skip_from_dofs, context.parent_transforms,
-                                         inertias.inertias};
-  KeptInertiaMatrix& kept = scratch.kept_matrix;
-  const bool looks = kept.looks();
-  if (looks && kept.holds(inputs, context.inertia_matrix)) {
-    kept.replay(context.inertia_matrix);
-    return;
-  }
-  kept.missed(looks);
-  walk_links();
-  if (looks) kept.keep(inputs, context.inertia_matrix);
+  replay_or_compute(scratch.kept_matrix, model,
+                    {bytes_of(context.skip_from_dofs), std::as_bytes(context.parent_transforms),
+                     bytes_of(inertias.inertias)},
+                    context.inertia_matrix, [&] {
+                      fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk);
+                      return std::span<const float>(context.inertia_matrix);
+                    });
 }
+
+// The walk's inputs are compared as bytes: neither type may hold padding.
+static_assert(sizeof(velkora_math::spatial::transform::PluckerTransform) == 12 * sizeof(float));
+static_assert(sizeof(velkora_math::spatial::spatial_inertia::RigidBodyInertia) == 10 * sizeof(float));
 
 }  // namespace
 

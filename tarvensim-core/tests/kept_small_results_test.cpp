@@ -1,5 +1,6 @@
-// The inertia stage keeps a small model's mass matrix while the walk's inputs keep their
-// bits: every step's matrix is what the walk gives a model never stepped before.
+// The inertia stage keeps a small model's mass matrix, and the axes stage its degrees of
+// freedom's world axes, while their inputs keep their bits: every step's matrix and axes
+// are what a model never stepped before gets.
 
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "low_scene_fixtures.hpp"
 #include "same_bits.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
+#include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inertia_matrix_bias_force.hpp"
 
 namespace {
@@ -27,6 +29,7 @@ using tarvensim_core::model::joint::LowJointKind;
 using tarvensim_core::model::link::LinkInertias;
 using tarvensim_core::model::options::Options;
 using tarvensim_core::model::scene_builder::LowPhySceneBuilder;
+using tarvensim_core::pipeline::forward::DofWorldAxes;
 using tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce;
 
 /// Two bodies on hinges, the second l below the first, turning about `second_axis`.
@@ -43,12 +46,15 @@ Model two_hinges_turning(const Eigen::Vector3f& second_axis) {
   return dynamics_model(std::move(builder));
 }
 
-/// The world's mass matrix after one step at positions q (the dynamics graph moves nothing).
+/// The world's mass matrix and world axes, one after the other, after one step at positions
+/// q (the dynamics graph moves nothing).
 Eigen::MatrixXf matrix_after_step_at(Sim& sim, const std::vector<float>& q) {
   sim.dof().dof_pos = q;
   sim.step();
-  const auto& m = sim.get<InertiaMatrixBiasForce>().inertia_matrix;
-  return Eigen::Map<const Eigen::MatrixXf>(m.data(), static_cast<Eigen::Index>(m.size()), 1);
+  std::vector<float> both = sim.get<InertiaMatrixBiasForce>().inertia_matrix;
+  const auto& axes = sim.get<DofWorldAxes>().axes;
+  both.insert(both.end(), axes.begin(), axes.end());
+  return Eigen::Map<const Eigen::MatrixXf>(both.data(), static_cast<Eigen::Index>(both.size()), 1);
 }
 
 /// Runs `work` on a thread of its own: its pools hold no record of another test's steps.
@@ -73,7 +79,7 @@ void heavier_second_link(Sim& sim) {
   sim.world.override_buf<LinkInertias>(sim.model).inertias[2] = body(3.0f, {0, 0.2f, -0.5f}, {0.1f, 0.2f, 0.3f});
 }
 
-TEST(KeptInertiaMatrix, EveryStepsMatrixIsTheWalksOwn) {
+TEST(KeptSmallResults, EveryStepsMatrixAndAxesAreTheComputationsOwn) {
   const Model model = two_hinges_turning(Eigen::Vector3f::UnitY());
   const std::vector<float> q{0.3f, -0.7f};
   struct Case {
@@ -112,9 +118,10 @@ TEST(KeptInertiaMatrix, EveryStepsMatrixIsTheWalksOwn) {
   }
 }
 
-TEST(KeptInertiaMatrix, AnotherModelWhoseWalkReadsTheSameBitsGetsItsOwnMatrix) {
-  // At q = 0 both models have the same parent transforms and inertias, bit for bit; only
-  // the second hinge's axis differs, which couples the two rows differently.
+TEST(KeptSmallResults, AnotherModelWhoseWorldHasTheSameBitsGetsItsOwnResults) {
+  // At q = 0 both models' worlds have the same transforms and inertias, bit for bit; only
+  // the second hinge's axis differs, which gives it another world axis and couples the two
+  // rows of the mass matrix differently.
   const Model about_y = two_hinges_turning(Eigen::Vector3f::UnitY());
   const Model about_x = two_hinges_turning(Eigen::Vector3f::UnitX());
   const std::vector<float> q{0.0f, 0.0f};
