@@ -129,27 +129,29 @@ private:
   std::array<float, kMaxValues> values_{};
 };
 
-/// The result of `compute` (which returns it) into `result`, already of its size, or the
-/// record's when it holds the model and `key`. A model without an identity (put together
-/// by hand) and a run too large to record always compute.
+/// The result of `compute` (which writes it into `result`, `size` values), or the record's
+/// when it holds the model and `key`: `result` is then sized and filled, and left as it was
+/// when the computation faults. A model without an identity (put together by hand) and a
+/// run too large to record always compute.
 template <std::size_t kRuns, std::size_t kMaxValues, class Compute>
 void replay_or_compute(KeptSmallResult<kRuns, kMaxValues>& record, const model::Model& model,
-                       const typename KeptSmallResult<kRuns, kMaxValues>::Key& key, std::span<float> result,
-                       Compute&& compute) {
+                       const typename KeptSmallResult<kRuns, kMaxValues>::Key& key, std::size_t size,
+                       std::vector<float>& result, Compute&& compute) {
   const model::ModelUid* uid =
-      KeptSmallResult<kRuns, kMaxValues>::fits(key, result.size()) ? model.store().try_get<model::ModelUid>() : nullptr;
+      KeptSmallResult<kRuns, kMaxValues>::fits(key, size) ? model.store().try_get<model::ModelUid>() : nullptr;
   if (uid == nullptr) {
     compute();
     return;
   }
   const bool looks = record.looks();
   if (looks && record.holds(uid->value, key)) {
+    result.resize(size);
     record.replay(result);
     return;
   }
   record.missed(looks);
-  const std::span<const float> computed = compute();
-  if (looks) record.keep(uid->value, key, computed);
+  compute();
+  if (looks) record.keep(uid->value, key, result);
 }
 
 }  // namespace tarvensim_core::pipeline

@@ -1,7 +1,5 @@
 #include "tarvensim_core/pipeline/forward/compute_dof_world_axes.hpp"
 
-#include <span>
-
 #include "pipeline/kept_small_result.hpp"
 #include "tarvensim_core/algorithm/forward_kinematics.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
@@ -33,13 +31,10 @@ void ComputeDofWorldAxes::run_with_mems(const StepContext& ctx,
     axes = ctx.world.try_get_mut<DofWorldAxes>();
   }
   auto [scene, transforms] = query::query<const LowPhyScene&, const GlobalTransforms&>(ctx.model.store(), ctx.world);
-  // Sized as the computation sizes it, so that a kept run's axes have their place.
-  axes->axes.resize(6 * scene.dof_axes.axes.size());
   auto kept = tarven_utils::mem::object::ObjectPools::take<KeptAxes>(pools);
-  replay_or_compute(*kept, ctx.model, {bytes_of(transforms.transforms)}, axes->axes, [&] {
-    algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, *axes);
-    return std::span<const float>(axes->axes);
-  });
+  // Six floats a degree of freedom, as the computation sizes them.
+  replay_or_compute(*kept, ctx.model, {bytes_of(transforms.transforms)}, 6 * scene.dof_axes.axes.size(), axes->axes,
+                    [&] { algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, *axes); });
 }
 
 }  // namespace tarvensim_core::pipeline::forward

@@ -88,18 +88,19 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
   inverse_dynamics(scene, inertias, input, {bias_force, scratch.link_accelerations, scratch.link_forces});
 }
 
-/// The mass matrix of the composite-rigid-body walk (without armature) into the context's
-/// matrix, or, for a small model whose walk reads what the thread's last one read, what
-/// that walk formed: a free body at rest has the same transforms, bit for bit, from step
-/// to step (the walk is some 1,400 instructions for its six rows).
+/// The mass matrix of the composite-rigid-body walk (without armature) into `matrix` (the
+/// context's, already of its size), or, for a small model whose walk reads what the
+/// thread's last one read, what that walk formed: a free body at rest has the same
+/// transforms, bit for bit, from step to step (the walk is some 1,400 instructions for its
+/// six rows).
 void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const LinkInertias& inertias,
-                      const InertiaMatrixContext& context, InertiaStageScratch& scratch) {
+                      const InertiaMatrixContext& context, std::vector<float>& matrix,
+                      InertiaStageScratch& scratch) {
   replay_or_compute(scratch.kept_matrix, model,
                     {bytes_of(context.skip_from_dofs), std::as_bytes(context.parent_transforms),
                      bytes_of(inertias.inertias)},
-                    context.inertia_matrix, [&] {
+                    matrix.size(), matrix, [&] {
                       fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk);
-                      return std::span<const float>(context.inertia_matrix);
                     });
 }
 
@@ -128,7 +129,7 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(const StepContext& ctx, Object
       ctx.model, scene, inertias,
       {links.parent_transforms, out.inertia_matrix,
        long_chain ? algorithm::impulse_method::solver::common::kLongBlockRows : std::numeric_limits<std::uint64_t>::max()},
-      *scratch);
+      out.inertia_matrix, *scratch);
   add_joint_armatures(scene, armatures, out.inertia_matrix);
   if (long_chain) {
     out.inertia_matrix_in_double.resize(out.inertia_matrix.size());
