@@ -31,10 +31,17 @@ void ComputeDofWorldAxes::run_with_mems(const StepContext& ctx,
     axes = ctx.world.try_get_mut<DofWorldAxes>();
   }
   auto [scene, transforms] = query::query<const LowPhyScene&, const GlobalTransforms&>(ctx.model.store(), ctx.world);
-  auto kept = tarven_utils::mem::object::ObjectPools::take<KeptAxes>(pools);
+  const auto compute = [&] { algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, *axes); };
+  const KeptAxes::Key key{bytes_of(transforms.transforms)};
   // Six floats a degree of freedom, as the computation sizes them.
-  replay_or_compute(*kept, ctx.model, {bytes_of(transforms.transforms)}, 6 * scene.dof_axes.axes.size(), axes->axes,
-                    [&] { algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, *axes); });
+  const std::size_t size = 6 * scene.dof_axes.axes.size();
+  // A model too large to record does not take the record out of the pools.
+  if (!KeptAxes::fits(key, size)) {
+    compute();
+    return;
+  }
+  auto kept = tarven_utils::mem::object::ObjectPools::take<KeptAxes>(pools);
+  replay_or_compute(*kept, ctx.model, key, size, axes->axes, compute);
 }
 
 }  // namespace tarvensim_core::pipeline::forward
