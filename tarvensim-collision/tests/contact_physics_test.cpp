@@ -240,6 +240,41 @@ TEST(ContactPhysics, WarmStartsFromTheSecondStep) {
   }
 }
 
+TEST(ContactPhysics, ALoneContactsRowsKeepTheirSolvedImpulsesByKey) {
+  // A ball resting on the ground has one contact, whose rows (a normal, two friction
+  // directions) are handed back as they come: each row's key holds that row's impulse,
+  // and the next step's rows start from it.
+  vsd::World world = box_on_ground(kHalf);
+  world.hierarchy.bodies = {free_body("ball", geometry(ShapeType::Sphere, {kHalf, 0, 0}), {0.0f, 0.0f, kHalf})};
+  Sim sim(world);
+  sim.step(400);  // two seconds: settled
+  for (int i = 0; i < 3; ++i) {
+    const auto previous = sim.contacts().set.solved_impulses;
+    sim.step();
+    const auto& set = sim.contacts().set;
+    ASSERT_EQ(set.active_contacts.size(), 1u);
+    auto scratch = tarvensim_core::data::PipelineData::take(tarven_utils::mem::MEM_POOL(), sim.model);
+    const auto& pipeline = scratch->ensure<tarvensim_collision::low::data::ContactPipelineData>();
+    const auto& buffer =
+        scratch->ensure<tarvensim_core::pipeline::constraints::ConstraintData>().unilateral_buffer;
+    ASSERT_EQ(pipeline.contact_rows.size(), 3u);
+    ASSERT_EQ(pipeline.row_impulses.size(), 3u);
+    ASSERT_EQ(set.solved_impulses.size(), 3u);
+    for (std::size_t r = 0; r < pipeline.contact_rows.size(); ++r) {
+      const auto& row = pipeline.contact_rows[r];
+      EXPECT_EQ(row.local_axis, r);
+      const auto& contact = set.contacts[set.active_contacts[row.active_index].contact_index];
+      const auto key = tarvensim_collision::low::data::solved_impulse_key(contact, row.local_axis);
+      ASSERT_TRUE(set.solved_impulses.contains(key));
+      EXPECT_EQ(set.solved_impulses.at(key), pipeline.row_impulses[r]);
+      EXPECT_EQ(buffer.initial_impulses.at(row.row), previous.at(key));
+    }
+    // The normal row carries the ball's weight over the step: m g h.
+    const double mass = 1000.0 * 4.0 / 3.0 * M_PI * kHalf * kHalf * kHalf;
+    EXPECT_NEAR(pipeline.row_impulses[0], mass * 9.81 * 0.005, 1e-3 * mass * 9.81 * 0.005);
+  }
+}
+
 TEST(ContactPhysics, EveryRowOfAHeapStartsFromItsKeysLastImpulseAsContactsComeAndGo) {
   // Boxes, spheres and capsules dropped in a heap: their contacts come in detection
   // order (shape pair by shape pair), not in key order, and appear as the bodies land,

@@ -420,6 +420,42 @@ private:
   ContactWarmStarts warm_starts_;
 };
 
+/// Whether `rows` are the rows of one contact, local axes ascending: as a lone body on
+/// the ground has them. Their keys then ascend as the rows come.
+bool of_one_contact(std::span<const data::ContactRow> rows) {
+  if (rows.empty()) return false;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    if (rows[k].active_index != rows[0].active_index ||
+        static_cast<std::uint32_t>(rows[k].local_axis) <= static_cast<std::uint32_t>(rows[k - 1].local_axis)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// The solved impulses of one contact's rows (`of_one_contact`): each row's impulse is
+/// its own key's, written straight to the map in row order, with no runs found or
+/// ordered. Every index is checked before the map is emptied, so that a fault leaves
+/// the last solve's impulses in place.
+void hand_back_one_contact(const plugin::ConstraintSolvedContext& ctx, std::span<const data::ContactRow> rows,
+                           std::span<const data::ActiveContact> actives, std::span<const data::Contact> detected,
+                           std::vector<float>& impulses, data::SolvedImpulses& solved) {
+  const std::uint64_t active_index = rows.front().active_index;
+  if (active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
+  const std::uint64_t contact_index = actives[active_index].contact_index;
+  if (contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
+  for (const data::ContactRow& row : rows) {
+    if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
+    impulses.push_back(ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start));
+  }
+  data::SolvedImpulseKey key = data::solved_impulse_key(detected[contact_index], 0);
+  solved.clear();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    std::get<3>(key) = static_cast<std::uint32_t>(rows[k].local_axis);
+    solved.append_ascending(key, impulses[k]);
+  }
+}
+
 }  // namespace
 
 std::string_view BuildContactConstraints::name() const { return "contact"; }
@@ -476,10 +512,16 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   // every row (the vectors grown in the loop make the compiler read them again).
   const std::span<const data::ActiveContact> actives = contacts.set.active_contacts;
   const std::span<const data::Contact> detected = contacts.set.contacts;
+  const std::span<const data::ContactRow> contact_rows = pipeline->contact_rows;
+  auto& solved = contacts.set.solved_impulses;
+  if (of_one_contact(contact_rows)) {
+    hand_back_one_contact(ctx, contact_rows, actives, detected, impulses, solved);
+    return;
+  }
   // Each row's order is its index, counted: the rows' length, worked out from the
   // vector's ends, is a division by the record size per row.
   std::uint64_t order = 0;
-  for (const data::ContactRow& row : pipeline->contact_rows) {
+  for (const data::ContactRow& row : contact_rows) {
     if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
     const auto& active = actives[row.active_index];
     if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
@@ -488,7 +530,6 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
     rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), order++, impulse});
     impulses.push_back(impulse);
   }
-  auto& solved = contacts.set.solved_impulses;
   data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, solved);
   // Fewer keys than rows: rows that share a key all read what the key kept.
   if (solved.size() != rows.size()) {

@@ -32,9 +32,13 @@ void compute_contact_forces(const tarvensim_core::pipeline::StepContext& ctx) {
   torques.assign(set.active_contacts.size(), Eigen::Vector3f::Zero());
   const float timestep =
       tarvensim_core::query::query<const tarvensim_core::model::options::Options&>(ctx.model.store()).timestep;
+  // Spans: their lengths are read once, where the vectors' are worked out from their
+  // ends (a division by the record size) at every row's checks.
   const std::span<const data::ActiveContact> actives = set.active_contacts;
-  const auto& rows = pipeline.contact_rows;
-  const auto& impulses = pipeline.row_impulses;
+  const std::span<const data::ContactRow> rows = pipeline.contact_rows;
+  const std::span<const float> impulses = pipeline.row_impulses;
+  const std::span<Eigen::Vector3f> linear_sums = forces;
+  const std::span<Eigen::Vector3f> angular_sums = torques;
   if (impulses.size() != rows.size()) tarven_utils::fault("Lambda for contact feature must exist");
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const data::ContactRow& row = rows[r];
@@ -43,7 +47,7 @@ void compute_contact_forces(const tarvensim_core::pipeline::StepContext& ctx) {
     const Eigen::Vector3f& axis = data::get_axis(active, row.local_axis, *contacts, pipeline);
     const float s = impulses[r] / timestep;
     const bool linear = row.kind == ContactRowKind::Normal || row.kind == ContactRowKind::Friction;
-    (linear ? forces : torques)[row.active_index] += axis * s;
+    (linear ? linear_sums : angular_sums)[row.active_index] += axis * s;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tarvensim_core/pipeline/forward/compute_dof_world_axes.hpp"
 
+#include "pipeline/kept_small_result.hpp"
 #include "tarvensim_core/algorithm/forward_kinematics.hpp"
 #include "tarvensim_core/data/kinematics/global_transforms.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -8,7 +9,19 @@
 
 namespace tarvensim_core::pipeline::forward {
 
-void ComputeDofWorldAxes::run(const StepContext& ctx) const {
+namespace {
+
+/// The thread's last small model's axes (eight degrees of freedom at most), keyed by the
+/// world transforms they were formed from.
+using KeptAxes = KeptSmallResult<1, 48>;
+
+// The transforms are compared as bytes: their type may hold no padding.
+static_assert(sizeof(velkora_math::spatial::transform::PluckerTransform) == 12 * sizeof(float));
+
+}  // namespace
+
+void ComputeDofWorldAxes::run_with_mems(const StepContext& ctx,
+                                        tarven_utils::mem::object::ObjectPoolsCell& pools) const {
   using data::kinematics::GlobalTransforms;
   using model::scene::LowPhyScene;
 
@@ -18,7 +31,17 @@ void ComputeDofWorldAxes::run(const StepContext& ctx) const {
     axes = ctx.world.try_get_mut<DofWorldAxes>();
   }
   auto [scene, transforms] = query::query<const LowPhyScene&, const GlobalTransforms&>(ctx.model.store(), ctx.world);
-  algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, *axes);
+  const auto compute = [&] { algorithm::forward_kinematics::compute_world_dof_axes(scene, transforms, *axes); };
+  const KeptAxes::Key key{bytes_of(transforms.transforms)};
+  // Six floats a degree of freedom, as the computation sizes them.
+  const std::size_t size = 6 * scene.dof_axes.axes.size();
+  // A model too large to record does not take the record out of the pools.
+  if (!KeptAxes::fits(key, size)) {
+    compute();
+    return;
+  }
+  auto kept = tarven_utils::mem::object::ObjectPools::take<KeptAxes>(pools);
+  replay_or_compute(*kept, ctx.model, key, size, axes->axes, compute);
 }
 
 }  // namespace tarvensim_core::pipeline::forward

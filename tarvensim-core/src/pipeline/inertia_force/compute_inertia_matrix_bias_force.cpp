@@ -14,6 +14,7 @@
 #include "pipeline/inertia_force/inertia_stage_scratch.hpp"
 #include "pipeline/inertia_force/long_chain_inertia.hpp"
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
+#include "pipeline/kept_small_result.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 #include "tarvensim_core/data/dynamics/dynamics_data.hpp"
@@ -87,6 +88,26 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
   inverse_dynamics(scene, inertias, input, {bias_force, scratch.link_accelerations, scratch.link_forces});
 }
 
+/// The mass matrix of the composite-rigid-body walk (without armature) into `matrix` (the
+/// context's, already of its size), or, for a small model whose walk reads what the
+/// thread's last one read, what that walk formed: a free body at rest has the same
+/// transforms, bit for bit, from step to step (the walk is some 1,400 instructions for its
+/// six rows).
+void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const LinkInertias& inertias,
+                      const InertiaMatrixContext& context, std::vector<float>& matrix,
+                      InertiaStageScratch& scratch) {
+  replay_or_compute(scratch.kept_matrix, model,
+                    {bytes_of(context.skip_from_dofs), std::as_bytes(context.parent_transforms),
+                     bytes_of(inertias.inertias)},
+                    matrix.size(), matrix, [&] {
+                      fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk);
+                    });
+}
+
+// The walk's inputs are compared as bytes: neither type may hold padding.
+static_assert(sizeof(velkora_math::spatial::transform::PluckerTransform) == 12 * sizeof(float));
+static_assert(sizeof(velkora_math::spatial::spatial_inertia::RigidBodyInertia) == 10 * sizeof(float));
+
 }  // namespace
 
 void ComputeInertiaMatrixBiasForce::run_with_mems(const StepContext& ctx, ObjectPoolsCell& pools) const {
@@ -104,11 +125,11 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(const StepContext& ctx, Object
   // rounded from that.
   const bool long_chain = has_long_chain(scene);
   auto scratch = ObjectPools::take<InertiaStageScratch>(pools);
-  fill_generalized_inertia_matrix(
-      scene, inertias,
+  form_mass_matrix(
+      ctx.model, scene, inertias,
       {links.parent_transforms, out.inertia_matrix,
        long_chain ? algorithm::impulse_method::solver::common::kLongBlockRows : std::numeric_limits<std::uint64_t>::max()},
-      scratch->composite, scratch->walk);
+      out.inertia_matrix, *scratch);
   add_joint_armatures(scene, armatures, out.inertia_matrix);
   if (long_chain) {
     out.inertia_matrix_in_double.resize(out.inertia_matrix.size());

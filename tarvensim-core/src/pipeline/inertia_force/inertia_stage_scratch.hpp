@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pipeline/inertia_force/inertia_matrix_walk.hpp"
+#include "pipeline/kept_small_result.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
 #include "velkora_math/spatial/spatial_inertia.hpp"
 
@@ -18,9 +19,13 @@ struct InertiaStageScratch {
   std::vector<float> zero_acc;
   std::vector<MotionVector> link_accelerations;
   std::vector<ForceVector> link_forces;
+  /// The thread's last small mass matrix (eight rows at most), keyed by the walk's skip
+  /// bound, the links' parent transforms and their inertias.
+  KeptSmallResult<3, 64> kept_matrix;
 
   /// Each vector is sized by its user and every entry read is written first: the block is
-  /// reused as it was returned, allocations and all.
+  /// reused as it was returned, allocations and all (the kept matrix, keyed by its whole
+  /// input, is right for any taker).
   void reset() {}
 };
 
