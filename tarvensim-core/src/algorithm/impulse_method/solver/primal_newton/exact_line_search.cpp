@@ -96,16 +96,6 @@ LineSlope line_slope(float alpha, const CostLine& line, const ConstraintModel& m
   return out;
 }
 
-bool zones_held(float alpha, const CostLine& line, const ConstraintModel& model) {
-  const std::uint64_t rows = line.uni_steps.size();
-  check_same_len(line.uni_residuals.size(), rows);
-  for (std::uint64_t k = 0; k < rows; ++k) {
-    const float r = line.uni_residuals[k];
-    if (model.uni_row(k, r).curvature != model.uni_row(k, r + alpha * line.uni_steps[k]).curvature) return false;
-  }
-  return true;
-}
-
 float minimising_step(const CostLine& line, const ConstraintModel& model) {
   const LineSlope start = line_slope(0.0f, line, model);
   if (!(start.first < 0.0f) || !std::isfinite(start.first)) return 0.0f;

@@ -24,7 +24,6 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/zone_model_start.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_system.hpp"
-#include "/tmp/h1-newton4-stats/stats.hpp" // STATS
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
@@ -106,9 +105,6 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
   // The last accepted step's trial walked the rows at the iterate (a large island).
   TrialEvaluation trial;
   bool rows_walked = false;
-  newton_stats.solves++; newton_stats.rows += rows.uni.num_rows(); // STATS
-  long last_move_it = 0; bool moved_once = false; // STATS
-  struct Fin { NewtonOutcome& o; long& lm; bool& mo; ~Fin() { newton_stats.iterations += o.iterations; newton_stats.after_last_move += o.iterations - lm; if (!o.converged) newton_stats.unconverged++; newton_stats.hist[o.iterations < 11 ? o.iterations : 11]++; if (!mo) newton_stats.first_phase += o.iterations; } } fin{out, last_move_it, moved_once}; // STATS
   while (options.max_iterations > 0) {
     if (!evaluated) {
       if (reuse_mode)
@@ -119,7 +115,7 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
         current = evaluate_primal_full(v_free, rows, w);
       // The iterate's forces are in w's force vectors, from its evaluation or
       // from the accepted trial.
-      if (friction.follow(w.uni_forces)) { if (std::getenv("TARVEN_TRACE")) std::fprintf(stderr, "FOLLOW\n"); current = evaluate_primal_full(v_free, rows, w); newton_stats.follows++; if (!moved_once) newton_stats.first_phase += out.iterations; moved_once = true; last_move_it = out.iterations; } // STATS
+      if (friction.follow(w.uni_forces)) current = evaluate_primal_full(v_free, rows, w);
     }
     evaluated = false;
     if (!std::isfinite(current.cost) || !all_finite(w.gradient)) break;
@@ -127,33 +123,26 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
     out.residual = largest_magnitude(w.step);
     if (out.residual < options.tolerance) {
       if (!friction.settle(w.uni_forces)) {
-        if (std::getenv("TARVEN_TRACE")) std::fprintf(stderr, "CONVERGED res=%g it=%lu\n", out.residual, out.iterations); // STATS
         take_converged_step(rows, w);
         out.converged = true;
         break;
       }
       current = evaluate_primal_full(v_free, rows, w);
-      newton_stats.settles++; if (std::getenv("TARVEN_TRACE")) std::fprintf(stderr, "SETTLE res=%g\n", out.residual); if (!moved_once) newton_stats.first_phase += out.iterations; moved_once = true; last_move_it = out.iterations; // STATS
       evaluated = true;
       continue;
     }
     const auto [a, b] = prepare_line_search(rows, w);
-    const CostLine line{a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step};
-    const float alpha = minimising_step(line, rows.model);
+    const float alpha = minimising_step(
+        {a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step}, rows.model);
     if (!(alpha > 0.0f)) break;
-    // The cost's model held over Newton's full step, and over any step no row changed
-    // its zone along.
-    friction.step_taken(alpha == 1.0f || zones_held(alpha, line, rows.model));
-    newton_stats.full_steps += alpha == 1.0f; newton_stats.beyond += alpha > 1.0f; newton_stats.short_steps += alpha < 0.1f; // STATS
     // The rows at the new iterate: its cost, and for a large island its forces and
     // zones, which spare the next evaluation (all of it while no zone changes).
     trial = evaluate_primal_trial(alpha, large, rows, w);
-    static const bool trace = std::getenv("TARVEN_TRACE"); // STATS
-    if (trace) { std::uint64_t arg = 0; for (std::uint64_t i = 0; i < w.n; ++i) if (std::fabs(w.step[i]) > std::fabs(w.step[arg])) arg = i; for (std::uint64_t r = 0; r < w.n_uni; ++r) { if (w.uni_zones[r] != w.uni_zones_at_build[r]) std::fprintf(stderr, " %c%c%lu", w.uni_zones[r] ? '+' : '-', rows.uni.uni_tangent_friction[r].present ? 'f' : 'n', r); } std::fprintf(stderr, " | T %lu a=%.3g res=%.3g dof=%lu cost=%.6g\n", out.iterations, alpha, out.residual, arg, current.cost); } // STATS
     rows_walked = large;
     const float trial_gauss = current.gauss + alpha * a + b * (alpha * (alpha * 0.5f));
     current.cost = trial_gauss + trial.constraint_cost;
     accept_step(alpha, w);
+    friction.step_taken(alpha == 1.0f);
     current.gauss = trial_gauss;
     reuse_mode = large && trial.hessian_unchanged;
     if (reuse_mode) gradient_after_trial(rows, w);
@@ -299,7 +288,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     auto modelled = ObjectPools::take_sized<std::vector<float>>(pools, n);
     if (n >= kFactorCacheMinDofs && zone_model_start(*v_free, rows, system.lambda, *workspace, *modelled) &&
         evaluate_primal_cost(*v_free, *modelled, rows, *workspace) < std::min(cost_at_start, cost_at_free))
-      { start = *modelled; newton_stats.predicted++; if (std::getenv("TARVEN_TRACE")) std::fprintf(stderr, "MODEL START\n"); } // STATS
+      start = *modelled;
     FollowedFrictionBounds friction(*model, uni);
     outcome = dense_newton(*v_free, rows, system.options, *workspace, friction, start);
     copy_forces(workspace->eq_forces, workspace->uni_forces, system);

@@ -315,12 +315,9 @@ SparseSolveResult solve_primal_system_sparse(SparseWorkspace& w, std::span<const
       evaluated = true;
       continue;
     }
-    const primal_newton::CostLine along = cost_line(w, v_free, out.velocity, eq, uni, model, line);
-    const float alpha = primal_newton::minimising_step(along, model);
+    const float alpha = primal_newton::minimising_step(cost_line(w, v_free, out.velocity, eq, uni, model, line), model);
     if (!(alpha > 0.0f)) break;
-    // The cost's model held over Newton's full step, and over any step no row changed
-    // its zone along.
-    friction.step_taken(alpha == 1.0f || primal_newton::zones_held(alpha, along, model));
+    friction.step_taken(alpha == 1.0f);
     for (std::uint64_t i = 0; i < n; ++i) out.velocity[i] += alpha * w.step[i];
     ++it;
     if (it == max_iterations) out.iterations = max_iterations;

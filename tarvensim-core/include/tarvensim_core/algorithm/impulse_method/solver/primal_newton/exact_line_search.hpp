@@ -38,10 +38,6 @@ struct LineSlope {
 /// unilateral row's −f·s and c·s² added in row order.
 LineSlope line_slope(float alpha, const CostLine& line, const ConstraintModel& model);
 
-/// Every unilateral row has the same curvature at α as at 0 (no row changed its zone
-/// over the step), so the cost's quadratic model held between the two.
-bool zones_held(float alpha, const CostLine& line, const ConstraintModel& model);
-
 /// α > 0 minimising φ on the line: 1 (Newton's full step) when |φ′(1)| is within
 /// 1e-4 of |φ′(0)|, else the root of φ′, bracketed in (0, 1) or, while φ still falls,
 /// by doubling α past 1, and found by Newton's method on φ′ kept inside the

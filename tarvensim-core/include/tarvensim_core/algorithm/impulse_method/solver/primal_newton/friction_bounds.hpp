@@ -25,13 +25,12 @@ public:
   FollowedFrictionBounds(ConstraintModel& model, const constraint::UnilateralConstraintsView& uni)
       : model_(model), uni_(uni) {}
 
-  /// After a step over which the cost's model held (`step_taken(true)`: Newton's full
-  /// step, or one over which no row changed its zone) the rows' zones have settled:
-  /// moves the bounds to their targets as `settle` does. True when they moved: the
-  /// iterate must be evaluated again. After a step cut short at a row's change of zone
-  /// the bounds stay, so that they never chase the impulses of an iterate far from the
-  /// minimum.
-  bool follow(std::span<const float> uni_forces) { return after_model_step_ && settle(uni_forces); }
+  /// After Newton's full step was accepted (`step_taken(true)`) the cost's model held
+  /// over the step and the rows' zones have settled: moves the bounds to their
+  /// targets as `settle` does. True when they moved: the iterate must be
+  /// evaluated again. After a shortened step the bounds stay, so that they never
+  /// chase the impulses of an iterate far from the minimum.
+  bool follow(std::span<const float> uni_forces) { return after_full_step_ && settle(uni_forces); }
 
   /// Moves the bounds toward their targets unless they have settled (at an iterate
   /// that minimises the cost under the present bounds); true when they moved.
@@ -48,8 +47,8 @@ public:
   /// stick and slip) thus goes half-way.
   bool settle(std::span<const float> uni_forces);
 
-  /// Records whether the cost's model held over the accepted step.
-  void step_taken(bool model_held) { after_model_step_ = model_held; }
+  /// Records how the line search ended: with Newton's full step or a shorter one.
+  void step_taken(bool full_step) { after_full_step_ = full_step; }
 
 private:
   static constexpr float kLeastRelaxation = 0.5f;
@@ -60,7 +59,7 @@ private:
 
   ConstraintModel& model_;
   const constraint::UnilateralConstraintsView& uni_;
-  bool after_model_step_ = false;
+  bool after_full_step_ = false;
   float last_relaxation_ = 1.0f;
 };
 
