@@ -284,9 +284,11 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     const float cost_at_free = evaluate_primal_cost(*v_free, *v_free, rows, *workspace);
     std::span<const float> start = cost_at_start < cost_at_free ? std::span<const float>(system.v)
                                                                 : std::span<const float>(*v_free);
-    // The zones' minimum leaves its factor cached, for the first evaluation to follow.
+    // Where the start's rows already hold those zones, its first Newton step lands on that
+    // minimum. The zones' minimum leaves its factor cached, for the first evaluation to follow.
     auto modelled = ObjectPools::take_sized<std::vector<float>>(pools, n);
-    if (n >= kFactorCacheMinDofs && zone_model_start(*v_free, rows, system.lambda, *workspace, *modelled) &&
+    if (n >= kFactorCacheMinDofs && !impulse_zones_hold_at(start, rows, system.lambda) &&
+        zone_model_start(*v_free, rows, system.lambda, *workspace, *modelled) &&
         evaluate_primal_cost(*v_free, *modelled, rows, *workspace) < std::min(cost_at_start, cost_at_free))
       start = *modelled;
     FollowedFrictionBounds friction(*model, uni);
