@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/zone_model_start.hpp"
 
 namespace primal_newton_cost_test {
 
@@ -167,6 +169,51 @@ TEST(PrimalNewtonCostTest, ModelBoundsFrictionRowsByMuTimesTheirNormalImpulse) {
               model.prepare(EqualityConstraintsView{}, rows.view(), minv, v, std::vector<float>(6, 0.0f));
             }),
             "index out of bounds: the len is 6 but the index is 9");
+}
+
+// A row's incoming impulse on a bound clamps it there: a plain row's exactly, a friction
+// row's within 1e-3 of the largest friction bound (here 1); between its bounds the row
+// was quadratic.
+TEST(ZoneModelStart, AnImpulseOnABoundClampsItsRowThere) {
+  PreparedFrictionPair pair;
+  const EqualityConstraintsView eq;
+  const UnilateralConstraintsView view = pair.rows.view();
+  const PrimalRows rows{eq, view, pair.model};
+  const float margin = friction_margin(rows);
+  EXPECT_FLOAT_EQ(margin, 1e-3f);
+  struct Case {
+    std::uint64_t row;
+    float impulse;
+    std::optional<float> bound;
+  };
+  const Case cases[] = {{0, 0.0f, 0.0f},      {0, -0.5f, 0.0f},     {0, 1e-9f, std::nullopt}, {1, 1.0f, 1.0f},
+                        {1, 0.9995f, 1.0f},   {1, -0.9995f, -1.0f}, {1, 0.99f, std::nullopt}, {1, 0.0f, std::nullopt}};
+  for (const Case& c : cases)
+    EXPECT_EQ(bound_of_impulse(rows, c.row, c.impulse, margin), c.bound) << c.row << ": " << c.impulse;
+}
+
+// With the normal row quadratic (λₙ = 2) and the friction row clamped at its lower bound
+// (λₜ = −1), the cost's model on two unit masses is ½|v − v_free|² + ½·D·v₀² + v₁, whose
+// minimum is v₀ = v_free,₀/(1 + D), v₁ = v_free,₁ − 1; the rows keep those zones there,
+// and lose them where the normal row separates or the friction row slides the other way.
+TEST(ZoneModelStart, StartsAtTheMinimumUnderTheImpulsesZones) {
+  PreparedFrictionPair pair;
+  const EqualityConstraintsView eq;
+  const UnilateralConstraintsView view = pair.rows.view();
+  const PrimalRows rows{eq, view, pair.model};
+  CachedPrimalWorkspace w(2, 0, 2);
+  w.mass.setIdentity();
+  const std::vector<float> v_free = {-1.0f, 3.0f}, lambda = {2.0f, -1.0f};
+  const float D = pair.model.uni_weights[0];
+  std::vector<float> start(2);
+  ASSERT_TRUE(zone_model_start(v_free, rows, lambda, w, start));
+  // v_free + d rounds to float steps of 6e-8 near 1.
+  EXPECT_NEAR(start[0], -1.0f / (1.0f + D), 1e-7f);
+  EXPECT_FLOAT_EQ(start[1], 2.0f);
+  EXPECT_TRUE(impulse_zones_hold_at(start, rows, lambda));
+  for (const std::vector<float>& v : {std::vector<float>{0.5f, 2.0f}, std::vector<float>{start[0], -2.0f},
+                                      std::vector<float>{start[0], 0.0f}})
+    EXPECT_FALSE(impulse_zones_hold_at(v, rows, lambda)) << v[0] << ", " << v[1];
 }
 
 // The bounds follow the iterate's normal impulse only after Newton's full step (or

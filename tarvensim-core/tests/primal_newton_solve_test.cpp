@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tarven_testing/fault_message.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_evaluation.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
 
 namespace primal_newton_solve_test {
 
@@ -429,6 +431,40 @@ TEST(PrimalNewtonSolveTest, DenseAndSparseAgreeOnFrictionalIslands) {
       }
     }
     EXPECT_GT(slipping, 0u);
+  }
+}
+
+// From 24 DOFs on a solve may start from the minimum of its cost under the zones its
+// rows' incoming impulses held (sticking, sliding, separated). Given the impulses of its
+// own solution, an island of sticking and sliding contacts starts at that solution; given
+// impulses that put its rows in other zones, it still ends at the same minimum.
+TEST(PrimalNewtonSolveTest, ImpulsesOfItsSolutionStartALargeIslandAtItsMinimum) {
+  HandBuiltWorld world = frictional_island(30, 8);
+  const SolverParams params = params_for(SolverType::Newton, SolverBackend::Dense);
+  const IslandedDynamicSystem cold = solved(world, params);
+  const std::uint64_t cold_iterations = cold.results[0].unilateral_iter_result.num_iter;
+  std::vector<float> reversed = cold.lambda;
+  for (float& impulse : reversed) impulse = -impulse;
+  struct Case {
+    const char* name;
+    std::vector<float> impulses;
+    std::uint64_t most_iterations;
+  };
+  // Each solve leaves its friction bounds within a thousandth of the largest of their
+  // targets, so two solves' friction impulses may differ by twice that.
+  const float largest = *std::max_element(cold.lambda.begin(), cold.lambda.end());
+  const float impulse_tolerance = 2.0f * newton::FollowedFrictionBounds::kTolerance * largest;
+  for (const Case& c : {Case{"the solution's", cold.lambda, 0}, Case{"reversed", reversed, 2 * cold_iterations},
+                        Case{"no", std::vector<float>(cold.lambda.size(), 0.0f), cold_iterations}}) {
+    SCOPED_TRACE(c.name);
+    world.uni.warm_start = c.impulses;
+    const IslandedDynamicSystem warm = solved(world, params);
+    const IterationResult& result = warm.results[0].unilateral_iter_result;
+    std::printf("%s impulses: %lu iterations, %lu from none\n", c.name, result.num_iter, cold_iterations);
+    EXPECT_FALSE(result.discoverage) << result.residual;
+    EXPECT_LE(result.num_iter, c.most_iterations);
+    for (std::size_t k = 0; k < warm.v.size(); ++k) EXPECT_NEAR(warm.v[k], cold.v[k], 1e-4f) << k;
+    for (std::size_t k = 0; k < warm.lambda.size(); ++k) EXPECT_NEAR(warm.lambda[k], cold.lambda[k], impulse_tolerance) << k;
   }
 }
 

@@ -72,21 +72,6 @@ TrialEvaluation walk_rows(float alpha, const PrimalRows& rows, CachedPrimalWorks
   return out;
 }
 
-/// H = M + Σ the curvature of every row in its recorded zone; records the zones
-/// and weights as those of the last build.
-void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  const auto& model = rows.model;
-  for (Index c = 0; c < w.mass.cols(); ++c)
-    for (Index r = c; r < w.mass.rows(); ++r) w.hessian(r, c) = w.mass(r, c);
-  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i)
-    add_rank_one(w.hessian, rows.eq_rows.row(i), model.eq_weights[i]);
-  // A clamped row's weight is 0 and adds nothing.
-  for (std::uint64_t row = 0; row < rows.uni_rows.num_rows(); ++row)
-    add_rank_one(w.hessian, rows.uni_rows.row(row), w.uni_weights[row]);
-  std::copy(w.uni_weights.begin(), w.uni_weights.end(), w.uni_weights_at_build.begin());
-  std::copy(w.uni_zones.begin(), w.uni_zones.end(), w.uni_zones_at_build.begin());
-  w.last_build_recorded = true;
-}
 
 /// g −= f·J for every row's stored force, in the order of `walk_rows`.
 void subtract_row_forces(const PrimalRows& rows, CachedPrimalWorkspace& w) {
@@ -122,6 +107,20 @@ PrimalEvaluation evaluation_of(float gauss, const TrialEvaluation& walked, const
 }
 
 }  // namespace
+
+void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
+  const auto& model = rows.model;
+  for (Index c = 0; c < w.mass.cols(); ++c)
+    for (Index r = c; r < w.mass.rows(); ++r) w.hessian(r, c) = w.mass(r, c);
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i)
+    add_rank_one(w.hessian, rows.eq_rows.row(i), model.eq_weights[i]);
+  // A clamped row's weight is 0 and adds nothing.
+  for (std::uint64_t row = 0; row < rows.uni_rows.num_rows(); ++row)
+    add_rank_one(w.hessian, rows.uni_rows.row(row), w.uni_weights[row]);
+  std::copy(w.uni_weights.begin(), w.uni_weights.end(), w.uni_weights_at_build.begin());
+  std::copy(w.uni_zones.begin(), w.uni_zones.end(), w.uni_zones_at_build.begin());
+  w.last_build_recorded = true;
+}
 
 void prepare_primal_residuals(std::span<const float> v, const constraint::EqualityConstraintsView& eq,
                               const constraint::UnilateralConstraintsView& uni, std::span<const float> uni_references,

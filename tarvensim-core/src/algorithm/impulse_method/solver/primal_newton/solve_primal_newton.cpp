@@ -22,6 +22,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_products.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/exact_line_search.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/friction_bounds.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/zone_model_start.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton_sparse/sparse_system.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
@@ -87,11 +88,11 @@ void take_converged_step(const PrimalRows& rows, CachedPrimalWorkspace& w) {
 /// The dense Newton iteration from `v_start`, the friction bounds following the
 /// iterate; leaves the final iterate in w.v and the final row forces in w's force
 /// vectors. A converged solve ends with the step that fell below the tolerance
-/// taken, so that the forces are those the final velocity was given.
+/// taken, so that the forces are those the final velocity was given. A factor cached
+/// in this solve is followed from its recorded build.
 NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows, const common::SolverOptions& options,
                            CachedPrimalWorkspace& w, FollowedFrictionBounds& friction,
                            std::span<const float> v_start) {
-  w.factor_cache.valid = false;
   w.plan.residuals_valid = false;
   std::copy(v_start.begin(), v_start.end(), w.v.begin());
   const bool large = w.n >= kFactorCacheMinDofs;
@@ -251,10 +252,11 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
                                 system.inertia.as_view(), system.equality, uni, system.lambda, system.eq_lambda, dt);
 
   IslandSolveResult result;
-  // The incoming impulses only seed the friction bounds: a contact that keeps
-  // its load from the last step needs no bound to move. The cost is convex, so
-  // Newton may start anywhere: from the start-of-step velocity when that costs
-  // less than v_free, as it does for bodies at rest on contacts.
+  // The incoming impulses seed the friction bounds: a contact that keeps its load
+  // from the last step needs no bound to move. The cost is convex, so Newton may
+  // start anywhere: from the start-of-step velocity when that costs less than v_free,
+  // as it does for bodies at rest on contacts, and for a large island from the
+  // minimum under the zones those impulses held, when that costs less still.
   auto model = ObjectPools::take<ConstraintModel>(pools);
   model->prepare(system.equality, uni, system.inertia.as_view(), system.v, system.lambda);
   NewtonOutcome outcome;
@@ -277,10 +279,18 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     (*sparse_pool)->reaccount();
   } else {
     const PrimalRows rows{system.equality, uni, *model};
+    workspace->factor_cache.valid = false;
     const float cost_at_start = evaluate_primal_cost(*v_free, system.v, rows, *workspace);
-    const std::span<const float> start = cost_at_start < evaluate_primal_cost(*v_free, *v_free, rows, *workspace)
-                                             ? std::span<const float>(system.v)
-                                             : std::span<const float>(*v_free);
+    const float cost_at_free = evaluate_primal_cost(*v_free, *v_free, rows, *workspace);
+    std::span<const float> start = cost_at_start < cost_at_free ? std::span<const float>(system.v)
+                                                                : std::span<const float>(*v_free);
+    // Where the start's rows already hold those zones, its first Newton step lands on that
+    // minimum. The zones' minimum leaves its factor cached, for the first evaluation to follow.
+    auto modelled = ObjectPools::take_sized<std::vector<float>>(pools, n);
+    if (n >= kFactorCacheMinDofs && !impulse_zones_hold_at(start, rows, system.lambda) &&
+        zone_model_start(*v_free, rows, system.lambda, *workspace, *modelled) &&
+        evaluate_primal_cost(*v_free, *modelled, rows, *workspace) < std::min(cost_at_start, cost_at_free))
+      start = *modelled;
     FollowedFrictionBounds friction(*model, uni);
     outcome = dense_newton(*v_free, rows, system.options, *workspace, friction, start);
     copy_forces(workspace->eq_forces, workspace->uni_forces, system);

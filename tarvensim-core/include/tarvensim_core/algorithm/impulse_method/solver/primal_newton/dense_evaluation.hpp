@@ -41,6 +41,10 @@ void prepare_primal_residuals(std::span<const float> v, const constraint::Equali
                               const constraint::UnilateralConstraintsView& uni, std::span<const float> uni_references,
                               PrimalConstraintEvaluationPlan& plan);
 
+/// H = M + the curvature of every row in its present zone (`uni_weights`); records the
+/// zones and weights as those of the last build.
+void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w);
+
 /// Evaluates the cost at the workspace's velocity iterate: fills v − v_free,
 /// M·(v − v_free), the gradient and the row forces, and rebuilds the Hessian
 /// unless (from 24 DOFs on) the cached factor is valid and no row changed its zone
