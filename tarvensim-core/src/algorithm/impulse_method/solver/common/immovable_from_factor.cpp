@@ -91,6 +91,15 @@ FactorBound ImmovableFromFactor::bound(const algebra_sparse::csv::CsVecView<floa
                                        double threshold) {
   FactorBound result{0.0, kInfinity};
   if (n_ >= kLargestJudgedBlock || row.indices.empty() || row.indices.size() != row.values.size()) return result;
+  // The row's last DOF has no descendant among its chains: its ẑ is J/L there, the first term
+  // of W_d, which most rows' already reach the threshold with.
+  const std::uint64_t last = row.indices.back();
+  if (last >= begin && last - begin < n_) {
+    const std::uint64_t k = last - begin;
+    const double z_last = row.values.back() / l_[k * n_ + k];
+    result.w = z_last * z_last;
+    if (!(result.w < threshold)) return result;
+  }
   const std::span<const std::uint64_t> chain(chain_->data(), mark_chains(row, begin));
   unmark(row, begin);
   if (chain.empty()) return result;
@@ -118,12 +127,16 @@ FactorBound ImmovableFromFactor::bound(const algebra_sparse::csv::CsVecView<floa
     const double zi = z[i] / li[i];
     z[i] = zi;
     w += zi * zi;
+    // The sum only grows: once at the threshold, the row cannot be certain.
+    if (!(w < threshold)) {
+      result.w = w;
+      return result;
+    }
     for_each_ancestor_run(i, [&](std::uint64_t from, std::uint64_t to) {
       for (std::uint64_t a = from; a < to; ++a) z[a] -= li[a] * zi;
     });
   }
   result.w = w;
-  if (!(w < threshold)) return result;
   // g = M(L)⁻ᵀ·|J|ᵀ and y = M(L)⁻ᵀ·D·g, the same way.
   double s = 0.0;
   double yy = 0.0;

@@ -48,7 +48,8 @@ namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
 /// What the bound of one row is made of (exposed for its tests).
 struct FactorBound {
-  /// W_d = |L⁻ᵀ·Jᵀ|² in double.
+  /// W_d = |L⁻ᵀ·Jᵀ|² in double; where W_d reaches the threshold, the part of its sum that
+  /// reached it.
   double w = 0.0;
   /// U ≥ W_f, the single-precision W formed through the inverse; +∞ where no bound is given
   /// (the row leaves the block, a value past the guards, or W_d alone at the threshold).
