@@ -20,7 +20,7 @@ constexpr std::uint64_t kLargestJudgedBlock = 4096;
 /// Unit roundoffs of double and single precision.
 constexpr double kDoubleUnit = 0x1p-53;
 constexpr double kSingleUnit = 0x1p-24;
-/// Where a single-precision product's rounding is absolute: 2⁻¹⁴⁸·(m + 1)·(|J|₁ + 1)².
+/// Single precision's rounding below its normal range, of 2⁻¹⁴⁸·(m + 1)·(|J|₁ + 1)² in all.
 constexpr double kSingleUnderflow = 0x1p-148;
 /// The largest single-precision partial value the guard lets the usual path form.
 constexpr double kSingleGuard = 0x1p120;
@@ -30,7 +30,7 @@ constexpr double kBoundRounding = 1.0 + 0x1p-40;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 /// γ_k = k·unit/(1 − k·unit).
-double gamma(double k, double unit) { return k * unit / (1.0 - k * unit); }
+double rounding_gamma(double k, double unit) { return k * unit / (1.0 - k * unit); }
 
 }  // namespace
 
@@ -170,10 +170,10 @@ FactorBound ImmovableFromFactor::bound(const algebra_sparse::csv::CsVecView<floa
 
   const auto rows = static_cast<double>(n);
   const auto m = static_cast<double>(row.indices.size());
-  const double gd = gamma(rows + 1.0, kDoubleUnit);
+  const double gd = rounding_gamma(rows + 1.0, kDoubleUnit);
   const double rho = 1.0 + 4.0 * rows * gd;
   const double raise = 1.0 + 8.0 * (rows + 1.0) * gd;  // nonnegative figures' rounding
-  const double gs = gamma(m, kSingleUnit);
+  const double gs = rounding_gamma(m, kSingleUnit);
   const double factor_on_s =
       (gd + kSingleUnit + (2.0 * gs + gs * gs) * (1.0 + kSingleUnit)) * (1.0 + gd) * rho * rho * raise;
   const double r = std::sqrt(w / (1.0 - gd)) + 4.0 * gd * rho * std::sqrt(raise * yy);

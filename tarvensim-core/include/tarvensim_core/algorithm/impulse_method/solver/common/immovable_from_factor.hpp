@@ -3,39 +3,36 @@
 // Whether a floored row of a block held in double precision is immovable, read off the
 // block's factor before its inverse is formed: a backend that would hand the island on then
 // spares the inverse. The backend's own test (`is_immovable`) reads the single-precision
-//   W_f = J·fl₃₂(P̂)·Jᵀ,   P̂ = X̂·X̂ᵀ,   X̂ = L⁻¹,
-// each formed as `ShiftedDoubleLtl::inverse_to` and the response cache's rows form them. The
-// factor gives W_d = |ẑ|², ẑ = L⁻ᵀ·Jᵀ in double (a few hundred operations along the row's
-// chains), and an upper bound U ≥ W_f of the single-precision figure: a row is called
-// immovable here only where U < f/20, so that the usual test calls it immovable too; every
-// other row is left to it.
+//   W_f = J·Q·Jᵀ,   Q = fl₃₂(P̂),   P̂ = X̂·X̂ᵀ,   X̂ = L⁻¹ (H + dt·D = LᵀL),
+// each as `ShiftedDoubleLtl::inverse_to` and the response cache (J·Q, then J·(J·Q)) form
+// them. The factor gives W_d = |ẑ|², ẑ = L⁻ᵀ·Jᵀ in double along the row's chains, and an
+// upper bound U ≥ W_f: a row is called immovable here only where U < f/20, so that the usual
+// test calls it immovable too; every other row is left to that test.
 //
-// The bound. u = 2⁻⁵³, γ = (n+1)u/(1 − (n+1)u) for a block of n rows; v = 2⁻²⁴ and
-// γ′ = m·v/(1 − m·v) for a row of m entries (Higham, "Accuracy and Stability of Numerical
-// Algorithms", §3.1, §8.1–8.2). G = M(L)⁻¹, M(L) L's comparison matrix (|L(k, k)| on the
-// diagonal, −|L(k, i)| off it), so that |T⁻¹| ≤ M(T)⁻¹ for every triangular T (Thm 8.12), and
-//   g = Gᵀ·|J|ᵀ,   y = Gᵀ·D·g (D = diag L),   y′ = G·g,   S = |g|² = |J|·G·Gᵀ·|J|ᵀ,
+// The bound (Higham, "Accuracy and Stability of Numerical Algorithms", §3.1, §8.1–8.2).
+// u = 2⁻⁵³ and γ = (n + 1)u/(1 − (n + 1)u) for a block of n rows; v = 2⁻²⁴ and
+// γ′ = m·v/(1 − m·v) for a row of m entries. M(L) is L's comparison matrix (|L(k, k)| on the
+// diagonal, −|L(k, i)| off it) and G = M(L)⁻¹: |T⁻¹| ≤ M(T)⁻¹ for every triangular T
+// (Thm 8.12), whatever cancels. With D = diag L and N = L − D,
+//   g = Gᵀ·|J|ᵀ,   y = Gᵀ·D·g,   y′ = G·g,   S = |g|² = |J|·G·Gᵀ·|J|ᵀ,
 // each a substitution of nonnegative terms along the chains. Then:
-// - each column of X̂ solves (L + Δ)·x̂ = e with |Δ| ≤ γ|L|, and M(L + Δ) ≥ (1 − γ)·D − (1 + γ)·|N|
-//   (N = L − D) gives |X̂| ≤ ρ·G, ρ = ((1 + γ)/(1 − γ))ⁿ⁻¹/(1 − γ) ≤ 1 + 4nγ, D⁻¹·|N| being
-//   nilpotent of order n; likewise |ẑ| ≤ ρ·g;
-// - X̂ − X = −X·Δ·X̂ column by column and ẑ − z = −X⁻ᵀ... : |(X̂ − X)ᵀ·Jᵀ| and |ẑ − z|, z = Xᵀ·Jᵀ,
-//   are each ≤ γρ·Gᵀ·|L|ᵀ·g = γρ·(2y − g) ≤ 2γρ·y, as |L| = 2D − M(L);
-// - so |X̂ᵀ·Jᵀ| ≤ |ẑ| + 4γρ·|y| ≤ √(W_d/(1 − γ)) + 4γρ·|y| =: r, and with P̂ = X̂·X̂ᵀ + E,
-//   |E| ≤ γ·|X̂|·|X̂|ᵀ: J·P̂·Jᵀ ≤ r² + γρ²·S and |J|·|P̂|·|J|ᵀ ≤ (1 + γ)ρ²·S;
-// - rounding P̂ to single precision (Q, |Q − P̂| ≤ v·|P̂| + 2⁻¹⁵⁰) and the cache's two sums of m
-//   products in single precision (s = J·Q, then J·s) add at most
-//   (2γ′ + γ′²)·|J|·|Q|·|J|ᵀ + v·|J|·|P̂|·|J|ᵀ and, for products below the normal range,
-//   2⁻¹⁴⁸·(m + 1)·(|J|₁ + 1)², so
-//     W_f ≤ U = r² + [γ + v + (2γ′ + γ′²)(1 + v)](1 + γ)ρ²·S + 2⁻¹⁴⁸·(m + 1)·(|J|₁ + 1)².
-// - no single-precision value overflows: |J_j·Q(j, l)|, the partial sums of s_l and their
-//   products with J_l are at most c·y′_l (c the bound's factor on S, with 1 + v), as
-//   Σ_j |J_j|·(G·Gᵀ)(j, l) = y′_l; U is decided on only where c·y′_l < 2¹²⁰·min|J_j| too.
-// Every figure of the bound is a sum of nonnegative terms formed in double, each within
-// (1 − γ)⁻ⁿ ≤ 1 + 2nγ of its exact value, and U is raised by that much before it is compared.
-// The doubles' range is taken not to be left (no intermediate below 2⁻¹⁰²² or past 2¹⁰²³);
-// the single-precision one is, in the terms above. Blocks of 2¹² rows or more are not judged
-// here, so that every γ stays below 2⁻³⁰.
+// - each column of X̂ solves (L + Δ)·x̂ = e with |Δ| ≤ γ|L|, and M(L + Δ) ≥ (1 − γ)D − (1 + γ)|N|,
+//   D⁻¹|N| nilpotent of order n, gives |X̂| ≤ ρG with ρ = ((1 + γ)/(1 − γ))ⁿ⁻¹/(1 − γ) ≤ 1 + 4nγ;
+//   likewise ẑ solves (Lᵀ + Δ′)·ẑ = Jᵀ, |Δ′| ≤ γ|L|ᵀ, and |ẑ| ≤ ρg;
+// - with X = L⁻¹ and z = Xᵀ·Jᵀ: X̂ − X = −X·Δ·X̂ column by column and ẑ − z = −Xᵀ·Δ′·ẑ, so
+//   |(X̂ − X)ᵀ·Jᵀ| and |ẑ − z| are each ≤ γρ·Gᵀ·|L|ᵀ·g = γρ·(2y − g) ≤ 2γρ·y (|L| = 2D − M(L));
+// - so |X̂ᵀ·Jᵀ| ≤ |ẑ| + 4γρ|y| ≤ √(W_d/(1 − γ)) + 4γρ|y| =: r; P̂ = X̂·X̂ᵀ + E with
+//   |E| ≤ γ|X̂|·|X̂|ᵀ gives J·P̂·Jᵀ ≤ r² + γρ²S and |J|·|P̂|·|J|ᵀ ≤ (1 + γ)ρ²S;
+// - Q rounds P̂ (|Q − P̂| ≤ v|P̂| + 2⁻¹⁵⁰), and the cache's two sums of m products round by at
+//   most (2γ′ + γ′²)·|J|·|Q|·|J|ᵀ, and by 2⁻¹⁵⁰ a product below the normal range:
+//     W_f ≤ U = r² + [γ + v + (2γ′ + γ′²)(1 + v)](1 + γ)ρ²·S + 2⁻¹⁴⁸·(m + 1)·(|J|₁ + 1)²;
+// - nothing of W_f overflows: Σ_j |J_j|·(G·Gᵀ)(j, l) = y′_l bounds |J_j|·|Q(j, l)|, each
+//   partial sum of (J·Q)_l and so its products with J_l by c·y′_l (c = 2(1 + v)(1 + γ)ρ²), and
+//   U is taken only where c·y′_l < 2¹²⁰·|J_j| for every entry too.
+// Each figure of U is a sum of nonnegative terms formed in double, within (1 − γ)⁻⁴ⁿ⁻³ ≤
+// 1 + 8(n + 1)γ of its value, and raised by that much. The doubles are taken to keep their
+// range (no intermediate below 2⁻¹⁰²² or past 2¹⁰²³); single precision's is in the terms above.
+// Blocks of 2¹² rows or more are not judged, so that every γ stays below 2⁻³⁰.
 
 #include <cstdint>
 #include <span>
