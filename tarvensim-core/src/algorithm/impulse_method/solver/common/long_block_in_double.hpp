@@ -5,8 +5,10 @@
 // the single-precision H of a chain of more than about a hundred links is indefinite), and so
 // are its damped matrix, the right-hand side formed from it and their factorisation.
 
+#include <optional>
 #include <span>
 
+#include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 
@@ -37,5 +39,25 @@ void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, 
 /// factor, for a backend that applies the impulses through H's inverse. Returns the first DOF
 /// whose pivot was raised to its floor.
 SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free);
+
+/// Sees each long block's factor before its inverse is formed, for a backend that may hand
+/// the island on rather than invert it.
+class BeforeLongBlockInverse {
+public:
+  /// Whether to stop before the inverse of the block whose first DOF is `begin`; `factor`
+  /// factorises its H + dt·D.
+  virtual bool hands_on(std::uint64_t begin, const ShiftedDoubleLtl& factor) = 0;
+
+protected:
+  ~BeforeLongBlockInverse() = default;
+};
+
+/// The same, each block's factor shown to `check` before its inverse: once `check` hands on,
+/// no block is inverted or solved further and the result is nullopt (what was written of
+/// `system.inertia` and `v_free` is then not to be read); else the first DOF whose pivot was
+/// raised.
+std::optional<SingularDof> free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system,
+                                                                              std::span<float> v_free,
+                                                                              BeforeLongBlockInverse& check);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

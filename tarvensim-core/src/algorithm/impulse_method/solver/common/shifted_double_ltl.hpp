@@ -43,6 +43,13 @@ public:
   /// rounded; target is n × n. Its scratch (3n² values) is storage of `pools`.
   void inverse_to(algebra_sparse::DMatrixViewMut<float> target, tarven_utils::mem::object::ObjectPoolsCell& pools) const;
 
+  /// The factor L of H + Δ = LᵀL, row-major n × n: row k holds L(k, k) and L(k, i) for the
+  /// ancestors i of k (entries off the chains are not to be read).
+  std::span<const double> factor() const { return {factor_->data(), n_ * n_}; }
+
+  /// The elimination tree the factor follows.
+  std::span<const std::uint64_t> parents() const { return parents_; }
+
   /// Δ(k, k): what the shift and the floor added to each row's diagonal entry.
   std::span<const double> added() const { return *added_; }
 

@@ -11,6 +11,7 @@
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_from_factor.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
@@ -225,9 +226,33 @@ struct SparseIsland {
   }
 };
 
+/// Hands the island on before a long block's inverse where a unilateral row inside the block
+/// is immovable whatever the rounding of the W its inverse would give (`ImmovableFromFactor`):
+/// `is_immovable` would then hand the same island on once the inverse was formed.
+class ImmovableBeforeInverse final : public common::BeforeLongBlockInverse {
+public:
+  ImmovableBeforeInverse(const UnilateralConstraintsView& rows, tarven_utils::mem::object::ObjectPoolsCell& pools)
+      : rows_(rows), pools_(pools) {}
+
+  bool hands_on(std::uint64_t begin, const common::ShiftedDoubleLtl& factor) override {
+    const std::span<const float> floors = rows_.uni_inv_eff_mass_floor;
+    common::ImmovableFromFactor check(factor.factor(), factor.parents(), pools_);
+    for (std::uint64_t i = 0; i < floors.size() && i < rows_.num_rows(); ++i) {
+      if (floors[i] > 0.0f && check.certainly_immovable(rows_.J_uni.row(i), begin, floors[i])) return true;
+    }
+    return false;
+  }
+
+private:
+  const UnilateralConstraintsView& rows_;
+  tarven_utils::mem::object::ObjectPoolsCell& pools_;
+};
+
 /// v_free = (H + dt·D)⁻¹·(H·(v_in + dt·x) + dt·(f − c)) into `v_free`; H is left
-/// damped and inverted.
-void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std::vector<float>& p) {
+/// damped and inverted. With `before_inverse`, false where it handed the island on before a
+/// long block's inverse (`v_free` and H are then not to be read).
+bool free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std::vector<float>& p,
+                   common::BeforeLongBlockInverse* before_inverse) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
   for (std::size_t k = 0; k < v_free.size(); ++k) v_free[k] = system.v[k] + dt * system.explicit_acceleration[k];
@@ -251,10 +276,19 @@ void free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free);
   if (in_double) {
-    const common::SingularDof long_block = common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free);
+    common::SingularDof long_block;
+    if (before_inverse == nullptr) {
+      long_block = common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free);
+    } else {
+      const std::optional<common::SingularDof> inverted =
+          common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free, *before_inverse);
+      if (!inverted) return false;
+      long_block = *inverted;
+    }
     if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
       system.singular_inertia_dof = long_block;
   }
+  return true;
 }
 
 /// W, W′ and tolerance/W′ of every row of one kind, with its response cache: W′ = W·s + a,
@@ -302,7 +336,11 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
   if (common::has_floored_rows(uni.uni_inv_eff_mass_floor)) backup = common::InertiaBackup::of(system);
   FloatScratch v = ObjectPools::take_sized<std::vector<float>>(pools, n);
   FloatScratch p = ObjectPools::take_sized<std::vector<float>>(pools, n);
-  free_velocity(system, *v, *p);
+  ImmovableBeforeInverse immovable(uni, pools);
+  if (!free_velocity(system, *v, *p, backup ? &immovable : nullptr)) {
+    backup->restore(system);
+    return std::nullopt;
+  }
 
   auto w = ObjectPools::take<PrecomputeWScratch>(pools);
   auto eq_cache = ObjectPools::take<ImpulseResponseCache>(pools);
