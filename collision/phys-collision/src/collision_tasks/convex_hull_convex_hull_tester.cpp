@@ -79,7 +79,12 @@ void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
 
   const auto config = steps::refiner_config(active, margin, 1e-5f * scale, container, false);
   const tootbird::RelativePose<common::Mat3x4> pose{position_a, rotation};
-  const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(b, a, pose, initial, config);
+  tootbird::HullPairLanes hulls;
+  for (std::size_t lane = 0; lane < std::min<std::size_t>(context.pair_count, 4); ++lane) {
+    hulls.a[lane] = &steps::find_hull(container, b.ids[lane], "hull must exist");
+    hulls.b[lane] = &steps::find_hull(container, a.ids[lane], "hull must exist");
+  }
+  const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(b, a, pose, initial, config, &hulls);
 
   const M32x4 tested = active & ~(-margin >= refined.depth);
   if (!tested.any()) return;

@@ -59,7 +59,6 @@ void ConvexHull::build_vertex_neighbours() {
   neighbour_starts_.clear();
   neighbours_.clear();
   neighbour_points_.clear();
-  vertex_extent_ = 0.0f;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t face = 0; face < face_count(); ++face) {
     const auto vertices = face_vertices(face);
@@ -89,10 +88,6 @@ void ConvexHull::build_vertex_neighbours() {
   neighbours.reserve(starts.back());
   for (const auto& [from, to] : edges) {
     if (from != to) neighbours.push_back(to);
-  }
-  for (std::uint32_t k = 0; k < point_count_; ++k) {
-    const Vector3f v = vertex(k);
-    vertex_extent_ = std::max(vertex_extent_, std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()));
   }
   neighbour_points_.reserve(neighbours.size());
   for (const std::uint32_t k : neighbours) neighbour_points_.push_back(vertex(k));
