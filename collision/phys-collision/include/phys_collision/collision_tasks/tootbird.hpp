@@ -146,13 +146,22 @@ struct SearchClimbStarts {
   shapes::ClimbStarts b = shapes::COLD_CLIMB_STARTS;
 };
 
+/// s(n) and A's part of it. A pair of hulls handed over as `hulls` is asked directly, its
+/// hulls looked up once a search rather than at each query.
 template <class ShapeA, class ShapeB, class Rotation>
 MinkowskiPoint minkowski_support(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
                                  const wide::Vec3x4& n, const TootbirdConfig& config, wide::M32x4 skip,
-                                 SearchClimbStarts& starts) {
-  const wide::Vec3x4 on_a = support_local_from(shape_a, n, config.shape_container, skip, starts.a);
-  const wide::Vec3x4 on_b =
-      support_local_from(shape_b, rotate_inverse(pose.rotation, -n), config.shape_container, skip, starts.b);
+                                 SearchClimbStarts& starts, const HullPairLanes* hulls) {
+  const wide::Vec3x4 n_b = rotate_inverse(pose.rotation, -n);
+  wide::Vec3x4 on_a, on_b;
+  if (hulls != nullptr) {
+    const wide::F32x4 skip_mask = select(skip, wide::F32x4::splat(1.0f), wide::F32x4());
+    on_a = shapes::support_points_of(hulls->a, n, skip_mask, starts.a).points;
+    on_b = shapes::support_points_of(hulls->b, n_b, skip_mask, starts.b).points;
+  } else {
+    on_a = support_local_from(shape_a, n, config.shape_container, skip, starts.a);
+    on_b = support_local_from(shape_b, n_b, config.shape_container, skip, starts.b);
+  }
   return {on_a - (pose.offset + rotate(pose.rotation, on_b)), on_a};
 }
 
@@ -196,8 +205,8 @@ wide::Vec3x4 witness(const TootbirdSimplex& simplex);
 }  // namespace detail
 
 /// The smallest overlap of A and B per lane (see the file comment). `initial_normal`
-/// is expected to be of unit length, in A's frame. `hulls`, for a pair of hulls, lets a
-/// lane stop on its depth bound.
+/// is expected to be of unit length, in A's frame. `hulls`, for a pair of hulls (shape_a's
+/// and shape_b's, resolved), lets a lane stop on its depth bound.
 template <class ShapeA, class ShapeB, class Rotation>
 TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
                                   const wide::Vec3x4& initial_normal, const TootbirdConfig& config,
@@ -213,7 +222,7 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
   F32x4 first_bound;
   const M32x4 first_bounded = bounded(initial_normal, pairs, first_bound);
   const detail::MinkowskiPoint first = detail::minkowski_support(shape_a, shape_b, pose, initial_normal, config,
-                                                                 config.done_lanes | first_bounded, starts);
+                                                                 config.done_lanes | first_bounded, starts, hulls);
   const F32x4 initial_depth = select(first_bounded, first_bound, dot(initial_normal, first.support));
 
   const SimplexVertex vertex{first.support, first.support_on_a, F32x4::splat(1.0f), M32x4()};
@@ -234,7 +243,7 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
     const bool bounding = iteration >= 1 && iteration <= LAST_BOUNDED_ITERATION;
     const M32x4 stops = bounding ? bounded(normal, ~done, bound) : M32x4();
     const detail::MinkowskiPoint sample =
-        detail::minkowski_support(shape_a, shape_b, pose, normal, config, done | stops, starts);
+        detail::minkowski_support(shape_a, shape_b, pose, normal, config, done | stops, starts, hulls);
     const F32x4 depth = select(stops, bound, dot(normal, sample.support));
     const F32x4 previous_best = best.best_depth;
     const M32x4 improved = ~done & (depth < best.best_depth);
