@@ -69,7 +69,7 @@ struct TootbirdConfig {
 /// iterations 1 to 3 do). A separated pair shows itself in the search's first steps: the
 /// first iteration turns across the overlap (T − s₀ is perpendicular to the initial
 /// normal), where the depth is the shapes' width, and on a mesh humanoid's fall 5 of some
-/// 94,000 stops on the bound came after the third.
+/// 87,600 stops on the bound came after the third.
 inline constexpr std::uint64_t LAST_BOUNDED_ITERATION = 3;
 
 /// Per lane the refiner's two hulls, A and B: present in every lane the search refines.
