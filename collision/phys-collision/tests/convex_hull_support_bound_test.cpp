@@ -19,7 +19,6 @@
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "phys_collision/shapes/convex_hull_support_bound.hpp"
 #include "phys_collision/shapes/convex_hull_wide.hpp"
-#include "phys_geom/convex_hull/convex_hull.hpp"
 
 namespace phys_collision::shapes::convex_hull::support_bound_test {
 namespace {
@@ -29,14 +28,6 @@ using wide::F32x4;
 using wide::M32x4;
 using wide::Vec3x4;
 
-ConvexHull from_points(const std::vector<Vector3f>& points) {
-  const auto mesh = phys_geom::convex_hull::build_convex_mesh(points, false);
-  EXPECT_TRUE(mesh.has_value());
-  auto built = build_hull_from_convex_mesh(mesh->first.vertices, mesh->first.indices);
-  EXPECT_TRUE(built.has_value());
-  return std::move(built->first);
-}
-
 /// `count` points on a sphere of `radius` about `centre`.
 std::vector<Vector3f> ball_points(std::mt19937& random, std::size_t count, float radius, const Vector3f& centre) {
   std::vector<Vector3f> points = test::random_sphere_points(random, count);
@@ -44,16 +35,14 @@ std::vector<Vector3f> ball_points(std::mt19937& random, std::size_t count, float
   return points;
 }
 
-struct NamedHull {
-  std::string name;
-  ConvexHull hull;
-};
+using polygon_hulls::NamedHull;
 
 std::vector<NamedHull> hulls() {
   std::mt19937 random(17);
   std::vector<NamedHull> out;
-  out.push_back({"ball of 400 points", from_points(ball_points(random, 400, 1.0f, Vector3f::Zero()))});
-  out.push_back({"ball off its origin", from_points(ball_points(random, 60, 0.05f, Vector3f(3.0f, -2.0f, 0.5f)))});
+  out.push_back({"ball of 400 points", polygon_hulls::from_points(ball_points(random, 400, 1.0f, Vector3f::Zero()))});
+  const Vector3f away(3.0f, -2.0f, 0.5f);
+  out.push_back({"ball off its origin", polygon_hulls::from_points(ball_points(random, 60, 0.05f, away))});
   out.push_back({"prism of 48 sides", polygon_hulls::build(polygon_hulls::prism(48, 0.2f, 0.05f))});
   out.push_back({"thin box", polygon_hulls::build(polygon_hulls::box({0.3f, 0.001f, 0.2f}))});
   return out;
@@ -74,7 +63,8 @@ std::vector<Vector3f> cube_directions() {
   for (int x = -1; x <= 1; ++x) {
     for (int y = -1; y <= 1; ++y) {
       for (int z = -1; z <= 1; ++z) {
-        if (x != 0 || y != 0 || z != 0) out.emplace_back(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        if (x == 0 && y == 0 && z == 0) continue;
+        out.emplace_back(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
       }
     }
   }
@@ -105,7 +95,7 @@ TEST(HullSupportBound, LiesAtOrAboveTheSupportAndOnItAlongTheCubesDirections) {
 TEST(HullSupportBound, IsWithinThirteenPercentOfABallsRadius) {
   std::mt19937 random(8);
   std::normal_distribution<float> normal;
-  const ConvexHull ball = from_points(ball_points(random, 400, 1.0f, Vector3f::Zero()));
+  const ConvexHull ball = polygon_hulls::from_points(ball_points(random, 400, 1.0f, Vector3f::Zero()));
   float worst = 0.0f;
   for (int k = 0; k < 5000; ++k) {
     const Vector3f d = Vector3f(normal(random), normal(random), normal(random)).normalized();
@@ -134,7 +124,8 @@ TEST(HullPairSearch, StopsOnItsBoundWhereTheClimbsWouldAndChangesNoOtherLane) {
   polygon_hulls::Hulls set;
   std::mt19937 random(21);
   const std::array<ShapeId, 3> ids = {
-      set.container.set_mut<ConvexHull>().insert(from_points(ball_points(random, 400, 0.1f, Vector3f::Zero()))),
+      set.container.set_mut<ConvexHull>().insert(
+          polygon_hulls::from_points(ball_points(random, 400, 0.1f, Vector3f::Zero()))),
       set.add(polygon_hulls::prism(48, 0.08f, 0.2f)),
       set.add(polygon_hulls::box({0.15f, 0.02f, 0.1f}))};
   std::normal_distribution<float> normal;

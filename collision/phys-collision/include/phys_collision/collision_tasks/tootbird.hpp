@@ -185,7 +185,8 @@ wide::M32x4 separated_by_bounds(const HullPairLanes& hulls, const RelativePose<R
                                 wide::F32x4& bound) {
   using shapes::convex_hull::support_bounds;
   const wide::Vec3x4 n_b = rotate_inverse(pose.rotation, -n);
-  const wide::F32x4 depth = (support_bounds(hulls.a, n, lanes) + support_bounds(hulls.b, n_b, lanes)) - dot(n, pose.offset);
+  const wide::F32x4 supports = support_bounds(hulls.a, n, lanes) + support_bounds(hulls.b, n_b, lanes);
+  const wide::F32x4 depth = supports - dot(n, pose.offset);
   bound = depth + allowance;
   return lanes & (bound < minimum_depth);
 }
@@ -215,8 +216,8 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
   const M32x4 pairs = ~config.done_lanes;
   const F32x4 allowance = hulls == nullptr ? F32x4() : detail::bound_allowance(*hulls, pose, pairs);
   const auto bounded = [&](const Vec3x4& n, M32x4 lanes, F32x4& bound) {
-    return hulls == nullptr ? M32x4()
-                            : detail::separated_by_bounds(*hulls, pose, n, lanes, allowance, config.minimum_depth, bound);
+    if (hulls == nullptr) return M32x4();
+    return detail::separated_by_bounds(*hulls, pose, n, lanes, allowance, config.minimum_depth, bound);
   };
   detail::SearchClimbStarts starts;
   F32x4 first_bound;
