@@ -55,8 +55,9 @@ bool take_best_start(std::span<const PointBundle> bundles, std::span<const std::
   for (std::size_t i = 0; i < bundles.size(); ++i) {
     const F32x4 v = values(bundles[i]);
     for (std::size_t lane = 0; lane < 4; ++lane) {
+      // A spare lane repeats the last start, which comes first.
       if (v[lane] == top) {
-        current = starts[i * 4 + lane];
+        current = starts[std::min(i * 4 + lane, starts.size() - 1)];
         best = v[lane];
         return true;
       }
