@@ -21,10 +21,7 @@ namespace {
 
 using Eigen::Vector3f;
 
-struct NamedHull {
-  std::string name;
-  ConvexHull hull;
-};
+using polygon_hulls::NamedHull;
 
 ConvexHull from_mesh(const test::Mesh& mesh) {
   auto built = build_hull_from_convex_mesh(mesh.vertices, mesh.indices);

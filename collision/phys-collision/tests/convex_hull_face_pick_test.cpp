@@ -18,7 +18,6 @@
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "phys_collision/shapes/convex_hull_polygons.hpp"
 #include "phys_collision_testing/face_pick_reference.hpp"
-#include "phys_geom/convex_hull/convex_hull.hpp"
 
 namespace phys_collision::shapes::convex_hull {
 namespace face_pick_test {
@@ -26,18 +25,7 @@ namespace face_pick_test {
 using Eigen::Vector3f;
 using phys_collision_testing::reference_face_pick;
 
-struct NamedHull {
-  std::string name;
-  ConvexHull hull;
-};
-
-ConvexHull from_points(const std::vector<Vector3f>& points) {
-  const auto mesh = phys_geom::convex_hull::build_convex_mesh(points, false);
-  EXPECT_TRUE(mesh.has_value());
-  auto built = build_hull_from_convex_mesh(mesh->first.vertices, mesh->first.indices);
-  EXPECT_TRUE(built.has_value());
-  return std::move(built->first);
-}
+using polygon_hulls::NamedHull;
 
 std::vector<NamedHull> hulls() {
   std::mt19937 random(17);
@@ -46,11 +34,11 @@ std::vector<NamedHull> hulls() {
   auto cube = build_hull_from_convex_mesh(test::unit_cube().vertices, test::unit_cube().indices);
   out.push_back({"unit cube, coplanar triangles", std::move(cube->first)});
   out.push_back({"prism of 64 sides", polygon_hulls::build(polygon_hulls::prism(64, 0.2f, 0.1f))});
-  out.push_back({"sphere of 60 points", from_points(test::random_sphere_points(random, 60))});
-  out.push_back({"sphere of 400 points", from_points(test::random_sphere_points(random, 400))});
+  out.push_back({"sphere of 60 points", polygon_hulls::from_points(test::random_sphere_points(random, 60))});
+  out.push_back({"sphere of 400 points", polygon_hulls::from_points(test::random_sphere_points(random, 400))});
   std::vector<Vector3f> flat = test::random_sphere_points(random, 200);
   for (Vector3f& p : flat) p.z() *= 1e-3f;
-  out.push_back({"a disc 1e-3 thick", from_points(flat)});
+  out.push_back({"a disc 1e-3 thick", polygon_hulls::from_points(flat)});
   return out;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Convex polyhedra with polygon faces (boxes and frustums with quads, prisms, a thin
-// wedge, a thin pyramid) for the hull tester tests, their hulls in a container, and the signed
-// distance of a point to a hull.
+// wedge, a thin pyramid) for the hull tester tests, their hulls in a container, hulls over
+// point sets, and the signed distance of a point to a hull.
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "phys_collision/shapes/container.hpp"
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "phys_collision/shapes/convex_hull_polygons.hpp"
+#include "phys_geom/convex_hull/convex_hull.hpp"
 
 namespace polygon_hulls {
 
@@ -125,6 +127,23 @@ inline Polyhedron pyramid(float half_base, float height) {
   p.add_face({0, 3, 4});
   p.add_face({0, 4, 1});
   return p;
+}
+
+/// A hull with the name a test reports it by.
+struct NamedHull {
+  std::string name;
+  ConvexHull hull;
+};
+
+/// The hull over `points`, through the hull builder's triangle mesh.
+inline ConvexHull from_points(const std::vector<Vector3f>& points) {
+  const auto mesh = phys_geom::convex_hull::build_convex_mesh(points, false);
+  EXPECT_TRUE(mesh.has_value());
+  if (!mesh) return {};
+  auto built =
+      phys_collision::shapes::convex_hull::build_hull_from_convex_mesh(mesh->first.vertices, mesh->first.indices);
+  EXPECT_TRUE(built.has_value());
+  return built ? std::move(built->first) : ConvexHull{};
 }
 
 inline ConvexHull build(const Polyhedron& p) {

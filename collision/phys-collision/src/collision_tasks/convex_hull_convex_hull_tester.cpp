@@ -1,6 +1,7 @@
 #include "phys_collision/collision_tasks/convex_hull_convex_hull_tester.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +46,36 @@ float sunk_patch_radius(const shapes::convex_hull::ConvexHull& a, const shapes::
   return sunk ? std::numeric_limits<float>::infinity() : 0.0f;
 }
 
+/// The hulls of a call's lanes, looked up once, with their shifts (zero without one) and
+/// centres of mass; zeros past the pair count.
+struct LaneHulls {
+  std::array<const shapes::convex_hull::ConvexHull*, 4> hulls{};
+  Vec3x4 shift;
+  Vec3x4 centre;
+};
+
+/// Faults with "invalid shape id" where a lane's id does not resolve.
+LaneHulls lane_hulls(const shapes::ConvexHullWide& wide, const shapes::container::ShapeContainer& container,
+                     std::size_t pair_count) {
+  LaneHulls out;
+  for (std::size_t lane = 0; lane < std::min<std::size_t>(pair_count, 4); ++lane) {
+    const auto& hull = steps::find_hull(container, wide.ids[lane], "invalid shape id");
+    out.hulls[lane] = &hull;
+    out.shift.set_lane(lane, hull.shift().value_or(Vector3f::Zero()));
+    out.centre.set_lane(lane, hull.center_of_mass());
+  }
+  return out;
+}
+
+/// The size estimate of each lane's hull, 0 past the pair count.
+F32x4 size_estimates(const LaneHulls& lanes) {
+  F32x4 sizes;
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    if (lanes.hulls[lane] != nullptr) sizes.set(lane, steps::size_estimate(*lanes.hulls[lane]));
+  }
+  return sizes;
+}
+
 /// A vertex of A's face in B's frame, the side normal of the edge that ends at it,
 /// and the largest distance outside any side plane of B's face seen so far.
 struct FaceRecord {
@@ -63,23 +94,24 @@ void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
   const common::Mat3x4 rotation_b = common::Mat3x4::from_quaternion(context.orientation_b);
   const common::Mat3x4 rotation =
       common::transpose_mul(rotation_b, common::Mat3x4::from_quaternion(context.orientation_a));
-  const Vec3x4 shift_a = a.get_convexhull_shift_wide(&container, context.pair_count);
-  const Vec3x4 shift_b = b.get_convexhull_shift_wide(&container, context.pair_count);
-  const Vec3x4 position_a =
-      -tootbird::detail::rotate_inverse(context.orientation_b, context.offset_b) + rotation.apply(shift_a) - shift_b;
+  const LaneHulls lanes_a = lane_hulls(a, container, context.pair_count);
+  const LaneHulls lanes_b = lane_hulls(b, container, context.pair_count);
+  const Vec3x4& shift_b = lanes_b.shift;
+  const Vec3x4 position_a = -tootbird::detail::rotate_inverse(context.orientation_b, context.offset_b) +
+                            rotation.apply(lanes_a.shift) - shift_b;
   const M32x4 active = common::lanes_below(context.pair_count);
 
-  const Vec3x4 centre_a = position_a + rotation.apply(a.get_center(&container, context.pair_count));
-  const Vec3x4 initial = common::normalize_or(centre_a - b.get_center(&container, context.pair_count), 1e-8f,
-                                              Vec3x4{F32x4::splat(1.0f), F32x4(), F32x4()});
-  const F32x4 size_a = steps::size_estimates(a, container, active, "hull must exist");
-  const F32x4 size_b = steps::size_estimates(b, container, active, "hull must exist");
-  const F32x4 scale = min(size_a, size_b);
+  const Vec3x4 centre_a = position_a + rotation.apply(lanes_a.centre);
+  const Vec3x4 initial =
+      common::normalize_or(centre_a - lanes_b.centre, 1e-8f, Vec3x4{F32x4::splat(1.0f), F32x4(), F32x4()});
+  const F32x4 scale = min(size_estimates(lanes_a), size_estimates(lanes_b));
   const F32x4 margin = context.speculative_margin;
 
   const auto config = steps::refiner_config(active, margin, 1e-5f * scale, container, false);
   const tootbird::RelativePose<common::Mat3x4> pose{position_a, rotation};
-  const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(b, a, pose, initial, config);
+  // The search's A is B's hull.
+  const tootbird::HullPairLanes hulls{lanes_b.hulls, lanes_a.hulls};
+  const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(b, a, pose, initial, config, &hulls);
 
   const M32x4 tested = active & ~(-margin >= refined.depth);
   if (!tested.any()) return;
@@ -89,8 +121,8 @@ void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
   CandidateScalarsReducer reducer{{}, manifold, 0, {}, HULL_MERGE_FRACTION, HULL_SLIVER_FRACTION};
   for (std::size_t lane = 0; lane < 4; ++lane) {
     if (!tested.lane(lane)) continue;
-    const auto& hull_a = steps::find_hull(container, a.ids[lane], "invalid shape id");
-    const auto& hull_b = steps::find_hull(container, b.ids[lane], "invalid shape id");
+    const auto& hull_a = *lanes_a.hulls[lane];
+    const auto& hull_b = *lanes_b.hulls[lane];
     const Vector3f n = refined.normal.lane(lane);
     const Vector3f w = refined.witness_on_a.lane(lane);
     const float depth = refined.depth[lane];

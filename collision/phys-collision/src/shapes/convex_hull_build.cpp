@@ -120,6 +120,7 @@ void append_bundled_points(ConvexHull& hull, std::span<const Vector3f> vertices)
   hull.climb_start_bundles_.clear();
   for (const Vector3f& v : vertices) {
     const std::uint32_t k = hull.point_count_++;
+    hull.widen_cube_supports(v);
     if (k % 4 == 0) hull.point_bundles_.emplace_back();
     PointBundle& bundle = hull.point_bundles_.back();
     // Fill this lane and, as padding, every later lane of the bundle.

@@ -32,6 +32,40 @@ constexpr std::size_t FLOOD_CAPACITY = 64;
 /// Σ |v_i d_i| ≤ |v|₁ · max |d_i|.
 constexpr float ROUNDING_ULPS = 64.0f;
 
+/// The pass over `starts` in their order that moves to a start whose value along d is
+/// strictly above `best`, four values at once: the first start of the largest value, when
+/// that value is above `best`. `bundles` holds the starts' points four to a bundle, spare
+/// lanes repeating the last. False, with nothing moved, when a value is not finite.
+bool take_best_start(std::span<const PointBundle> bundles, std::span<const std::uint32_t> starts, const Vector3f& d,
+                     std::uint32_t& current, float& best) {
+  using wide::F32x4;
+  const F32x4 dx = F32x4::splat(d.x()), dy = F32x4::splat(d.y()), dz = F32x4::splat(d.z());
+  const auto values = [&](const PointBundle& b) { return b.x * dx + b.y * dy + b.z * dz; };
+  F32x4 largest = values(bundles[0]);
+  // v − v is 0 for a finite value, NaN otherwise.
+  wide::M32x4 finite = (largest - largest) == F32x4();
+  for (std::size_t i = 1; i < bundles.size(); ++i) {
+    const F32x4 v = values(bundles[i]);
+    finite = finite & ((v - v) == F32x4());
+    largest = wide::select(largest < v, v, largest);
+  }
+  if (!finite.all()) return false;
+  const float top = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+  if (!(top > best)) return true;
+  for (std::size_t i = 0; i < bundles.size(); ++i) {
+    const F32x4 v = values(bundles[i]);
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      // A spare lane repeats the last start, which comes first.
+      if (v[lane] == top) {
+        current = starts[std::min(i * 4 + lane, starts.size() - 1)];
+        best = v[lane];
+        return true;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<PointBundle> ConvexHull::bundled(std::span<const std::uint32_t> indices) const {
@@ -59,7 +93,6 @@ void ConvexHull::build_vertex_neighbours() {
   neighbour_starts_.clear();
   neighbours_.clear();
   neighbour_points_.clear();
-  vertex_extent_ = 0.0f;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t face = 0; face < face_count(); ++face) {
     const auto vertices = face_vertices(face);
@@ -90,10 +123,6 @@ void ConvexHull::build_vertex_neighbours() {
   for (const auto& [from, to] : edges) {
     if (from != to) neighbours.push_back(to);
   }
-  for (std::uint32_t k = 0; k < point_count_; ++k) {
-    const Vector3f v = vertex(k);
-    vertex_extent_ = std::max(vertex_extent_, std::fabs(v.x()) + std::fabs(v.y()) + std::fabs(v.z()));
-  }
   neighbour_points_.reserve(neighbours.size());
   for (const std::uint32_t k : neighbours) neighbour_points_.push_back(vertex(k));
   neighbour_starts_ = std::move(starts);
@@ -123,29 +152,15 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
   if (!std::isfinite(tau)) return std::nullopt;
   // Any start reaches the same top and flood; the best of the last answer and the fixed
   // starts saves most of the walk (a search's direction may also jump).
-  const wide::F32x4 dx = wide::F32x4::splat(d.x());
-  const wide::F32x4 dy = wide::F32x4::splat(d.y());
-  const wide::F32x4 dz = wide::F32x4::splat(d.z());
   std::uint32_t current = start < point_count_ ? start : climb_starts_.front();
   float best = value(current);
   if (!std::isfinite(best)) return std::nullopt;
-  const auto count_of_starts = static_cast<std::uint32_t>(climb_starts_.size());
-  for (std::uint32_t i = 0; i < count_of_starts; i += 4) {
-    const PointBundle& b = climb_start_bundles_[i / 4];
-    const wide::F32x4 values = b.x * dx + b.y * dy + b.z * dz;
-    for (std::uint32_t lane = 0; lane < std::min(4u, count_of_starts - i); ++lane) {
-      const float v = values[lane];
-      if (!std::isfinite(v)) return std::nullopt;
-      if (v > best) {
-        best = v;
-        current = climb_starts_[i + lane];
-      }
-    }
-  }
-  bool neighbour_within_tau = false;
+  if (!take_best_start(climb_start_bundles_, climb_starts_, d, current, best)) return std::nullopt;
+  // The largest value of the last ring scanned (NaN values left out).
+  float ring_top = tolerances::LOWEST;
   for (bool moved = true; moved;) {
     moved = false;
-    neighbour_within_tau = false;
+    ring_top = tolerances::LOWEST;
     const std::uint32_t from = current;
     for (std::uint32_t i = neighbour_starts_[from]; i < neighbour_starts_[from + 1]; ++i) {
       const Vector3f& p = neighbour_points_[i];
@@ -155,14 +170,15 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
         current = neighbours_[i];
         moved = true;
       }
-      neighbour_within_tau |= v >= best - tau;
+      ring_top = std::max(ring_top, v);
     }
   }
-  // The last scan, which did not move, saw every neighbour of the top below best − τ: the
-  // flood's first ring, and so the flood, would reach no other vertex.
-  if (!neighbour_within_tau) return std::pair{current, vertex(current)};
+  // The last ring, which did not move, lies below best − τ: the flood's first ring, and so
+  // the flood, would reach no other vertex.
+  if (!(ring_top >= best - tau)) return std::pair{current, vertex(current)};
 
-  std::array<std::uint32_t, FLOOD_CAPACITY> reached{current};
+  std::array<std::uint32_t, FLOOD_CAPACITY> reached;
+  reached[0] = current;
   std::size_t count = 1;
   const float floor = best - tau;
   for (std::size_t i = 0; i < count; ++i) {

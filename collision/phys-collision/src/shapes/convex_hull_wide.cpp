@@ -40,20 +40,29 @@ SupportResultWide ConvexHullWide::support_point_local_masked(const wide::Vec3x4&
   return support_point_local_from(direction, container, skip_mask, cold);
 }
 
-SupportResultWide ConvexHullWide::support_point_local_from(const wide::Vec3x4& direction,
-                                                           const container::ShapeContainer* container,
-                                                           wide::F32x4 skip_mask, ClimbStarts& starts) const {
-  if (container == nullptr) tarven_utils::fault("ConvexHullWide::support_point_local called without a container");
+SupportResultWide support_points_of(const std::array<const ConvexHull*, 4>& hulls, const wide::Vec3x4& direction,
+                                    wide::F32x4 skip_mask, ClimbStarts& starts) {
   SupportResultWide result;
   for (std::size_t lane = 0; lane < 4; ++lane) {
-    if (skip_mask[lane] != 0.0f || ids[lane] == NULL_SHAPE_ID) continue;
-    const auto [index, point] =
-        hull_for_support(*container, ids[lane]).support_point_local_narrow_from(direction.lane(lane), starts[lane]);
+    if (skip_mask[lane] != 0.0f || hulls[lane] == nullptr) continue;
+    const auto [index, point] = hulls[lane]->support_point_local_narrow_from(direction.lane(lane), starts[lane]);
     result.points.set_lane(lane, point);
     result.vertex_indices[lane] = index;
     starts[lane] = index;
   }
   return result;
+}
+
+SupportResultWide ConvexHullWide::support_point_local_from(const wide::Vec3x4& direction,
+                                                           const container::ShapeContainer* container,
+                                                           wide::F32x4 skip_mask, ClimbStarts& starts) const {
+  if (container == nullptr) tarven_utils::fault("ConvexHullWide::support_point_local called without a container");
+  std::array<const ConvexHull*, 4> hulls{};
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    if (skip_mask[lane] != 0.0f || ids[lane] == NULL_SHAPE_ID) continue;
+    hulls[lane] = &hull_for_support(*container, ids[lane]);
+  }
+  return support_points_of(hulls, direction, skip_mask, starts);
 }
 
 wide::Vec3x4 ConvexHullWide::get_center(const container::ShapeContainer* container, std::size_t lane_count) const {

@@ -18,6 +18,15 @@
 // distance of T, when its depth falls to the caller's minimum (separated by more
 // than the caller cares about), when it stalls (optional), or when the iteration
 // budget runs out. Lanes run in lock step; a finished lane never changes again.
+//
+// For a pair of hulls the caller may hand over both sides' hulls per lane: a query
+// whose bound on the depth along its direction, from the hulls' support bounds,
+//
+//   n·s(n) ≤ ĥ_A(n) + ĥ_B(−Rᵀ·n) − n·offset,
+//
+// already lies below the caller's minimum (with an allowance for rounding) stops its
+// lane without the climbs, as their depth would have stopped it; the lane's depth is
+// then that bound, below the minimum as the climbed one would be.
 
 #include <array>
 #include <cstdint>
@@ -25,6 +34,8 @@
 
 #include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/tootbird_support.hpp"
+#include "phys_collision/shapes/convex_hull.hpp"
+#include "phys_collision/shapes/convex_hull_support_bound.hpp"
 #include "phys_collision/shapes/container.hpp"
 #include "phys_collision/wide/f32x4.hpp"
 #include "phys_collision/wide/vec3x4.hpp"
@@ -52,6 +63,19 @@ struct TootbirdConfig {
   /// Move damped proposals towards the target: T + 4·proposal where the best depth
   /// is positive and the step did not come from a triangle.
   bool damped_step;
+};
+
+/// The last iteration whose query asks the hulls' depth bound first (the first query and
+/// iterations 1 to 3 do). A separated pair shows itself in the search's first steps: the
+/// first iteration turns across the overlap (T − s₀ is perpendicular to the initial
+/// normal), where the depth is the shapes' width, and on a mesh humanoid's fall 5 of some
+/// 87,600 stops on the bound came after the third.
+inline constexpr std::uint64_t LAST_BOUNDED_ITERATION = 3;
+
+/// Per lane the refiner's two hulls, A and B: present in every lane the search refines.
+struct HullPairLanes {
+  std::array<const shapes::convex_hull::ConvexHull*, 4> a{};
+  std::array<const shapes::convex_hull::ConvexHull*, 4> b{};
 };
 
 struct TootbirdResult {
@@ -122,14 +146,49 @@ struct SearchClimbStarts {
   shapes::ClimbStarts b = shapes::COLD_CLIMB_STARTS;
 };
 
+/// s(n) and A's part of it. A pair of hulls handed over as `hulls` is asked directly, its
+/// hulls looked up once a search rather than at each query.
 template <class ShapeA, class ShapeB, class Rotation>
 MinkowskiPoint minkowski_support(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
                                  const wide::Vec3x4& n, const TootbirdConfig& config, wide::M32x4 skip,
-                                 SearchClimbStarts& starts) {
-  const wide::Vec3x4 on_a = support_local_from(shape_a, n, config.shape_container, skip, starts.a);
-  const wide::Vec3x4 on_b =
-      support_local_from(shape_b, rotate_inverse(pose.rotation, -n), config.shape_container, skip, starts.b);
+                                 SearchClimbStarts& starts, const HullPairLanes* hulls) {
+  const wide::Vec3x4 n_b = rotate_inverse(pose.rotation, -n);
+  wide::Vec3x4 on_a, on_b;
+  if (hulls != nullptr) {
+    const wide::F32x4 skip_mask = select(skip, wide::F32x4::splat(1.0f), wide::F32x4());
+    on_a = shapes::support_points_of(hulls->a, n, skip_mask, starts.a).points;
+    on_b = shapes::support_points_of(hulls->b, n_b, skip_mask, starts.b).points;
+  } else {
+    on_a = support_local_from(shape_a, n, config.shape_container, skip, starts.a);
+    on_b = support_local_from(shape_b, n_b, config.shape_container, skip, starts.b);
+  }
   return {on_a - (pose.offset + rotate(pose.rotation, on_b)), on_a};
+}
+
+/// 2⁻¹⁶·(extent_A + extent_B + |offset|₁) per lane: a hundredfold the rounding of a
+/// depth and of its bound (see the file comment).
+template <class Rotation>
+wide::F32x4 bound_allowance(const HullPairLanes& hulls, const RelativePose<Rotation>& pose, wide::M32x4 lanes) {
+  const wide::Vec3x4& o = pose.offset;
+  wide::F32x4 extents;
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    if (lanes.lane(lane)) extents.set(lane, hulls.a[lane]->vertex_extent() + hulls.b[lane]->vertex_extent());
+  }
+  return (extents + (abs(o.x) + abs(o.y) + abs(o.z))) * 0x1p-16f;
+}
+
+/// The lanes of `lanes` whose bound on the depth along n plus `allowance` lies below
+/// `minimum_depth`; `bound` takes that sum in them.
+template <class Rotation>
+wide::M32x4 separated_by_bounds(const HullPairLanes& hulls, const RelativePose<Rotation>& pose, const wide::Vec3x4& n,
+                                wide::M32x4 lanes, wide::F32x4 allowance, wide::F32x4 minimum_depth,
+                                wide::F32x4& bound) {
+  using shapes::convex_hull::support_bounds;
+  const wide::Vec3x4 n_b = rotate_inverse(pose.rotation, -n);
+  const wide::F32x4 supports = support_bounds(hulls.a, n, lanes) + support_bounds(hulls.b, n_b, lanes);
+  const wide::F32x4 depth = supports - dot(n, pose.offset);
+  bound = depth + allowance;
+  return lanes & (bound < minimum_depth);
 }
 
 /// n/|n| when |n|² > 0 and 1/|n| is finite, else (0, 1, 0).
@@ -147,15 +206,25 @@ wide::Vec3x4 witness(const TootbirdSimplex& simplex);
 }  // namespace detail
 
 /// The smallest overlap of A and B per lane (see the file comment). `initial_normal`
-/// is expected to be of unit length, in A's frame.
+/// is expected to be of unit length, in A's frame. `hulls`, for a pair of hulls (shape_a's
+/// and shape_b's, resolved), lets a lane stop on its depth bound.
 template <class ShapeA, class ShapeB, class Rotation>
 TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
-                                  const wide::Vec3x4& initial_normal, const TootbirdConfig& config) {
+                                  const wide::Vec3x4& initial_normal, const TootbirdConfig& config,
+                                  const HullPairLanes* hulls = nullptr) {
   using namespace wide;
+  const M32x4 pairs = ~config.done_lanes;
+  const F32x4 allowance = hulls == nullptr ? F32x4() : detail::bound_allowance(*hulls, pose, pairs);
+  const auto bounded = [&](const Vec3x4& n, M32x4 lanes, F32x4& bound) {
+    if (hulls == nullptr) return M32x4();
+    return detail::separated_by_bounds(*hulls, pose, n, lanes, allowance, config.minimum_depth, bound);
+  };
   detail::SearchClimbStarts starts;
-  const detail::MinkowskiPoint first =
-      detail::minkowski_support(shape_a, shape_b, pose, initial_normal, config, config.done_lanes, starts);
-  const F32x4 initial_depth = dot(initial_normal, first.support);
+  F32x4 first_bound;
+  const M32x4 first_bounded = bounded(initial_normal, pairs, first_bound);
+  const detail::MinkowskiPoint first = detail::minkowski_support(shape_a, shape_b, pose, initial_normal, config,
+                                                                 config.done_lanes | first_bounded, starts, hulls);
+  const F32x4 initial_depth = select(first_bounded, first_bound, dot(initial_normal, first.support));
 
   const SimplexVertex vertex{first.support, first.support_on_a, F32x4::splat(1.0f), M32x4()};
   TootbirdSimplex simplex{vertex, vertex, vertex, F32x4::splat(1.0f)};
@@ -171,9 +240,12 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
 
   std::array<std::uint32_t, 4> stall_counters{};
   for (std::uint64_t iteration = 0; iteration < config.max_iterations && !done.all(); ++iteration) {
+    F32x4 bound;
+    const bool bounding = iteration >= 1 && iteration <= LAST_BOUNDED_ITERATION;
+    const M32x4 stops = bounding ? bounded(normal, ~done, bound) : M32x4();
     const detail::MinkowskiPoint sample =
-        detail::minkowski_support(shape_a, shape_b, pose, normal, config, done, starts);
-    const F32x4 depth = dot(normal, sample.support);
+        detail::minkowski_support(shape_a, shape_b, pose, normal, config, done | stops, starts, hulls);
+    const F32x4 depth = select(stops, bound, dot(normal, sample.support));
     const F32x4 previous_best = best.best_depth;
     const M32x4 improved = ~done & (depth < best.best_depth);
     best.best_depth = select(improved, depth, best.best_depth);

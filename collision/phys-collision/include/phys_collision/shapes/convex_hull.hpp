@@ -122,6 +122,15 @@ public:
   /// The same answer from a scan over every vertex.
   std::pair<std::uint32_t, Eigen::Vector3f> support_point_by_scan(const Eigen::Vector3f& direction) const;
 
+  /// max_v u·v (no shift) for u = (i − 1, j − 1, k − 1) at 9i + 3j + k: along the cube's
+  /// face, edge and corner directions, unnormalised, and 0 for the zero direction at the
+  /// centre (the lowest float before the first vertex). They bound every support
+  /// (`convex_hull_support_bound.hpp`).
+  const std::array<float, 27>& cube_supports() const { return cube_supports_; }
+
+  /// The largest |x| + |y| + |z| of a vertex (no shift); 0 without vertices.
+  float vertex_extent() const { return vertex_extent_; }
+
   /// The vertices joined to vertex `index` by a hull edge, ascending; empty for every
   /// vertex of a hull without faces or with a vertex on no face.
   std::span<const std::uint32_t> vertex_neighbours(std::uint32_t index) const;
@@ -167,10 +176,13 @@ private:
   friend std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_convex_polygons(
       std::span<const Eigen::Vector3f>, std::span<const std::uint32_t>, std::span<const std::uint32_t>);
 
+  static std::array<float, 27> filled_lowest();
   FacePlane plane(std::uint32_t face) const;
   /// The points of vertices `indices`, four to a bundle in their order, the last bundle's
   /// spare lanes repeating the last point.
   std::vector<PointBundle> bundled(std::span<const std::uint32_t> indices) const;
+  /// Widens the cube's supports and the vertex extent to take in vertex `v`.
+  void widen_cube_supports(const Eigen::Vector3f& v);
   /// Fills the edge lists from the faces (left empty when a vertex is on no face).
   void build_vertex_neighbours();
   /// The climb of `support_point_local_narrow` from the best of `start` (when it is a
@@ -192,6 +204,7 @@ private:
   std::vector<Eigen::Vector3f> neighbour_points_;
   // The largest |x| + |y| + |z| of a vertex: it bounds the rounding of a support value.
   float vertex_extent_ = 0.0f;
+  std::array<float, 27> cube_supports_ = filled_lowest();
   // Where a climb starts: the best of these for its direction (the supports of the
   // axes and the cube's diagonals), a few edges from the answer; and their points, bundled.
   std::vector<std::uint32_t> climb_starts_;

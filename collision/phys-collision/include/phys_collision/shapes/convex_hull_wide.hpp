@@ -20,6 +20,17 @@ inline constexpr std::uint32_t NO_CLIMB_START = 0xFFFFFFFFu;
 using ClimbStarts = std::array<std::uint32_t, 4>;
 inline constexpr ClimbStarts COLD_CLIMB_STARTS{NO_CLIMB_START, NO_CLIMB_START, NO_CLIMB_START, NO_CLIMB_START};
 
+namespace convex_hull {
+class ConvexHull;
+}
+
+/// The support points of `hulls` (hull frames, no shift), each evaluated lane's climb
+/// starting from its vertex in `starts`, which then holds the new answer; a lane whose
+/// mask value is not 0.0, or without a hull, is not evaluated and yields a zero point and
+/// index 0.
+SupportResultWide support_points_of(const std::array<const convex_hull::ConvexHull*, 4>& hulls,
+                                    const wide::Vec3x4& direction, wide::F32x4 skip_mask, ClimbStarts& starts);
+
 struct ConvexHullWide {
   std::array<ShapeId, 4> ids{NULL_SHAPE_ID, NULL_SHAPE_ID, NULL_SHAPE_ID, NULL_SHAPE_ID};
 
