@@ -156,20 +156,43 @@ def mechanical_energy(model, data):
 
 # Whatever pose it ends in, the landing only takes energy out: contacts and limits
 # never add to the mechanical energy (1 % is allowed), and the kinetic energy left at
-# the end is a trace of what was dissipated (the fingers' swing: below 1e-5 of it in
-# these runs, 1e-4 allowed).
+# the end is a trace of what was dissipated. The fall is chaotic: most falls have come to
+# rest by the last step (below 2e-5 of the dissipated energy left), but some fall late and
+# are still settling. Under Newton, 4 of 60 starts (the file's, 11 with one velocity moved
+# by 1e-7, 48 with all moved by N(0, 1e-3)) ended with 2e-4 to 1.5e-3 of it left, none of
+# 24 under PGS; the file's start, followed on, was at rest (3e-7) by step 4,600. So every
+# start is held to 1e-2, and the median of the file's start and four nudged by 1e-7 to 1e-4.
+LANDING_STARTS = 5
+
+
+def nudged_start(model, data, start):
+    """The file's state (start 0), or its velocity on DOF start − 1 moved by ±1e-7."""
+    if start == 0:
+        return
+    velocities = np.array(data.dof_vel, dtype=np.float32).reshape(-1)
+    velocities[(start - 1) % velocities.size] += np.float32(1e-7 if start % 2 else -1e-7)
+    data.set_dof_vel(velocities)
+
+
 @pytest.mark.parametrize("solver", ["own_settings", "default", "newton"])
 def test_the_landing_humanoid_only_loses_energy(solver):
-    model = humanoid(solver)
-    data = tarvensim.SceneData(model)
-    model.forward_kinematic(data)
-    kinetic, potential = mechanical_energy(model, data)
-    start = kinetic + potential
-    for step in range(1, STEPS + 1):
-        model.step(data)
-        if step % 10 == 0:
-            kinetic, potential = mechanical_energy(model, data)
-            assert kinetic + potential < start * 1.01, f"step {step}: {kinetic + potential} J from {start} J"
-    dissipated = start - (kinetic + potential)
-    assert dissipated > 0.5 * start
-    assert kinetic < 1e-4 * dissipated
+    left = []
+    for start_index in range(LANDING_STARTS):
+        model = humanoid(solver)
+        data = tarvensim.SceneData(model)
+        model.forward_kinematic(data)
+        nudged_start(model, data, start_index)
+        kinetic, potential = mechanical_energy(model, data)
+        start = kinetic + potential
+        for step in range(1, STEPS + 1):
+            model.step(data)
+            if step % 10 == 0:
+                kinetic, potential = mechanical_energy(model, data)
+                assert kinetic + potential < start * 1.01, (
+                    f"start {start_index}, step {step}: {kinetic + potential} J from {start} J")
+        dissipated = start - (kinetic + potential)
+        assert dissipated > 0.5 * start, f"start {start_index}"
+        left.append(kinetic / dissipated)
+    print(f"{solver}: kinetic energy left of the dissipated, by start:", [f"{x:.1e}" for x in left])
+    assert max(left) < 1e-2
+    assert np.median(left) < 1e-4
