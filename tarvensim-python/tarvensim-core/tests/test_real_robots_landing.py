@@ -165,7 +165,7 @@ def mechanical_energy(model, data):
 LANDING_STARTS = 5
 
 
-def nudged_start(model, data, start):
+def nudged_start(data, start):
     """The file's state (start 0), or its velocity on DOF start − 1 moved by ±1e-7."""
     if start == 0:
         return
@@ -181,7 +181,7 @@ def test_the_landing_humanoid_only_loses_energy(solver):
         model = humanoid(solver)
         data = tarvensim.SceneData(model)
         model.forward_kinematic(data)
-        nudged_start(model, data, start_index)
+        nudged_start(data, start_index)
         kinetic, potential = mechanical_energy(model, data)
         start = kinetic + potential
         for step in range(1, STEPS + 1):
