@@ -3,15 +3,13 @@
 // A response cache's rows as the Gauss–Seidel sweeps apply them: v += Δλ·(H⁻¹·J_iᵀ). A row
 // with a long run of consecutive DOFs (a humanoid's contact row moves all of its tree's
 // DOFs, 27 for MuJoCo's) goes run by run, a long run four entries to a packet, where entry
-// by entry each DOF took a load of its index, a product, a sum and a store; a run of 16 or
-// more eight entries to a packet where the processor has AVX2. Other rows (a
+// by entry each DOF took a load of its index, a product, a sum and a store. Other rows (a
 // free body's, six DOFs at most) go entry by entry: their runs are short and of varying
 // length, and a loop per run mispredicts its ends (the 200-box pile ran 0.8 times as fast).
 
 #include <cstdint>
 
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/wide_vectors.hpp"
 #include "tarven_utils/x86_lanes.hpp"
 #include "sweep_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
@@ -33,14 +31,6 @@ constexpr std::uint64_t kShortestPacketRun = kLongResponseRun;
   }
   for (; k < count; ++k) x[k] += delta * values[k];
 }
-
-/// Runs at least this long go eight entries to a packet where the processor has the packets
-/// (`tarven_utils::has_wide_vectors`): the call out of line is paid back past two of them.
-constexpr std::uint64_t kShortestWideRun = 16;
-
-/// `add_run` eight entries to a packet, for the processors with AVX2: per entry the same
-/// product and sum.
-void add_run_wide(const float* values, std::uint64_t count, float delta, float* x);
 
 /// A response cache's rows, by runs where the cache has them, whose DOFs index a vector of
 /// `dim` entries.
@@ -70,12 +60,7 @@ public:
     if (run_offsets_[i] == run_offsets_[i + 1]) return entries_.add_to(i, delta, x);
     for (std::uint64_t k = run_offsets_[i]; k < run_offsets_[i + 1]; ++k) {
       const ResponseRun& run = runs_[k];
-      const std::uint64_t count = run.end - run.begin;
-      if (wide_ && count >= kShortestWideRun) {
-        add_run_wide(values_ + run.begin, count, delta, x + run.first_dof);
-      } else {
-        add_run(values_ + run.begin, count, delta, x + run.first_dof);
-      }
+      add_run(values_ + run.begin, run.end - run.begin, delta, x + run.first_dof);
     }
   }
 
@@ -84,7 +69,6 @@ private:
   const std::uint64_t* run_offsets_;
   const ResponseRun* runs_;
   const float* values_;
-  bool wide_ = tarven_utils::has_wide_vectors();
 };
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::sparse
