@@ -392,6 +392,7 @@ struct DenseIsland {
 std::optional<Handover> solve_rows(ImpulseDynamicSystem& system, IslandSolveResult& result) {
   static const constraint::UnilateralConstraintsView no_rows{};
   const constraint::UnilateralConstraintsView& uni = system.unilateral ? *system.unilateral : no_rows;
+  // Before H is touched: a refused solver type faults even where the island would go on early.
   if (uni.num_rows() > 0) check_solver_type(system.options);
   DenseArena arena(system.object_pools(), arena_floats(system.num_dofs(), uni.num_rows(), system.equality.num_rows()));
   // A row judged off a long block's factor is judged by its W = J_u·H⁻¹·J_uᵀ; the usual test
