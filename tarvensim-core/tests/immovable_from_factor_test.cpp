@@ -6,6 +6,7 @@
 // calls immovable is immovable by the usual test, at every threshold around that W.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "island_fixtures.hpp"
+#include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_from_factor.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
@@ -35,6 +38,12 @@ using tarvensim_core::algorithm::impulse_method::solver::common::inverse_of_tree
 using tarvensim_core::algorithm::impulse_method::solver::common::PivotRule;
 using tarvensim_core::algorithm::impulse_method::solver::sparse::build_impulse_response_cache;
 using tarvensim_core::algorithm::impulse_method::solver::sparse::ImpulseResponseCache;
+
+using namespace island_fixtures;
+using tarvensim_core::algorithm::impulse_method::IslandedDynamicSystem;
+using tarvensim_core::algorithm::impulse_method::SolverBackend;
+using tarvensim_core::algorithm::impulse_method::SolverParams;
+using tarvensim_core::algorithm::impulse_method::solver::common::SolverType;
 
 /// A humanoid's tree of 57 DOFs: a free base (6), the torso, two arms of 7 with six fingers
 /// of 2 DOFs each, two legs of 6; and how heavy each DOF's subtree is (√ of it scales L's row).
@@ -315,6 +324,120 @@ TEST(ImmovableFromFactor, LeavesRowsOutsideTheBlockToTheUsualTest) {
   // The check's marks are undone after each of them: a row inside the block is bounded again.
   const Row inside({{4, 1e-3f}, {5, 2e-3f}});
   EXPECT_LT(check.bound(inside.view(), 0, 1e30).upper, 1e30);
+}
+
+// A contact normal on a long chain held in double precision, the same islands through both
+// Gauss–Seidel backends: each judges it off the block's factor before its inverse where it is
+// clearly immovable, and hands the island, unchanged, to the primal Newton solver exactly
+// where the test on the single-precision W would; beside an equality row the dense backend
+// leaves the judgement to that test (its W is the one left once the equality rows are
+// eliminated).
+
+/// Past `kLongBlockRows`, so that the block is held in double precision.
+constexpr Eigen::Index kChainDofs = 40;
+/// The normals' W floor f; a row is immovable below f/20.
+constexpr float kFloor = 1.0f;
+
+struct NormalCase {
+  const char* name;
+  /// W of the normal as a share of f/20.
+  double share;
+  /// With an equality row on the chain's first DOF.
+  bool with_equality;
+};
+
+const NormalCase kNormalCases[] = {
+    {"FarBelow", 0.01, false},     {"ATenthBelow", 0.9, false}, {"ATenthAbove", 1.1, false},
+    {"TwiceOver", 2.0, false},     {"FarOver", 50.0, false},    {"BelowBesideAnEquality", 0.5, true},
+    {"OverBesideAnEquality", 2.0, true},
+};
+
+/// The chain's inertia: a tridiagonal H whose diagonal grows towards the root, as the
+/// subtrees' masses do.
+Eigen::MatrixXf chain_inertia() {
+  Eigen::MatrixXf h = Eigen::MatrixXf::Zero(kChainDofs, kChainDofs);
+  for (Eigen::Index k = 0; k < kChainDofs; ++k) {
+    h(k, k) = 2.0f + 0.1f * static_cast<float>(kChainDofs - k);
+    if (k + 1 < kChainDofs) h(k, k + 1) = h(k + 1, k) = -0.5f;
+  }
+  return h;
+}
+
+/// The normal's direction over the chain's last two DOFs.
+const float kDirection[] = {1.0f, -0.6f};
+
+/// The lever that gives the normal W = share·f/20: W = lever²·uᵀH⁻¹u.
+float lever_for(double share) {
+  const Eigen::MatrixXd h_inverse = chain_inertia().cast<double>().inverse();
+  const Eigen::Index a = kChainDofs - 2, b = kChainDofs - 1;
+  const double u_w_u = kDirection[0] * kDirection[0] * h_inverse(a, a) +
+                       2.0 * kDirection[0] * kDirection[1] * h_inverse(a, b) +
+                       kDirection[1] * kDirection[1] * h_inverse(b, b);
+  return static_cast<float>(std::sqrt(share * kFloor / 20.0 / u_w_u));
+}
+
+/// One world of an island a case: the chain, its normal with a friction row on the chain's
+/// middle DOF, and the equality row where the case has one; every block held in double too.
+IslandedDynamicSystem long_chain_world() {
+  HandBuiltWorld world;
+  for (const NormalCase& c : kNormalCases) {
+    const std::uint64_t dof = world.add_island({chain_inertia()});
+    const std::uint64_t last = dof + static_cast<std::uint64_t>(kChainDofs) - 1;
+    world.f[last] = 3.0f;
+    world.v[dof + 20] = 0.4f;
+    const float lever = lever_for(c.share);
+    const std::uint64_t normal =
+        world.uni.add({{last - 1, lever * kDirection[0]}, {last, lever * kDirection[1]}},
+                      UniParams{.diag_scale = 1.05f, .inv_eff_mass_floor = kFloor, .bias = -0.5f}, 2.0f);
+    world.uni.add({{dof + 20, 0.05f}},
+                  UniParams{.kind = 1, .normal_jacobi_index = normal, .friction_coefficient = 1.0f,
+                            .compliance = 1e-3f, .lower = -kInf},
+                  -0.1f);
+    if (c.with_equality) world.eq.add({{dof, 1.0f}}, EqParams{.compliance = 1e-3f, .bias = 0.2f});
+  }
+  IslandedDynamicSystem system;
+  world.build(system);
+  system.inertia_values_in_double.assign(system.inertia_values.begin(), system.inertia_values.end());
+  return system;
+}
+
+SolverParams one_sweep_params(SolverType type, SolverBackend backend) {
+  SolverParams params;
+  params.max_iterations = 1;
+  params.tolerance = 1e-6f;
+  params.relaxation = 1.0f;
+  params.solver_type = type;
+  params.dt = 0.01f;
+  params.backend = backend;
+  return params;
+}
+
+/// Whether each case's island was solved with Newton's bits (handed on); one sweep of
+/// Gauss–Seidel parts from Newton's solution elsewhere.
+std::vector<bool> handed_on(SolverBackend backend) {
+  IslandedDynamicSystem swept = long_chain_world();
+  swept.solve(one_sweep_params(SolverType::PGS, backend), nullptr);
+  IslandedDynamicSystem newton = long_chain_world();
+  newton.solve(one_sweep_params(SolverType::Newton, backend), nullptr);
+  std::vector<bool> handed;
+  for (std::size_t c = 0; c < std::size(kNormalCases); ++c) {
+    const std::uint64_t row = 2 * c, dof = c * static_cast<std::uint64_t>(kChainDofs);
+    bool same = swept.lambda[row] == newton.lambda[row] && swept.lambda[row + 1] == newton.lambda[row + 1];
+    for (std::uint64_t k = dof; k < dof + static_cast<std::uint64_t>(kChainDofs); ++k)
+      same = same && swept.v[k] == newton.v[k];
+    handed.push_back(same);
+  }
+  return handed;
+}
+
+TEST(ImmovableOnALongChain, BothBackendsHandOnExactlyWhereTheRowIsImmovable) {
+  const std::vector<bool> sparse = handed_on(SolverBackend::Sparse);
+  const std::vector<bool> dense = handed_on(SolverBackend::Dense);
+  for (std::size_t k = 0; k < std::size(kNormalCases); ++k) {
+    const bool immovable = kNormalCases[k].share < 1.0;
+    EXPECT_EQ(dense[k], immovable) << kNormalCases[k].name;
+    EXPECT_EQ(sparse[k], immovable) << kNormalCases[k].name;
+  }
 }
 
 }  // namespace

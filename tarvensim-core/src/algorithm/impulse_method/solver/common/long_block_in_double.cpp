@@ -148,33 +148,6 @@ void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, s
   add_damping(system, t, begin, A, nullptr);
 }
 
-/// `free_velocity_and_inverse_of_long_blocks_in_double`, with `check` (if any) shown each
-/// factor before its inverse.
-std::optional<SingularDof> free_velocity_and_inverse_unless_handed_on(ImpulseDynamicSystem& system,
-                                                                      std::span<float> v_free,
-                                                                      BeforeLongBlockInverse* check) {
-  SingularDof first;
-  bool handed_on = false;
-  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
-    if (handed_on) return;
-    auto storage = damped_storage(system, h.rows());
-    DampedBlock A(storage->data(), h.rows(), h.rows());
-    auto r_storage = vector_storage(system, h.rows());
-    BlockVector r(r_storage->data(), h.rows());
-    free_velocity_system(system, t, begin, h, A, r);
-    const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
-    if (check != nullptr && check->hands_on(begin, factor)) {
-      handed_on = true;
-      return;
-    }
-    factor.inverse_to(system.inertia.view_block_mut(t), system.object_pools());
-    const SingularDof raised = solve_into(factor, begin, r, v_free);
-    if (!first) first = raised;
-  });
-  if (handed_on) return std::nullopt;
-  return first;
-}
-
 }  // namespace
 
 bool held_in_double(const ImpulseDynamicSystem& system, std::uint64_t d) {
@@ -216,14 +189,30 @@ void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, 
   });
 }
 
-SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free) {
-  return *free_velocity_and_inverse_unless_handed_on(system, v_free, nullptr);
-}
-
-std::optional<SingularDof> free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system,
-                                                                              std::span<float> v_free,
-                                                                              BeforeLongBlockInverse& check) {
-  return free_velocity_and_inverse_unless_handed_on(system, v_free, &check);
+bool free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free,
+                                                        BeforeLongBlockInverse* check) {
+  SingularDof first;
+  bool handed_on = false;
+  for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
+    if (handed_on) return;
+    auto storage = damped_storage(system, h.rows());
+    DampedBlock A(storage->data(), h.rows(), h.rows());
+    auto r_storage = vector_storage(system, h.rows());
+    BlockVector r(r_storage->data(), h.rows());
+    free_velocity_system(system, t, begin, h, A, r);
+    const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
+    if (check != nullptr && check->hands_on(begin, factor)) {
+      handed_on = true;
+      return;
+    }
+    factor.inverse_to(system.inertia.view_block_mut(t), system.object_pools());
+    const SingularDof raised = solve_into(factor, begin, r, v_free);
+    if (!first) first = raised;
+  });
+  if (handed_on) return false;
+  if (first && (!system.singular_inertia_dof || *first < *system.singular_inertia_dof))
+    system.singular_inertia_dof = first;
+  return true;
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -5,7 +5,6 @@
 // the single-precision H of a chain of more than about a hundred links is indefinite), and so
 // are its damped matrix, the right-hand side formed from it and their factorisation.
 
-#include <optional>
 #include <span>
 
 #include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
@@ -35,11 +34,6 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
 /// into `v_free`, all in double precision (D as above).
 void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free);
 
-/// The same, and each such block of `system.inertia` replaced by (H + dt·D)⁻¹ from the same
-/// factor, for a backend that applies the impulses through H's inverse. Returns the first DOF
-/// whose pivot was raised to its floor.
-SingularDof free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free);
-
 /// Sees each long block's factor before its inverse is formed, for a backend that may hand
 /// the island on rather than invert it.
 class BeforeLongBlockInverse {
@@ -52,12 +46,13 @@ protected:
   ~BeforeLongBlockInverse() = default;
 };
 
-/// The same, each block's factor shown to `check` before its inverse: once `check` hands on,
-/// no block is inverted or solved further and the result is nullopt (what was written of
-/// `system.inertia` and `v_free` is then not to be read); else the first DOF whose pivot was
-/// raised.
-std::optional<SingularDof> free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system,
-                                                                              std::span<float> v_free,
-                                                                              BeforeLongBlockInverse& check);
+/// The same, and each such block of `system.inertia` replaced by (H + dt·D)⁻¹ from the same
+/// factor, for a backend that applies the impulses through H's inverse; the first DOF whose
+/// pivot was raised kept in `system.singular_inertia_dof` where it comes before the one there.
+/// With `check`, each block's factor is shown to it before the inverse: once it hands on, no
+/// block is inverted or solved further and the result is false (what was written of
+/// `system.inertia` and `v_free` is then not to be read).
+bool free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free,
+                                                        BeforeLongBlockInverse* check);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/text.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
+#include "algorithm/impulse_method/solver/common/immovable_before_inverse.hpp"
 #include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
@@ -108,8 +110,11 @@ std::uint64_t largest_block(const ImpulseDynamicSystem& system) {
   return largest;
 }
 
-/// v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c)); H is left damped and inverted.
-PooledVector free_velocity(ImpulseDynamicSystem& system, DenseArena& arena) {
+/// v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c)); H is left damped and inverted. With
+/// `before_inverse`, nullopt where it handed the island on before a long block's inverse (H is
+/// then not to be read).
+std::optional<PooledVector> free_velocity(ImpulseDynamicSystem& system, DenseArena& arena,
+                                          common::BeforeLongBlockInverse* before_inverse) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
   PooledVector w = PooledVector::for_overwrite(arena, system.v.size());
@@ -146,12 +151,8 @@ PooledVector free_velocity(ImpulseDynamicSystem& system, DenseArena& arena) {
   PooledVector& v_free = w;
   inverse_inertia_apply_into(system, p.span(), v_free.span());
   if (shifted_blocks && !(*shifted_blocks)->empty()) (*long_chains)->refine(system, **shifted_blocks, v_free.span());
-  if (in_double) {
-    const common::SingularDof long_block =
-        common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span());
-    if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
-      system.singular_inertia_dof = long_block;
-  }
+  if (in_double && !common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span(), before_inverse))
+    return std::nullopt;
   return w;
 }
 
@@ -278,18 +279,20 @@ struct DenseIsland {
   /// Present exactly when m_e() > 0.
   std::optional<EqualityBlocks> e;
 
-  DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni, DenseArena& arena)
-      : DenseIsland(system, uni, arena,
+  /// The island whose free velocity `free_velocity` formed (H inverted).
+  DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni, DenseArena& arena,
+              PooledVector&& v_free)
+      : DenseIsland(system, uni, arena, std::move(v_free),
                     products_from_entries(system.num_dofs(), largest_block(system), uni.num_rows(),
                                           system.equality.num_rows())) {}
 
   DenseIsland(ImpulseDynamicSystem& system, const constraint::UnilateralConstraintsView& uni, DenseArena& arena,
-              bool from_entries)
+              PooledVector&& v_free, bool from_entries)
       : system(system),
         uni(uni),
         eq(system.equality),
         arena(arena),
-        v_free(free_velocity(system, arena)),
+        v_free(std::move(v_free)),
         J_u(arena, uni.J_uni, system.num_dofs(), from_entries),
         J_e(arena, eq.J_eq, system.num_dofs(), from_entries),
         e(equality_blocks(system, J_e)) {}
@@ -308,7 +311,6 @@ struct DenseIsland {
   /// The unilateral problem with the equality rows eliminated and swept, its iterations into
   /// `iterations`, unless the island is to be handed on (`iterations` is left as it was then).
   std::optional<Handover> solve_unilateral(IterationResult& iterations) {
-    check_solver_type(system.options);
     PooledVector tolerance = PooledVector::for_overwrite(arena, m_u());
     // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free; J_u·v for the restitution below.
     PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
@@ -390,8 +392,16 @@ struct DenseIsland {
 std::optional<Handover> solve_rows(ImpulseDynamicSystem& system, IslandSolveResult& result) {
   static const constraint::UnilateralConstraintsView no_rows{};
   const constraint::UnilateralConstraintsView& uni = system.unilateral ? *system.unilateral : no_rows;
+  // Before H is touched: a refused solver type faults even where the island would go on early.
+  if (uni.num_rows() > 0) check_solver_type(system.options);
   DenseArena arena(system.object_pools(), arena_floats(system.num_dofs(), uni.num_rows(), system.equality.num_rows()));
-  DenseIsland island(system, uni, arena);
+  // A row judged off a long block's factor is judged by its W = J_u·H⁻¹·J_uᵀ; the usual test
+  // reads that W only without equality rows (else the W left once they are eliminated).
+  common::ImmovableBeforeInverse immovable(uni, system.object_pools());
+  const bool judge_early = system.equality.num_rows() == 0 && common::has_floored_rows(uni.uni_inv_eff_mass_floor);
+  std::optional<PooledVector> v_free = free_velocity(system, arena, judge_early ? &immovable : nullptr);
+  if (!v_free) return Handover::Primal;
+  DenseIsland island(system, uni, arena, std::move(*v_free));
   if (island.m_u() > 0)
     if (const std::optional<Handover> handover = island.solve_unilateral(result.unilateral_iter_result))
       return handover;

@@ -11,8 +11,8 @@
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/float_ops.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_from_factor.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
+#include "algorithm/impulse_method/solver/common/immovable_before_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
 #include "algorithm/impulse_method/solver/common/long_block_in_double.hpp"
 #include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
@@ -226,28 +226,6 @@ struct SparseIsland {
   }
 };
 
-/// Hands the island on before a long block's inverse where a unilateral row inside the block
-/// is immovable whatever the rounding of the W its inverse would give (`ImmovableFromFactor`):
-/// `is_immovable` would then hand the same island on once the inverse was formed.
-class ImmovableBeforeInverse final : public common::BeforeLongBlockInverse {
-public:
-  ImmovableBeforeInverse(const UnilateralConstraintsView& rows, tarven_utils::mem::object::ObjectPoolsCell& pools)
-      : rows_(rows), pools_(pools) {}
-
-  bool hands_on(std::uint64_t begin, const common::ShiftedDoubleLtl& factor) override {
-    const std::span<const float> floors = rows_.uni_inv_eff_mass_floor;
-    common::ImmovableFromFactor check(factor.factor(), factor.parents(), pools_);
-    for (std::uint64_t i = 0; i < floors.size() && i < rows_.num_rows(); ++i) {
-      if (floors[i] > 0.0f && check.certainly_immovable(rows_.J_uni.row(i), begin, floors[i])) return true;
-    }
-    return false;
-  }
-
-private:
-  const UnilateralConstraintsView& rows_;
-  tarven_utils::mem::object::ObjectPoolsCell& pools_;
-};
-
 /// v_free = (H + dt·D)⁻¹·(H·(v_in + dt·x) + dt·(f − c)) into `v_free`; H is left
 /// damped and inverted. With `before_inverse`, false where it handed the island on before a
 /// long block's inverse (`v_free` and H are then not to be read).
@@ -275,20 +253,7 @@ bool free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   for (std::size_t k = 0; k < p.size(); ++k) p[k] += dt * (system.explicit_force[k] - system.bias_force[k]);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free);
-  if (in_double) {
-    common::SingularDof long_block;
-    if (before_inverse == nullptr) {
-      long_block = common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free);
-    } else {
-      const std::optional<common::SingularDof> inverted =
-          common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free, *before_inverse);
-      if (!inverted) return false;
-      long_block = *inverted;
-    }
-    if (long_block && (!system.singular_inertia_dof || *long_block < *system.singular_inertia_dof))
-      system.singular_inertia_dof = long_block;
-  }
-  return true;
+  return !in_double || common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free, before_inverse);
 }
 
 /// W, W′ and tolerance/W′ of every row of one kind, with its response cache: W′ = W·s + a,
@@ -336,7 +301,7 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
   if (common::has_floored_rows(uni.uni_inv_eff_mass_floor)) backup = common::InertiaBackup::of(system);
   FloatScratch v = ObjectPools::take_sized<std::vector<float>>(pools, n);
   FloatScratch p = ObjectPools::take_sized<std::vector<float>>(pools, n);
-  ImmovableBeforeInverse immovable(uni, pools);
+  common::ImmovableBeforeInverse immovable(uni, pools);
   if (!free_velocity(system, *v, *p, backup ? &immovable : nullptr)) {
     backup->restore(system);
     return std::nullopt;
