@@ -29,6 +29,7 @@ namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
 namespace {
 
+using tarven_utils::mem::object::Guard;
 using tarven_utils::mem::object::ObjectPools;
 using Index = Eigen::Index;
 
@@ -286,11 +287,15 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
                                                                 : std::span<const float>(*v_free);
     // Where the start's rows already hold those zones, its first Newton step lands on that
     // minimum. The zones' minimum leaves its factor cached, for the first evaluation to follow.
-    auto modelled = ObjectPools::take_sized<std::vector<float>>(pools, n);
-    if (n >= kFactorCacheMinDofs && !impulse_zones_hold_at(start, rows, system.lambda) &&
-        zone_model_start(*v_free, rows, system.lambda, *workspace, *modelled) &&
-        evaluate_primal_cost(*v_free, *modelled, rows, *workspace) < std::min(cost_at_start, cost_at_free))
-      start = *modelled;
+    // Only a large island takes the vector it is built in; `start` may view it until the solve ends.
+    std::optional<Guard<std::vector<float>>> modelled;
+    if (n >= kFactorCacheMinDofs && !impulse_zones_hold_at(start, rows, system.lambda)) {
+      modelled.emplace(ObjectPools::take_sized<std::vector<float>>(pools, n));
+      std::vector<float>& zones_start = **modelled;
+      if (zone_model_start(*v_free, rows, system.lambda, *workspace, zones_start) &&
+          evaluate_primal_cost(*v_free, zones_start, rows, *workspace) < std::min(cost_at_start, cost_at_free))
+        start = zones_start;
+    }
     FollowedFrictionBounds friction(*model, uni);
     outcome = dense_newton(*v_free, rows, system.options, *workspace, friction, start);
     copy_forces(workspace->eq_forces, workspace->uni_forces, system);
