@@ -1,0 +1,183 @@
+#include "tarvensim_core/pipeline/inertia_force/implicit_products_system.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "tarven_utils/wide_vectors.hpp"
+
+namespace tarvensim_core::pipeline::inertia_force {
+
+namespace {
+
+/// W consecutive rows of a column as one packet: two doubles (SSE2, NEON), four (AVX2) or
+/// eight (AVX-512), each row's arithmetic in its own lane.
+template <std::uint64_t W>
+struct SystemPacketOf;
+template <>
+struct SystemPacketOf<2> {
+  using type = double __attribute__((vector_size(16)));
+};
+template <>
+struct SystemPacketOf<4> {
+  using type = double __attribute__((vector_size(32)));
+};
+template <>
+struct SystemPacketOf<8> {
+  using type = double __attribute__((vector_size(64)));
+};
+template <std::uint64_t W>
+using SystemPacket = typename SystemPacketOf<W>::type;
+
+/// Taken by reference: a wide packet passed by value would change the baseline form's ABI.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void load_system_rows(SystemPacket<W>& p, const double* from) {
+  std::memcpy(&p, from, sizeof(p));
+}
+
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void store_system_rows(double* to, const SystemPacket<W>& p) {
+  std::memcpy(to, &p, sizeof(p));
+}
+
+/// Column c of the system: rows r of h·(D̃_rc − Σ_j Z_rj·u_j), u_j = λ_j·Z_cj, four packets
+/// of rows to a pass over the k columns of Z, then one, then row by row; 1 added on the
+/// diagonal.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void system_column(const double* reduced, const double* z, const double* u,
+                                                 std::uint64_t n, std::uint64_t k, double h, std::uint64_t c,
+                                                 double* a) {
+  std::uint64_t r = 0;
+  for (; r + 4 * W <= n; r += 4 * W) {
+    SystemPacket<W> s0{}, s1{}, s2{}, s3{};
+    for (std::uint64_t j = 0; j < k; ++j) {
+      const double* column = z + j * n + r;
+      SystemPacket<W> z0, z1, z2, z3;
+      load_system_rows<W>(z0, column);
+      load_system_rows<W>(z1, column + W);
+      load_system_rows<W>(z2, column + 2 * W);
+      load_system_rows<W>(z3, column + 3 * W);
+      s0 += z0 * u[j];
+      s1 += z1 * u[j];
+      s2 += z2 * u[j];
+      s3 += z3 * u[j];
+    }
+    SystemPacket<W> d0, d1, d2, d3;
+    load_system_rows<W>(d0, reduced + r);
+    load_system_rows<W>(d1, reduced + r + W);
+    load_system_rows<W>(d2, reduced + r + 2 * W);
+    load_system_rows<W>(d3, reduced + r + 3 * W);
+    store_system_rows<W>(a + r, (d0 - s0) * h);
+    store_system_rows<W>(a + r + W, (d1 - s1) * h);
+    store_system_rows<W>(a + r + 2 * W, (d2 - s2) * h);
+    store_system_rows<W>(a + r + 3 * W, (d3 - s3) * h);
+  }
+  for (; r + W <= n; r += W) {
+    SystemPacket<W> s{};
+    for (std::uint64_t j = 0; j < k; ++j) {
+      SystemPacket<W> zj;
+      load_system_rows<W>(zj, z + j * n + r);
+      s += zj * u[j];
+    }
+    SystemPacket<W> d;
+    load_system_rows<W>(d, reduced + r);
+    store_system_rows<W>(a + r, (d - s) * h);
+  }
+  for (; r < n; ++r) {
+    double s = 0.0;
+    for (std::uint64_t j = 0; j < k; ++j) s += z[j * n + r] * u[j];
+    a[r] = (reduced[r] - s) * h;
+  }
+  a[c] += 1.0;
+}
+
+/// Rows [begin, n) of column y less l·x, y_r − l_r·x, in packets of W rows and then one by one.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void subtract_multiple(const double* l, double x, std::uint64_t begin, std::uint64_t n,
+                                                     double* y) {
+  std::uint64_t r = begin;
+  for (; r + W <= n; r += W) {
+    SystemPacket<W> lr, yr;
+    load_system_rows<W>(lr, l + r);
+    load_system_rows<W>(yr, y + r);
+    yr -= lr * x;
+    store_system_rows<W>(y + r, yr);
+  }
+  for (; r < n; ++r) y[r] -= l[r] * x;
+}
+
+/// The system's LU in place over `a` (n by n, column-major) with the row swaps applied to b,
+/// then x = U⁻¹·L⁻¹·P·b into b.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void factor_and_solve(double* a, std::uint64_t n, double* b) {
+  for (std::uint64_t j = 0; j < n; ++j) {
+    double* const column = a + j * n;
+    std::uint64_t pivot_row = j;
+    double largest = std::abs(column[j]);
+    for (std::uint64_t r = j + 1; r < n; ++r) {
+      if (std::abs(column[r]) > largest) {
+        largest = std::abs(column[r]);
+        pivot_row = r;
+      }
+    }
+    if (pivot_row != j) {
+      for (std::uint64_t c = 0; c < n; ++c) std::swap(a[c * n + j], a[c * n + pivot_row]);
+      std::swap(b[j], b[pivot_row]);
+    }
+    const double pivot = column[j];
+    for (std::uint64_t r = j + 1; r < n; ++r) column[r] /= pivot;
+    for (std::uint64_t c = j + 1; c < n; ++c) subtract_multiple<W>(column, a[c * n + j], j + 1, n, a + c * n);
+  }
+  for (std::uint64_t j = 0; j < n; ++j) subtract_multiple<W>(a + j * n, b[j], j + 1, n, b);
+  for (std::uint64_t j = n; j-- > 0;) {
+    b[j] /= a[j * n + j];
+    subtract_multiple<W>(a + j * n, b[j], 0, j, b);
+  }
+}
+
+/// The system (`system_column`) into `a`, then its solution into b.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void form_and_solve(const double* reduced, const double* z, const double* u,
+                                                  std::uint64_t n, std::uint64_t k, double h, double* a,
+                                                  double* b) {
+  for (std::uint64_t c = 0; c < n; ++c) system_column<W>(reduced + c * n, z, u + c * k, n, k, h, c, a + c * n);
+  factor_and_solve<W>(a, n, b);
+}
+
+void form_and_solve_baseline(const double* reduced, const double* z, const double* u, std::uint64_t n,
+                             std::uint64_t k, double h, double* a, double* b) {
+  form_and_solve<2>(reduced, z, u, n, k, h, a, b);
+}
+TARVEN_TARGET_AVX2 void form_and_solve_wide(const double* reduced, const double* z, const double* u, std::uint64_t n,
+                                            std::uint64_t k, double h, double* a, double* b) {
+  form_and_solve<4>(reduced, z, u, n, k, h, a, b);
+}
+TARVEN_TARGET_AVX512 void form_and_solve_widest(const double* reduced, const double* z, const double* u,
+                                                std::uint64_t n, std::uint64_t k, double h, double* a, double* b) {
+  form_and_solve<8>(reduced, z, u, n, k, h, a, b);
+}
+
+}  // namespace
+
+Eigen::VectorXd solve_implicit_products_system(const Eigen::MatrixXd& reduced, const Eigen::MatrixXd& z,
+                                               const Eigen::VectorXd& lambda, double h, Eigen::VectorXd b) {
+  const auto n = static_cast<std::uint64_t>(reduced.rows());
+  const auto k = static_cast<std::uint64_t>(z.cols());
+  // u's column c: λ_j·Z_cj for the k columns j, the weights of the system's column c.
+  Eigen::MatrixXd u(z.cols(), z.rows());
+  for (Eigen::Index c = 0; c < z.rows(); ++c) {
+    for (Eigen::Index j = 0; j < z.cols(); ++j) u(j, c) = lambda[j] * z(c, j);
+  }
+  Eigen::MatrixXd a(reduced.rows(), reduced.rows());
+  if (tarven_utils::has_widest_vectors()) {
+    form_and_solve_widest(reduced.data(), z.data(), u.data(), n, k, h, a.data(), b.data());
+  } else if (tarven_utils::has_wide_vectors()) {
+    form_and_solve_wide(reduced.data(), z.data(), u.data(), n, k, h, a.data(), b.data());
+  } else {
+    form_and_solve_baseline(reduced.data(), z.data(), u.data(), n, k, h, a.data(), b.data());
+  }
+  return b;
+}
+
+}  // namespace tarvensim_core::pipeline::inertia_force
