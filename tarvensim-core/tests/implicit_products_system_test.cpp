@@ -34,10 +34,8 @@ struct Case {
 Eigen::MatrixXd tree_products(unsigned seed, double scale) {
   const std::vector<int> parents = humanoid_dof_parents();
   const Eigen::MatrixXd symmetric = with_tree_pattern(parents, seed);
-  Eigen::MatrixXd skew = with_tree_pattern(parents, seed + 1);
-  skew.triangularView<Eigen::StrictlyUpper>() = -skew.transpose().triangularView<Eigen::StrictlyUpper>();
-  skew.diagonal().setZero();
-  return scale * (symmetric + skew);
+  const Eigen::MatrixXd lower = with_tree_pattern(parents, seed + 1).triangularView<Eigen::StrictlyLower>();
+  return scale * (symmetric + lower - lower.transpose());
 }
 
 std::vector<Case> cases() {

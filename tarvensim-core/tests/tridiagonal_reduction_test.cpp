@@ -115,7 +115,9 @@ TEST(TridiagonalReduction, IsQtCQWithQOrthogonalAndEigensFormToRounding) {
     EXPECT_LE((q.transpose() * a * q - t).cwiseAbs().maxCoeff(), bound);
     const Eigen::Tridiagonalization<Eigen::MatrixXd> eigen(a);
     EXPECT_LE((r.diagonal - eigen.diagonal()).cwiseAbs().maxCoeff(), bound);
-    if (n > 1) EXPECT_LE((r.off_diagonal - eigen.subDiagonal()).cwiseAbs().maxCoeff(), bound);
+    if (n > 1) {
+      EXPECT_LE((r.off_diagonal - eigen.subDiagonal()).cwiseAbs().maxCoeff(), bound);
+    }
   }
 }
 
