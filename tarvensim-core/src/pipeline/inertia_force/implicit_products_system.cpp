@@ -107,6 +107,28 @@ template <std::uint64_t W>
   for (; r < n; ++r) y[r] -= l[r] * x;
 }
 
+/// Rows [begin, n) of the four columns y, y + n, y + 2n, y + 3n less l times their entries x:
+/// each row's entry of l loaded once for the four, each column's rows as in
+/// `subtract_multiple`.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void subtract_multiples_of_four(const double* l, const double* x, std::uint64_t begin,
+                                                              std::uint64_t n, double* y) {
+  std::uint64_t r = begin;
+  for (; r + W <= n; r += W) {
+    SystemPacket<W> lr;
+    load_system_rows<W>(lr, l + r);
+    for (std::uint64_t q = 0; q < 4; ++q) {
+      SystemPacket<W> yr;
+      load_system_rows<W>(yr, y + q * n + r);
+      yr -= lr * x[q];
+      store_system_rows<W>(y + q * n + r, yr);
+    }
+  }
+  for (; r < n; ++r) {
+    for (std::uint64_t q = 0; q < 4; ++q) y[q * n + r] -= l[r] * x[q];
+  }
+}
+
 /// The system's LU in place over `a` (n by n, column-major) with the row swaps applied to b,
 /// then x = U⁻¹·L⁻¹·P·b into b.
 template <std::uint64_t W>
@@ -127,7 +149,12 @@ template <std::uint64_t W>
     }
     const double pivot = column[j];
     for (std::uint64_t r = j + 1; r < n; ++r) column[r] /= pivot;
-    for (std::uint64_t c = j + 1; c < n; ++c) subtract_multiple<W>(column, a[c * n + j], j + 1, n, a + c * n);
+    std::uint64_t c = j + 1;
+    for (; c + 4 <= n; c += 4) {
+      const double pivot_rows[4] = {a[c * n + j], a[(c + 1) * n + j], a[(c + 2) * n + j], a[(c + 3) * n + j]};
+      subtract_multiples_of_four<W>(column, pivot_rows, j + 1, n, a + c * n);
+    }
+    for (; c < n; ++c) subtract_multiple<W>(column, a[c * n + j], j + 1, n, a + c * n);
   }
   for (std::uint64_t j = 0; j < n; ++j) subtract_multiple<W>(a + j * n, b[j], j + 1, n, b);
   for (std::uint64_t j = n; j-- > 0;) {
