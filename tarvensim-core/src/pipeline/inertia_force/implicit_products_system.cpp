@@ -1,5 +1,6 @@
 #include "tarvensim_core/pipeline/inertia_force/implicit_products_system.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,38 +42,38 @@ template <std::uint64_t W>
   std::memcpy(to, &p, sizeof(p));
 }
 
-/// Column c of the system: rows r of h·(D̃_rc − Σ_j Z_rj·u_j), u_j = λ_j·Z_cj, four packets
-/// of rows to a pass over the k columns of Z, then one, then row by row; 1 added on the
-/// diagonal.
+/// Rows [r, r + 4W) of columns c and c + 1 of the system before its diagonal: the rows'
+/// sums Σ_j Z_rj·u_j for both columns (u's columns c and c + 1) from one load of Z's rows,
+/// then h·(D̃_rc − sum).
 template <std::uint64_t W>
-[[gnu::always_inline]] inline void system_column(const double* reduced, const double* z, const double* u,
-                                                 std::uint64_t n, std::uint64_t k, double h, std::uint64_t c,
-                                                 double* a) {
-  std::uint64_t r = 0;
-  for (; r + 4 * W <= n; r += 4 * W) {
-    SystemPacket<W> s0{}, s1{}, s2{}, s3{};
-    for (std::uint64_t j = 0; j < k; ++j) {
-      const double* column = z + j * n + r;
-      SystemPacket<W> z0, z1, z2, z3;
-      load_system_rows<W>(z0, column);
-      load_system_rows<W>(z1, column + W);
-      load_system_rows<W>(z2, column + 2 * W);
-      load_system_rows<W>(z3, column + 3 * W);
-      s0 += z0 * u[j];
-      s1 += z1 * u[j];
-      s2 += z2 * u[j];
-      s3 += z3 * u[j];
+[[gnu::always_inline]] inline void four_packets_of_two_columns(const double* reduced, const double* z,
+                                                               const double* u, std::uint64_t n, std::uint64_t k,
+                                                               double h, std::uint64_t r, double* a) {
+  std::array<SystemPacket<W>, 4> s0{}, s1{};
+  for (std::uint64_t j = 0; j < k; ++j) {
+    const double u0 = u[j], u1 = u[k + j];
+    for (std::uint64_t q = 0; q < 4; ++q) {
+      SystemPacket<W> zj;
+      load_system_rows<W>(zj, z + j * n + r + q * W);
+      s0[q] += zj * u0;
+      s1[q] += zj * u1;
     }
-    SystemPacket<W> d0, d1, d2, d3;
-    load_system_rows<W>(d0, reduced + r);
-    load_system_rows<W>(d1, reduced + r + W);
-    load_system_rows<W>(d2, reduced + r + 2 * W);
-    load_system_rows<W>(d3, reduced + r + 3 * W);
-    store_system_rows<W>(a + r, (d0 - s0) * h);
-    store_system_rows<W>(a + r + W, (d1 - s1) * h);
-    store_system_rows<W>(a + r + 2 * W, (d2 - s2) * h);
-    store_system_rows<W>(a + r + 3 * W, (d3 - s3) * h);
   }
+  for (std::uint64_t q = 0; q < 4; ++q) {
+    SystemPacket<W> d0, d1;
+    load_system_rows<W>(d0, reduced + r + q * W);
+    load_system_rows<W>(d1, reduced + n + r + q * W);
+    store_system_rows<W>(a + r + q * W, (d0 - s0[q]) * h);
+    store_system_rows<W>(a + n + r + q * W, (d1 - s1[q]) * h);
+  }
+}
+
+/// Rows [r, n) of column c of the system before its diagonal: h·(D̃_rc − Σ_j Z_rj·u_j),
+/// u_j = λ_j·Z_cj, the sum in j's order, a packet of rows, then row by row.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void rest_of_column(const double* reduced, const double* z, const double* u,
+                                                  std::uint64_t n, std::uint64_t k, double h, std::uint64_t r,
+                                                  double* a) {
   for (; r + W <= n; r += W) {
     SystemPacket<W> s{};
     for (std::uint64_t j = 0; j < k; ++j) {
@@ -89,7 +90,24 @@ template <std::uint64_t W>
     for (std::uint64_t j = 0; j < k; ++j) s += z[j * n + r] * u[j];
     a[r] = (reduced[r] - s) * h;
   }
-  a[c] += 1.0;
+}
+
+/// The system's columns, two at a time where four packets of rows go together (the last of an
+/// odd count alone), and 1 added on the diagonal.
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void form_system(const double* reduced, const double* z, const double* u,
+                                               std::uint64_t n, std::uint64_t k, double h, double* a) {
+  const std::uint64_t grouped = n / (4 * W) * (4 * W);
+  std::uint64_t c = 0;
+  for (; c + 2 <= n; c += 2) {
+    for (std::uint64_t r = 0; r < grouped; r += 4 * W) {
+      four_packets_of_two_columns<W>(reduced + c * n, z, u + c * k, n, k, h, r, a + c * n);
+    }
+    rest_of_column<W>(reduced + c * n, z, u + c * k, n, k, h, grouped, a + c * n);
+    rest_of_column<W>(reduced + (c + 1) * n, z, u + (c + 1) * k, n, k, h, grouped, a + (c + 1) * n);
+  }
+  if (c < n) rest_of_column<W>(reduced + c * n, z, u + c * k, n, k, h, 0, a + c * n);
+  for (c = 0; c < n; ++c) a[c * n + c] += 1.0;
 }
 
 /// Rows [begin, n) of column y less l·x, y_r − l_r·x, in packets of W rows and then one by one.
@@ -163,12 +181,12 @@ template <std::uint64_t W>
   }
 }
 
-/// The system (`system_column`) into `a`, then its solution into b.
+/// The system (`form_system`) into `a`, then its solution into b.
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void form_and_solve(const double* reduced, const double* z, const double* u,
                                                   std::uint64_t n, std::uint64_t k, double h, double* a,
                                                   double* b) {
-  for (std::uint64_t c = 0; c < n; ++c) system_column<W>(reduced + c * n, z, u + c * k, n, k, h, c, a + c * n);
+  form_system<W>(reduced, z, u, n, k, h, a);
   factor_and_solve<W>(a, n, b);
 }
 

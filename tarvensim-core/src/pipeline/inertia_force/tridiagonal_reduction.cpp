@@ -83,12 +83,32 @@ template <std::uint64_t W>
 }
 
 /// A ← A − v·wᵀ − w·vᵀ over the trailing block, entry by entry A_rc − (v_r·w_c + w_r·v_c):
-/// the same products and sum for A_cr, so both triangles keep equal bits.
+/// the same products and sum for A_cr, so both triangles keep equal bits. Four packets of
+/// rows go down the columns together, their v_r and w_r held, each column's w_c and v_c
+/// loaded once for them.
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void rank_two_update(double* a, std::uint64_t stride, std::uint64_t m, const double* v,
                                                    const double* w) {
   const std::uint64_t packets = (m + W - 1) / W;
-  for (std::uint64_t k = 0; k < packets; ++k) {
+  std::uint64_t k = 0;
+  for (; k + 4 <= packets; k += 4) {
+    std::array<ReductionPacket<W>, 4> vr, wr;
+    for (std::uint64_t q = 0; q < 4; ++q) {
+      load_rows<W>(vr[q], v + (k + q) * W);
+      load_rows<W>(wr[q], w + (k + q) * W);
+    }
+    for (std::uint64_t c = 0; c < m; ++c) {
+      const double wc = w[c], vc = v[c];
+      for (std::uint64_t q = 0; q < 4; ++q) {
+        double* column = a + c * stride + (k + q) * W;
+        ReductionPacket<W> x;
+        load_rows<W>(x, column);
+        x -= vr[q] * wc + wr[q] * vc;
+        store_rows<W>(column, x);
+      }
+    }
+  }
+  for (; k < packets; ++k) {
     ReductionPacket<W> vr, wr;
     load_rows<W>(vr, v + k * W);
     load_rows<W>(wr, w + k * W);
