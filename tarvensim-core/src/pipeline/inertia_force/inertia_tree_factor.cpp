@@ -95,7 +95,9 @@ template <std::uint64_t W>
     const auto* const first = in.runs + in.run_offsets[k];
     const auto* const last = in.runs + in.run_offsets[k + 1];
     const double pivot = in.factor[k * in.n + k];
-    for (const auto* run = first; run != last; ++run) update_run<W, true>(column, nullptr, pivot, run->first, run->second);
+    for (const auto* run = first; run != last; ++run) {
+      update_run<W, true>(column, nullptr, pivot, run->first, run->second);
+    }
     for (std::uint64_t i = in.parents[k]; i != NO_PARENT; i = in.parents[i]) {
       const double l = in.factor[k * in.n + i];
       for (const auto* run = first; run != last; ++run) {

@@ -125,8 +125,8 @@ template <std::uint64_t W>
 /// The reduction in place over `a` (n columns of n + kTridiagonalPadding rows, the padding
 /// zero), with `scratch` 4·(n + kTridiagonalPadding) doubles for v, τ·v, p and w.
 template <std::uint64_t W>
-[[gnu::always_inline]] inline void reduce_columns(double* a, std::uint64_t n, double* coefficients, double* diagonal,
-                                          double* off_diagonal, double* scratch) {
+[[gnu::always_inline]] inline void reduce_columns(double* a, std::uint64_t n, double* coefficients,
+                                                  double* diagonal, double* off_diagonal, double* scratch) {
   const std::uint64_t stride = n + kTridiagonalPadding;
   double* const v = scratch;
   double* const u = v + stride;
