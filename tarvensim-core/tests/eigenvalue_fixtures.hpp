@@ -2,6 +2,7 @@
 
 // Symmetric matrices with chosen spectra, for the eigenvalue and eigenpair tests.
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -73,4 +74,45 @@ struct Tridiagonal {
 inline Tridiagonal reduced(std::string name, const Eigen::MatrixXd& a) {
   const Eigen::Tridiagonalization<Eigen::MatrixXd> reduction(a);
   return {std::move(name), reduction.diagonal(), reduction.subDiagonal()};
+}
+
+/// The tree of a 57-DOF humanoid's velocity DOFs, each DOF's parent (−1 at the root): a free
+/// base's six in a chain, two legs of six on it, a torso joint, and on it two arms of seven,
+/// each ending in a hand of a four-joint thumb and four two-joint fingers.
+inline std::vector<int> humanoid_dof_parents() {
+  std::vector<int> parents;
+  const auto chain = [&](int parent, int length) {
+    for (int i = 0; i < length; ++i) {
+      parents.push_back(parent);
+      parent = static_cast<int>(parents.size()) - 1;
+    }
+    return parent;
+  };
+  const int base = chain(-1, 6);
+  chain(base, 6);
+  chain(base, 6);
+  const int torso = chain(base, 1);
+  for (int arm = 0; arm < 2; ++arm) {
+    const int wrist = chain(torso, 7);
+    chain(wrist, 4);
+    for (int finger = 0; finger < 4; ++finger) chain(wrist, 2);
+  }
+  return parents;
+}
+
+/// A random symmetric matrix with the tree's pattern, the velocity products' in the tree
+/// factor's basis: entry (i, j) is zero unless one of i and j is the other's ancestor.
+inline Eigen::MatrixXd with_tree_pattern(const std::vector<int>& parents, unsigned seed) {
+  const auto n = static_cast<Eigen::Index>(parents.size());
+  Eigen::MatrixXd a = symmetric_random(n, seed);
+  const auto related = [&](Eigen::Index i, Eigen::Index j) {
+    for (int k = static_cast<int>(std::max(i, j)); k >= 0; k = parents[static_cast<std::size_t>(k)]) {
+      if (k == static_cast<int>(std::min(i, j))) return true;
+    }
+    return false;
+  };
+  for (Eigen::Index j = 0; j < n; ++j)
+    for (Eigen::Index i = 0; i < n; ++i)
+      if (!related(i, j)) a(i, j) = 0.0;
+  return a;
 }

@@ -1,6 +1,7 @@
 // The negative eigenpairs of a symmetric matrix against the full decomposition of Eigen's
 // SelfAdjointEigenSolver, on spectra that test inverse iteration: repeated and clustered
-// eigenvalues, a cluster across zero, splitting tridiagonal forms, all or none negative.
+// eigenvalues, a cluster across zero, splitting tridiagonal forms, all or none negative, and
+// matrices with a humanoid tree's pattern of zeros.
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,15 @@ Eigen::MatrixXd wide_spread_with_noise_rows(Eigen::Index n, unsigned seed) {
   return a;
 }
 
+/// `with_tree_pattern` over the humanoid's DOFs, its base's three translation rows and columns
+/// scaled to rounding noise (their velocity products are zero but for rounding).
+Eigen::MatrixXd tree_pattern_with_noise_rows(unsigned seed) {
+  Eigen::MatrixXd a = with_tree_pattern(humanoid_dof_parents(), seed);
+  a.topRows(3) *= 1e-7;
+  a.leftCols(3) *= 1e-7;
+  return a;
+}
+
 struct Case {
   std::string name;
   Eigen::MatrixXd matrix;
@@ -69,6 +79,8 @@ std::vector<Case> cases() {
       {"two uncoupled copies of a random matrix", two_uncoupled_copies(symmetric_random(20, 8))},
       {"a diagonal with repeated negatives", Eigen::VectorXd::LinSpaced(12, -3.0, 2.5).cwiseMin(-1.0).asDiagonal()},
       {"eigenvalues over 1e-8 to 10 and rows of noise", wide_spread_with_noise_rows(57, 9)},
+      {"a humanoid's tree pattern", with_tree_pattern(humanoid_dof_parents(), 14)},
+      {"a humanoid's tree pattern, its base rows at noise", tree_pattern_with_noise_rows(15)},
       {"a random matrix at 1e-200", 1e-200 * symmetric_random(30, 10)},
       {"a random matrix at 1e200", 1e200 * symmetric_random(30, 11)},
       {"zero", Eigen::MatrixXd::Zero(6, 6)},

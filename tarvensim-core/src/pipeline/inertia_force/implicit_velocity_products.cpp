@@ -11,6 +11,7 @@
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algorithm/link_tree.hpp"
 #include "pipeline/inertia_force/inertia_tree_factor.hpp"
+#include "tarvensim_core/pipeline/inertia_force/implicit_products_system.hpp"
 #include "tarvensim_core/pipeline/inertia_force/velocity_product_jacobian.hpp"
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
 
@@ -42,20 +43,18 @@ bool turns_fast(const Articulation& a, const data::kinematics::LinkKinematics& l
 /// D̃ = L⁻ᵀ·D·L⁻¹ has the symmetric part C = L⁻ᵀ·S·L⁻¹ = Z·Λ·Zᵀ (Zᵀ·Z = 1, V = L⁻¹·Z), so
 /// L⁻ᵀ·D′·L⁻¹ = D̃ − Z·min(Λ, 0)·Zᵀ and
 ///   M·(M + h·D′)⁻¹·c = Lᵀ·(1 + h·(D̃ − Z·min(Λ, 0)·Zᵀ))⁻¹·L⁻ᵀ·c,
-/// of which only the negative eigenpairs (Z₋, Λ₋) are computed (`negative_eigenpairs`).
+/// of which only the negative eigenpairs (Z₋, Λ₋) are computed (`negative_eigenpairs`), and the
+/// system is formed and solved at once (`solve_implicit_products_system`).
 /// Where M has no factor or C no eigen decomposition, D′ = K.
 Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, std::span<const std::uint64_t> parents,
                                          const Eigen::MatrixXd& D, const Eigen::VectorXd& c, double h) {
-  const Eigen::Index m = M.rows();
   const std::optional<InertiaTreeFactor> factor = InertiaTreeFactor::of(M, parents);
   if (factor) {
-    Eigen::MatrixXd reduced = factor->reduced(D);
+    const Eigen::MatrixXd reduced = factor->reduced(D);
     const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (reduced + reduced.transpose()));
     if (negative) {
-      const Eigen::MatrixXd& z = negative->vectors;
-      reduced.noalias() -= z * negative->values.asDiagonal() * z.transpose();
-      const Eigen::MatrixXd system = Eigen::MatrixXd::Identity(m, m) + h * reduced;
-      return factor->times_transposed(system.partialPivLu().solve(factor->solve_transposed(c)));
+      return factor->times_transposed(solve_implicit_products_system(reduced, negative->vectors, negative->values, h,
+                                                                     factor->solve_transposed(c)));
     }
   }
   const Eigen::MatrixXd skew = 0.5 * (D - D.transpose());

@@ -1,9 +1,11 @@
 #include "pipeline/inertia_force/inertia_tree_factor.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
@@ -20,6 +22,94 @@ public:
     return std::nullopt;
   }
 };
+
+/// W consecutive rows of a column: two doubles (SSE2, NEON), four (AVX2) or eight (AVX-512).
+template <std::uint64_t W>
+struct TreeSolvePacketOf;
+template <>
+struct TreeSolvePacketOf<2> {
+  using type = double __attribute__((vector_size(16)));
+};
+template <>
+struct TreeSolvePacketOf<4> {
+  using type = double __attribute__((vector_size(32)));
+};
+template <>
+struct TreeSolvePacketOf<8> {
+  using type = double __attribute__((vector_size(64)));
+};
+template <std::uint64_t W>
+using TreeSolvePacket = typename TreeSolvePacketOf<W>::type;
+
+/// Rows [first, end) of y: y_r − l·x_r where x is given, else y_r/pivot, in packets of W,
+/// then of four and two where W is wider, then one by one: per row the one operation either
+/// way.
+template <std::uint64_t W, bool kDivide>
+[[gnu::always_inline]] inline std::uint64_t run_in_packets(double* y, const double* x, double factor,
+                                                           std::uint64_t first, std::uint64_t end) {
+  std::uint64_t r = first;
+  for (; r + W <= end; r += W) {
+    TreeSolvePacket<W> yr;
+    std::memcpy(&yr, y + r, sizeof(yr));
+    if constexpr (kDivide) {
+      yr /= factor;
+    } else {
+      TreeSolvePacket<W> xr;
+      std::memcpy(&xr, x + r, sizeof(xr));
+      yr -= factor * xr;
+    }
+    std::memcpy(y + r, &yr, sizeof(yr));
+  }
+  return r;
+}
+
+template <std::uint64_t W, bool kDivide>
+[[gnu::always_inline]] inline void update_run(double* y, const double* x, double factor, std::uint64_t first,
+                                              std::uint64_t end) {
+  std::uint64_t r = run_in_packets<W, kDivide>(y, x, factor, first, end);
+  if constexpr (W > 4) r = run_in_packets<4, kDivide>(y, x, factor, r, end);
+  if constexpr (W > 2) r = run_in_packets<2, kDivide>(y, x, factor, r, end);
+  for (; r < end; ++r) {
+    if constexpr (kDivide) {
+      y[r] /= factor;
+    } else {
+      y[r] -= factor * x[r];
+    }
+  }
+}
+
+/// The factor's arrays as `solve_on_the_right` reads them, and X's n columns of n rows.
+struct TreeSolveInputs {
+  double* x;
+  std::uint64_t n;
+  const double* factor;
+  const std::uint64_t* parents;
+  const std::pair<std::uint64_t, std::uint64_t>* runs;
+  const std::uint64_t* run_offsets;
+};
+
+template <std::uint64_t W>
+[[gnu::always_inline]] inline void solve_right_in_packets(const TreeSolveInputs& in) {
+  for (std::uint64_t k = in.n; k-- > 0;) {
+    double* const column = in.x + k * in.n;
+    const auto* const first = in.runs + in.run_offsets[k];
+    const auto* const last = in.runs + in.run_offsets[k + 1];
+    const double pivot = in.factor[k * in.n + k];
+    for (const auto* run = first; run != last; ++run) {
+      update_run<W, true>(column, nullptr, pivot, run->first, run->second);
+    }
+    for (std::uint64_t i = in.parents[k]; i != NO_PARENT; i = in.parents[i]) {
+      const double l = in.factor[k * in.n + i];
+      for (const auto* run = first; run != last; ++run) {
+        update_run<W, false>(in.x + i * in.n, column, l, run->first, run->second);
+      }
+    }
+  }
+}
+
+void solve_right_baseline(const TreeSolveInputs& in) { solve_right_in_packets<2>(in); }
+TARVEN_TARGET_AVX2 void solve_right_wide(const TreeSolveInputs& in) { solve_right_in_packets<4>(in); }
+TARVEN_TARGET_AVX512 void solve_right_widest(const TreeSolveInputs& in) { solve_right_in_packets<8>(in); }
 
 }  // namespace
 
@@ -64,20 +154,15 @@ void InertiaTreeFactor::solve_on_the_right(Eigen::MatrixXd& x) const {
   // A·L = X column by column from the last: A(:, k) = X(:, k)/L(k, k), once every descendant
   // d of k has taken its L(d, k)·A(:, d) from X(:, k). Column k is zero off k's chain and
   // subtree, and k's descendants' columns off theirs, which lie inside k's: only those rows,
-  // k's runs, are taken.
-  for (std::uint64_t k = parents_.size(); k-- > 0;) {
-    const auto column = static_cast<Eigen::Index>(k);
-    const std::span<const std::pair<std::uint64_t, std::uint64_t>> runs(row_runs_.data() + run_offsets_[k],
-                                                                        run_offsets_[k + 1] - run_offsets_[k]);
-    const auto rows = [&](Eigen::Index c, const std::pair<std::uint64_t, std::uint64_t>& run) {
-      return x.col(c).segment(static_cast<Eigen::Index>(run.first), static_cast<Eigen::Index>(run.second - run.first));
-    };
-    const double pivot = entry(k, k);
-    for (const auto& run : runs) rows(column, run) /= pivot;
-    for (std::uint64_t i = parents_[k]; i != NO_PARENT; i = parents_[i]) {
-      const double l = entry(k, i);
-      for (const auto& run : runs) rows(static_cast<Eigen::Index>(i), run) -= l * rows(column, run);
-    }
+  // k's runs, are taken, each row by one division or one product and difference.
+  const TreeSolveInputs in{x.data(), parents_.size(), factor_.data(), parents_.data(), row_runs_.data(),
+                           run_offsets_.data()};
+  if (tarven_utils::has_widest_vectors()) {
+    solve_right_widest(in);
+  } else if (tarven_utils::has_wide_vectors()) {
+    solve_right_wide(in);
+  } else {
+    solve_right_baseline(in);
   }
 }
 
