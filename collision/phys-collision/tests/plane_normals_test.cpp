@@ -90,20 +90,22 @@ TEST_P(PlaneFrame, RoundedOnceIsUnitAndExactOnTheAxes) {
   }
 }
 
-TEST_P(PlaneFrame, ItsYAxisAloneHasTheFramesBits) {
+TEST_P(PlaneFrame, ItsYAxisAloneHasTheFramesBitsInTheLanesAsked) {
   const Orientation& o = GetParam();
   QuatX4 q;
   // The case's quaternion, the same unnormalised, and the zero quaternion.
   const std::vector<Quaternionf> lanes{o.q, Quaternionf(o.q.coeffs() * 3.0f), Quaternionf(0, 0, 0, 0), o.q};
   for (std::size_t lane = 0; lane < 4; ++lane) q.set_lane(lane, lanes[lane]);
   const Mat3x4 r = Mat3x4::from_quaternion_rounded(q);
-  const auto axis = Mat3x4::rounded_y_axis(q);
-  for (std::size_t lane = 0; lane < 4; ++lane) {
-    const Vector3f expected = r.col1.lane(lane);
-    const Vector3f got = axis.lane(lane);
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
-          << o.name << " lane " << lane << " entry " << k;
+  for (std::size_t lanes = 1; lanes <= 4; ++lanes) {
+    const auto axis = Mat3x4::rounded_y_axis(q, lanes);
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const Vector3f expected = lane < lanes ? r.col1.lane(lane) : Vector3f::Zero();
+      const Vector3f got = axis.lane(lane);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
+            << o.name << ", " << lanes << " lanes: lane " << lane << " entry " << k;
+      }
     }
   }
 }

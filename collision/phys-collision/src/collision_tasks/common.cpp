@@ -1,5 +1,6 @@
 #include "phys_collision/collision_tasks/common.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -63,9 +64,11 @@ Mat3x4 Mat3x4::from_quaternion_rounded(const QuatX4& q) {
   return r;
 }
 
-Vec3x4 Mat3x4::rounded_y_axis(const QuatX4& q) {
+Vec3x4 Mat3x4::rounded_y_axis(const QuatX4& q, std::size_t lanes) {
   Vec3x4 axis;
-  for (std::size_t lane = 0; lane < 4; ++lane) axis.set_lane(lane, RoundedLane(q, lane).col1());
+  for (std::size_t lane = 0; lane < std::min<std::size_t>(lanes, 4); ++lane) {
+    axis.set_lane(lane, RoundedLane(q, lane).col1());
+  }
   return axis;
 }
 
