@@ -15,6 +15,8 @@
 // width of SSE2. The wider forms still compile there (through tarven_utils/x86_lanes.hpp,
 // with the two target attributes empty) and are never chosen.
 
+#include <atomic>
+
 #if defined(__x86_64__)
 #define TARVEN_TARGET_AVX2 __attribute__((target("avx2")))
 #define TARVEN_TARGET_AVX512 __attribute__((target("avx2,avx512f")))
@@ -22,8 +24,6 @@
 #define TARVEN_TARGET_AVX2
 #define TARVEN_TARGET_AVX512
 #endif
-
-#include <atomic>
 
 namespace tarven_utils {
 
@@ -41,7 +41,7 @@ namespace detail {
 /// static's guard.
 inline std::atomic<signed char> wide_choice{-1};
 inline std::atomic<signed char> widest_choice{-1};
-/// Make the choice (once in the process) and note it.
+/// Makes the choice (once in the process) and notes it.
 bool make_wide_choice();
 bool make_widest_choice();
 }  // namespace detail
