@@ -21,8 +21,9 @@ bool wide_vectors_chosen(bool processor_has_avx2, const char* simd_setting) {
   return processor_has_avx2 && (simd_setting == nullptr || std::string_view(simd_setting) != "baseline");
 }
 
-bool has_wide_vectors() {
+bool detail::make_wide_choice() {
   static const bool chosen = wide_vectors_chosen(cpu_has_avx2(), std::getenv("TARVEN_SIMD"));
+  wide_choice.store(chosen ? 1 : 0, std::memory_order_relaxed);
   return chosen;
 }
 
@@ -31,8 +32,9 @@ bool widest_vectors_chosen(bool processor_has_avx2, bool processor_has_avx512f, 
          (simd_setting == nullptr || std::string_view(simd_setting) != "avx2");
 }
 
-bool has_widest_vectors() {
+bool detail::make_widest_choice() {
   static const bool chosen = widest_vectors_chosen(cpu_has_avx2(), cpu_has_avx512f(), std::getenv("TARVEN_SIMD"));
+  widest_choice.store(chosen ? 1 : 0, std::memory_order_relaxed);
   return chosen;
 }
 

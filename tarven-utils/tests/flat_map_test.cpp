@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,29 @@ TEST(FlatMap, ComparesByEntriesAndRefillsInItsCapacity) {
   map.append_ascending(6, "f");
   EXPECT_EQ(&*map.begin(), first);
   EXPECT_EQ(map, filled({{4, "d"}, {6, "f"}}));
+}
+
+TEST(FlatMap, TakesNewValuesInPlaceOnlyForTheSameKeys) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    bool assigned;
+  };
+  const std::vector<Case> cases{
+      {"the same keys", {2, 5, 9}, true},
+      {"one key other", {2, 6, 9}, false},
+      {"one key fewer", {2, 5}, false},
+      {"one key more", {2, 5, 9, 11}, false},
+  };
+  for (const Case& c : cases) {
+    auto map = filled({{2, "b"}, {5, "e"}, {9, "i"}});
+    const std::vector<std::string> values{"x", "y", "z", "w"};
+    const bool assigned = map.assign_if_same_keys(
+        c.keys.size(), [&](std::size_t k) { return c.keys[k]; }, [&](std::size_t k) { return values[k]; });
+    EXPECT_EQ(assigned, c.assigned) << c.what;
+    EXPECT_EQ(map, c.assigned ? filled({{2, "x"}, {5, "y"}, {9, "z"}}) : filled({{2, "b"}, {5, "e"}, {9, "i"}}))
+        << c.what;
+  }
 }
 
 }  // namespace

@@ -48,8 +48,14 @@ ProfilerState read_switch() {
 
 }  // namespace
 
-const ProfilerState& PROFILER() {
-  static const ProfilerState state = read_switch();
+const ProfilerState& detail::read_state_once() {
+  // Concurrent first readers wait here for the one that reads the variable.
+  static const bool done = [] {
+    state = read_switch();
+    state_read.store(true, std::memory_order_release);
+    return true;
+  }();
+  (void)done;
   return state;
 }
 

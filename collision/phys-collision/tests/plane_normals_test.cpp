@@ -3,9 +3,11 @@
 // pose, both components normalised to 0.70710683, gave (0, −1.19e-7, 1.00000012), and
 // a tall stack leaned on it. The plane testers take the frame rounded once from double.
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -84,6 +86,26 @@ TEST_P(PlaneFrame, RoundedOnceIsUnitAndExactOnTheAxes) {
     for (const auto& [column, k] : {std::pair{r.col0.lane(lane), 0}, {r.col1.lane(lane), 1}, {r.col2.lane(lane), 2}}) {
       EXPECT_LE(unit_error(column), FLT_EPSILON) << "column " << k << ": " << column.transpose();
       EXPECT_TRUE(column.isApprox(expected.col(k), 1e-6f)) << "column " << k << ": " << column.transpose();
+    }
+  }
+}
+
+TEST_P(PlaneFrame, ItsYAxisAloneHasTheFramesBitsInTheLanesAsked) {
+  const Orientation& o = GetParam();
+  QuatX4 q;
+  // The case's quaternion, the same unnormalised, and the zero quaternion.
+  const std::vector<Quaternionf> lanes{o.q, Quaternionf(o.q.coeffs() * 3.0f), Quaternionf(0, 0, 0, 0), o.q};
+  for (std::size_t lane = 0; lane < 4; ++lane) q.set_lane(lane, lanes[lane]);
+  const Mat3x4 r = Mat3x4::from_quaternion_rounded(q);
+  for (std::size_t lanes = 1; lanes <= 4; ++lanes) {
+    const auto axis = Mat3x4::rounded_y_axis(q, lanes);
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const Vector3f expected = lane < lanes ? r.col1.lane(lane) : Vector3f::Zero();
+      const Vector3f got = axis.lane(lane);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(expected[k]))
+            << o.name << ", " << lanes << " lanes: lane " << lane << " entry " << k;
+      }
     }
   }
 }

@@ -62,6 +62,20 @@ public:
     entries_.emplace_back(key, std::move(value));
   }
 
+  /// Gives the entries new values in place when the map holds exactly `count` keys, the
+  /// k-th equal to key_at(k), entry k taking value_at(k); false, the map unchanged,
+  /// otherwise. A map refilled with the same keys on every step (a body resting on one
+  /// contact) is then neither emptied nor checked for ascending keys again.
+  template <class KeyAt, class ValueAt>
+  bool assign_if_same_keys(std::size_t count, KeyAt&& key_at, ValueAt&& value_at) {
+    if (entries_.size() != count) return false;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!(entries_[k].first == key_at(k))) return false;
+    }
+    for (std::size_t k = 0; k < count; ++k) entries_[k].second = value_at(k);
+    return true;
+  }
+
   friend bool operator==(const FlatMap&, const FlatMap&) = default;
 
 private:

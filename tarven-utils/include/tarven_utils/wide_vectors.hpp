@@ -15,6 +15,8 @@
 // width of SSE2. The wider forms still compile there (through tarven_utils/x86_lanes.hpp,
 // with the two target attributes empty) and are never chosen.
 
+#include <atomic>
+
 #if defined(__x86_64__)
 #define TARVEN_TARGET_AVX2 __attribute__((target("avx2")))
 #define TARVEN_TARGET_AVX512 __attribute__((target("avx2,avx512f")))
@@ -29,14 +31,31 @@ namespace tarven_utils {
 /// "baseline" (unset, or any other value).
 bool wide_vectors_chosen(bool processor_has_avx2, const char* simd_setting);
 
-/// `wide_vectors_chosen` for this processor and the process's TARVEN_SIMD, read once.
-bool has_wide_vectors();
-
 /// The choice of the 512-bit forms: the processor has AVX2 and AVX-512F and TARVEN_SIMD is
 /// neither "baseline" nor "avx2".
 bool widest_vectors_chosen(bool processor_has_avx2, bool processor_has_avx512f, const char* simd_setting);
 
+namespace detail {
+/// Each choice once made, 1 or 0, and −1 before: constant-initialised, so that the reads
+/// after the first (a step of a small model makes several) take neither a call nor a
+/// static's guard.
+inline std::atomic<signed char> wide_choice{-1};
+inline std::atomic<signed char> widest_choice{-1};
+/// Makes the choice (once in the process) and notes it.
+bool make_wide_choice();
+bool make_widest_choice();
+}  // namespace detail
+
+/// `wide_vectors_chosen` for this processor and the process's TARVEN_SIMD, read once.
+inline bool has_wide_vectors() {
+  const signed char made = detail::wide_choice.load(std::memory_order_relaxed);
+  return made >= 0 ? made != 0 : detail::make_wide_choice();
+}
+
 /// `widest_vectors_chosen` for this processor and the process's TARVEN_SIMD, read once.
-bool has_widest_vectors();
+inline bool has_widest_vectors() {
+  const signed char made = detail::widest_choice.load(std::memory_order_relaxed);
+  return made >= 0 ? made != 0 : detail::make_widest_choice();
+}
 
 }  // namespace tarven_utils

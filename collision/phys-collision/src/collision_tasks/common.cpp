@@ -1,5 +1,6 @@
 #include "phys_collision/collision_tasks/common.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -16,22 +17,59 @@ Mat3x4 Mat3x4::from_quaternion(const QuatX4& q) {
   return {r.col0, r.col1, r.col2};
 }
 
+namespace {
+
+/// One lane of q as `Mat3x4::from_quaternion_rounded` reads it, each column formed apart
+/// with the same operations, so that a caller of one column gets the matrix's bits.
+class RoundedLane {
+public:
+  // Products of two floats are exact in double, so equal components cancel exactly.
+  RoundedLane(const QuatX4& q, std::size_t lane)
+      : x_(q.x[lane]), y_(q.y[lane]), z_(q.z[lane]), w_(q.w[lane]) {
+    const bool zero = ww_ + xx_ + yy_ + zz_ == 0.0;  // the identity for the zero quaternion
+    s_ = zero ? 1.0 : ww_ + xx_ + yy_ + zz_;
+    d_ = zero ? 1.0 : 0.0;
+  }
+
+  Eigen::Vector3f col0() const {
+    return {diagonal(ww_ + xx_ - yy_ - zz_), entry(2.0 * (x_ * y_ + z_ * w_)), entry(2.0 * (x_ * z_ - y_ * w_))};
+  }
+  Eigen::Vector3f col1() const {
+    return {entry(2.0 * (x_ * y_ - z_ * w_)), diagonal(ww_ - xx_ + yy_ - zz_), entry(2.0 * (y_ * z_ + x_ * w_))};
+  }
+  Eigen::Vector3f col2() const {
+    return {entry(2.0 * (x_ * z_ + y_ * w_)), entry(2.0 * (y_ * z_ - x_ * w_)), diagonal(ww_ - xx_ - yy_ + zz_)};
+  }
+
+private:
+  float entry(double numerator) const { return static_cast<float>(numerator / s_); }
+  float diagonal(double numerator) const { return static_cast<float>(numerator / s_ + d_); }
+
+  double x_, y_, z_, w_;
+  double xx_ = x_ * x_, yy_ = y_ * y_, zz_ = z_ * z_, ww_ = w_ * w_;
+  double s_ = 1.0;
+  double d_ = 0.0;
+};
+
+}  // namespace
+
 Mat3x4 Mat3x4::from_quaternion_rounded(const QuatX4& q) {
   Mat3x4 r;
   for (std::size_t lane = 0; lane < 4; ++lane) {
-    // Products of two floats are exact in double, so equal components cancel exactly.
-    const double x = q.x[lane], y = q.y[lane], z = q.z[lane], w = q.w[lane];
-    const double xx = x * x, yy = y * y, zz = z * z, ww = w * w;
-    const bool zero = ww + xx + yy + zz == 0.0;  // the identity for the zero quaternion
-    const double s = zero ? 1.0 : ww + xx + yy + zz;
-    const double d = zero ? 1.0 : 0.0;
-    const auto entry = [&](double numerator) { return static_cast<float>(numerator / s); };
-    const auto diagonal = [&](double numerator) { return static_cast<float>(numerator / s + d); };
-    r.col0.set_lane(lane, {diagonal(ww + xx - yy - zz), entry(2.0 * (x * y + z * w)), entry(2.0 * (x * z - y * w))});
-    r.col1.set_lane(lane, {entry(2.0 * (x * y - z * w)), diagonal(ww - xx + yy - zz), entry(2.0 * (y * z + x * w))});
-    r.col2.set_lane(lane, {entry(2.0 * (x * z + y * w)), entry(2.0 * (y * z - x * w)), diagonal(ww - xx - yy + zz)});
+    const RoundedLane rounded(q, lane);
+    r.col0.set_lane(lane, rounded.col0());
+    r.col1.set_lane(lane, rounded.col1());
+    r.col2.set_lane(lane, rounded.col2());
   }
   return r;
+}
+
+Vec3x4 Mat3x4::rounded_y_axis(const QuatX4& q, std::size_t lanes) {
+  Vec3x4 axis;
+  for (std::size_t lane = 0; lane < std::min<std::size_t>(lanes, 4); ++lane) {
+    axis.set_lane(lane, RoundedLane(q, lane).col1());
+  }
+  return axis;
 }
 
 Mat3x4 transpose_mul(const Mat3x4& a, const Mat3x4& b) {

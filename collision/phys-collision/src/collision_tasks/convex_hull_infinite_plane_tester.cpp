@@ -119,7 +119,7 @@ void PairWideTest<shapes::ConvexHullWide, shapes::InfinitePlaneWide>::test(
     reducer.reduce(face_normal / face_normal.y(), deepest, plane_basis, size, -margin);
   }
 
-  const Vec3x4 normal = common::Mat3x4::from_quaternion_rounded(context.orientation_b).col1;
+  const Vec3x4 normal = common::Mat3x4::rounded_y_axis(context.orientation_b, context.pair_count);
   manifold.normal = normal;
   for (std::size_t slot = 0; slot < 4; ++slot)
     manifold.offsets[slot] = manifold.offsets[slot] - normal * manifold.depths[slot];

@@ -30,7 +30,7 @@ void PairWideTest<shapes::CuboidWide, shapes::InfinitePlaneWide>::test(
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
   const F32x4 lowest = F32x4::splat(-FLT_MAX);
   const common::Mat3x4 ra = common::Mat3x4::from_quaternion(context.orientation_a);
-  const Vec3x4 n = common::Mat3x4::from_quaternion_rounded(context.orientation_b).col1;
+  const Vec3x4 n = common::Mat3x4::rounded_y_axis(context.orientation_b, context.pair_count);
   const M32x4 lanes = common::lanes_below(context.pair_count);
   const F32x4 minimum = -context.speculative_margin;
 

@@ -435,8 +435,9 @@ bool of_one_contact(std::span<const data::ContactRow> rows) {
 
 /// The solved impulses of one contact's rows (`of_one_contact`): each row's impulse is
 /// its own key's, written straight to the map in row order, with no runs found or
-/// ordered. Every index is checked before the map is emptied, so that a fault leaves
-/// the last solve's impulses in place.
+/// ordered; a map that holds just these keys (the same contact as the last step) takes
+/// the new impulses in place. Every index is checked before the map is changed, so that
+/// a fault leaves the last solve's impulses in place.
 void hand_back_one_contact(const plugin::ConstraintSolvedContext& ctx, std::span<const data::ContactRow> rows,
                            std::span<const data::ActiveContact> actives, std::span<const data::Contact> detected,
                            std::vector<float>& impulses, data::SolvedImpulses& solved) {
@@ -449,6 +450,12 @@ void hand_back_one_contact(const plugin::ConstraintSolvedContext& ctx, std::span
     impulses.push_back(ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start));
   }
   data::SolvedImpulseKey key = data::solved_impulse_key(detected[contact_index], 0);
+  const auto key_of_row = [&](std::size_t k) {
+    data::SolvedImpulseKey row_key = key;
+    std::get<3>(row_key) = static_cast<std::uint32_t>(rows[k].local_axis);
+    return row_key;
+  };
+  if (solved.assign_if_same_keys(rows.size(), key_of_row, [&](std::size_t k) { return impulses[k]; })) return;
   solved.clear();
   for (std::size_t k = 0; k < rows.size(); ++k) {
     std::get<3>(key) = static_cast<std::uint32_t>(rows[k].local_axis);

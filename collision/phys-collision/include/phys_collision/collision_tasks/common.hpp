@@ -28,6 +28,10 @@ struct Mat3x4 {
   ///   col2 = (2(xz + yw), 2(yz − xw), w² − x² − y² + z²) / s
   /// The zero quaternion gives the identity.
   static Mat3x4 from_quaternion_rounded(const wide::QuatX4& q);
+  /// `from_quaternion_rounded(q).col1` with its bits in lanes 0 … lanes − 1, zero in the
+  /// others: the normal of a plane, all that most plane testers read of its frame, in the
+  /// lanes that hold a pair (a third of the matrix's divisions in each of those alone).
+  static wide::Vec3x4 rounded_y_axis(const wide::QuatX4& q, std::size_t lanes);
 
   /// R·v = (col0·v.x + col1·v.y) + col2·v.z
   wide::Vec3x4 apply(const wide::Vec3x4& v) const { return col0 * v.x + col1 * v.y + col2 * v.z; }

@@ -19,7 +19,7 @@ namespace phys_collision::collision_tasks::traits {
 ///   • else the face's vertices within the margin above the plane (y ≤ margin) are
 ///     the candidates (ids 0, 1, … in the order kept), reduced on the plane with depth
 ///     (f'·(P − p))/f'.y, minus the height of the face plane above P = (x, 0, z).
-/// Then normal = R_B·(0, 1, 0), rounded once (`Mat3x4::from_quaternion_rounded`), in
+/// Then normal = R_B·(0, 1, 0), rounded once (`Mat3x4::rounded_y_axis`), in
 /// every lane and every slot moves by −depth·normal,
 /// from the plane onto the hull. Faults: no container "ShapeContainer is required for
 /// ConvexHullWide"; a hull that does not resolve "invalid shape id".

@@ -6,7 +6,7 @@
 namespace phys_collision::collision_tasks::traits {
 
 /// Cuboid A resting on the infinite plane B (B's local y = 0, solid below, normal
-/// n = R_B·ŷ from B towards A, rounded once by `Mat3x4::from_quaternion_rounded`): up
+/// n = R_B·ŷ from B towards A, rounded once by `Mat3x4::rounded_y_axis`): up
 /// to four of A's corners.
 ///
 ///   corner k, k = 4·(x < 0) + 2·(y < 0) + (z < 0): position c_k = R_A·(±hx, ±hy, ±hz)

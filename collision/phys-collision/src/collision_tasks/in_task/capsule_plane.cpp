@@ -11,7 +11,7 @@ using namespace wide;
 void PairWideTest<shapes::CapsuleWide, shapes::InfinitePlaneWide>::test(
     const shapes::CapsuleWide& a, const shapes::InfinitePlaneWide&, const PairTestContext& context,
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
-  const Vec3x4 n = common::Mat3x4::from_quaternion_rounded(context.orientation_b).col1;
+  const Vec3x4 n = common::Mat3x4::rounded_y_axis(context.orientation_b, context.pair_count);
   const Vec3x4 u = in_task::RotationX4(context.orientation_a).col1;
   const F32x4 z = dot(n, -context.offset_b);
   const F32x4 k = a.half_height * dot(n, u);

@@ -11,7 +11,7 @@ using namespace wide;
 void PairWideTest<pairs::EllipsoidWide, shapes::InfinitePlaneWide>::test(
     const pairs::EllipsoidWide& a, const shapes::InfinitePlaneWide&, const PairTestContext& context,
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
-  const Vec3x4 n = common::Mat3x4::from_quaternion_rounded(context.orientation_b).col1;
+  const Vec3x4 n = common::Mat3x4::rounded_y_axis(context.orientation_b, context.pair_count);
   const F32x4 h = dot(n, -context.offset_b);
   const Vec3x4 m = in_task::rotate_inverse(context.orientation_a, n);
   const Vec3x4& r = a.semi_axes;

@@ -7,7 +7,7 @@ namespace phys_collision::collision_tasks::traits {
 
 /// Capsule A (half height h, radius r_C, orientation q_A) against the infinite plane
 /// B through B's position with normal n = R(q_B)·ŷ rounded once
-/// (`Mat3x4::from_quaternion_rounded`), B at offset o from A.
+/// (`Mat3x4::rounded_y_axis`), B at offset o from A.
 ///
 ///   u = R(q_A)·ŷ (the capsule's axis)
 ///   z = n·(−o)      height of the capsule's centre above the plane

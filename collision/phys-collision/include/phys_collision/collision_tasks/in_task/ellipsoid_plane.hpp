@@ -7,7 +7,7 @@
 namespace phys_collision::collision_tasks::traits {
 
 /// Ellipsoid A (semi-axes r, orientation q_A) against the infinite plane B (normal
-/// n = R(q_B)·ŷ rounded once, `Mat3x4::from_quaternion_rounded`), B at offset o from
+/// n = R(q_B)·ŷ rounded once, `Mat3x4::rounded_y_axis`), B at offset o from
 /// A; one contact at the ellipsoid's deepest point.
 ///
 ///   h = n·(−o)                              height of the centre above the plane

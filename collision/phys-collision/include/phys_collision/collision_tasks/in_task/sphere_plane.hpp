@@ -6,7 +6,7 @@
 namespace phys_collision::collision_tasks::traits {
 
 /// Sphere A (radius r) against the infinite plane B (solid below its local x–z
-/// plane, outward normal n = R(q_B)·ŷ rounded once, `Mat3x4::from_quaternion_rounded`),
+/// plane, outward normal n = R(q_B)·ŷ rounded once, `Mat3x4::rounded_y_axis`),
 /// B at offset o from A.
 ///
 ///   h = n·(−o)             height of the sphere's centre above the plane
