@@ -1,9 +1,11 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarven_utils/x86_lanes.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 
@@ -23,6 +25,26 @@ void add_scaled_column(float value, const float* column, float* s, std::size_t d
     _mm_storeu_ps(s + l, _mm_add_ps(_mm_loadu_ps(s + l), _mm_mul_ps(scale, _mm_loadu_ps(column + l))));
   }
   for (; l < d; ++l) s[l] += value * column[l];
+}
+
+/// Lane masks: the eight lanes from kLeadingLanes + 8 − k keep the first k.
+constexpr std::int32_t kLeadingLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+/// `add_scaled_column` on 256-bit vectors, eight entries a packet and the last d mod 8 in one
+/// masked packet: each lane's product and sum those of the baseline form (the same bits), in
+/// about half its instructions on a long block and with no lane-by-lane tail on a free body's
+/// six.
+TARVEN_TARGET_AVX2 void wide_add_scaled_column(float value, const float* column, float* s, std::size_t d) {
+  const __m256 scale = _mm256_set1_ps(value);
+  std::size_t l = 0;
+  for (; l + 8 <= d; l += 8) {
+    _mm256_storeu_ps(s + l, _mm256_add_ps(_mm256_loadu_ps(s + l), _mm256_mul_ps(scale, _mm256_loadu_ps(column + l))));
+  }
+  if (l == d) return;
+  const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - (d - l)));
+  const __m256 sum =
+      _mm256_add_ps(_mm256_maskload_ps(s + l, mask), _mm256_mul_ps(scale, _mm256_maskload_ps(column + l, mask)));
+  _mm256_maskstore_ps(s + l, mask, sum);
 }
 
 /// Appends the non-zero entries of the block-sized `s` (the block's first DOF `first`) to
@@ -88,6 +110,7 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
                  const algebra_sparse::csv::CsVecView<float>& row, ImpulseResponseCache& cache) {
   float w = 0.0f;
   bool touches_long_block = false;
+  const bool wide = tarven_utils::has_wide_vectors();
   std::size_t e = 0;
   while (e < row.indices.size()) {
     const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
@@ -100,7 +123,11 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
     const std::size_t group = e;
     for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
       const auto j = static_cast<Eigen::Index>(row.indices[e] - first);
-      add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+      if (wide) {
+        wide_add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+      } else {
+        add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+      }
     }
     for (std::size_t k = group; k < e; ++k) {
       const float entry = cache.scratch[row.indices[k] - first];
