@@ -22,6 +22,20 @@ bool operator==(const CellRange& a, const CellRange& b) {
   return a.u_first == b.u_first && a.u_last == b.u_last && a.v_first == b.v_first && a.v_last == b.v_last;
 }
 
+using Form = CellRange (*)(float, float, float, float, float, float, float, float, std::uint64_t, std::uint64_t);
+
+/// A box's ends on the grid's two axes and the grid's cells along them, as the forms take them.
+struct CellRangeInput {
+  float lo_u = 0.0f, lo_v = 0.0f, hi_u = 0.0f, hi_v = 0.0f;
+  float origin_u = 0.0f, origin_v = 0.0f, size_u = 1.0f, size_v = 1.0f;
+  std::uint64_t count_u = 1, count_v = 1;
+};
+
+CellRange range_by(Form form, const CellRangeInput& in) {
+  return form(in.lo_u, in.lo_v, in.hi_u, in.hi_v, in.origin_u, in.origin_v, in.size_u, in.size_v, in.count_u,
+              in.count_v);
+}
+
 /// Ends [lo, hi] on both axes of a grid of 4 × 3 cells of size 2 from (−2, 0).
 CellRangeInput on_grid(float lo_u, float hi_u, float lo_v, float hi_v) {
   return {lo_u, lo_v, hi_u, hi_v, -2.0f, 0.0f, 2.0f, 2.0f, 4, 3};
@@ -53,12 +67,12 @@ const std::vector<RangeCase>& range_cases() {
 }
 
 TEST(CellRangeForms, BaselineRangesOfATable) {
-  for (const RangeCase& c : range_cases()) EXPECT_TRUE(cell_range_forms::baseline(c.input) == c.range) << c.name;
+  for (const RangeCase& c : range_cases()) EXPECT_TRUE(range_by(&cell_range_forms::baseline, c.input) == c.range) << c.name;
 }
 
 TEST(CellRangeForms, TheWideFormGivesTheBaselineRanges) {
   if (!tarven_utils::has_wide_vectors()) GTEST_SKIP() << "no AVX2 on this processor (or TARVEN_SIMD=baseline)";
-  for (const RangeCase& c : range_cases()) EXPECT_TRUE(cell_range_forms::wide(c.input) == c.range) << c.name;
+  for (const RangeCase& c : range_cases()) EXPECT_TRUE(range_by(&cell_range_forms::wide, c.input) == c.range) << c.name;
   // Random grids and boxes, ends near and on cell boundaries, some of them NaN or infinite.
   std::mt19937 random(7);
   std::uniform_real_distribution<float> span(-40.0f, 40.0f);
@@ -86,8 +100,8 @@ TEST(CellRangeForms, TheWideFormGivesTheBaselineRanges) {
     in.hi_u = end(in.origin_u, in.size_u);
     in.lo_v = end(in.origin_v, in.size_v);
     in.hi_v = end(in.origin_v, in.size_v);
-    const CellRange baseline = cell_range_forms::baseline(in);
-    const CellRange wide = cell_range_forms::wide(in);
+    const CellRange baseline = range_by(&cell_range_forms::baseline, in);
+    const CellRange wide = range_by(&cell_range_forms::wide, in);
     ASSERT_TRUE(wide == baseline) << "trial " << trial << ": u [" << in.lo_u << ", " << in.hi_u << "], v ["
                                   << in.lo_v << ", " << in.hi_v << "]";
   }

@@ -28,35 +28,31 @@ std::int64_t index_of(float r) {
 
 }  // namespace
 
-CellRange baseline(const CellRangeInput& in) {
+CellRange baseline(float lo_u, float lo_v, float hi_u, float hi_v, float origin_u, float origin_v, float size_u,
+                   float size_v, std::uint64_t count_u, std::uint64_t count_v) {
   const auto first = [](float lo, float origin, float size) {
     return std::max<std::int64_t>(tarven_utils::saturating_cast<std::int64_t>(std::floor((lo - origin) / size)), 0);
   };
   const auto last = [](float hi, float origin, float size, std::uint64_t count) {
     return last_cell(tarven_utils::saturating_cast<std::int64_t>(std::ceil((hi - origin) / size)), count);
   };
-  return CellRange{static_cast<std::uint64_t>(first(in.lo_u, in.origin_u, in.size_u)),
-                   last(in.hi_u, in.origin_u, in.size_u, in.count_u),
-                   static_cast<std::uint64_t>(first(in.lo_v, in.origin_v, in.size_v)),
-                   last(in.hi_v, in.origin_v, in.size_v, in.count_v)};
+  return CellRange{static_cast<std::uint64_t>(first(lo_u, origin_u, size_u)), last(hi_u, origin_u, size_u, count_u),
+                   static_cast<std::uint64_t>(first(lo_v, origin_v, size_v)), last(hi_v, origin_v, size_v, count_v)};
 }
 
-TARVEN_TARGET_AVX2 CellRange wide(const CellRangeInput& in) {
-  const __m128 ends = _mm_setr_ps(in.lo_u, in.lo_v, in.hi_u, in.hi_v);
-  const __m128 origins = _mm_setr_ps(in.origin_u, in.origin_v, in.origin_u, in.origin_v);
-  const __m128 sizes = _mm_setr_ps(in.size_u, in.size_v, in.size_u, in.size_v);
+TARVEN_TARGET_AVX2 CellRange wide(float lo_u, float lo_v, float hi_u, float hi_v, float origin_u, float origin_v,
+                                  float size_u, float size_v, std::uint64_t count_u, std::uint64_t count_v) {
+  const __m128 ends = _mm_setr_ps(lo_u, lo_v, hi_u, hi_v);
+  const __m128 origins = _mm_setr_ps(origin_u, origin_v, origin_u, origin_v);
+  const __m128 sizes = _mm_setr_ps(size_u, size_v, size_u, size_v);
   const __m128 cells = _mm_div_ps(_mm_sub_ps(ends, origins), sizes);
   // The lower ends rounded down, the upper ones up, then raised to 0: `max` takes its second
   // operand, 0, for a NaN, as the saturating cast makes a NaN 0.
   const __m128 rounded = _mm_max_ps(_mm_blend_ps(_mm_floor_ps(cells), _mm_ceil_ps(cells), 0b1100), _mm_setzero_ps());
   alignas(16) float r[4];
   _mm_store_ps(r, rounded);
-  return CellRange{static_cast<std::uint64_t>(index_of(r[0])), last_cell(index_of(r[2]), in.count_u),
-                   static_cast<std::uint64_t>(index_of(r[1])), last_cell(index_of(r[3]), in.count_v)};
-}
-
-CellRange chosen(const CellRangeInput& input) {
-  return tarven_utils::has_wide_vectors() ? wide(input) : baseline(input);
+  return CellRange{static_cast<std::uint64_t>(index_of(r[0])), last_cell(index_of(r[2]), count_u),
+                   static_cast<std::uint64_t>(index_of(r[1])), last_cell(index_of(r[3]), count_v)};
 }
 
 }  // namespace tarvensim_broadphase::spatial_acc::cell_range_forms

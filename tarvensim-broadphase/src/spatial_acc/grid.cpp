@@ -6,6 +6,7 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_broadphase/spatial_acc/grid.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 #include "velkora_profiler/runtime_state.hpp"
@@ -72,10 +73,11 @@ CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
     const std::int64_t top = static_cast<std::int64_t>(count) - 1;
     if (top < 0) tarven_utils::fault(fmt::format("min > max. min = {}, max = {}", 0, top));
   }
+  // Chosen before the inputs are read: they then stay in registers up to the call.
+  const auto form = tarven_utils::has_wide_vectors() ? &cell_range_forms::wide : &cell_range_forms::baseline;
   const auto [u, v] = grid_axes();
-  return cell_range_forms::chosen({std::min(box.min[u], box.max[u]), std::min(box.min[v], box.max[v]),
-                                   std::max(box.min[u], box.max[u]), std::max(box.min[v], box.max[v]), origin_u,
-                                   origin_v, cell_size_u, cell_size_v, count_u, count_v});
+  return form(std::min(box.min[u], box.max[u]), std::min(box.min[v], box.max[v]), std::max(box.min[u], box.max[u]),
+              std::max(box.min[v], box.max[v]), origin_u, origin_v, cell_size_u, cell_size_v, count_u, count_v);
 }
 
 void GridInfo::insert_item(const Cell& cell, std::uint64_t item, bool second) {
