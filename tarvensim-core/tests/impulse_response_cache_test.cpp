@@ -3,6 +3,7 @@
 // bit for bit the entry-by-entry sums of the definition; a build that watches the W floors
 // finds the first immovable row, and otherwise gives the same bits. A row on a long block
 // keeps its runs of consecutive DOFs, and the next-row couplings are W's off-diagonal.
+// The rows are those of the form the processor runs: TARVEN_SIMD=baseline checks the baseline one.
 
 #include <bit>
 #include <cmath>
@@ -29,11 +30,11 @@ using tarvensim_core::algorithm::impulse_method::solver::sparse::kLongResponseRu
 using tarvensim_core::algorithm::impulse_method::solver::sparse::next_row_couplings;
 
 /// A block-diagonal H⁻¹ stored symmetric (as every inversion writes it) and positive definite
-/// (diagonally dominant), with blocks of 9 and 6 rows (a packet's tail in each), and rows of J
-/// across one or both blocks.
+/// (diagonally dominant), with blocks of 9, 6 and 17 rows (a packet's tail in each, of four or
+/// of eight lanes), and rows of J across one block or several.
 struct Fixture {
-  std::vector<std::uint64_t> block_rows{0, 9, 15};
-  std::vector<std::uint64_t> block_elements{0, 81, 117};
+  std::vector<std::uint64_t> block_rows{0, 9, 15, 32};
+  std::vector<std::uint64_t> block_elements{0, 81, 117, 406};
   std::vector<std::uint64_t> row_to_block;
   std::vector<float> inverse;
   std::vector<std::uint64_t> row_offsets{0};
@@ -58,7 +59,8 @@ struct Fixture {
     }
     // An exact zero of the inverse, which a row's response does not store.
     inverse[3 + 4 * 9] = inverse[4 + 3 * 9] = 0.0f;
-    const std::vector<std::vector<std::uint64_t>> rows{{0, 2, 3, 8}, {3}, {1, 4, 9, 14}, {10, 11}, {0, 5, 6, 7, 12}};
+    const std::vector<std::vector<std::uint64_t>> rows{
+        {0, 2, 3, 8}, {3}, {1, 4, 9, 14}, {10, 11, 15, 23, 31}, {0, 5, 6, 7, 12}};
     for (const auto& row : rows) {
       for (const std::uint64_t column : row) {
         columns.push_back(column);

@@ -6,6 +6,7 @@
 
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_broadphase/spatial_acc/grid.hpp"
 #include "velkora_profiler/custom_metrics.hpp"
 #include "velkora_profiler/runtime_state.hpp"
@@ -65,29 +66,18 @@ void GridInfo::layout(const Aabb3& box, std::uint64_t n) {
   cell_size_v = extent_v / static_cast<float>(count_v);
 }
 
-namespace {
-
-/// first = ⌊(lo − origin)/size⌋ raised to 0; last = ⌈(hi − origin)/size⌉ − 1 clamped
-/// to [0, count − 1]. Inline: a cell range is asked for every item a grid places and
-/// every box looked up in the root grid (some 400 a step in a heap of a hundred bodies).
-[[gnu::always_inline]] inline std::pair<std::uint64_t, std::uint64_t> axis_range(float a, float b, float origin,
-                                                                                  float size, std::uint64_t count) {
-  const auto top = static_cast<std::int64_t>(count) - 1;
-  if (top < 0) tarven_utils::fault(fmt::format("min > max. min = {}, max = {}", 0, top));
-  const float lo = std::min(a, b), hi = std::max(a, b);
-  const auto first = std::max<std::int64_t>(tarven_utils::saturating_cast<std::int64_t>(std::floor((lo - origin) / size)), 0);
-  const auto last = std::clamp<std::int64_t>(tarven_utils::saturating_cast<std::int64_t>(std::ceil((hi - origin) / size)) - 1,
-                                             0, top);
-  return {static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last)};
-}
-
-}  // namespace
 
 CellRange GridInfo::calc_cell_coords_bounds(const Aabb3& box) const {
+  // A grid reset and not laid out again has no cells, so no range in it.
+  for (const std::uint64_t count : {count_u, count_v}) {
+    const std::int64_t top = static_cast<std::int64_t>(count) - 1;
+    if (top < 0) tarven_utils::fault(fmt::format("min > max. min = {}, max = {}", 0, top));
+  }
+  // Chosen before the inputs are read: they then stay in registers up to the call.
+  const auto form = tarven_utils::has_wide_vectors() ? &cell_range_forms::wide : &cell_range_forms::baseline;
   const auto [u, v] = grid_axes();
-  const auto [u_first, u_last] = axis_range(box.min[u], box.max[u], origin_u, cell_size_u, count_u);
-  const auto [v_first, v_last] = axis_range(box.min[v], box.max[v], origin_v, cell_size_v, count_v);
-  return CellRange{u_first, u_last, v_first, v_last};
+  return form(std::min(box.min[u], box.max[u]), std::min(box.min[v], box.max[v]), std::max(box.min[u], box.max[u]),
+              std::max(box.min[v], box.max[v]), origin_u, origin_v, cell_size_u, cell_size_v, count_u, count_v);
 }
 
 void GridInfo::insert_item(const Cell& cell, std::uint64_t item, bool second) {

@@ -18,6 +18,7 @@
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/mem/unordered_node_stash.hpp"
 #include "tarvensim_broadphase/interface/aabb.hpp"
+#include "tarvensim_broadphase/spatial_acc/cell_range_forms.hpp"
 #include "tarvensim_core/utils/ordered_pair.hpp"
 
 namespace tarvensim_broadphase::spatial_acc {
@@ -48,13 +49,6 @@ struct CellHash {
 struct CellEntry {
   std::vector<std::uint64_t> first;
   std::vector<std::uint64_t> second;
-};
-
-/// Inclusive cell range [u_first, u_last] × [v_first, v_last]; empty when a
-/// first index exceeds its last.
-struct CellRange {
-  std::uint64_t u_first = 0, u_last = 0, v_first = 0, v_last = 0;
-  bool is_empty() const { return u_first > u_last || v_first > v_last; }
 };
 
 /// Where a cell's items begin, for the pair search of a cell whose items cover other

@@ -1,9 +1,11 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/impulse_response_cache.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarven_utils/x86_lanes.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 
@@ -25,20 +27,89 @@ void add_scaled_column(float value, const float* column, float* s, std::size_t d
   for (; l < d; ++l) s[l] += value * column[l];
 }
 
+/// Lane masks: the eight lanes from kLeadingLanes + 8 − k keep the first k.
+constexpr std::int32_t kLeadingLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+/// `add_scaled_column` on 256-bit vectors, eight entries a packet and the last d mod 8 in one
+/// masked packet: each lane's product and sum those of the baseline form (the same bits), in
+/// about half its instructions on a long block and with no lane-by-lane tail on a free body's
+/// six.
+TARVEN_TARGET_AVX2 void wide_add_scaled_column(float value, const float* column, float* s, std::size_t d) {
+  const __m256 scale = _mm256_set1_ps(value);
+  std::size_t l = 0;
+  for (; l + 8 <= d; l += 8) {
+    _mm256_storeu_ps(s + l, _mm256_add_ps(_mm256_loadu_ps(s + l), _mm256_mul_ps(scale, _mm256_loadu_ps(column + l))));
+  }
+  if (l == d) return;
+  const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - (d - l)));
+  const __m256 sum =
+      _mm256_add_ps(_mm256_maskload_ps(s + l, mask), _mm256_mul_ps(scale, _mm256_maskload_ps(column + l, mask)));
+  _mm256_maskstore_ps(s + l, mask, sum);
+}
+
+/// Writes (first + l, s[l]) for each of the n entries to indices and values from 0 on, the
+/// place moving past the non-zero ones only; returns how many there are.
+std::size_t write_nonzeros(const float* s, std::size_t n, std::uint64_t first, std::uint64_t* indices,
+                           float* values) {
+  std::size_t kept = 0;
+  for (std::size_t l = 0; l < n; ++l) {
+    indices[kept] = first + l;
+    values[kept] = s[l];
+    kept += s[l] != 0.0f ? 1 : 0;
+  }
+  return kept;
+}
+
+/// Lane masks of 64-bit lanes: the four from kLeadingWideLanes + 4 − k keep the first k.
+constexpr std::int64_t kLeadingWideLanes[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+
+/// `write_nonzeros` eight entries a packet on 256-bit vectors: a packet without a zero (nearly
+/// every one: a block's inverse is dense, so its responses hold few zeros) is stored whole with
+/// its indices, any other entry by entry; the same entries in the same places.
+TARVEN_TARGET_AVX2 std::size_t wide_write_nonzeros(const float* s, std::size_t n, std::uint64_t first,
+                                                   std::uint64_t* indices, float* values) {
+  const __m256 zero = _mm256_setzero_ps();
+  const auto first_index = static_cast<std::int64_t>(first);
+  __m256i low = _mm256_setr_epi64x(first_index, first_index + 1, first_index + 2, first_index + 3);
+  __m256i high = _mm256_add_epi64(low, _mm256_set1_epi64x(4));
+  const __m256i eight = _mm256_set1_epi64x(8);
+  std::size_t kept = 0;
+  for (std::size_t l = 0; l < n; l += 8) {
+    const std::size_t lanes = std::min<std::size_t>(8, n - l);
+    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - lanes));
+    const __m256 packet = _mm256_maskload_ps(s + l, mask);
+    // s != 0, as the entry-by-entry test: true for a NaN, false for −0.
+    const int nonzero = _mm256_movemask_ps(_mm256_cmp_ps(packet, zero, _CMP_NEQ_UQ));
+    const int wanted = (1 << lanes) - 1;
+    if ((nonzero & wanted) == wanted) {
+      const std::size_t low_lanes = std::min<std::size_t>(lanes, 4);
+      const __m256i low_mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingWideLanes + 4 - low_lanes));
+      const __m256i high_mask =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingWideLanes + 4 - (lanes - low_lanes)));
+      _mm256_maskstore_ps(values + kept, mask, packet);
+      _mm256_maskstore_epi64(reinterpret_cast<long long*>(indices + kept), low_mask, low);
+      _mm256_maskstore_epi64(reinterpret_cast<long long*>(indices + kept + 4), high_mask, high);
+      kept += lanes;
+    } else {
+      kept += write_nonzeros(s + l, lanes, first + l, indices + kept, values + kept);
+    }
+    low = _mm256_add_epi64(low, eight);
+    high = _mm256_add_epi64(high, eight);
+  }
+  return kept;
+}
+
 /// Appends the non-zero entries of the block-sized `s` (the block's first DOF `first`) to
-/// the cache's last row: every entry is written, and the count moves past the non-zero ones.
-void append_nonzeros(std::span<const float> s, std::uint64_t first, ImpulseResponseCache& cache) {
+/// the cache's last row: every entry is written, and the count moves past the non-zero ones
+/// (eight entries a packet with `wide`).
+void append_nonzeros(std::span<const float> s, std::uint64_t first, ImpulseResponseCache& cache, bool wide) {
   const std::size_t at = cache.indices.size();
   cache.indices.resize(at + s.size());
   cache.values.resize(at + s.size());
   std::uint64_t* const indices = cache.indices.data() + at;
   float* const values = cache.values.data() + at;
-  std::size_t kept = 0;
-  for (std::size_t l = 0; l < s.size(); ++l) {
-    indices[kept] = first + l;
-    values[kept] = s[l];
-    kept += s[l] != 0.0f ? 1 : 0;
-  }
+  const std::size_t kept = wide ? wide_write_nonzeros(s.data(), s.size(), first, indices, values)
+                                : write_nonzeros(s.data(), s.size(), first, indices, values);
   cache.indices.resize(at + kept);
   cache.values.resize(at + kept);
 }
@@ -88,6 +159,7 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
                  const algebra_sparse::csv::CsVecView<float>& row, ImpulseResponseCache& cache) {
   float w = 0.0f;
   bool touches_long_block = false;
+  const bool wide = tarven_utils::has_wide_vectors();
   std::size_t e = 0;
   while (e < row.indices.size()) {
     const std::uint64_t block = tarven_utils::at_checked(inverse_inertia.row_to_block, row.indices[e]);
@@ -100,13 +172,17 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
     const std::size_t group = e;
     for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
       const auto j = static_cast<Eigen::Index>(row.indices[e] - first);
-      add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+      if (wide) {
+        wide_add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+      } else {
+        add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+      }
     }
     for (std::size_t k = group; k < e; ++k) {
       const float entry = cache.scratch[row.indices[k] - first];
       if (entry != 0.0f) w += row.values[k] * entry;
     }
-    append_nonzeros(cache.scratch, first, cache);
+    append_nonzeros(cache.scratch, first, cache, wide);
     touches_long_block = touches_long_block || d >= kLongResponseRun;
   }
   cache.row_offsets.push_back(cache.indices.size());
