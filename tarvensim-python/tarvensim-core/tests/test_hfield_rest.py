@@ -250,8 +250,8 @@ def resampled(name, samples_a_side):
     return samples_a_side, terrain, height, spot
 
 
-# A lying capsule on ground not level across its axis cannot come to rest: a rigid contact
-# without rolling resistance (MJCF's condim 3) holds it from sliding, not from rolling.
+# A lying capsule on ground not level across its axis cannot come to rest: the scene's
+# contacts (condim 3, MJCF's default) have no rolling rows and hold it from sliding only.
 # Released from rest on the line y0, it rolls down to the hollow's bottom line y = 0 and
 # up the far side like a pendulum, without slipping (v = ω·r). Energy bounds its speed:
 #   ½·m·v²·(1 + k) = m·g·Δh,  v_roll = √(2·g·Δh / (1 + k)),  k = I_axis / (m·r²),
@@ -259,7 +259,7 @@ def resampled(name, samples_a_side):
 # (r 0.03, cylinder 0.24 long), k = (½·V_cyl + ⅖·V_ball) / (V_cyl + V_ball) = 0.486.
 # On 11 samples its top speed meets v_roll within 3 % at the spots of
 # bench/hfield_rest_table.py (4.60e-2 against 4.61e-2 m/s at (0.018, 0.038)); on finer
-# fields the crossings of its axis with the triangles' edges brake it to 1-10 % of v_roll.
+# fields the crossings of its axis with the triangles' edges brake it to 2-24 % of v_roll.
 CAPSULE_RADIUS, CAPSULE_LENGTH = 0.03, 0.24
 _CYLINDER = math.pi * CAPSULE_RADIUS**2 * CAPSULE_LENGTH
 _BALL = 4 / 3 * math.pi * CAPSULE_RADIUS**3
