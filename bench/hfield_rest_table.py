@@ -5,7 +5,9 @@ tarvensim-python/tarvensim-core/tests/test_hfield_rest.py, whose scenes it build
 flat, ramped (slope 0.15) and bumpy fields of 11, 41 and 81 samples a side, under PGS
 and Newton: 72 cases, each 10 s at dt 0.002. For each it prints the lowest point's
 range over the terrain from 5 s on, the largest speed and spin there, and whether the
-case rests (lowest point within 0.5 mm, every speed under 1e-3 m/s); then the count.
+case rests (lowest point within 0.5 mm, every speed under 1e-3 m/s); then the count. A
+lying capsule on the bumps off the hollow's bottom line cannot rest: it counts when it rolls
+as energy allows (`rolls_across_its_axis` in the test, whose comment gives the argument).
 The test holds three of the nine fields; this runs all nine, and `--shift DX,DY` moves
 every body's spot, so that a rule tuned to the test's spots shows what it does elsewhere.
 `--mujoco` also steps each scene's file in MuJoCo 2.2.2 (bench/mujoco_rest.c, compiled
@@ -29,7 +31,8 @@ from concurrent.futures import ProcessPoolExecutor
 import numpy as np
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tarvensim-python/tarvensim-core/tests"))
-from test_hfield_rest import FLAT_BOTTOMS, GROUNDS, resampled, settle_on_field  # noqa: E402
+from test_hfield_rest import (  # noqa: E402
+    FLAT_BOTTOMS, GROUNDS, capsule_roll_speed, resampled, rolls_across_its_axis, settle_on_field)
 from tarvensim import vsd  # noqa: E402
 
 SIDES = (11, 41, 81)
@@ -56,11 +59,16 @@ def run(case):
     with tempfile.TemporaryDirectory() as folder:
         folder = pathlib.Path(folder)
         gaps, speeds, spins = settle_on_field(folder, shape, name, fields()[name], SOLVERS[solver], shift)
+        rolling = shape == "capsule" and name.startswith("bumps")
+        roll_speed = capsule_roll_speed(folder, shift) if rolling else 0.0
         reference = mujoco(stepper, folder / "scene.xml") if stepper else ""
     rests = bool(np.all(np.abs(gaps) < 5e-4) and speeds.max() < 1e-3)
-    return (f"{'rests' if rests else 'MISS '} {solver:6} {shape:8} on {name}: lowest point"
-            f" {gaps.min() * 1e3:.3f} … {gaps.max() * 1e3:.3f} mm, speed ≤ {speeds.max():.2e} m/s,"
-            f" spin ≤ {spins.max():.2e} rad/s{reference}"), rests
+    rolls = not rests and rolling and rolls_across_its_axis(gaps, speeds, spins, roll_speed)
+    verdict = "rests" if rests else "rolls" if rolls else "MISS "
+    roll = f" (v_roll {roll_speed:.2e})" if rolling else ""
+    return (f"{verdict} {solver:6} {shape:8} on {name}: lowest point"
+            f" {gaps.min() * 1e3:.3f} … {gaps.max() * 1e3:.3f} mm, speed ≤ {speeds.max():.2e} m/s{roll},"
+            f" spin ≤ {spins.max():.2e} rad/s{reference}"), rests or rolls
 
 
 def main():
@@ -83,7 +91,7 @@ def main():
             results = list(pool.map(run, cases))
     for line, _ in results:
         print(line)
-    print(f"{sum(rests for _, rests in results)} of {len(results)} rest")
+    print(f"{sum(fine for _, fine in results)} of {len(results)} rest or roll as energy allows")
     return 0
 
 

@@ -250,6 +250,41 @@ def resampled(name, samples_a_side):
     return samples_a_side, terrain, height, spot
 
 
+# A lying capsule on ground not level across its axis cannot come to rest: the scene's
+# contacts (condim 3, MJCF's default) have no rolling rows and hold it from sliding only.
+# Released from rest on the line y0, it rolls down to the hollow's bottom line y = 0 and
+# up the far side like a pendulum, without slipping (v = ω·r). Energy bounds its speed:
+#   ½·m·v²·(1 + k) = m·g·Δh,  v_roll = √(2·g·Δh / (1 + k)),  k = I_axis / (m·r²),
+# Δh the drop from the line its axis rests on at y0 to that at y = 0. For the capsule
+# (r 0.03, cylinder 0.24 long), k = (½·V_cyl + ⅖·V_ball) / (V_cyl + V_ball) = 0.486.
+# On 11 samples its top speed meets v_roll within 3 % at the spots of
+# bench/hfield_rest_table.py (4.60e-2 against 4.61e-2 m/s at (0.018, 0.038)); on finer
+# fields the crossings of its axis with the triangles' edges brake it to 2-24 % of v_roll.
+CAPSULE_RADIUS, CAPSULE_LENGTH = 0.03, 0.24
+_CYLINDER = math.pi * CAPSULE_RADIUS**2 * CAPSULE_LENGTH
+_BALL = 4 / 3 * math.pi * CAPSULE_RADIUS**3
+CAPSULE_ROLLING_INERTIA = (0.5 * _CYLINDER + 0.4 * _BALL) / (_CYLINDER + _BALL)
+
+
+def capsule_roll_speed(folder, shift):
+    """v_roll of the lying capsule of the scene in `folder` (settle_on_field's) on the bumps,
+    laid at CAPSULE_ON_BUMPS moved by `shift`: from the highest ground under its axis at
+    y0 to that under the hollow's bottom line y = 0."""
+    model = tarvensim._load_model_from_mjcf_urdf_file(str(folder / "scene.xml"))
+    data = tarvensim.SceneData(model)
+    x0, y0 = CAPSULE_ON_BUMPS[0] + shift[0], CAPSULE_ON_BUMPS[1] + shift[1]
+    xs = np.linspace(x0 - CAPSULE_LENGTH / 2, x0 + CAPSULE_LENGTH / 2, 9)
+    drop = surface(model, data, np.c_[xs, np.full(9, y0)]).max() - surface(model, data, np.c_[xs, 0 * xs]).max()
+    return math.sqrt(2 * 9.81 * max(float(drop), 0.0) / (1 + CAPSULE_ROLLING_INERTIA))
+
+
+def rolls_across_its_axis(gaps, speeds, spins, roll_speed):
+    """The capsule lies on the ground, rolls without slipping (|v| = |ω|·r within 10 % of
+    its speed and 1e-4 m/s) and never faster than energy allows (5 % for the landing)."""
+    return bool(np.all(np.abs(gaps) < 5e-4) and speeds.max() <= 1.05 * roll_speed
+                and np.all(np.abs(speeds - spins * CAPSULE_RADIUS) <= 0.1 * speeds + 1e-4))
+
+
 def assert_rests(label, gaps, speeds, spins):
     print(f"{label}: lowest point {min(gaps) * 1e3:.3f} … {max(gaps) * 1e3:.3f} mm,"
           f" speed ≤ {max(speeds):.2e} m/s, spin ≤ {max(spins):.2e} rad/s")
@@ -308,3 +343,26 @@ def test_a_capsule_along_a_crease_is_held_once_at_each_point(tmp_path, case):
     samples_a_side, solver = ALONG_A_CREASE[case]
     ground = resampled("bumps 81 x 81", samples_a_side)
     assert_rests(case, *settle_on_field(tmp_path, "capsule", "bumps", ground, solver))
+
+
+# (samples a side of the bumps, shift of the capsule's spot off the hollow's bottom line)
+OFF_THE_HOLLOWS_BOTTOM = {
+    "bumps 11, 38 mm off": (11, (0.018, 0.038)),
+    "bumps 11, 7 mm off": (11, (-0.041, 0.007)),
+}
+
+
+@pytest.mark.parametrize("solver", [vsd.SolverType.PGS, vsd.SolverType.Newton], ids=["pgs", "newton"])
+@pytest.mark.parametrize("case", OFF_THE_HOLLOWS_BOTTOM)
+def test_a_capsule_off_the_hollows_bottom_rolls_as_energy_allows(tmp_path, case, solver):
+    """Laid on the cross slope of the hollow (4.4e-3 a side on 11 samples), the capsule
+    rolls to and fro across the bottom line, as a rigid one without rolling resistance
+    does (MuJoCo 2.2.2's rolls too): its top speed from 5 s on is v_roll within 3 %."""
+    samples_a_side, shift = OFF_THE_HOLLOWS_BOTTOM[case]
+    ground = resampled("bumps 81 x 81", samples_a_side)
+    gaps, speeds, spins = settle_on_field(tmp_path, "capsule", "bumps", ground, solver, shift)
+    roll_speed = capsule_roll_speed(tmp_path, shift)
+    print(f"{case}: top speed {speeds.max():.3e} m/s, v_roll {roll_speed:.3e} m/s,"
+          f" lowest point {gaps.min() * 1e3:.3f} … {gaps.max() * 1e3:.3f} mm")
+    assert rolls_across_its_axis(gaps, speeds, spins, roll_speed)
+    assert speeds.max() >= 0.97 * roll_speed
