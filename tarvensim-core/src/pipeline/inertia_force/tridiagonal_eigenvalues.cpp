@@ -35,9 +35,7 @@ std::pair<double, double> two_by_two_eigenvalues(double a, double b, double c) {
 /// sweep takes Wilkinson's shift σ from the top 2 by 2 and chases the bulge from the first
 /// negligible e_m (e_m² ≤ ε²·|d_m·d_{m+1}|) up to the top; with p = γ²/c it needs no root:
 ///   r = p + e_i²,  c = p/r,  s = e_i²/r,  γ′ = c·(d_i − σ) − s·γ,  d_{i+1} = γ + (d_i − γ′),
-///   e_{i+1}² = s·r (the previous step's s and r),  p′ = γ′²·(r/p).
-/// p′ is dsterf's γ′²/c with 1/c = r/p taken beside c, not after γ′: each step's chain then
-/// waits on one division (c's) and no longer on a second at its end.
+///   e_{i+1}² = s·r (the previous step's s and r).
 /// `squared_off` has one entry past the block: the first step writes its e_m² there, as 0.
 /// Returns false where the sweeps exceed `sweeps_left`.
 bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Index& sweeps_left) {
@@ -67,12 +65,11 @@ bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Inde
       const double e2 = squared_off[i], r = p + e2;
       squared_off[i + 1] = s * r;
       const double old_c = c, old_gamma = gamma, alpha = d[i];
-      const double inverse_c = r / p;
       c = p / r;
       s = e2 / r;
       gamma = c * (alpha - shift) - s * old_gamma;
       d[i + 1] = old_gamma + (alpha - gamma);
-      p = c != 0.0 ? gamma * gamma * inverse_c : old_c * e2;
+      p = c != 0.0 ? gamma * gamma / c : old_c * e2;
     }
     squared_off[l] = s * p;
     d[l] = shift + gamma;
