@@ -254,24 +254,26 @@ public:
   template <class T>
   Taken take_out() {
     const std::uint32_t slot = type_id<T>().given_slot();
-    if (slot >= by_slot_.size() || !by_slot_[slot].holds_object()) return {};
-    const Indexed views = by_slot_[slot];
-    by_slot_[slot] = Indexed{};
+    if (slot >= lookup_count_) return {};
+    Indexed& found = by_slot_[slot];
+    if (!found.holds_object()) return {};
     Object* entry = entries_[slot];
-    return Taken(std::move(*entry), views, entry, slot, this, generation_);
+    Taken taken(std::move(*entry), found, entry, slot, this, generation_);
+    found = Indexed{};
+    return taken;
   }
 
   /// Puts an object from `take_out` back; an empty one changes nothing. When an
   /// object of the same type was stored meanwhile, the taken object replaces it.
   /// Its entry is found again by key when the store has erased entries or been
-  /// replaced since the object was taken.
-  void put_back(Taken taken) {
-    if (taken.empty()) return;
-    if (taken.store_ == this && taken.generation_ == generation_) {
-      *taken.entry_ = std::move(taken.object_);
+  /// replaced since the object was taken. Inline for the common return to an entry
+  /// still empty, the rest out of line: the inline part then calls nothing.
+  void put_back(Taken&& taken) {
+    if (taken.store_ == this && taken.generation_ == generation_ && *taken.entry_ == nullptr) [[likely]] {
+      taken.entry_->swap(taken.object_);
       by_slot_[taken.slot_] = taken.views_;
     } else {
-      insert_boxed(std::move(taken.object_));
+      put_back_elsewhere(std::move(taken));
     }
   }
 
@@ -312,6 +314,17 @@ private:
   void refresh_lookup() noexcept {
     lookup_ = by_slot_.data();
     lookup_count_ = static_cast<std::uint32_t>(by_slot_.size());
+  }
+
+  /// `put_back` into an entry that holds an object stored meanwhile, or by key.
+  [[gnu::noinline, gnu::cold]] void put_back_elsewhere(Taken&& taken) {
+    if (taken.empty()) return;
+    if (taken.store_ == this && taken.generation_ == generation_) {
+      *taken.entry_ = std::move(taken.object_);
+      by_slot_[taken.slot_] = taken.views_;
+    } else {
+      insert_boxed(std::move(taken.object_));
+    }
   }
 
   /// Out of line: typed accesses inline into their callers.

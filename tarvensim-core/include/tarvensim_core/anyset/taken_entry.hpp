@@ -12,14 +12,11 @@ namespace tarvensim_core::anyset {
 template <class T, StoreValue V>
 class TakenEntry {
 public:
-  /// Takes T out; faults with "Data not found: \"<T>\"" when it is absent.
+  /// Takes T out; faults with "Data not found: \"<T>\"" when it is absent. An empty
+  /// taking views `void`, so the exact test alone passes a present T inline.
   explicit TakenEntry(AnySet<V>& store) : store_(store), taken_(store.template take_out<T>()) {
-    if (taken_.empty()) tarven_utils::fault("Data not found: " + quoted_type_name<T>());
-    record_ = taken_.view().template downcast<T>();
-    if (record_ == nullptr) {
-      store_.put_back(std::move(taken_));
-      tarven_utils::fault("downcast failed");
-    }
+    record_ = taken_.view().template exact<T>();
+    if (record_ == nullptr) [[unlikely]] record_ = downcast_or_fault();
   }
   TakenEntry(const TakenEntry&) = delete;
   TakenEntry& operator=(const TakenEntry&) = delete;
@@ -29,6 +26,18 @@ public:
   T* operator->() const { return record_; }
 
 private:
+  /// The taken object as a T when its identity is T's by name only (two binaries),
+  /// else a fault, the object back in the store.
+  [[gnu::noinline, gnu::cold]] T* downcast_or_fault() {
+    if (taken_.empty()) tarven_utils::fault("Data not found: " + quoted_type_name<T>());
+    T* typed = taken_.view().template downcast<T>();
+    if (typed == nullptr) {
+      store_.put_back(std::move(taken_));
+      tarven_utils::fault("downcast failed");
+    }
+    return typed;
+  }
+
   AnySet<V>& store_;
   typename AnySet<V>::Taken taken_;
   T* record_ = nullptr;
