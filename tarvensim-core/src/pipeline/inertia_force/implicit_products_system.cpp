@@ -3,44 +3,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
+#include "pipeline/inertia_force/double_rows_packet.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
 namespace {
-
-/// W consecutive rows of a column as one packet: two doubles (SSE2, NEON), four (AVX2) or
-/// eight (AVX-512), each row's arithmetic in its own lane.
-template <std::uint64_t W>
-struct SystemPacketOf;
-template <>
-struct SystemPacketOf<2> {
-  using type = double __attribute__((vector_size(16)));
-};
-template <>
-struct SystemPacketOf<4> {
-  using type = double __attribute__((vector_size(32)));
-};
-template <>
-struct SystemPacketOf<8> {
-  using type = double __attribute__((vector_size(64)));
-};
-template <std::uint64_t W>
-using SystemPacket = typename SystemPacketOf<W>::type;
-
-/// Taken by reference: a wide packet passed by value would change the baseline form's ABI.
-template <std::uint64_t W>
-[[gnu::always_inline]] inline void load_system_rows(SystemPacket<W>& p, const double* from) {
-  std::memcpy(&p, from, sizeof(p));
-}
-
-template <std::uint64_t W>
-[[gnu::always_inline]] inline void store_system_rows(double* to, const SystemPacket<W>& p) {
-  std::memcpy(to, &p, sizeof(p));
-}
 
 /// Rows [r, r + 4W) of columns c and c + 1 of the system before its diagonal: the rows'
 /// sums Σ_j Z_rj·u_j for both columns (u's columns c and c + 1) from one load of Z's rows,
@@ -49,22 +19,22 @@ template <std::uint64_t W>
 [[gnu::always_inline]] inline void four_packets_of_two_columns(const double* reduced, const double* z,
                                                                const double* u, std::uint64_t n, std::uint64_t k,
                                                                double h, std::uint64_t r, double* a) {
-  std::array<SystemPacket<W>, 4> s0{}, s1{};
+  std::array<double_rows::Packet<W>, 4> s0{}, s1{};
   for (std::uint64_t j = 0; j < k; ++j) {
     const double u0 = u[j], u1 = u[k + j];
     for (std::uint64_t q = 0; q < 4; ++q) {
-      SystemPacket<W> zj;
-      load_system_rows<W>(zj, z + j * n + r + q * W);
+      double_rows::Packet<W> zj;
+      double_rows::load<W>(zj, z + j * n + r + q * W);
       s0[q] += zj * u0;
       s1[q] += zj * u1;
     }
   }
   for (std::uint64_t q = 0; q < 4; ++q) {
-    SystemPacket<W> d0, d1;
-    load_system_rows<W>(d0, reduced + r + q * W);
-    load_system_rows<W>(d1, reduced + n + r + q * W);
-    store_system_rows<W>(a + r + q * W, (d0 - s0[q]) * h);
-    store_system_rows<W>(a + n + r + q * W, (d1 - s1[q]) * h);
+    double_rows::Packet<W> d0, d1;
+    double_rows::load<W>(d0, reduced + r + q * W);
+    double_rows::load<W>(d1, reduced + n + r + q * W);
+    double_rows::store<W>(a + r + q * W, (d0 - s0[q]) * h);
+    double_rows::store<W>(a + n + r + q * W, (d1 - s1[q]) * h);
   }
 }
 
@@ -75,15 +45,15 @@ template <std::uint64_t W>
                                                   std::uint64_t n, std::uint64_t k, double h, std::uint64_t r,
                                                   double* a) {
   for (; r + W <= n; r += W) {
-    SystemPacket<W> s{};
+    double_rows::Packet<W> s{};
     for (std::uint64_t j = 0; j < k; ++j) {
-      SystemPacket<W> zj;
-      load_system_rows<W>(zj, z + j * n + r);
+      double_rows::Packet<W> zj;
+      double_rows::load<W>(zj, z + j * n + r);
       s += zj * u[j];
     }
-    SystemPacket<W> d;
-    load_system_rows<W>(d, reduced + r);
-    store_system_rows<W>(a + r, (d - s) * h);
+    double_rows::Packet<W> d;
+    double_rows::load<W>(d, reduced + r);
+    double_rows::store<W>(a + r, (d - s) * h);
   }
   for (; r < n; ++r) {
     double s = 0.0;
@@ -116,11 +86,11 @@ template <std::uint64_t W>
                                                      double* y) {
   std::uint64_t r = begin;
   for (; r + W <= n; r += W) {
-    SystemPacket<W> lr, yr;
-    load_system_rows<W>(lr, l + r);
-    load_system_rows<W>(yr, y + r);
+    double_rows::Packet<W> lr, yr;
+    double_rows::load<W>(lr, l + r);
+    double_rows::load<W>(yr, y + r);
     yr -= lr * x;
-    store_system_rows<W>(y + r, yr);
+    double_rows::store<W>(y + r, yr);
   }
   for (; r < n; ++r) y[r] -= l[r] * x;
 }
@@ -133,13 +103,13 @@ template <std::uint64_t W>
                                                               std::uint64_t n, double* y) {
   std::uint64_t r = begin;
   for (; r + W <= n; r += W) {
-    SystemPacket<W> lr;
-    load_system_rows<W>(lr, l + r);
+    double_rows::Packet<W> lr;
+    double_rows::load<W>(lr, l + r);
     for (std::uint64_t q = 0; q < 4; ++q) {
-      SystemPacket<W> yr;
-      load_system_rows<W>(yr, y + q * n + r);
+      double_rows::Packet<W> yr;
+      double_rows::load<W>(yr, y + q * n + r);
       yr -= lr * x[q];
-      store_system_rows<W>(y + q * n + r, yr);
+      double_rows::store<W>(y + q * n + r, yr);
     }
   }
   for (; r < n; ++r) {

@@ -1,10 +1,10 @@
 #include "pipeline/inertia_force/inertia_tree_factor.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
+#include "pipeline/inertia_force/double_rows_packet.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
 
@@ -23,24 +23,6 @@ public:
   }
 };
 
-/// W consecutive rows of a column: two doubles (SSE2, NEON), four (AVX2) or eight (AVX-512).
-template <std::uint64_t W>
-struct TreeSolvePacketOf;
-template <>
-struct TreeSolvePacketOf<2> {
-  using type = double __attribute__((vector_size(16)));
-};
-template <>
-struct TreeSolvePacketOf<4> {
-  using type = double __attribute__((vector_size(32)));
-};
-template <>
-struct TreeSolvePacketOf<8> {
-  using type = double __attribute__((vector_size(64)));
-};
-template <std::uint64_t W>
-using TreeSolvePacket = typename TreeSolvePacketOf<W>::type;
-
 /// Rows [first, end) of y: y_r − l·x_r where x is given, else y_r/pivot, in packets of W,
 /// then of four and two where W is wider, then one by one: per row the one operation either
 /// way.
@@ -49,16 +31,16 @@ template <std::uint64_t W, bool kDivide>
                                                            std::uint64_t first, std::uint64_t end) {
   std::uint64_t r = first;
   for (; r + W <= end; r += W) {
-    TreeSolvePacket<W> yr;
-    std::memcpy(&yr, y + r, sizeof(yr));
+    double_rows::Packet<W> yr;
+    double_rows::load<W>(yr, y + r);
     if constexpr (kDivide) {
       yr /= factor;
     } else {
-      TreeSolvePacket<W> xr;
-      std::memcpy(&xr, x + r, sizeof(xr));
+      double_rows::Packet<W> xr;
+      double_rows::load<W>(xr, x + r);
       yr -= factor * xr;
     }
-    std::memcpy(y + r, &yr, sizeof(yr));
+    double_rows::store<W>(y + r, yr);
   }
   return r;
 }

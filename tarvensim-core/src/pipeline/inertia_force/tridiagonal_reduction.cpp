@@ -4,45 +4,15 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "pipeline/inertia_force/double_rows_packet.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
 namespace {
-
-/// W consecutive rows of a column as one packet: two doubles (SSE2, NEON), four (AVX2) or
-/// eight (AVX-512), each row's arithmetic in its own lane.
-template <std::uint64_t W>
-struct ReductionPacketOf;
-template <>
-struct ReductionPacketOf<2> {
-  using type = double __attribute__((vector_size(16)));
-};
-template <>
-struct ReductionPacketOf<4> {
-  using type = double __attribute__((vector_size(32)));
-};
-template <>
-struct ReductionPacketOf<8> {
-  using type = double __attribute__((vector_size(64)));
-};
-template <std::uint64_t W>
-using ReductionPacket = typename ReductionPacketOf<W>::type;
-
-/// Taken by reference: a wide packet passed by value would change the baseline form's ABI.
-template <std::uint64_t W>
-[[gnu::always_inline]] inline void load_rows(ReductionPacket<W>& p, const double* from) {
-  std::memcpy(&p, from, sizeof(p));
-}
-
-template <std::uint64_t W>
-[[gnu::always_inline]] inline void store_rows(double* to, const ReductionPacket<W>& p) {
-  std::memcpy(to, &p, sizeof(p));
-}
 
 /// p = A·u for the trailing block A (m by m, columns `stride` apart): each p_r summed over the
 /// columns in order, in packets of W rows, four packets to a pass over the columns. The rows
@@ -53,32 +23,32 @@ template <std::uint64_t W>
   const std::uint64_t packets = (m + W - 1) / W;
   std::uint64_t k = 0;
   for (; k + 4 <= packets; k += 4) {
-    ReductionPacket<W> s0{}, s1{}, s2{}, s3{};
+    double_rows::Packet<W> s0{}, s1{}, s2{}, s3{};
     for (std::uint64_t j = 0; j < m; ++j) {
       const double* column = a + j * stride + k * W;
-      ReductionPacket<W> c0, c1, c2, c3;
-      load_rows<W>(c0, column);
-      load_rows<W>(c1, column + W);
-      load_rows<W>(c2, column + 2 * W);
-      load_rows<W>(c3, column + 3 * W);
+      double_rows::Packet<W> c0, c1, c2, c3;
+      double_rows::load<W>(c0, column);
+      double_rows::load<W>(c1, column + W);
+      double_rows::load<W>(c2, column + 2 * W);
+      double_rows::load<W>(c3, column + 3 * W);
       s0 += c0 * u[j];
       s1 += c1 * u[j];
       s2 += c2 * u[j];
       s3 += c3 * u[j];
     }
-    store_rows<W>(p + k * W, s0);
-    store_rows<W>(p + (k + 1) * W, s1);
-    store_rows<W>(p + (k + 2) * W, s2);
-    store_rows<W>(p + (k + 3) * W, s3);
+    double_rows::store<W>(p + k * W, s0);
+    double_rows::store<W>(p + (k + 1) * W, s1);
+    double_rows::store<W>(p + (k + 2) * W, s2);
+    double_rows::store<W>(p + (k + 3) * W, s3);
   }
   for (; k < packets; ++k) {
-    ReductionPacket<W> s{};
+    double_rows::Packet<W> s{};
     for (std::uint64_t j = 0; j < m; ++j) {
-      ReductionPacket<W> c;
-      load_rows<W>(c, a + j * stride + k * W);
+      double_rows::Packet<W> c;
+      double_rows::load<W>(c, a + j * stride + k * W);
       s += c * u[j];
     }
-    store_rows<W>(p + k * W, s);
+    double_rows::store<W>(p + k * W, s);
   }
 }
 
@@ -92,32 +62,32 @@ template <std::uint64_t W>
   const std::uint64_t packets = (m + W - 1) / W;
   std::uint64_t k = 0;
   for (; k + 4 <= packets; k += 4) {
-    std::array<ReductionPacket<W>, 4> vr, wr;
+    std::array<double_rows::Packet<W>, 4> vr, wr;
     for (std::uint64_t q = 0; q < 4; ++q) {
-      load_rows<W>(vr[q], v + (k + q) * W);
-      load_rows<W>(wr[q], w + (k + q) * W);
+      double_rows::load<W>(vr[q], v + (k + q) * W);
+      double_rows::load<W>(wr[q], w + (k + q) * W);
     }
     for (std::uint64_t c = 0; c < m; ++c) {
       const double wc = w[c], vc = v[c];
       for (std::uint64_t q = 0; q < 4; ++q) {
         double* column = a + c * stride + (k + q) * W;
-        ReductionPacket<W> x;
-        load_rows<W>(x, column);
+        double_rows::Packet<W> x;
+        double_rows::load<W>(x, column);
         x -= vr[q] * wc + wr[q] * vc;
-        store_rows<W>(column, x);
+        double_rows::store<W>(column, x);
       }
     }
   }
   for (; k < packets; ++k) {
-    ReductionPacket<W> vr, wr;
-    load_rows<W>(vr, v + k * W);
-    load_rows<W>(wr, w + k * W);
+    double_rows::Packet<W> vr, wr;
+    double_rows::load<W>(vr, v + k * W);
+    double_rows::load<W>(wr, w + k * W);
     for (std::uint64_t c = 0; c < m; ++c) {
       double* column = a + c * stride + k * W;
-      ReductionPacket<W> x;
-      load_rows<W>(x, column);
+      double_rows::Packet<W> x;
+      double_rows::load<W>(x, column);
       x -= vr * w[c] + wr * v[c];
-      store_rows<W>(column, x);
+      double_rows::store<W>(column, x);
     }
   }
 }
@@ -198,26 +168,26 @@ template <std::uint64_t W, std::uint64_t P>
     const double* v = packed + i * stride + i + 2;
     const std::uint64_t length = n - 2 - i;
     double* const first = rows + (i + 1) * kRow;
-    std::array<ReductionPacket<W>, P> sum;
-    for (std::uint64_t h = 0; h < P; ++h) load_rows<W>(sum[h], first + h * W);
+    std::array<double_rows::Packet<W>, P> sum;
+    for (std::uint64_t h = 0; h < P; ++h) double_rows::load<W>(sum[h], first + h * W);
     for (std::uint64_t r = 0; r < length; ++r) {
       for (std::uint64_t h = 0; h < P; ++h) {
-        ReductionPacket<W> x;
-        load_rows<W>(x, first + (1 + r) * kRow + h * W);
+        double_rows::Packet<W> x;
+        double_rows::load<W>(x, first + (1 + r) * kRow + h * W);
         sum[h] += v[r] * x;
       }
     }
     for (std::uint64_t h = 0; h < P; ++h) {
       sum[h] *= coefficients[i];
-      ReductionPacket<W> x;
-      load_rows<W>(x, first + h * W);
-      store_rows<W>(first + h * W, x - sum[h]);
+      double_rows::Packet<W> x;
+      double_rows::load<W>(x, first + h * W);
+      double_rows::store<W>(first + h * W, x - sum[h]);
     }
     for (std::uint64_t r = 0; r < length; ++r) {
       for (std::uint64_t h = 0; h < P; ++h) {
-        ReductionPacket<W> x;
-        load_rows<W>(x, first + (1 + r) * kRow + h * W);
-        store_rows<W>(first + (1 + r) * kRow + h * W, x - v[r] * sum[h]);
+        double_rows::Packet<W> x;
+        double_rows::load<W>(x, first + (1 + r) * kRow + h * W);
+        double_rows::store<W>(first + (1 + r) * kRow + h * W, x - v[r] * sum[h]);
       }
     }
   }
