@@ -449,7 +449,7 @@ void hand_back_one_contact(const plugin::ConstraintSolvedContext& ctx, std::span
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     impulses.push_back(ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start));
   }
-  data::SolvedImpulseKey key = data::solved_impulse_key(detected[contact_index], 0);
+  const data::SolvedImpulseKey key = data::solved_impulse_key(detected[contact_index], 0);
   const auto key_of_row = [&](std::size_t k) {
     data::SolvedImpulseKey row_key = key;
     std::get<3>(row_key) = static_cast<std::uint32_t>(rows[k].local_axis);
@@ -457,10 +457,7 @@ void hand_back_one_contact(const plugin::ConstraintSolvedContext& ctx, std::span
   };
   if (solved.assign_if_same_keys(rows.size(), key_of_row, [&](std::size_t k) { return impulses[k]; })) return;
   solved.clear();
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    std::get<3>(key) = static_cast<std::uint32_t>(rows[k].local_axis);
-    solved.append_ascending(key, impulses[k]);
-  }
+  for (std::size_t k = 0; k < rows.size(); ++k) solved.append_ascending(key_of_row(k), impulses[k]);
 }
 
 }  // namespace
