@@ -109,13 +109,13 @@ inline F32x4 max(F32x4 a, F32x4 b) {
 
 /// Lane-wise |a|: the sign bit cleared, as `std::fabs` does (NaNs too).
 inline F32x4 abs(F32x4 a) {
-  return F32x4(std::bit_cast<RawF32x4>(std::bit_cast<RawI32x4>(a.v) & RawI32x4{0x7fffffff, 0x7fffffff, 0x7fffffff,
-                                                                                0x7fffffff}));
+  constexpr RawI32x4 kMagnitude{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+  return F32x4(std::bit_cast<RawF32x4>(std::bit_cast<RawI32x4>(a.v) & kMagnitude));
 }
 
-/// Correctly rounded square root per lane, in one instruction where there is one: a lane
-/// at a time, `std::sqrt` tests each lane for a negative operand (for `errno`) and the
-/// four serialised roots and their shuffles cost more than the root.
+/// Correctly rounded square root per lane, in one packet instruction where the target has
+/// one: taken lane by lane, `std::sqrt` tests each operand for `errno`, and the four roots
+/// and their shuffles into one register cost several times the packet's root.
 inline F32x4 sqrt(F32x4 a) {
 #if defined(__SSE__)
   return F32x4(_mm_sqrt_ps(a.v));
