@@ -65,6 +65,24 @@ TEST(F32x4, ArithmeticEqualsScalarEvaluationPerLane) {
   }
 }
 
+TEST(F32x4, SquareRootAndAbsoluteValueHaveTheScalarBitsOfEveryKindOfOperand) {
+  // Both run a packet at a time: a root of a negative operand is the processor's default
+  // NaN as std::sqrt gives it, and |NaN| clears its sign bit as std::fabs does.
+  const float operands[] = {2.0f,  0.25f, 3e38f, -0.0f, 0.0f,  1e-40f, -1e-40f, INF,
+                            -INF, -1.0f, -3e38f, NaN,  -NaN, std::bit_cast<float>(0x7f800001u),
+                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()};
+  static_assert(std::size(operands) % 4 == 0);
+  for (std::size_t i = 0; i < std::size(operands); i += 4) {
+    const F32x4 a(operands[i], operands[i + 1], operands[i + 2], operands[i + 3]);
+    const F32x4 root = sqrt(a);
+    const F32x4 magnitude = abs(a);
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      expect_same(root[lane], std::sqrt(a[lane]), "sqrt");
+      expect_same(magnitude[lane], std::fabs(a[lane]), "abs");
+    }
+  }
+}
+
 TEST(F32x4, ComparisonsMasksAndSelect) {
   const F32x4 a(1.0f, NaN, 3.0f, -1.0f);
   const F32x4 b(2.0f, 0.0f, 3.0f, -2.0f);

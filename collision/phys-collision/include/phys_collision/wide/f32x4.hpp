@@ -8,9 +8,16 @@
 // `tarven_utils::fmin`/`fmax` (NaN only when both lanes are NaN); the hardware min/max
 // instructions would return the second operand instead.
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 namespace phys_collision::wide {
 
@@ -100,13 +107,23 @@ inline F32x4 max(F32x4 a, F32x4 b) {
   return select(is_nan(a), b, select(is_nan(b), a, select(a < b, b, a)));
 }
 
+/// Lane-wise |a|: the sign bit cleared, as `std::fabs` does (NaNs too).
 inline F32x4 abs(F32x4 a) {
-  return F32x4(std::fabs(a[0]), std::fabs(a[1]), std::fabs(a[2]), std::fabs(a[3]));
+  constexpr RawI32x4 kMagnitude{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+  return F32x4(std::bit_cast<RawF32x4>(std::bit_cast<RawI32x4>(a.v) & kMagnitude));
 }
 
-/// Correctly rounded square root per lane.
+/// Correctly rounded square root per lane, in one packet instruction where the target has
+/// one: taken lane by lane, `std::sqrt` tests each operand for `errno`, and the four roots
+/// and their shuffles into one register cost several times the packet's root.
 inline F32x4 sqrt(F32x4 a) {
+#if defined(__SSE__)
+  return F32x4(_mm_sqrt_ps(a.v));
+#elif defined(__aarch64__)
+  return F32x4(vsqrtq_f32(a.v));
+#else
   return F32x4(std::sqrt(a[0]), std::sqrt(a[1]), std::sqrt(a[2]), std::sqrt(a[3]));
+#endif
 }
 
 }  // namespace phys_collision::wide
