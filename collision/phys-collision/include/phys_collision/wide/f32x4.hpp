@@ -13,11 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#elif defined(__aarch64__)
-#include <arm_neon.h>
-#endif
+#include "tarven_utils/x86_lanes.hpp"
 
 namespace phys_collision::wide {
 
@@ -113,17 +109,9 @@ inline F32x4 abs(F32x4 a) {
   return F32x4(std::bit_cast<RawF32x4>(std::bit_cast<RawI32x4>(a.v) & kMagnitude));
 }
 
-/// Correctly rounded square root per lane, in one packet instruction where the target has
-/// one: taken lane by lane, `std::sqrt` tests each operand for `errno`, and the four roots
-/// and their shuffles into one register cost several times the packet's root.
-inline F32x4 sqrt(F32x4 a) {
-#if defined(__SSE__)
-  return F32x4(_mm_sqrt_ps(a.v));
-#elif defined(__aarch64__)
-  return F32x4(vsqrtq_f32(a.v));
-#else
-  return F32x4(std::sqrt(a[0]), std::sqrt(a[1]), std::sqrt(a[2]), std::sqrt(a[3]));
-#endif
-}
+/// Correctly rounded square root per lane, one packet instruction (`sqrtps`; NEON's `fsqrt`
+/// through the lane header elsewhere): taken lane by lane, `std::sqrt` tests each operand
+/// for `errno`, and the four roots and their shuffles cost several times the packet's root.
+inline F32x4 sqrt(F32x4 a) { return F32x4(_mm_sqrt_ps(a.v)); }
 
 }  // namespace phys_collision::wide
