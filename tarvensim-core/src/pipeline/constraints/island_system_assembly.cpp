@@ -425,9 +425,11 @@ bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
 
 /// Whether the step's dampers and their groups' lists are those of the last whole
 /// assembly (`ConstraintData::assembled_dampers`): with the same layout, the dampers it
-/// appended are then this step's (append_group_dampers reads nothing else).
+/// appended are then this step's (append_group_dampers reads nothing else). A world
+/// without dampers now and then compares no arrays.
 bool same_dampers(const IslandSystemInputs& in, const ConstraintData& data) {
   const implicit_damping_force::ImplicitDampingForces& now = in.damping;
+  if (now.row_count() == 0) return data.system.damping_coefficients.empty();
   const implicit_damping_force::ImplicitDampingForces& kept = data.assembled_dampers;
   return same_bytes(now.damping, kept.damping) && same_bytes(now.row_offsets, kept.row_offsets) &&
          same_bytes(now.dof_indices, kept.dof_indices) && same_bytes(now.coefficients, kept.coefficients) &&
