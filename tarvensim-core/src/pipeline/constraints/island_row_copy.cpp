@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -332,13 +331,7 @@ bool same_shape(const Buffer& buffer, std::uint64_t rows, std::uint64_t run, con
   const std::uint64_t* const dofs = buffer.col_indices.data() + base;
   const std::uint64_t* const columns = set.col_indices.data();
   bool same = true;
-  if (run == 0) {
-    // The island's DOFs start at the world's first: its columns are the DOFs, compared
-    // as bytes by the library's wide compare (some 8 instructions an entry in the loop).
-    same = n == 0 || std::memcmp(dofs, columns, n * sizeof(std::uint64_t)) == 0;
-  } else {
-    for (std::uint64_t k = 0; k < n; ++k) same &= dofs[k] - run == columns[k];
-  }
+  for (std::uint64_t k = 0; k < n; ++k) same &= dofs[k] - run == columns[k];
   return same && algorithm::impulse_method::all_above_threshold({buffer.values.data() + base, n});
 }
 
