@@ -25,12 +25,14 @@ using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 using Rows = std::vector<FrictionPairs::Row>;
 
 /// What a build is made of: the links coupled into islands, the rows of the friction
-/// pairs (a normal, a friction and an equality row each) and a change of DOF 2's
-/// velocity.
+/// pairs (a normal, a friction and an equality row each), a change of DOF 2's velocity
+/// and the dampers (one a pair of DOFs, all of one value).
 struct Inputs {
   Pairs coupled_links;
   Rows rows;
   float velocity_change = 0.0f;
+  Pairs damped_dofs = {};
+  float damping = 0.0f;
 };
 
 /// `four_articulations` (links 1–2: DOFs 0, 1; link 3: DOF 2; link 4: DOF 3; link 5:
@@ -56,13 +58,17 @@ struct Built {
     auto plugin = std::make_unique<FrictionPairs>(inputs.rows);
     pairs = plugin.get();
     test_plugins::add_constraint_plugin(run->model, std::move(plugin));
+    auto damper = std::make_unique<test_plugins::DofPairDamper>(inputs.damped_dofs, inputs.damping);
+    dampers = damper.get();
+    test_plugins::add_damping_plugin(run->model, std::move(damper));
     build(inputs);
   }
 
-  /// The build again, on `inputs`' couplings and rows and with its velocity change.
+  /// The build again, on `inputs`' couplings, rows and dampers and with its velocity change.
   void build(const Inputs& inputs) {
     links->set_links(inputs.coupled_links);
     pairs->set_rows(inputs.rows);
+    dampers->set_dampers(inputs.damped_dofs, inputs.damping);
     run->world.try_get_mut<tarvensim_core::data::kinematics::DofKinematics>()->dof_vel[2] += inputs.velocity_change;
     run->run();
   }
@@ -70,6 +76,7 @@ struct Built {
   std::unique_ptr<BuildRun> run;
   test_plugins::LinkCoupling* links = nullptr;
   FrictionPairs* pairs = nullptr;
+  test_plugins::DofPairDamper* dampers = nullptr;
 };
 
 void expect_same_partitions(const IslandedDynamicSystem& got, const IslandedDynamicSystem& want) {
@@ -162,6 +169,43 @@ TEST(KeptAssembly, ASecondBuildGivesWhatOneWholeAssemblyGives) {
     }
     twice.build(second);
     expect_same_assembly(twice.run->data(), Built(whole).run->data());
+  }
+}
+
+TEST(KeptAssembly, DampersKeepTheStructureOnlyWhileTheyAreTheSame) {
+  // DOFs 0 and 1 are one articulation's; DOFs 3 and 4, two articulations that their
+  // damper puts in one effective-mass group.
+  const Pairs inside = {{0, 1}};
+  const Pairs across = {{3, 4}};
+  const Pairs both = {{0, 1}, {3, 4}};
+  const Rows new_values = {{{0, -3.0f}, {1, 0.25f}}, {{3, 8.0f}, {4, -1.5f}}};
+  struct DamperCase {
+    std::string name;
+    Inputs first;
+    Inputs second;
+    bool kept;
+  };
+  const DamperCase cases[] = {
+      {"the same dampers", {kOneIsland, kRows, 0.0f, inside, 2.0f}, {kOneIsland, new_values, 0.5f, inside, 2.0f}, true},
+      {"the same dampers across articulations",
+       {kOneIsland, kRows, 0.0f, across, 2.0f},
+       {kOneIsland, new_values, 0.0f, across, 2.0f},
+       true},
+      {"a new damping value", {kOneIsland, kRows, 0.0f, inside, 2.0f}, {kOneIsland, kRows, 0.0f, inside, 3.0f}, false},
+      {"a damper added", {kOneIsland, kRows, 0.0f, inside, 2.0f}, {kOneIsland, kRows, 0.0f, both, 2.0f}, false},
+      {"a damper gone", {kOneIsland, kRows, 0.0f, both, 2.0f}, {kOneIsland, kRows, 0.0f, inside, 2.0f}, false},
+      {"dampers where there were none", {kOneIsland, kRows}, {kOneIsland, kRows, 0.0f, inside, 2.0f}, false},
+      {"every damper gone", {kOneIsland, kRows, 0.0f, inside, 2.0f}, {kOneIsland, kRows}, false},
+  };
+  for (const DamperCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Built twice(c.first);
+    const std::uint64_t structure = twice.run->data().system.structure_id;
+    twice.build(c.second);
+    Inputs whole = c.second;
+    whole.velocity_change += c.first.velocity_change;
+    expect_same_assembly(twice.run->data(), Built(whole).run->data());
+    EXPECT_EQ(twice.run->data().system.structure_id == structure, c.kept);
   }
 }
 

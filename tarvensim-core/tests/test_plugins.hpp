@@ -55,6 +55,12 @@ public:
   DofPairDamper(std::vector<std::pair<std::uint64_t, std::uint64_t>> dofs, float value, bool unite = true)
       : dofs_(std::move(dofs)), value_(value), unite_(unite) {}
 
+  /// The dampers of the builds from now on.
+  void set_dampers(std::vector<std::pair<std::uint64_t, std::uint64_t>> dofs, float value) {
+    dofs_ = std::move(dofs);
+    value_ = value;
+  }
+
   bool is_active(const tarvensim_core::model::Model&) const override { return true; }
   void build_implicit_damping_forces(damping::ImplicitDampingContext& ctx) const override {
     for (const auto& [a, b] : dofs_) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include <fmt/core.h>
@@ -413,18 +415,40 @@ void write_island_rows(Writer&& writer, const Buffer& buffer, std::span<const st
   }
 }
 
+/// Whether two arrays hold the same bytes: a float's bits, not its value (-0 and 0 differ,
+/// a NaN equals its own bits).
+template <class T>
+bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
+  static_assert(std::is_floating_point_v<T> || std::has_unique_object_representations_v<T>);
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+/// Whether the step's dampers and their groups' lists are those of the last whole
+/// assembly (`ConstraintData::assembled_dampers`): with the same layout, the dampers it
+/// appended are then this step's (append_group_dampers reads nothing else). A world
+/// without dampers now and then compares no arrays.
+bool same_dampers(const IslandSystemInputs& in, const ConstraintData& data) {
+  const implicit_damping_force::ImplicitDampingForces& now = in.damping;
+  if (now.row_count() == 0) return data.system.damping_coefficients.empty();
+  const implicit_damping_force::ImplicitDampingForces& kept = data.assembled_dampers;
+  return same_bytes(now.damping, kept.damping) && same_bytes(now.row_offsets, kept.row_offsets) &&
+         same_bytes(now.dof_indices, kept.dof_indices) && same_bytes(now.coefficients, kept.coefficients) &&
+         same_bytes(in.mass_groups.group_lists, data.assembled_damper_groups.group_lists) &&
+         same_bytes(in.mass_groups.nodes, data.assembled_damper_groups.nodes);
+}
+
 /// Whether `data` holds the whole assembly of the hierarchy's present layout, of one
-/// island numbered as one run of world DOFs, without dampers then or now: its partition,
-/// block offsets, DOF parents, row maps and DOF-to-island map are this step's too, as
-/// they depend on the layout alone, and its rows' structure is this step's if the buffers'
-/// rows have its shape (refill_rows_in_place).
+/// island numbered as one run of world DOFs, with the same dampers then and now: its
+/// partition, block offsets, DOF parents, dampers, row maps and DOF-to-island map are this
+/// step's too, as they depend on the layout and the dampers alone, and its rows' structure
+/// is this step's if the buffers' rows have its shape (refill_rows_in_place).
 bool keeps_layout(const IslandSystemInputs& in, const ConstraintData& data) {
   const IslandedDynamicSystem& system = data.system;
   const island::ConstraintIslandHierarchy& h = in.hierarchy;
   return data.assembled_layout_id != 0 && data.assembled_layout_id == h.layout_id() && h.islands.size() == 1 &&
          system.partitions.size() == 1 && h.island_dof_runs.size() == 1 &&
          h.island_dof_runs.front() != island::ConstraintIslandHierarchy::kUnassigned &&
-         system.damping_coefficients.empty() && in.damping.row_count() == 0 &&
+         same_dampers(in, data) &&
          system.v.size() == in.dof.dof_vel.size() && system.inertia_values.size() == h.total_block_size &&
          system.inertia_values_in_double.empty() == in.inertia.inertia_matrix_in_double.empty();
 }
@@ -503,6 +527,9 @@ void assemble_island_system(const IslandSystemInputs& in, ConstraintData& data) 
   // Marked as no assembly until this one ends: one that faults keeps nothing.
   data.assembled_layout_id = 0;
   assemble_whole(in, data);
+  // Copied into the kept arrays' storage: a warm step allocates nothing.
+  data.assembled_dampers = in.damping;
+  data.assembled_damper_groups = in.mass_groups;
   data.system.structure_id = IslandedDynamicSystem::new_structure_id();
   data.assembled_layout_id = in.hierarchy.layout_id();
 }

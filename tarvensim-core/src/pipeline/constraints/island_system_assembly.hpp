@@ -24,8 +24,8 @@ struct IslandSystemInputs {
 
 /// Refills `data.system` from the inputs and the row buffers of `data`, in
 /// island order, and writes the row maps and the DOF-to-island map of `data`. A world of
-/// one island whose hierarchy layout and rows' shape are those of its last whole assembly
-/// keeps that structure and takes this step's values in place: what the whole gives.
+/// one island whose hierarchy layout, dampers and rows' shape are those of its last whole
+/// assembly keeps that structure and takes this step's values in place: what the whole gives.
 /// Faults on any array that is shorter than the layout needs, on a damper entry
 /// outside its effective-mass group, on a row entry outside its island, and on a
 /// DOF count that does not add up.

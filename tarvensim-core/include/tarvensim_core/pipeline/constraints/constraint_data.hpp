@@ -10,6 +10,8 @@
 #include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
 #include "tarvensim_core/pipeline/constraints/island/hierarchical_key.hpp"
 #include "tarvensim_core/pipeline/constraints/island/union_find.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/implicit_damping_forces.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/mass_group_to_damping_forces.hpp"
 
 namespace tarvensim_core::pipeline::constraints {
 
@@ -42,6 +44,11 @@ public:
   /// maps and `dof_to_island` were last assembled from whole; 0 for none (before the first
   /// assembly, during one and after one that faulted).
   std::uint64_t assembled_layout_id = 0;
+  /// The dampers and their effective-mass groups' lists that `system` was last assembled
+  /// from whole: a later step whose dampers are the same, byte for byte, keeps the
+  /// system's dampers as they are (joint damping gives the same every step).
+  implicit_damping_force::ImplicitDampingForces assembled_dampers;
+  implicit_damping_force::MassGroupToDampingForces assembled_damper_groups;
 };
 
 }  // namespace tarvensim_core::pipeline::constraints
