@@ -65,11 +65,12 @@ bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Inde
       const double e2 = squared_off[i], r = p + e2;
       squared_off[i + 1] = s * r;
       const double old_c = c, old_gamma = gamma, alpha = d[i];
+      const double inverse_c = r / p;
       c = p / r;
       s = e2 / r;
       gamma = c * (alpha - shift) - s * old_gamma;
       d[i + 1] = old_gamma + (alpha - gamma);
-      p = c != 0.0 ? gamma * gamma / c : old_c * e2;
+      p = c != 0.0 ? gamma * gamma * inverse_c : old_c * e2;
     }
     squared_off[l] = s * p;
     d[l] = shift + gamma;
