@@ -36,10 +36,12 @@ std::pair<double, double> two_by_two_eigenvalues(double a, double b, double c) {
 /// negligible e_m (e_m² ≤ ε²·|d_m·d_{m+1}|) up to the top; with p = γ²/c it needs no root:
 ///   r = p + e_i²,  c = p/r,  s = e_i²/r,  γ′ = c·(d_i − σ) − s·γ,  d_{i+1} = γ + (d_i − γ′),
 ///   e_{i+1}² = s·r (the previous step's s and r).
-/// A step waits on the one before, so γ′ and p′ are taken in the forms that wait on one
-/// division, not on two (dsterf's c = p/r, then γ′²/c):
-///   g = p·(d_i − σ) − e_i²·γ = γ′·r,  γ′ = g/r,  p′ = γ′²/c = γ′·(g/p),
-/// both divisions of g side by side (some 24 % less time a block of 57).
+/// A step waits on the one before, so γ′ and p′ are taken in forms that wait on one division,
+/// not on two in turn (dsterf's c = p/r, then γ′²/c), and that divide twice a step, not four
+/// times (the divider's throughput bounds the step too):
+///   t = 1/r,  c = p·t,  s = e_i²·t,  g = p·(d_i − σ) − e_i²·γ = γ′·r,  γ′ = g·t,
+///   p′ = γ′²/c = γ′·(g/p),
+/// g/p beside 1/r (a third less time on a block of 57).
 /// `squared_off` has one entry past the block: the first step writes its e_m² there, as 0.
 /// Returns false where the sweeps exceed `sweeps_left`.
 bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Index& sweeps_left) {
@@ -69,10 +71,11 @@ bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Inde
       const double e2 = squared_off[i], r = p + e2;
       squared_off[i + 1] = s * r;
       const double old_c = c, old_gamma = gamma, alpha = d[i];
-      c = p / r;
-      s = e2 / r;
+      const double inverse_r = 1.0 / r;
+      c = p * inverse_r;
+      s = e2 * inverse_r;
       const double gamma_times_r = p * (alpha - shift) - e2 * old_gamma;
-      gamma = gamma_times_r / r;
+      gamma = gamma_times_r * inverse_r;
       d[i + 1] = old_gamma + (alpha - gamma);
       p = c != 0.0 ? gamma * (gamma_times_r / p) : old_c * e2;
     }
