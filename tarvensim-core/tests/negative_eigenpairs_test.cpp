@@ -92,49 +92,66 @@ std::vector<Case> cases() {
 
 double largest_entry(const Eigen::MatrixXd& a) { return a.size() == 0 ? 0.0 : a.cwiseAbs().maxCoeff(); }
 
+/// The negative eigenpairs of `a` against the full decomposition's, each to rounding of ‖C‖:
+/// the eigenvalues, C₋ = Z₋·Λ₋·Z₋ᵀ, the vectors orthonormal and C·z = λ·z. Prints the errors
+/// where `name` is given.
+void expect_the_full_decompositions_negative_part(const Eigen::MatrixXd& a, const char* name) {
+  const Eigen::Index n = a.rows();
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> full(a);
+  ASSERT_EQ(full.info(), Eigen::Success);
+  const double norm = largest_entry(a) * static_cast<double>(n);
+  const double bound = static_cast<double>(n) * kEpsilon * norm;
+  const auto below = [&](double limit) {
+    return static_cast<Eigen::Index>(std::ranges::count_if(full.eigenvalues(), [&](double l) { return l < limit; }));
+  };
+  const Eigen::Index k_full = below(0.0);
+  const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(a);
+  ASSERT_TRUE(negative.has_value());
+  // An eigenvalue within rounding of zero may fall on either side of it.
+  const Eigen::Index k = negative->values.size();
+  ASSERT_GE(k, below(-bound));
+  ASSERT_LE(k, below(bound));
+  ASSERT_EQ(negative->vectors.rows(), n);
+  ASSERT_EQ(negative->vectors.cols(), k);
+
+  // The full solver's smallest eigenvalues, to rounding of ‖C‖.
+  std::vector<double> values(negative->values.begin(), negative->values.end());
+  std::ranges::sort(values);
+  for (Eigen::Index i = 0; i < k; ++i) EXPECT_NEAR(values[static_cast<std::size_t>(i)], full.eigenvalues()[i], bound);
+
+  const Eigen::MatrixXd& z = negative->vectors;
+  const auto z_full = full.eigenvectors().leftCols(k_full);
+  const Eigen::MatrixXd part = z * negative->values.asDiagonal() * z.transpose();
+  const Eigen::MatrixXd part_full = z_full * full.eigenvalues().head(k_full).asDiagonal() * z_full.transpose();
+  const double shown = std::max(bound, std::numeric_limits<double>::min());
+  const double part_error = largest_entry(part - part_full);
+  const double orthogonality = largest_entry(z.transpose() * z - Eigen::MatrixXd::Identity(k, k));
+  const double residual = largest_entry(a * z - z * negative->values.asDiagonal());
+  if (name != nullptr) {
+    std::printf("%-48s %2td of %2td negative: C- error %.2g, orthogonality %.2g, residual %.2g of n.eps.|C|\n", name, k,
+                n, part_error / shown, orthogonality / (static_cast<double>(n) * kEpsilon), residual / shown);
+  }
+  EXPECT_LE(part_error, bound);
+  EXPECT_LE(orthogonality, static_cast<double>(n) * kEpsilon);
+  EXPECT_LE(residual, bound);
+}
+
 TEST(NegativeEigenpairs, MatchTheFullDecompositionsNegativePartOnHardSpectra) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const Eigen::MatrixXd& a = c.matrix;
-    const Eigen::Index n = a.rows();
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> full(a);
-    ASSERT_EQ(full.info(), Eigen::Success);
-    const double norm = largest_entry(a) * static_cast<double>(n);
-    const double bound = static_cast<double>(n) * kEpsilon * norm;
-    const auto below = [&](double limit) {
-      return static_cast<Eigen::Index>(std::ranges::count_if(full.eigenvalues(), [&](double l) { return l < limit; }));
-    };
-    const Eigen::Index k_full = below(0.0);
-    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(a);
-    ASSERT_TRUE(negative.has_value());
-    // An eigenvalue within rounding of zero may fall on either side of it.
-    const Eigen::Index k = negative->values.size();
-    ASSERT_GE(k, below(-bound));
-    ASSERT_LE(k, below(bound));
-    ASSERT_EQ(negative->vectors.rows(), n);
-    ASSERT_EQ(negative->vectors.cols(), k);
+    expect_the_full_decompositions_negative_part(c.matrix, c.name.c_str());
+  }
+}
 
-    // The full solver's smallest eigenvalues, to rounding of ‖C‖.
-    std::vector<double> values(negative->values.begin(), negative->values.end());
-    std::ranges::sort(values);
-    for (Eigen::Index i = 0; i < k; ++i) EXPECT_NEAR(values[static_cast<std::size_t>(i)], full.eigenvalues()[i], bound);
-
-    // C₋ = Z₋·Λ₋·Z₋ᵀ as the full decomposition gives it, the vectors orthonormal and C·z = λ·z,
-    // each to rounding of ‖C‖.
-    const Eigen::MatrixXd& z = negative->vectors;
-    const auto z_full = full.eigenvectors().leftCols(k_full);
-    const Eigen::MatrixXd part = z * negative->values.asDiagonal() * z.transpose();
-    const Eigen::MatrixXd part_full = z_full * full.eigenvalues().head(k_full).asDiagonal() * z_full.transpose();
-    const double shown = std::max(bound, std::numeric_limits<double>::min());
-    const double part_error = largest_entry(part - part_full);
-    const double orthogonality = largest_entry(z.transpose() * z - Eigen::MatrixXd::Identity(k, k));
-    const double residual = largest_entry(a * z - z * negative->values.asDiagonal());
-    std::printf("%-48s %2td of %2td negative: C- error %.2g, orthogonality %.2g, residual %.2g of n.eps.|C|\n",
-                c.name.c_str(), k, n, part_error / shown, orthogonality / (static_cast<double>(n) * kEpsilon),
-                residual / shown);
-    EXPECT_LE(part_error, bound);
-    EXPECT_LE(orthogonality, static_cast<double>(n) * kEpsilon);
-    EXPECT_LE(residual, bound);
+/// An eigenvalue repeated 8 times comes out of T's eigenvalues as shifts a few ε apart or
+/// equal; inverse iteration then needs them apart by more than rounding to keep the
+/// cluster's vectors orthogonal, on every rotation of the spectrum.
+TEST(NegativeEigenpairs, KeepRepeatedEigenvaluesVectorsOrthogonalInEveryRotation) {
+  const std::vector<double> repeated = hard_spectra().repeated;
+  for (unsigned seed = 100; seed < 300; ++seed) {
+    SCOPED_TRACE(seed);
+    expect_the_full_decompositions_negative_part(with_spectrum(repeated, seed), nullptr);
+    if (HasFailure()) return;
   }
 }
 

@@ -204,6 +204,8 @@ double infinity_norm(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
 /// vectors before `next` are found.
 struct Cluster {
   Eigen::Index start, next, end;
+  /// The shift of the vector before `next`.
+  double last_shift = 0.0;
 };
 
 std::vector<Cluster> clusters(const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, double norm) {
@@ -258,6 +260,15 @@ std::size_t pick_clusters(std::vector<Cluster>& all, std::array<Cluster*, kLanes
   return count;
 }
 
+/// The shift for the cluster's next vector: its eigenvalue, or where that lies within 10·ε·|λ|
+/// of the shift before (a repeated eigenvalue), that shift plus 10·ε·|λ| (as dstein), so that
+/// no two solves of a cluster take the same shift.
+double separated_shift(double eigenvalue, const Cluster& cluster) {
+  const double separation = 10.0 * kEpsilon * std::abs(eigenvalue);
+  if (cluster.next == cluster.start || eigenvalue - cluster.last_shift >= separation) return eigenvalue;
+  return cluster.last_shift + separation;
+}
+
 }  // namespace
 
 bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
@@ -280,8 +291,13 @@ bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
     const auto members = static_cast<Eigen::Index>(group);
     // A lane past the group repeats the group's last shift; its solves are not read.
     Lanes shift;
+    for (Eigen::Index l = 0; l < members; ++l) {
+      Cluster& cluster = *picked[static_cast<std::size_t>(l)];
+      cluster.last_shift = separated_shift(eigenvalues[cluster.next], cluster);
+      lane(shift, l) = cluster.last_shift;
+    }
     for (Eigen::Index l = 0; l < kLanes; ++l) {
-      lane(shift, l) = eigenvalues[picked[std::min(static_cast<std::size_t>(l), group - 1)]->next];
+      lane(shift, l) = lane(shift, std::min(l, members - 1));
       iterates[static_cast<std::size_t>(l)] = {start, 0};
     }
     factors.factorise(shift);

@@ -9,8 +9,10 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// ascending and correct to rounding, by inverse iteration: x ← (T − λ·1)⁻¹·x from a fixed
 /// pseudo-random start until the growth ‖x⁺‖/‖x‖ shows a residual at rounding, then once
 /// more. Eigenvalues within 10⁻³·‖T‖ of the one before form a cluster, whose vectors are
-/// kept orthogonal by Gram–Schmidt at each solve; farther apart, their orthogonality is to
-/// ε·‖T‖ over the gap. Four shifts of different clusters are iterated at a time, each with the
+/// kept orthogonal by Gram–Schmidt at each solve, and a shift within 10·ε·|λ| of its cluster's
+/// one before is moved 10·ε·|λ| past it (a repeated eigenvalue's shifts would otherwise give
+/// each vector the direction of the last); farther apart, their orthogonality is to ε·‖T‖ over
+/// the gap. Four shifts of different clusters are iterated at a time, each with the
 /// arithmetic (and the bits) it has alone after its cluster's earlier vectors. Writes the
 /// vectors as the columns of `vectors` (T's size by the eigenvalues' count) and returns false
 /// where an iteration does not settle.
