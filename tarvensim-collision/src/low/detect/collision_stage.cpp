@@ -319,7 +319,11 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
     if (tested < pairs.size()) pusher.next_pass();
   } while (tested < pairs.size());
   pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
-  pipeline.spare_hull_answers.drop_if(hull_answers, [](const data::KeptHullAnswers& kept) { return !kept.pushed; });
+  pipeline.spare_hull_answers.drop_if(hull_answers, [](const data::KeptHullAnswers& kept) {
+    // A pair whose search has never climbed (its depth bound parted it at the first query,
+    // as most candidate pairs' does) keeps nothing worth its node.
+    return !kept.pushed || kept.answers.a[0] == phys_collision::shapes::NO_CLIMB_START;
+  });
   scope.close();
 
   const auto& kinematics = query<const tarvensim_core::data::kinematics::LinkKinematics&>(std::as_const(ctx.world));
