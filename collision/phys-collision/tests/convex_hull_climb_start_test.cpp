@@ -103,11 +103,11 @@ TEST(HullClimbStart, TheClimbFromAnyStartAnswersTheScansVertex) {
     for (const Vector3f& d : directions(hull, random)) {
       const auto scanned = hull.support_point_by_scan(d);
       for (std::size_t i = 0; i < starts.size(); ++i) {
-        // Each start beside none remembered and beside another start.
-        for (const std::uint32_t remembered : {NO_CLIMB_START, starts[(5 * i + 3) % starts.size()]}) {
-          const auto climbed = hull.support_point_local_narrow_from(d, starts[i], remembered);
-          ASSERT_EQ(climbed.first, scanned.first) << d.transpose() << " from " << starts[i] << ", " << remembered;
-          ASSERT_EQ(climbed.second, scanned.second) << d.transpose() << " from " << starts[i] << ", " << remembered;
+        // Each start beside none kept and beside another start.
+        for (const std::uint32_t kept : {NO_CLIMB_START, starts[(5 * i + 3) % starts.size()]}) {
+          const auto climbed = hull.support_point_local_narrow_from(d, starts[i], kept);
+          ASSERT_EQ(climbed.first, scanned.first) << d.transpose() << " from " << starts[i] << ", " << kept;
+          ASSERT_EQ(climbed.second, scanned.second) << d.transpose() << " from " << starts[i] << ", " << kept;
         }
       }
     }

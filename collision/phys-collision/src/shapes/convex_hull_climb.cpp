@@ -143,7 +143,7 @@ void ConvexHull::build_vertex_neighbours() {
 
 std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d,
                                                                                   std::uint32_t start,
-                                                                                  std::uint32_t remembered) const {
+                                                                                  std::uint32_t kept) const {
   const auto value = [&](std::uint32_t k) {
     const PointBundle& b = point_bundles_[k / 4];
     const std::size_t lane = k % 4;
@@ -157,9 +157,9 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
   std::uint32_t current = start < point_count_ ? start : climb_starts_.front();
   float best = value(current);
   if (!std::isfinite(best)) return std::nullopt;
-  if (remembered < point_count_) {
-    if (const float v = value(remembered); v > best) {
-      current = remembered;
+  if (kept < point_count_) {
+    if (const float v = value(kept); v > best) {
+      current = kept;
       best = v;
     }
   }

@@ -19,7 +19,8 @@ struct ShapePairInput {
   const Eigen::Quaternionf& orientation_a;
   const Eigen::Quaternionf& orientation_b;
   /// For a pair of two hulls, the answers of its last search where the caller keeps
-  /// them from step to step (read as climb starts, then rewritten), in the pair's order.
+  /// them from step to step: the pair's tester reads them as climb starts and rewrites
+  /// them.
   HullPairAnswers* hull_answers = nullptr;
 };
 

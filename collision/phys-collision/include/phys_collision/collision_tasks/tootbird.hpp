@@ -26,7 +26,9 @@
 //
 // already lies below the caller's minimum (with an allowance for rounding) stops its
 // lane without the climbs, as their depth would have stopped it; the lane's depth is
-// then that bound, below the minimum as the climbed one would be.
+// then that bound, below the minimum as the climbed one would be. Where the caller keeps
+// a hull pair's answers to its last search, query k's climbs start from the k-th of them
+// too and leave this search's answer in its place (`HullPairAnswers`).
 
 #include <array>
 #include <cstdint>
@@ -152,10 +154,10 @@ struct SearchClimbStarts {
 
 /// Each lane's kept answer of one side to query `query` of the search (none past the
 /// queries kept).
-inline shapes::RememberedStarts remembered_answers(const HullPairLanes& hulls, std::size_t query,
+inline shapes::KeptStarts kept_answers(const HullPairLanes& hulls, std::size_t query,
                                                    HullPairAnswers::Vertices HullPairAnswers::* side) {
-  shapes::RememberedStarts out{};
-  if (query >= REMEMBERED_QUERIES) return out;
+  shapes::KeptStarts out{};
+  if (query >= KEPT_QUERIES) return out;
   for (std::size_t lane = 0; lane < 4; ++lane) {
     if (hulls.answers[lane] != nullptr) out[lane] = &(hulls.answers[lane]->*side)[query];
   }
@@ -174,10 +176,10 @@ MinkowskiPoint minkowski_support(const ShapeA& shape_a, const ShapeB& shape_b, c
   if (hulls != nullptr) {
     const wide::F32x4 skip_mask = select(skip, wide::F32x4::splat(1.0f), wide::F32x4());
     on_a = shapes::support_points_of(hulls->a, n, skip_mask, starts.a,
-                                     remembered_answers(*hulls, query, &HullPairAnswers::a))
+                                     kept_answers(*hulls, query, &HullPairAnswers::a))
                .points;
     on_b = shapes::support_points_of(hulls->b, n_b, skip_mask, starts.b,
-                                     remembered_answers(*hulls, query, &HullPairAnswers::b))
+                                     kept_answers(*hulls, query, &HullPairAnswers::b))
                .points;
   } else {
     on_a = support_local_from(shape_a, n, config.shape_container, skip, starts.a);
