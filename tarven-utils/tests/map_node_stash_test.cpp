@@ -95,6 +95,20 @@ TEST(MapNodeStash, InPlaceRefillKeepsTheNodesOfReturningKeys) {
   EXPECT_EQ(stash.spare(), 3u);
 }
 
+// The entries a predicate picks leave with their nodes kept; the others stay in place.
+TEST(MapNodeStash, DropIfKeepsTheNodesOfTheDroppedEntries) {
+  MapNodeStash<int, std::string> stash;
+  Map map{{1, "keep"}, {2, "drop"}, {3, "keep"}, {4, "drop"}};
+  const std::string* staying = &map.at(3);
+  const std::string* leaving = &map.at(4);
+  stash.drop_if(map, [](const std::string& value) { return value == "drop"; });
+  EXPECT_EQ(map, (Map{{1, "keep"}, {3, "keep"}}));
+  EXPECT_EQ(&map.at(3), staying);
+  EXPECT_EQ(stash.spare(), 2u);
+  stash.try_emplace(map, 9, "new");
+  EXPECT_EQ(&map.at(9), leaving);
+}
+
 TEST(MapNodeStash, ACopyHoldsNodesOfItsOwn) {
   MapNodeStash<int, std::string> stash;
   Map map{{1, "a"}, {2, "b"}};

@@ -97,6 +97,33 @@ TEST(MeshColliders, CookedBoxRestsOnTheGroundOnFourCorners) {
   EXPECT_NEAR(sum, kMass * 9.81, 0.01 * kMass * 9.81);
 }
 
+TEST(MeshColliders, AHullPairKeepsItsSearchAnswersWhileItsSearchesClimb) {
+  vsd::World world;
+  world.simulate_option.timestep = 0.005f;
+  vsd::mesh::MeshAsset asset;
+  asset.source = vsd::mesh::MeshBuffer{box_mesh(kHalf)};
+  ASSERT_TRUE(world.assets.add_mesh("crate", asset));
+  Geometry mesh_geom = geometry(ShapeType::Mesh, {0, 0, 0});
+  mesh_geom.mesh = "crate";
+  // A crate dropped onto a crate fixed in the world, off the ground.
+  Geometry fixed = mesh_geom;
+  fixed.position = {0, 0, 0.5f};
+  world.hierarchy.geoms = {ground(), fixed};
+  auto body = free_body("crate", mesh_geom, {0.03f, 0, 0.5f + 2 * kHalf + 0.05f});
+  body.link.inertial.mass = kMass;
+  body.link.inertial.pos = Eigen::Vector3f::Zero();
+  body.link.inertial.diag_inertia = Eigen::Vector3f::Constant(kMass * (2 * kHalf) * (2 * kHalf) / 6.0f);
+  world.hierarchy.bodies.push_back(body);
+
+  Sim sim(world);
+  sim.step(200);  // 1 s: at rest on the fixed crate
+  const auto& kept = sim.contacts().set.hull_answers;
+  // The two crates' pair alone (the ground is no hull), its first query answered.
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(kept.begin()->second.answers.a[0], phys_collision::shapes::NO_CLIMB_START);
+  EXPECT_EQ(sim.contacts().set.touching_pairs.count(kept.begin()->first), 1u);
+}
+
 TEST(MeshColliders, CompiledHullsAndOctreesBecomeRunTimeShapes) {
   vsd::World world;
   for (const auto& [name, policy] : {std::pair{"hull", vsd::mesh::MeshCollisionCookPolicy::Default},

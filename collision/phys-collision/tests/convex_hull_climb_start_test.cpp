@@ -1,5 +1,5 @@
-// A support climb from any start vertex, and a search's climbs each from the last one's
-// answer, answer the vertex the scan over every vertex answers: over random hulls, hulls
+// A support climb from any two start vertices, and a search's climbs each from the last
+// one's answer, answer the vertex the scan over every vertex answers: over random hulls, hulls
 // with coplanar faces and duplicate vertices, and directions along edges (where two
 // vertices tie) and face normals (where a face's vertices tie).
 
@@ -102,10 +102,13 @@ TEST(HullClimbStart, TheClimbFromAnyStartAnswersTheScansVertex) {
     for (std::uint32_t k = 0; k < hull.point_count(); k += 7) starts.push_back(k);
     for (const Vector3f& d : directions(hull, random)) {
       const auto scanned = hull.support_point_by_scan(d);
-      for (const std::uint32_t start : starts) {
-        const auto climbed = hull.support_point_local_narrow_from(d, start);
-        ASSERT_EQ(climbed.first, scanned.first) << d.transpose() << " from " << start;
-        ASSERT_EQ(climbed.second, scanned.second) << d.transpose() << " from " << start;
+      for (std::size_t i = 0; i < starts.size(); ++i) {
+        // Each start beside none kept and beside another start.
+        for (const std::uint32_t kept : {NO_CLIMB_START, starts[(5 * i + 3) % starts.size()]}) {
+          const auto climbed = hull.support_point_local_narrow_from(d, starts[i], kept);
+          ASSERT_EQ(climbed.first, scanned.first) << d.transpose() << " from " << starts[i] << ", " << kept;
+          ASSERT_EQ(climbed.second, scanned.second) << d.transpose() << " from " << starts[i] << ", " << kept;
+        }
       }
     }
   }

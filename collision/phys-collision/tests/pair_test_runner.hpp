@@ -38,8 +38,9 @@ Convex4ContactManifoldWide run(std::span<const Item> items,
   static const phys_collision::wide::QuatX4 identity{};
   const phys_collision::wide::QuatX4* orientation_a = &identity;
   if constexpr (requires { record.orientation_a; }) orientation_a = &record.orientation_a;
-  const traits::PairTestContext context{record.margin,   items.size(),    container, record.offset_b,
-                                        *orientation_a, record.orientation_b};
+  traits::PairTestContext context{record.margin,   items.size(),    container, record.offset_b,
+                                  *orientation_a, record.orientation_b};
+  if constexpr (requires { record.hull_answers; }) context.hull_answers = record.hull_answers;
   Convex4ContactManifoldWide manifold;
   traits::PairWideTest<decltype(record.shape_a), decltype(record.shape_b)>::test(record.shape_a, record.shape_b,
                                                                                  context, manifold);

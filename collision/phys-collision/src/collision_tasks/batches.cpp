@@ -50,6 +50,7 @@ void append_item(std::vector<Item>& batch, const ShapePairInput& pair, PairHandl
                      flipped ? pair.orientation_b : pair.orientation_a,
                      flipped ? pair.orientation_a : pair.orientation_b,
                      flipped ? Eigen::Vector3f(-pair.offset_b) : pair.offset_b, handle, margin, flipped);
+  if constexpr (std::is_same_v<decltype(Item::kept), HullPairKept>) batch.back().kept.hull_answers = pair.hull_answers;
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
   const auto config = steps::refiner_config(active, margin, 1e-5f * scale, container, false);
   const tootbird::RelativePose<common::Mat3x4> pose{position_a, rotation};
   // The search's A is B's hull.
-  const tootbird::HullPairLanes hulls{lanes_b.hulls, lanes_a.hulls};
+  const tootbird::HullPairLanes hulls{lanes_b.hulls, lanes_a.hulls, context.hull_answers};
   const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(b, a, pose, initial, config, &hulls);
 
   const M32x4 tested = active & ~(-margin >= refined.depth);

@@ -50,7 +50,7 @@ using Tasks = std::tuple<
     TaskTraits<BatchKind::CuboidCuboid, FliplessPairWide<CuboidWide>, 4>,
     TaskTraits<BatchKind::CapsuleCapsule, FliplessPairWide<CapsuleWide>, 2>,
     TaskTraits<BatchKind::CylinderCylinder, FliplessPairWide<CylinderWide>, 4, CLEARED>,
-    TaskTraits<BatchKind::ConvexHullConvexHull, FliplessPairWide<ConvexHullWide>, 4, CLEARED>,
+    TaskTraits<BatchKind::ConvexHullConvexHull, pairs::HullPairWide, 4, CLEARED>,
     TaskTraits<BatchKind::CapsuleConvexHull, StandardPairWide<CapsuleWide, ConvexHullWide>, 2>,
     TaskTraits<BatchKind::SphereConvexHull, SphereIncludingPairWide<ConvexHullWide>, 1>,
     TaskTraits<BatchKind::CuboidConvexHull, StandardPairWide<CuboidWide, ConvexHullWide>, 4, CLEARED>,

@@ -39,13 +39,14 @@ FacePlane ConvexHull::plane(std::uint32_t face) const {
 }
 
 std::pair<std::uint32_t, Vector3f> ConvexHull::support_point_local_narrow(const Vector3f& direction) const {
-  return support_point_local_narrow_from(direction, point_count_);
+  return support_point_local_narrow_from(direction, point_count_, point_count_);
 }
 
 std::pair<std::uint32_t, Vector3f> ConvexHull::support_point_local_narrow_from(const Vector3f& direction,
-                                                                               std::uint32_t start) const {
+                                                                               std::uint32_t start,
+                                                                               std::uint32_t kept) const {
   if (point_count_ >= tolerances::CLIMB_MIN_POINTS && !neighbours_.empty()) {
-    if (const auto climbed = support_point_by_climb(direction, start)) return *climbed;
+    if (const auto climbed = support_point_by_climb(direction, start, kept)) return *climbed;
   }
   return support_point_by_scan(direction);
 }

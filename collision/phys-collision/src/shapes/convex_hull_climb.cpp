@@ -142,7 +142,8 @@ void ConvexHull::build_vertex_neighbours() {
 }
 
 std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d,
-                                                                                  std::uint32_t start) const {
+                                                                                  std::uint32_t start,
+                                                                                  std::uint32_t kept) const {
   const auto value = [&](std::uint32_t k) {
     const PointBundle& b = point_bundles_[k / 4];
     const std::size_t lane = k % 4;
@@ -150,11 +151,18 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
   };
   const float tau = ROUNDING_ULPS * FLT_EPSILON * vertex_extent_ * d.cwiseAbs().maxCoeff();
   if (!std::isfinite(tau)) return std::nullopt;
-  // Any start reaches the same top and flood; the best of the last answer and the fixed
-  // starts saves most of the walk (a search's direction may also jump).
+  // Any start reaches the same top and flood; the best of the last answer, the pair's
+  // last answer to this query and the fixed starts saves most of the walk (a search's
+  // direction may also jump).
   std::uint32_t current = start < point_count_ ? start : climb_starts_.front();
   float best = value(current);
   if (!std::isfinite(best)) return std::nullopt;
+  if (kept < point_count_) {
+    if (const float v = value(kept); v > best) {
+      current = kept;
+      best = v;
+    }
+  }
   if (!take_best_start(climb_start_bundles_, climb_starts_, d, current, best)) return std::nullopt;
   // The largest value of the last ring scanned (NaN values left out).
   float ring_top = tolerances::LOWEST;

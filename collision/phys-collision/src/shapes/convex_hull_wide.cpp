@@ -41,14 +41,18 @@ SupportResultWide ConvexHullWide::support_point_local_masked(const wide::Vec3x4&
 }
 
 SupportResultWide support_points_of(const std::array<const ConvexHull*, 4>& hulls, const wide::Vec3x4& direction,
-                                    wide::F32x4 skip_mask, ClimbStarts& starts) {
+                                    wide::F32x4 skip_mask, ClimbStarts& starts,
+                                    const KeptStarts& kept) {
   SupportResultWide result;
   for (std::size_t lane = 0; lane < 4; ++lane) {
     if (skip_mask[lane] != 0.0f || hulls[lane] == nullptr) continue;
-    const auto [index, point] = hulls[lane]->support_point_local_narrow_from(direction.lane(lane), starts[lane]);
+    std::uint32_t* slot = kept[lane];
+    const auto [index, point] = hulls[lane]->support_point_local_narrow_from(
+        direction.lane(lane), starts[lane], slot == nullptr ? NO_CLIMB_START : *slot);
     result.points.set_lane(lane, point);
     result.vertex_indices[lane] = index;
     starts[lane] = index;
+    if (slot != nullptr) *slot = index;
   }
   return result;
 }

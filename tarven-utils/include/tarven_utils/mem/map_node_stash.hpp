@@ -53,8 +53,15 @@ public:
   /// Ends an in-place refill: the entries still equal to `stale` (keys that did
   /// not come back) leave `map`, their nodes kept here.
   void drop_stale(Map& map, const V& stale) {
+    drop_if(map, [&](const V& value) { return value == stale; });
+  }
+
+  /// The entries of `map` whose value `drop(value)` is true leave it, their nodes kept
+  /// here.
+  template <class Drop>
+  void drop_if(Map& map, Drop drop) {
     for (auto at = map.begin(); at != map.end();) {
-      if (at->second == stale) {
+      if (drop(at->second)) {
         spare_.push_back(map.extract(at++));
       } else {
         ++at;

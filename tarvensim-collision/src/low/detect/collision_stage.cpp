@@ -1,6 +1,7 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <span>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "phys_collision/collision_tasks/sdf_pair_tester/sdf_pair_records.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
+#include "tarven_utils/mem/map_node_stash.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_pairs.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_workspace.hpp"
 #include "tarvensim_collision/low/data/active_contacts.hpp"
@@ -36,12 +38,18 @@ namespace {
 using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
 
+using KeptHullAnswersMap = std::map<tarvensim_core::utils::OrderedPair, data::KeptHullAnswers>;
+using HullAnswersStash = tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, data::KeptHullAnswers>;
+
 class PairPusher {
 public:
   PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector,
              const tarvensim_core::model::scene::LowPhyScene& scene, const model::CollisionOptions& options,
-             const model::InertialParents& inertial_parents)
+             const model::InertialParents& inertial_parents, KeptHullAnswersMap& hull_answers,
+             HullAnswersStash& spare_hull_answers)
       : detector_(detector),
+        hull_answers_(hull_answers),
+        spare_hull_answers_(spare_hull_answers),
         scene_(scene),
         colliders_(scene.colliders),
         inertial_parents_(inertial_parents.parents),
@@ -76,7 +84,9 @@ public:
     const Eigen::Vector3f offset_b = pose_b->position - pose_a->position;
     const float margin = options_.override_contact_margin ? *options_.override_contact_margin
                                                           : tarven_utils::fmax(a.margin, b.margin);
-    detector_.batches.push(pushed_, {*shape_a, *shape_b, offset_b, pose_a->rotation, pose_b->rotation},
+    detector_.batches.push(pushed_,
+                           {*shape_a, *shape_b, offset_b, pose_a->rotation, pose_b->rotation,
+                            kept_hull_answers(candidate, *shape_a, *shape_b)},
                            complex_ ? &complex_->shape_sets : nullptr, margin);
     ++pushed_;
     detector_.pairs.emplace_back(links->first, links->second, candidate.low, candidate.high, pose_a->position, margin,
@@ -99,6 +109,17 @@ public:
   const tarvensim_core::data::kinematics::GlobalTransforms& transforms() const { return transforms_; }
 
 private:
+  /// A pair of two hulls: its kept answers, marked pushed (a new pair's none yet).
+  phys_collision::collision_tasks::HullPairAnswers* kept_hull_answers(tarvensim_core::utils::OrderedPair candidate,
+                                                                      const phys_collision::shapes::shape::Shape& a,
+                                                                      const phys_collision::shapes::shape::Shape& b) {
+    using phys_collision::shapes::shape::ShapeKind;
+    if (a.kind() != ShapeKind::ConvexHull || b.kind() != ShapeKind::ConvexHull) return nullptr;
+    data::KeptHullAnswers& kept = spare_hull_answers_.try_emplace(hull_answers_, candidate, {}).first->second;
+    kept.pushed = true;
+    return &kept.answers;
+  }
+
   const Collider& collider(std::uint64_t index) const {
     if (index >= colliders_.size()) {
       tarven_utils::fault(fmt::format("invalid collider index {} ({})", index, colliders_.size()));
@@ -184,6 +205,8 @@ private:
   }
 
   CollisionDetector& detector_;
+  KeptHullAnswersMap& hull_answers_;
+  HullAnswersStash& spare_hull_answers_;
   const tarvensim_core::model::scene::LowPhyScene& scene_;
   /// The scene's colliders, with their count kept: each lookup of a pair is checked
   /// against it, not against a count worked out from the vector's ends (a division
@@ -225,6 +248,7 @@ void detect_nothing(data::ContactData& contact_data, data::ContactPipelineData& 
   auto& touching = contact_data.set.touching_pairs;
   pipeline.spare_touching_pairs.mark_stale(touching, kStaleTouchingPair);
   pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
+  pipeline.spare_hull_answers.recycle(contact_data.set.hull_answers);
   contact_data.clear_contacts();
   pipeline.constraints.clear();
   pipeline.contacting.clear();
@@ -269,8 +293,12 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
       collision_options.sdf_initpoints, collision_options.sdf_iterations);
 
   DetectorScope scope;
-  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents);
   auto& contact_data = query<data::ContactData&>(ctx.world);
+  // The hull pairs' answers are kept for the pairs pushed again; the others leave below.
+  auto& hull_answers = contact_data.set.hull_answers;
+  for (auto& entry : hull_answers) entry.second.pushed = false;
+  PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents, hull_answers,
+                    pipeline.spare_hull_answers);
   // The touching pairs are refilled in place: most pairs touch again on the next
   // step, and a key that comes back keeps its node where it is in the tree (no
   // unlinking and relinking); only new and vanished pairs move a node.
@@ -291,6 +319,11 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
     if (tested < pairs.size()) pusher.next_pass();
   } while (tested < pairs.size());
   pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
+  pipeline.spare_hull_answers.drop_if(hull_answers, [](const data::KeptHullAnswers& kept) {
+    // A pair whose search has never climbed (its depth bound parted it at the first query,
+    // as most candidate pairs' does) keeps nothing worth its node.
+    return !kept.pushed || kept.answers.a[0] == phys_collision::shapes::NO_CLIMB_START;
+  });
   scope.close();
 
   const auto& kinematics = query<const tarvensim_core::data::kinematics::LinkKinematics&>(std::as_const(ctx.world));

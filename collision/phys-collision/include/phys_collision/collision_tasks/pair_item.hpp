@@ -7,17 +7,31 @@
 // half height and radius, a hull's shape id, an ellipsoid's semi-axes, a triangle's
 // vertices; an infinite plane has none. `flipped` is set when the caller pushed the
 // pair as (B, A); the item then already holds it exchanged (shapes, orientations,
-// negated offset), and the task turns the result back.
+// negated offset), and the task turns the result back. A hull pair's item also points
+// at the answers its caller keeps of the pair's last search.
 
+#include <type_traits>
 #include <variant>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include "phys_collision/collision_tasks/hull_pair_answers.hpp"
 #include "phys_collision/collision_tasks/pair_handle.hpp"
 #include "phys_collision/shapes/shape.hpp"
 
 namespace phys_collision::collision_tasks::batches {
+
+/// What an item carries of its pair's past: nothing, but for a hull pair the answers of
+/// its last search (null where the caller keeps none).
+struct NothingKept {};
+struct HullPairKept {
+  HullPairAnswers* hull_answers = nullptr;
+};
+template <class ShapeA, class ShapeB>
+using KeptOf = std::conditional_t<std::is_same_v<ShapeA, shapes::shape::ConvexHull> &&
+                                      std::is_same_v<ShapeB, shapes::shape::ConvexHull>,
+                                  HullPairKept, NothingKept>;
 
 template <class ShapeA, class ShapeB>
 struct PairItem {
@@ -33,6 +47,7 @@ struct PairItem {
   /// Speculative margin: contacts count while the separation is below it.
   float margin = 0.0f;
   bool flipped = false;
+  [[no_unique_address]] KeptOf<ShapeA, ShapeB> kept{};
 };
 
 /// A side of an SDF pair; side A is always the Sdf alternative.

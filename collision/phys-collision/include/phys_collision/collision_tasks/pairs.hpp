@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "phys_collision/collision_tasks/hull_pair_answers.hpp"
 #include "phys_collision/collision_tasks/pair_handle.hpp"
 #include "phys_collision/shapes/array_getter.hpp"
 #include "phys_collision/shapes/convex_hull_wide.hpp"
@@ -72,6 +73,12 @@ struct FliplessPairWide {
   std::array<PairHandle, 4> handles = NULL_HANDLES;
 };
 
+/// Pairs of hulls: never flipped, each lane with its pair's kept search answers (null
+/// where the caller keeps none).
+struct HullPairWide : FliplessPairWide<shapes::ConvexHullWide> {
+  std::array<HullPairAnswers*, 4> hull_answers{};
+};
+
 /// Lane k of a shape layout from one side of a pair item (layouts not made of packets
 /// put together in registers: see `gather_shape`).
 inline void write_lane(shapes::ConvexHullWide& lanes, std::size_t k, const shapes::shape::ConvexHull& s) {
@@ -126,6 +133,9 @@ Record wide_record(It first) {
   // Packets the test reads whole are put together in registers (see ArrayGetter).
   record.margin = shapes::ArrayGetter<N>::get_f32x4_from_iter(first, [](const Item& item) { return item.margin; }, 0.0f);
   for (std::size_t k = 0; k < N; ++k) record.handles[k] = first[k].handle;
+  if constexpr (requires { record.hull_answers; }) {
+    for (std::size_t k = 0; k < N; ++k) record.hull_answers[k] = first[k].kept.hull_answers;
+  }
   if constexpr (requires { record.flip_mask; }) {
     const auto flipped = [first](std::size_t k) { return k < N && first[static_cast<std::ptrdiff_t>(k)].flipped; };
     record.flip_mask = wide::M32x4::from_lanes(flipped(0), flipped(1), flipped(2), flipped(3));

@@ -3,6 +3,7 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include "phys_collision/collision_tasks/hull_pair_answers.hpp"
 #include "phys_collision/shapes/shape.hpp"
 
 namespace phys_collision::collision_tasks::batches {
@@ -17,6 +18,10 @@ struct ShapePairInput {
   /// World orientations.
   const Eigen::Quaternionf& orientation_a;
   const Eigen::Quaternionf& orientation_b;
+  /// For a pair of two hulls, the answers of its last search where the caller keeps
+  /// them from step to step: the pair's tester reads them as climb starts and rewrites
+  /// them.
+  HullPairAnswers* hull_answers = nullptr;
 };
 
 }  // namespace phys_collision::collision_tasks::batches

@@ -26,13 +26,16 @@
 //
 // already lies below the caller's minimum (with an allowance for rounding) stops its
 // lane without the climbs, as their depth would have stopped it; the lane's depth is
-// then that bound, below the minimum as the climbed one would be.
+// then that bound, below the minimum as the climbed one would be. Where the caller keeps
+// a hull pair's answers to its last search, query k's climbs start from the k-th of them
+// too and leave this search's answer in its place (`HullPairAnswers`).
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
 #include "phys_collision/collision_tasks/common.hpp"
+#include "phys_collision/collision_tasks/hull_pair_answers.hpp"
 #include "phys_collision/collision_tasks/tootbird_support.hpp"
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "phys_collision/shapes/convex_hull_support_bound.hpp"
@@ -72,10 +75,13 @@ struct TootbirdConfig {
 /// 87,600 stops on the bound came after the third.
 inline constexpr std::uint64_t LAST_BOUNDED_ITERATION = 3;
 
-/// Per lane the refiner's two hulls, A and B: present in every lane the search refines.
+/// Per lane the refiner's two hulls, A and B: present in every lane the search refines;
+/// and the pair's answers to its last search (where the caller keeps them), which start
+/// each query's climbs beside the fixed starts and then take this search's answers.
 struct HullPairLanes {
   std::array<const shapes::convex_hull::ConvexHull*, 4> a{};
   std::array<const shapes::convex_hull::ConvexHull*, 4> b{};
+  std::array<HullPairAnswers*, 4> answers{};
 };
 
 struct TootbirdResult {
@@ -146,18 +152,35 @@ struct SearchClimbStarts {
   shapes::ClimbStarts b = shapes::COLD_CLIMB_STARTS;
 };
 
-/// s(n) and A's part of it. A pair of hulls handed over as `hulls` is asked directly, its
-/// hulls looked up once a search rather than at each query.
+/// Each lane's kept answer of one side to query `query` of the search (none past the
+/// queries kept).
+inline shapes::KeptStarts kept_answers(const HullPairLanes& hulls, std::size_t query,
+                                                   HullPairAnswers::Vertices HullPairAnswers::* side) {
+  shapes::KeptStarts out{};
+  if (query >= KEPT_QUERIES) return out;
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    if (hulls.answers[lane] != nullptr) out[lane] = &(hulls.answers[lane]->*side)[query];
+  }
+  return out;
+}
+
+/// s(n) and A's part of it, for query `query` of the search (0 the first). A pair of
+/// hulls handed over as `hulls` is asked directly, its hulls looked up once a search
+/// rather than at each query.
 template <class ShapeA, class ShapeB, class Rotation>
 MinkowskiPoint minkowski_support(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
                                  const wide::Vec3x4& n, const TootbirdConfig& config, wide::M32x4 skip,
-                                 SearchClimbStarts& starts, const HullPairLanes* hulls) {
+                                 SearchClimbStarts& starts, const HullPairLanes* hulls, std::size_t query) {
   const wide::Vec3x4 n_b = rotate_inverse(pose.rotation, -n);
   wide::Vec3x4 on_a, on_b;
   if (hulls != nullptr) {
     const wide::F32x4 skip_mask = select(skip, wide::F32x4::splat(1.0f), wide::F32x4());
-    on_a = shapes::support_points_of(hulls->a, n, skip_mask, starts.a).points;
-    on_b = shapes::support_points_of(hulls->b, n_b, skip_mask, starts.b).points;
+    on_a = shapes::support_points_of(hulls->a, n, skip_mask, starts.a,
+                                     kept_answers(*hulls, query, &HullPairAnswers::a))
+               .points;
+    on_b = shapes::support_points_of(hulls->b, n_b, skip_mask, starts.b,
+                                     kept_answers(*hulls, query, &HullPairAnswers::b))
+               .points;
   } else {
     on_a = support_local_from(shape_a, n, config.shape_container, skip, starts.a);
     on_b = support_local_from(shape_b, n_b, config.shape_container, skip, starts.b);
@@ -223,7 +246,7 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
   F32x4 first_bound;
   const M32x4 first_bounded = bounded(initial_normal, pairs, first_bound);
   const detail::MinkowskiPoint first = detail::minkowski_support(shape_a, shape_b, pose, initial_normal, config,
-                                                                 config.done_lanes | first_bounded, starts, hulls);
+                                                                 config.done_lanes | first_bounded, starts, hulls, 0);
   const F32x4 initial_depth = select(first_bounded, first_bound, dot(initial_normal, first.support));
 
   const SimplexVertex vertex{first.support, first.support_on_a, F32x4::splat(1.0f), M32x4()};
@@ -244,7 +267,7 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
     const bool bounding = iteration >= 1 && iteration <= LAST_BOUNDED_ITERATION;
     const M32x4 stops = bounding ? bounded(normal, ~done, bound) : M32x4();
     const detail::MinkowskiPoint sample =
-        detail::minkowski_support(shape_a, shape_b, pose, normal, config, done | stops, starts, hulls);
+        detail::minkowski_support(shape_a, shape_b, pose, normal, config, done | stops, starts, hulls, iteration + 1);
     const F32x4 depth = select(stops, bound, dot(normal, sample.support));
     const F32x4 previous_best = best.best_depth;
     const M32x4 improved = ~done & (depth < best.best_depth);

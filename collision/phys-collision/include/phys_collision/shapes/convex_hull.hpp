@@ -116,10 +116,11 @@ public:
   /// its edges to the answer; others, and a climb that cannot settle it, scan.
   std::pair<std::uint32_t, Eigen::Vector3f> support_point_local_narrow(const Eigen::Vector3f& direction) const;
 
-  /// The same answer, the climb starting from vertex `start` too (the answer for a
-  /// nearby direction: a search's last query) when it is a vertex of this hull.
-  std::pair<std::uint32_t, Eigen::Vector3f> support_point_local_narrow_from(const Eigen::Vector3f& direction,
-                                                                            std::uint32_t start) const;
+  /// The same answer, the climb starting from the better of vertices `start` and `kept`
+  /// too (answers for nearby directions: a search's last query, the same query of the
+  /// pair's last search) where they are vertices of this hull.
+  std::pair<std::uint32_t, Eigen::Vector3f> support_point_local_narrow_from(
+      const Eigen::Vector3f& direction, std::uint32_t start, std::uint32_t kept) const;
 
   /// The same answer from a scan over every vertex.
   std::pair<std::uint32_t, Eigen::Vector3f> support_point_by_scan(const Eigen::Vector3f& direction) const;
@@ -187,10 +188,12 @@ private:
   void widen_cube_supports(const Eigen::Vector3f& v);
   /// Fills the edge lists from the faces (left empty when a vertex is on no face).
   void build_vertex_neighbours();
-  /// The climb of `support_point_local_narrow` from the best of `start` (when it is a
-  /// vertex) and the climb starts; absent when it cannot settle the answer.
+  /// The climb of `support_point_local_narrow` from the best of `start`, `kept`
+  /// (where they are vertices) and the climb starts; absent when it cannot settle the
+  /// answer.
   std::optional<std::pair<std::uint32_t, Eigen::Vector3f>> support_point_by_climb(const Eigen::Vector3f& direction,
-                                                                                  std::uint32_t start) const;
+                                                                                  std::uint32_t start,
+                                                                                  std::uint32_t kept) const;
 
   std::vector<PointBundle> point_bundles_;
   std::vector<PlaneBundle> bounding_planes_;

@@ -24,12 +24,17 @@ namespace convex_hull {
 class ConvexHull;
 }
 
+/// Per lane the place of a vertex kept elsewhere that a climb may start from and that takes
+/// its answer (a hull pair's answer to the same query of its last search), or null.
+using KeptStarts = std::array<std::uint32_t*, 4>;
+
 /// The support points of `hulls` (hull frames, no shift), each evaluated lane's climb
-/// starting from its vertex in `starts`, which then holds the new answer; a lane whose
-/// mask value is not 0.0, or without a hull, is not evaluated and yields a zero point and
-/// index 0.
+/// starting from the better of its vertex in `starts` and its vertex in `kept` (where the
+/// lane has one), which then both hold the new answer; a lane whose mask value is not 0.0, or
+/// without a hull, is not evaluated and yields a zero point and index 0.
 SupportResultWide support_points_of(const std::array<const convex_hull::ConvexHull*, 4>& hulls,
-                                    const wide::Vec3x4& direction, wide::F32x4 skip_mask, ClimbStarts& starts);
+                                    const wide::Vec3x4& direction, wide::F32x4 skip_mask, ClimbStarts& starts,
+                                    const KeptStarts& kept = {});
 
 struct ConvexHullWide {
   std::array<ShapeId, 4> ids{NULL_SHAPE_ID, NULL_SHAPE_ID, NULL_SHAPE_ID, NULL_SHAPE_ID};

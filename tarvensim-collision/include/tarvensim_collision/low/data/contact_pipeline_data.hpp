@@ -116,6 +116,8 @@ public:
   /// Map nodes of the worlds' touching pairs, reused when the next world stepped on
   /// this thread rebuilds them.
   tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, TouchingPair> spare_touching_pairs;
+  /// Map nodes of the worlds' kept hull answers, as `spare_touching_pairs`.
+  tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, KeptHullAnswers> spare_hull_answers;
   /// The solved impulses of this step's rows while they are sorted into a world's
   /// `solved_impulses`.
   std::vector<SolvedImpulseRow> solved_impulse_rows;

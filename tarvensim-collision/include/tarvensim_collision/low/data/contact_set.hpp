@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "phys_collision/collision_tasks/hull_pair_answers.hpp"
 #include "tarven_utils/flat_map.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_collision/low/data/contact.hpp"
@@ -52,6 +53,13 @@ using SolvedImpulses = tarven_utils::FlatMap<SolvedImpulseKey, float>;
 /// Marks a contact that is not active in `contact_to_active`.
 inline constexpr std::uint64_t kNotActive = ~std::uint64_t{0};
 
+/// A hull pair's answers of its last depth search, kept while the broad phase pairs its
+/// colliders; `pushed` marks the pairs the detection under way has pushed.
+struct KeptHullAnswers {
+  phys_collision::collision_tasks::HullPairAnswers answers;
+  bool pushed = false;
+};
+
 struct ContactSet {
   /// Contacts of the last detection, those of one pair consecutive.
   std::vector<Contact> contacts;
@@ -61,6 +69,9 @@ struct ContactSet {
   std::map<tarvensim_core::utils::OrderedPair, TouchingPair> touching_pairs;
   /// The last solve's impulse of every contact row, for warm starts and forces.
   SolvedImpulses solved_impulses;
+  /// Per candidate pair of two hulls, its last search's answers: the next search's climbs
+  /// start from them (the cost of a support changes, never the support).
+  std::map<tarvensim_core::utils::OrderedPair, KeptHullAnswers> hull_answers;
 };
 
 /// The contact set of a world, with the lengths of the three axis lists when the
@@ -72,7 +83,8 @@ public:
   std::uint64_t num_torsional_axes = 0;
   std::uint64_t num_rolling_axes = 0;
 
-  /// Empties everything a detection rewrites; `solved_impulses` is kept.
+  /// Empties everything a detection rewrites; `solved_impulses` and `hull_answers` are
+  /// kept.
   void clear_detection();
   /// As `clear_detection`, keeping `touching_pairs` too (for a refill in place).
   void clear_contacts();

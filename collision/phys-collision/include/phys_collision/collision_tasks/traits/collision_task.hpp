@@ -90,8 +90,9 @@ struct CollisionTask {
 
         const wide::QuatX4* orientation_a = &identity;
         if constexpr (requires { record.orientation_a; }) orientation_a = &record.orientation_a;
-        const PairTestContext context{record.margin, count, container, record.offset_b, *orientation_a,
-                                      record.orientation_b};
+        PairTestContext context{record.margin, count, container, record.offset_b, *orientation_a,
+                                record.orientation_b};
+        if constexpr (requires { record.hull_answers; }) context.hull_answers = record.hull_answers;
         PairWideTest<ShapeWideA, ShapeWideB>::test(record.shape_a, record.shape_b, context, manifold);
 
         if constexpr (requires { record.flip_mask; }) {

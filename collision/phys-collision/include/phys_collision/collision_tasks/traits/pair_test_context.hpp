@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 
+#include "phys_collision/collision_tasks/hull_pair_answers.hpp"
 #include "phys_collision/shapes/container.hpp"
 #include "phys_collision/wide/f32x4.hpp"
 #include "phys_collision/wide/vec3x4.hpp"
@@ -21,6 +23,8 @@ struct PairTestContext {
   /// World orientations; the identity for A in sphere-including pairs.
   const wide::QuatX4& orientation_a;
   const wide::QuatX4& orientation_b;
+  /// Per lane of a hull pair, its last search's answers where its caller keeps them.
+  std::array<HullPairAnswers*, 4> hull_answers{};
 };
 
 }  // namespace phys_collision::collision_tasks::traits
