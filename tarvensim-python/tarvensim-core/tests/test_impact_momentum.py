@@ -6,18 +6,20 @@ penetration depth apart, left them the moment depth·(n × t) per unit of its im
 by 1e-2 of itself. Where both bodies move, a sliding row now acts at one point on both, and
 keeps every coefficient that is not zero to its rounding: a floor of 1e-4 took a turning
 DOF's small coefficient (a lever arm along the friction direction's small part) on one body
-and its moment with it, 8.5e-5 for the frictional sphere at 1 ms. What remains, up to
-1.4e-5, is the rounding of the single-precision state, told apart by splitting each step's
-change of L into x × Δv + Δ(R·I·Rᵀ·ω), what the impulses give, and Δx × v, what the position
-update gives. In exact arithmetic Δx = dt·v and Δx × v = 0: that part is Σ m·δ × v over the
-steps, δ the rounding of each stored coordinate, x_new − (x_old + dt·v) taken in double. It
-is 1.15e-5 and 1.27e-5 for the box under PGS at 1 ms and 5 ms, inside its worst case
-Σ m·|½ ulp(x)|·|v| (4.4e-4 and 8.7e-5) and 5–12 times a random walk's 1σ (2.4e-6, 1.1e-6):
-a body flying free adds the same float increment every step, so its roundings repeat rather
-than average out. The sphere at 1 ms under Newton (1.03e-5; every coefficient kept, 1.02e-5)
-adds to its positions' 3.2e-6 a spin that the float step turns by some 1e-8 rad/s each step
-in free flight. So each case is asserted at 1e-5 with the positions' rounding taken out, and
-the total at 1e-5 but where that rounding alone takes it near there."""
+and its moment with it, 8.5e-5 for the frictional sphere at 1 ms. Newton's free velocity went
+through M₀·w and back, which rounded w at every DOF whose mass is not a power of two, at every
+contact step: 4.6e-6 of the sphere's 1.03e-5 at 1 ms. What remains is the rounding of the
+single-precision state, told apart by splitting each step's change of L into x × Δv +
+Δ(R·I·Rᵀ·ω), what the impulses give, and Δx × v, what the position update gives. In exact
+arithmetic Δx = dt·v and Δx × v = 0: that part is Σ m·δ × v over the steps, δ the rounding of
+each stored coordinate, x_new − (x_old + dt·v) taken in double. For the box at 1 ms it alone
+reaches 1.07e-5 under PGS and 1.82e-5 under Newton, inside its worst case Σ m·|½ ulp(x)|·|v|
+(4.4e-4) and 5–12 times a random walk's 1σ (2.4e-6): a body flying free adds the same float
+increment every step, so its roundings repeat rather than average out. The spin adds a part
+of its own: a free joint's angular velocity is kept in the body's frame, and the float
+quaternion's rounding turns R, and with it R·I·ω, by some 1e-8 rad/s each step in free
+flight. So each case is asserted at 1e-5 with the positions' rounding taken out, and the total
+at 1e-5 but where that rounding alone passes it."""
 
 import numpy as np
 import pytest
@@ -79,9 +81,9 @@ def momenta(model, data, target):
     return (MASSES * np.cross(x, v)).sum(0) + spins.sum(0), (MASSES * v).sum(0)
 
 
-# |ΔL|/|L0| is 1e-5 or less but where the float state's rounding alone is about that much
-# (printed: 1.03–1.36e-5).
-TOTAL_BOUNDS = {("sphere", "Newton", 0.001): 2e-5, ("box", "PGS", 0.001): 2e-5, ("box", "PGS", 0.005): 2e-5}
+# |ΔL|/|L0| is 1e-5 or less but where the positions' rounding alone passes it (printed:
+# 2.05e-5, of which that rounding 1.82e-5).
+TOTAL_BOUNDS = {("box", "Newton", 0.001): 2.5e-5}
 
 
 def rounding_of_positions(model, data, target, x0, dt):

@@ -197,18 +197,33 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   else
     dense_pool.emplace(ObjectPools::take<PrimalWorkspacePool>(pools));
 
-  // Momentum with the undamped mass matrix: p = M₀·(v + dt·x).
+  // v_free = H⁻¹·(M₀·w + dt·(f − c)), w = v + dt·x, H the damped (and raised) M₀, formed as
+  // w + H⁻¹·r with r = dt·(f − c) − (H − M₀)·w: through M₀·w and back, w came out rounded
+  // at every DOF of a mass other than a power of two, and at every contact step the bodies'
+  // velocities took that rounding, 90 % of the angular momentum an impact lost in 80 ms.
   check_same_len(system.explicit_acceleration.size(), n);
+  auto w = ObjectPools::take_sized<std::vector<float>>(pools, n);
   auto momentum = ObjectPools::take_sized<std::vector<float>>(pools, n);
   auto v_free = ObjectPools::take_sized<std::vector<float>>(pools, n);
-  for (std::uint64_t i = 0; i < n; ++i) (*v_free)[i] = system.v[i] + dt * system.explicit_acceleration[i];
-  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *v_free, *momentum);
+  for (std::uint64_t i = 0; i < n; ++i) (*w)[i] = system.v[i] + dt * system.explicit_acceleration[i];
+  check_len_at_least(system.explicit_force.size(), n);
+  check_len_at_least(system.bias_force.size(), n);
+  for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] = dt * (system.explicit_force[i] - system.bias_force[i]);
+  const bool damped = system.joint_damping || system.damping.num_forces() > 0;
+  if (damped) {
+    algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *w, *v_free);
+    for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] += (*v_free)[i];
+  }
   auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(pools);
   long_chains->keep_undamped(system);
   if (system.joint_damping) common::apply_joint_damping(system.inertia, *system.joint_damping, dt);
   if (system.damping.num_forces() > 0)
     common::apply_generalized_damping(system.inertia, system.parents, system.damping, dt);
   long_chains->keep_damped(system);
+  if (damped) {
+    algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *w, *v_free);
+    for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] -= (*v_free)[i];
+  }
 
   CachedPrimalWorkspace* workspace = nullptr;
   primal_newton_sparse::SparseWorkspace* sparse_workspace = nullptr;
@@ -238,10 +253,11 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
                               system.inertia.block_element_offsets, system.inertia.row_to_block},
                              *raises);
   }
-  check_len_at_least(system.explicit_force.size(), n);
-  check_len_at_least(system.bias_force.size(), n);
-  for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] += dt * (system.explicit_force[i] - system.bias_force[i]);
+  if (system.singular_inertia_dof) {
+    for (std::uint64_t k = 0; k < n; ++k) (*momentum)[k] -= (*raises)[k] * (*w)[k];
+  }
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *momentum, *v_free);
+  for (std::uint64_t i = 0; i < n; ++i) (*v_free)[i] += (*w)[i];
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, *v_free);
   common::free_velocity_of_long_blocks_in_double(system, *v_free);
 
