@@ -30,6 +30,25 @@ std::vector<std::array<std::uint32_t, 3>> triangles_of(const vsd::mesh::MeshData
   return out;
 }
 
+/// The world's "crate" mesh asset, the box of half size kHalf, and a geom of it.
+Geometry crate_geometry(vsd::World& world) {
+  vsd::mesh::MeshAsset asset;
+  asset.source = vsd::mesh::MeshBuffer{box_mesh(kHalf)};
+  EXPECT_TRUE(world.assets.add_mesh("crate", asset));
+  Geometry mesh_geom = geometry(ShapeType::Mesh, {0, 0, 0});
+  mesh_geom.mesh = "crate";
+  return mesh_geom;
+}
+
+/// A free crate of kMass at `position`, a uniform cube's inertia.
+vsd::multibody::body::Body crate_body(const Geometry& mesh_geom, Eigen::Vector3f position) {
+  auto body = free_body("crate", mesh_geom, position);
+  body.link.inertial.mass = kMass;
+  body.link.inertial.pos = Eigen::Vector3f::Zero();
+  body.link.inertial.diag_inertia = Eigen::Vector3f::Constant(kMass * (2 * kHalf) * (2 * kHalf) / 6.0f);
+  return body;
+}
+
 TEST(PreparedConvexHulls, CoplanarTrianglesMergeIntoFaces) {
   const auto box = box_mesh(1.0f);
   const auto faces = tarvensim_collision::low::model::hull_faces(box.vertices);
@@ -63,17 +82,7 @@ TEST(PreparedConvexHulls, CoplanarTrianglesMergeIntoFaces) {
 TEST(MeshColliders, CookedBoxRestsOnTheGroundOnFourCorners) {
   vsd::World world;
   world.simulate_option.timestep = 0.005f;
-  vsd::mesh::MeshAsset asset;
-  asset.source = vsd::mesh::MeshBuffer{box_mesh(kHalf)};
-  ASSERT_TRUE(world.assets.add_mesh("crate", asset));
-  Geometry mesh_geom = geometry(ShapeType::Mesh, {0, 0, 0});
-  mesh_geom.mesh = "crate";
-  auto body = free_body("crate", mesh_geom, {0, 0, kHalf + 0.02f});
-  const float moment = kMass * (2 * kHalf) * (2 * kHalf) / 6.0f;
-  body.link.inertial.mass = kMass;
-  body.link.inertial.pos = Eigen::Vector3f::Zero();
-  body.link.inertial.diag_inertia = Eigen::Vector3f::Constant(moment);
-  world.hierarchy.bodies.push_back(body);
+  world.hierarchy.bodies.push_back(crate_body(crate_geometry(world), {0, 0, kHalf + 0.02f}));
   world.hierarchy.geoms.push_back(ground());
 
   Sim sim(world);
@@ -100,20 +109,12 @@ TEST(MeshColliders, CookedBoxRestsOnTheGroundOnFourCorners) {
 TEST(MeshColliders, AHullPairKeepsItsSearchAnswersWhileItsSearchesClimb) {
   vsd::World world;
   world.simulate_option.timestep = 0.005f;
-  vsd::mesh::MeshAsset asset;
-  asset.source = vsd::mesh::MeshBuffer{box_mesh(kHalf)};
-  ASSERT_TRUE(world.assets.add_mesh("crate", asset));
-  Geometry mesh_geom = geometry(ShapeType::Mesh, {0, 0, 0});
-  mesh_geom.mesh = "crate";
+  const Geometry mesh_geom = crate_geometry(world);
   // A crate dropped onto a crate fixed in the world, off the ground.
   Geometry fixed = mesh_geom;
   fixed.position = {0, 0, 0.5f};
   world.hierarchy.geoms = {ground(), fixed};
-  auto body = free_body("crate", mesh_geom, {0.03f, 0, 0.5f + 2 * kHalf + 0.05f});
-  body.link.inertial.mass = kMass;
-  body.link.inertial.pos = Eigen::Vector3f::Zero();
-  body.link.inertial.diag_inertia = Eigen::Vector3f::Constant(kMass * (2 * kHalf) * (2 * kHalf) / 6.0f);
-  world.hierarchy.bodies.push_back(body);
+  world.hierarchy.bodies.push_back(crate_body(mesh_geom, {0.03f, 0, 0.5f + 2 * kHalf + 0.05f}));
 
   Sim sim(world);
   sim.step(200);  // 1 s: at rest on the fixed crate
