@@ -1,7 +1,9 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/dense_inverse.hpp"
+#include "kept_unilateral_matrix.hpp"
 #include "pooled_dense.hpp"
 #include "row_products.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/solve_sparse.hpp"
@@ -317,31 +320,70 @@ struct DenseIsland {
     return b_e;
   }
 
+  /// The immovable test on W_r's diagonal (false: a row is immovable, the island goes to the
+  /// primal solver), then the rows' tolerances from W_r into `tolerance` and W_r's diagonal
+  /// regularised.
+  bool regularize(PooledMatrix& W_r, std::span<float> tolerance) const {
+    for (std::uint64_t i = 0; i < m_u(); ++i)
+      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return false;
+    compute_tol0(W_r.view(), tolerance, system.options.tolerance);
+    common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
+                                     uni.uni_inv_eff_mass_floor);
+    return true;
+  }
+
+  /// W_r = J_u·(H⁻¹·J_uᵀ) regularised and the tolerances of an island without equality rows
+  /// (nullopt: a row is immovable), kept by the thread for the next island of the same inputs.
+  std::optional<PooledMatrix> regularized_unilateral_matrix(std::span<float> tolerance) const {
+    const algebra_sparse::csm::CsrMatrixView<float>& J = uni.J_uni;
+    const auto inverse = system.inertia.as_view();
+    const std::array<std::uint64_t, 2> counts{system.num_dofs(), J.num_cols()};
+    const KeptUnilateralMatrix::Key key{pipeline::bytes_of(counts),
+                                        std::as_bytes(J.row_offsets),
+                                        std::as_bytes(J.col_indices),
+                                        std::as_bytes(J.values),
+                                        std::as_bytes(inverse.values),
+                                        std::as_bytes(inverse.block_row_offsets),
+                                        std::as_bytes(inverse.block_element_offsets),
+                                        std::as_bytes(inverse.row_to_block),
+                                        pipeline::bytes_of(system.options.tolerance),
+                                        std::as_bytes(uni.uni_inv_eff_mass_scale),
+                                        std::as_bytes(uni.uni_inv_eff_mass_add),
+                                        std::as_bytes(uni.uni_inv_eff_mass_floor)};
+    return kept_unilateral_matrix(key, m_u(), arena, tolerance, [&]() -> std::optional<PooledMatrix> {
+      PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(inverse));
+      if (!regularize(W_r, tolerance)) return std::nullopt;
+      return W_r;
+    });
+  }
+
   /// The unilateral problem with the equality rows eliminated and swept, its iterations into
   /// `iterations`, unless the island is to be handed on (`iterations` is left as it was then).
   Handover solve_unilateral(IterationResult& iterations) {
     PooledVector tolerance = PooledVector::for_overwrite(arena, m_u());
-    // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free; J_u·v for the restitution below.
-    PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
+    // b_u = J_u·v_free; J_u·v for the restitution below.
     auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
+    std::optional<PooledMatrix> W_r;
     if (m_e() > 0) {
-      // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
+      // W_r = W_uu − X·W_ueᵀ with W_uu = J_u·(H⁻¹·J_uᵀ), X = W_ue·E, E = W_ee⁻¹;
+      // b_u −= W_ue·(E·b_e)
+      W_r.emplace(J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view())));
       const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
       PooledMatrix E(arena, m_e(), m_e());
       PooledMatrix work(arena, m_e(), m_e());
       if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return Handover::Sparse;
       const PooledMatrix X = times(arena, *W_ue, *E);
       const PooledMatrix X_W_ueT = times(arena, *X, W_ue->transpose());
-      *W_r -= *X_W_ueT;
+      **W_r -= *X_W_ueT;
       const PooledVector b_e = equality_rhs();
       const PooledVector E_b_e = apply(arena, *E, *b_e);
       *b_u -= *apply(arena, *W_ue, *E_b_e);
+      if (!regularize(*W_r, tolerance.span())) return Handover::Primal;
+    } else if (std::optional<PooledMatrix> formed = regularized_unilateral_matrix(tolerance.span())) {
+      W_r.emplace(std::move(*formed));
+    } else {
+      return Handover::Primal;
     }
-    for (std::uint64_t i = 0; i < m_u(); ++i)
-      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return Handover::Primal;
-    compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
-    common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
-                                     uni.uni_inv_eff_mass_floor);
     // Target J·v = −reference (`restitution_reference`): restitution on the velocity
     // before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
@@ -352,7 +394,7 @@ struct DenseIsland {
     }
 
     lin_eq_solver::lcp::MixedDLCP problem{
-        W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
+        W_r->view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
         {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance.span()};
     problem.clamp_x();
     // Nothing but the sweeps changes A or x from here.
