@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "pipeline/kept_small_result.hpp"
@@ -24,37 +23,50 @@
 
 namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 
-/// Up to eight rows' W_r and tolerances. The key's runs: the counts, J_u's row offsets,
-/// columns and values, H⁻¹'s values, block row and element offsets and row-to-block map, the
-/// tolerance, and the rows' W scales, additions and floors.
-using KeptUnilateralMatrix = pipeline::KeptSmallResult<12, 72>;
+/// Islands of up to this many rows are recorded.
+inline constexpr std::uint64_t kKeptRows = 8;
+
+/// W_r and the tolerances of up to kKeptRows rows. The key's runs: the counts, J_u's row
+/// offsets, columns and values, H⁻¹'s values, block row and element offsets and row-to-block
+/// map, the tolerance, and the rows' W scales, additions and floors.
+using KeptUnilateralMatrix = pipeline::KeptSmallResult<12, kKeptRows * kKeptRows + kKeptRows>;
 
 /// The computation reads no model: every run is recorded under this one identity.
 inline constexpr std::uint64_t kNoModelIdentity = 0;
 
-/// W_r of m rows and their tolerances into `tolerance` as `form()` gives them (nullopt: a row
-/// is immovable), or the thread's record of them when `key` is the recorded one. A run that
-/// hands its island on or faults leaves no record.
-template <class Form>
-std::optional<PooledMatrix> kept_unilateral_matrix(const KeptUnilateralMatrix::Key& key, std::uint64_t m,
-                                                   DenseArena& arena, std::span<float> tolerance, Form&& form) {
+/// W_r of m rows and their tolerances into `tolerance` as `form(movable)` gives them
+/// (`movable` false: a row is immovable), or, for its system's only island (`only_island`),
+/// the thread's record of them when `key_of()` is the recorded key. A run that hands its
+/// island on or faults leaves no record.
+template <class KeyOf, class Form>
+PooledMatrix kept_unilateral_matrix(bool only_island, std::uint64_t m, DenseArena& arena, std::span<float> tolerance,
+                                    KeyOf&& key_of, Form&& form, bool& movable) {
   const std::size_t matrix = m * m;
-  // An island too large to record does not take the record out of the pools.
-  if (!KeptUnilateralMatrix::fits(key, matrix + m) || tolerance.size() != m) return form();
+  // An island among others or of more rows than the record holds does not take it out of
+  // the pools.
+  if (!only_island || m > kKeptRows || tolerance.size() != m) return form(movable);
   auto record = tarven_utils::mem::object::ObjectPools::take<KeptUnilateralMatrix>(arena.pools());
-  std::array<float, 72> values;
-  const bool looks = record->looks();
-  if (looks && record->holds(kNoModelIdentity, key)) {
+  // A record that keeps missing (a thread solving a heap's small islands in turn) is
+  // compared now and then only: the other islands build no key.
+  if (!record->looks()) {
+    record->missed(false);
+    return form(movable);
+  }
+  const KeptUnilateralMatrix::Key key = key_of();
+  if (!KeptUnilateralMatrix::fits(key, matrix + m)) return form(movable);
+  std::array<float, kKeptRows * kKeptRows + kKeptRows> values;
+  if (record->holds(kNoModelIdentity, key)) {
     PooledMatrix W_r = PooledMatrix::for_overwrite(arena, m, m);
     record->replay({values.data(), matrix + m});
     std::copy_n(values.data(), matrix, W_r->data());
     std::copy_n(values.data() + matrix, m, tolerance.data());
+    movable = true;
     return W_r;
   }
-  record->missed(looks);
-  std::optional<PooledMatrix> W_r = form();
-  if (W_r && looks) {
-    std::copy_n((*W_r)->data(), matrix, values.data());
+  record->missed(true);
+  PooledMatrix W_r = form(movable);
+  if (movable) {
+    std::copy_n(W_r->data(), matrix, values.data());
     std::copy_n(tolerance.data(), m, values.data() + matrix);
     record->keep(kNoModelIdentity, key, {values.data(), matrix + m});
   }

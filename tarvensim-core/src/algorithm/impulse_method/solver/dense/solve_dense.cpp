@@ -333,28 +333,54 @@ struct DenseIsland {
   }
 
   /// W_r = J_u·(H⁻¹·J_uᵀ) regularised and the tolerances of an island without equality rows
-  /// (nullopt: a row is immovable), kept by the thread for the next island of the same inputs.
-  std::optional<PooledMatrix> regularized_unilateral_matrix(std::span<float> tolerance) const {
+  /// (`movable` false: a row is immovable), kept by the thread for the next only island of a
+  /// system with the same inputs.
+  PooledMatrix regularized_unilateral_matrix(std::span<float> tolerance, bool& movable) const {
     const algebra_sparse::csm::CsrMatrixView<float>& J = uni.J_uni;
     const auto inverse = system.inertia.as_view();
-    const std::array<std::uint64_t, 2> counts{system.num_dofs(), J.num_cols()};
-    const KeptUnilateralMatrix::Key key{pipeline::bytes_of(counts),
-                                        std::as_bytes(J.row_offsets),
-                                        std::as_bytes(J.col_indices),
-                                        std::as_bytes(J.values),
-                                        std::as_bytes(inverse.values),
-                                        std::as_bytes(inverse.block_row_offsets),
-                                        std::as_bytes(inverse.block_element_offsets),
-                                        std::as_bytes(inverse.row_to_block),
-                                        pipeline::bytes_of(system.options.tolerance),
-                                        std::as_bytes(uni.uni_inv_eff_mass_scale),
-                                        std::as_bytes(uni.uni_inv_eff_mass_add),
-                                        std::as_bytes(uni.uni_inv_eff_mass_floor)};
-    return kept_unilateral_matrix(key, m_u(), arena, tolerance, [&]() -> std::optional<PooledMatrix> {
+    const auto form = [&](bool& formed_movable) {
       PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(inverse));
-      if (!regularize(W_r, tolerance)) return std::nullopt;
+      formed_movable = regularize(W_r, tolerance);
       return W_r;
-    });
+    };
+    const std::array<std::uint64_t, 2> counts{system.num_dofs(), J.num_cols()};
+    const auto key = [&] {
+      return KeptUnilateralMatrix::Key{pipeline::bytes_of(counts),
+                                       std::as_bytes(J.row_offsets),
+                                       std::as_bytes(J.col_indices),
+                                       std::as_bytes(J.values),
+                                       std::as_bytes(inverse.values),
+                                       std::as_bytes(inverse.block_row_offsets),
+                                       std::as_bytes(inverse.block_element_offsets),
+                                       std::as_bytes(inverse.row_to_block),
+                                       pipeline::bytes_of(system.options.tolerance),
+                                       std::as_bytes(uni.uni_inv_eff_mass_scale),
+                                       std::as_bytes(uni.uni_inv_eff_mass_add),
+                                       std::as_bytes(uni.uni_inv_eff_mass_floor)};
+    };
+    return kept_unilateral_matrix(system.only_island, m_u(), arena, tolerance, key, form, movable);
+  }
+
+  /// W_r = W_uu − X·W_ueᵀ with W_uu = J_u·(H⁻¹·J_uᵀ), X = W_ue·E, E = W_ee⁻¹, regularised, and
+  /// b_u −= W_ue·(E·b_e); `handover` set when the island is to be handed on (W_r is then not
+  /// to be read).
+  PooledMatrix eliminated_unilateral_matrix(PooledVector& b_u, std::span<float> tolerance, Handover& handover) {
+    PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
+    const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
+    PooledMatrix E(arena, m_e(), m_e());
+    PooledMatrix work(arena, m_e(), m_e());
+    if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) {
+      handover = Handover::Sparse;
+      return W_r;
+    }
+    const PooledMatrix X = times(arena, *W_ue, *E);
+    const PooledMatrix X_W_ueT = times(arena, *X, W_ue->transpose());
+    *W_r -= *X_W_ueT;
+    const PooledVector b_e = equality_rhs();
+    const PooledVector E_b_e = apply(arena, *E, *b_e);
+    *b_u -= *apply(arena, *W_ue, *E_b_e);
+    if (!regularize(W_r, tolerance)) handover = Handover::Primal;
+    return W_r;
   }
 
   /// The unilateral problem with the equality rows eliminated and swept, its iterations into
@@ -363,27 +389,12 @@ struct DenseIsland {
     PooledVector tolerance = PooledVector::for_overwrite(arena, m_u());
     // b_u = J_u·v_free; J_u·v for the restitution below.
     auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
-    std::optional<PooledMatrix> W_r;
-    if (m_e() > 0) {
-      // W_r = W_uu − X·W_ueᵀ with W_uu = J_u·(H⁻¹·J_uᵀ), X = W_ue·E, E = W_ee⁻¹;
-      // b_u −= W_ue·(E·b_e)
-      W_r.emplace(J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view())));
-      const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
-      PooledMatrix E(arena, m_e(), m_e());
-      PooledMatrix work(arena, m_e(), m_e());
-      if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return Handover::Sparse;
-      const PooledMatrix X = times(arena, *W_ue, *E);
-      const PooledMatrix X_W_ueT = times(arena, *X, W_ue->transpose());
-      **W_r -= *X_W_ueT;
-      const PooledVector b_e = equality_rhs();
-      const PooledVector E_b_e = apply(arena, *E, *b_e);
-      *b_u -= *apply(arena, *W_ue, *E_b_e);
-      if (!regularize(*W_r, tolerance.span())) return Handover::Primal;
-    } else if (std::optional<PooledMatrix> formed = regularized_unilateral_matrix(tolerance.span())) {
-      W_r.emplace(std::move(*formed));
-    } else {
-      return Handover::Primal;
-    }
+    Handover handover = Handover::None;
+    bool movable = true;
+    const PooledMatrix W_r = m_e() > 0 ? eliminated_unilateral_matrix(b_u, tolerance.span(), handover)
+                                       : regularized_unilateral_matrix(tolerance.span(), movable);
+    if (!movable) return Handover::Primal;
+    if (handover != Handover::None) return handover;
     // Target J·v = −reference (`restitution_reference`): restitution on the velocity
     // before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
@@ -394,7 +405,7 @@ struct DenseIsland {
     }
 
     lin_eq_solver::lcp::MixedDLCP problem{
-        W_r->view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
+        W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
         {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance.span()};
     problem.clamp_x();
     // Nothing but the sweeps changes A or x from here.
