@@ -63,9 +63,12 @@ struct Solved {
   Eigen::MatrixXf v, acceleration, lambda;
 };
 
-Solved solve(const HandBuiltWorld& world, const SolverParams& params) {
+/// The solve of the world's system as an assembly that named its arrays' structure
+/// `structure` leaves it (a refill in place keeps the id).
+Solved solve(const HandBuiltWorld& world, const SolverParams& params, std::uint64_t structure) {
   IslandedDynamicSystem system;
   world.build(system);
+  system.structure_id = structure;
   system.solve(params, nullptr);
   const auto column = [](const std::vector<float>& values) {
     const auto rows = static_cast<Eigen::Index>(values.size());
@@ -77,7 +80,7 @@ Solved solve(const HandBuiltWorld& world, const SolverParams& params) {
 /// The solve on a thread of its own, whose object pools hold no record.
 Solved solve_fresh(const HandBuiltWorld& world, const SolverParams& params) {
   Solved solved;
-  std::thread([&] { solved = solve(world, params); }).join();
+  std::thread([&] { solved = solve(world, params, IslandedDynamicSystem::new_structure_id()); }).join();
   return solved;
 }
 
@@ -91,24 +94,27 @@ testing::AssertionResult same(const Solved& a, const Solved& b) {
 
 struct Change {
   std::string name;
+  /// Whether the changed arrays keep the structure (values written in place).
+  bool same_structure;
   std::function<void(HandBuiltWorld&, SolverParams&)> apply;
 };
 
-// Each input the thread's record of an island's W_r and tolerances is keyed by, changed right
-// after the sliding body's island was solved: the changed island gets what a thread without
-// the record gives, and the sliding body's island, solved once more (a hit), what it got first.
+// Each input the thread's record of an island's W_r and tolerances is keyed by, changed. On a
+// thread of its own (a record of nothing else, not yet counting misses), the sliding body's
+// island solved twice (a miss, then a hit), the changed island twice, the first island once
+// more: each gets what a thread without the record gives.
 TEST(KeptUnilateralMatrix, AnIslandSolvedAfterAnotherGetsWhatAFreshThreadGives) {
   const std::vector<Change> changes = {
-      {"nothing", [](HandBuiltWorld&, SolverParams&) {}},
-      {"a friction row's lever arm", [](HandBuiltWorld& w, SolverParams&) { w.uni.values[3] = -0.2f; }},
-      {"a friction row on another DOF", [](HandBuiltWorld& w, SolverParams&) { w.uni.col_indices[3] = 5; }},
-      {"the inertia", [](HandBuiltWorld& w, SolverParams&) { w.islands[0].blocks[0](3, 3) = 0.35f; }},
-      {"the solve's tolerance", [](HandBuiltWorld&, SolverParams& p) { p.tolerance = 0.05f; }},
-      {"a row's W scale", [](HandBuiltWorld& w, SolverParams&) { w.uni.params[1].diag_scale = 0.9f; }},
-      {"a row's compliance", [](HandBuiltWorld& w, SolverParams&) { w.uni.params[0].compliance = 2e-3f; }},
-      {"a floor that leaves the normal row immovable (the primal solver)",
+      {"nothing", true, [](HandBuiltWorld&, SolverParams&) {}},
+      {"a friction row's lever arm", true, [](HandBuiltWorld& w, SolverParams&) { w.uni.values[3] = -0.2f; }},
+      {"the inertia", true, [](HandBuiltWorld& w, SolverParams&) { w.islands[0].blocks[0](3, 3) = 0.35f; }},
+      {"the solve's tolerance", true, [](HandBuiltWorld&, SolverParams& p) { p.tolerance = 0.05f; }},
+      {"a row's W scale", true, [](HandBuiltWorld& w, SolverParams&) { w.uni.params[1].diag_scale = 0.9f; }},
+      {"a row's compliance", true, [](HandBuiltWorld& w, SolverParams&) { w.uni.params[0].compliance = 2e-3f; }},
+      {"a floor that leaves the normal row immovable (the primal solver)", true,
        [](HandBuiltWorld& w, SolverParams&) { w.uni.params[0].inv_eff_mass_floor = 1e6f; }},
-      {"the friction rows gone", [](HandBuiltWorld& w, SolverParams&) {
+      {"a friction row on another DOF", false, [](HandBuiltWorld& w, SolverParams&) { w.uni.col_indices[3] = 5; }},
+      {"the friction rows gone", false, [](HandBuiltWorld& w, SolverParams&) {
          w.uni.row_offsets.resize(2);
          w.uni.col_indices.resize(2);
          w.uni.values.resize(2);
@@ -116,20 +122,25 @@ TEST(KeptUnilateralMatrix, AnIslandSolvedAfterAnotherGetsWhatAFreshThreadGives) 
          w.uni.warm_start.resize(1);
        }}};
   const HandBuiltWorld sliding = sliding_body();
+  const std::uint64_t sliding_structure = IslandedDynamicSystem::new_structure_id();
   const Solved first = solve_fresh(sliding, pgs());
   for (const Change& change : changes) {
-    SCOPED_TRACE(change.name);
     HandBuiltWorld changed = sliding;
     SolverParams params = pgs();
     change.apply(changed, params);
+    const std::uint64_t structure =
+        change.same_structure ? sliding_structure : IslandedDynamicSystem::new_structure_id();
     const Solved reference = solve_fresh(changed, params);
-    // Every change moves the solve, so that a record it did not renew would show.
-    if (change.name != "nothing") {
-      EXPECT_FALSE(same(reference, first));
-    }
-    EXPECT_TRUE(same(solve(sliding, pgs()), first));
-    EXPECT_TRUE(same(solve(changed, params), reference));
-    EXPECT_TRUE(same(solve(sliding, pgs()), first));
+    std::thread([&] {
+      SCOPED_TRACE(change.name);
+      // Every change moves the solve, so that a record it did not renew would show.
+      if (change.name != "nothing") {
+        EXPECT_FALSE(same(reference, first));
+      }
+      for (int k = 0; k < 2; ++k) EXPECT_TRUE(same(solve(sliding, pgs(), sliding_structure), first));
+      for (int k = 0; k < 2; ++k) EXPECT_TRUE(same(solve(changed, params, structure), reference));
+      EXPECT_TRUE(same(solve(sliding, pgs(), sliding_structure), first));
+    }).join();
   }
 }
 

@@ -7,9 +7,11 @@
 // for bit, from step to step (its transforms keep their bits): W_uu = J_u·(H⁻¹·J_uᵀ), the
 // immovable test, the tolerances from W_uu and its regularised diagonal, some 950
 // instructions for a contact's three rows over six DOFs, are then the last step's. They read
-// J_u's arrays, H⁻¹'s, the DOF count, the solve's tolerance and the rows' W scales, additions
-// and floors alone (the kernels follow from the counts), so the record is keyed by their
-// every byte and a hit is the computation's own result whatever world, model or thread
+// J_u's arrays, H⁻¹'s, the solve's tolerance and the rows' W scales, additions and floors
+// alone (the kernels follow from the arrays' sizes). The record is kept for a system's only
+// island and keyed by the system's structure id, which names its arrays' sizes, row ends,
+// columns, blocks and partitions (no other assembly has it), and by every byte of the values
+// those hold, so that a hit is the computation's own result whatever world, model or thread
 // formed it.
 
 #include <algorithm>
@@ -26,25 +28,24 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 /// Islands of up to this many rows are recorded.
 inline constexpr std::uint64_t kKeptRows = 8;
 
-/// W_r and the tolerances of up to kKeptRows rows. The key's runs: the counts, J_u's row
-/// offsets, columns and values, H⁻¹'s values, block row and element offsets and row-to-block
-/// map, the tolerance, and the rows' W scales, additions and floors.
-using KeptUnilateralMatrix = pipeline::KeptSmallResult<12, kKeptRows * kKeptRows + kKeptRows>;
+/// W_r and the tolerances of up to kKeptRows rows. The key's runs: the structure id, J_u's
+/// values, H⁻¹'s values, the tolerance, and the rows' W scales, additions and floors.
+using KeptUnilateralMatrix = pipeline::KeptSmallResult<7, kKeptRows * kKeptRows + kKeptRows>;
 
 /// The computation reads no model: every run is recorded under this one identity.
 inline constexpr std::uint64_t kNoModelIdentity = 0;
 
 /// W_r of m rows and their tolerances into `tolerance` as `form(movable)` gives them
-/// (`movable` false: a row is immovable), or, for its system's only island (`only_island`),
-/// the thread's record of them when `key_of()` is the recorded key. A run that hands its
-/// island on or faults leaves no record.
+/// (`movable` false: a row is immovable), or, for its system's only island (`structure_id`
+/// not 0), the thread's record of them when `key_of()` is the recorded key. A run that hands
+/// its island on or faults leaves no record.
 template <class KeyOf, class Form>
-PooledMatrix kept_unilateral_matrix(bool only_island, std::uint64_t m, DenseArena& arena, std::span<float> tolerance,
-                                    KeyOf&& key_of, Form&& form, bool& movable) {
+PooledMatrix kept_unilateral_matrix(std::uint64_t structure_id, std::uint64_t m, DenseArena& arena,
+                                    std::span<float> tolerance, KeyOf&& key_of, Form&& form, bool& movable) {
   const std::size_t matrix = m * m;
   // An island among others or of more rows than the record holds does not take it out of
   // the pools.
-  if (!only_island || m > kKeptRows || tolerance.size() != m) return form(movable);
+  if (structure_id == 0 || m > kKeptRows || tolerance.size() != m) return form(movable);
   auto record = tarven_utils::mem::object::ObjectPools::take<KeptUnilateralMatrix>(arena.pools());
   // A record that keeps missing (a thread solving a heap's small islands in turn) is
   // compared now and then only: the other islands build no key.

@@ -1,7 +1,6 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <span>
 #include <utility>
@@ -343,22 +342,16 @@ struct DenseIsland {
       formed_movable = regularize(W_r, tolerance);
       return W_r;
     };
-    const std::array<std::uint64_t, 2> counts{system.num_dofs(), J.num_cols()};
     const auto key = [&] {
-      return KeptUnilateralMatrix::Key{pipeline::bytes_of(counts),
-                                       std::as_bytes(J.row_offsets),
-                                       std::as_bytes(J.col_indices),
+      return KeptUnilateralMatrix::Key{pipeline::bytes_of(system.structure_id),
                                        std::as_bytes(J.values),
                                        std::as_bytes(inverse.values),
-                                       std::as_bytes(inverse.block_row_offsets),
-                                       std::as_bytes(inverse.block_element_offsets),
-                                       std::as_bytes(inverse.row_to_block),
                                        pipeline::bytes_of(system.options.tolerance),
                                        std::as_bytes(uni.uni_inv_eff_mass_scale),
                                        std::as_bytes(uni.uni_inv_eff_mass_add),
                                        std::as_bytes(uni.uni_inv_eff_mass_floor)};
     };
-    return kept_unilateral_matrix(system.only_island, m_u(), arena, tolerance, key, form, movable);
+    return kept_unilateral_matrix(system.structure_id, m_u(), arena, tolerance, key, form, movable);
   }
 
   /// W_r = W_uu − X·W_ueᵀ with W_uu = J_u·(H⁻¹·J_uᵀ), X = W_ue·E, E = W_ee⁻¹, regularised, and
