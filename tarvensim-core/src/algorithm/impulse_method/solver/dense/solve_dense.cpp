@@ -331,26 +331,29 @@ struct DenseIsland {
     return true;
   }
 
-  /// W_r = J_u·(H⁻¹·J_uᵀ) regularised and the tolerances of an island without equality rows
-  /// (`movable` false: a row is immovable), kept by the thread for the next only island of a
-  /// system with the same inputs.
+  /// W_r = J_u·(H⁻¹·J_uᵀ) regularised and the tolerances (`movable` false: a row is
+  /// immovable).
+  PooledMatrix formed_unilateral_matrix(std::span<float> tolerance, bool& movable) const {
+    PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
+    movable = regularize(W_r, tolerance);
+    return W_r;
+  }
+
+  /// `formed_unilateral_matrix` for an island without equality rows, kept by the thread for
+  /// the next only island of a system with the same inputs.
   PooledMatrix regularized_unilateral_matrix(std::span<float> tolerance, bool& movable) const {
-    const algebra_sparse::csm::CsrMatrixView<float>& J = uni.J_uni;
-    const auto inverse = system.inertia.as_view();
-    const auto form = [&](bool& formed_movable) {
-      PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(inverse));
-      formed_movable = regularize(W_r, tolerance);
-      return W_r;
-    };
+    // An island among others or of more rows than the record holds builds no key.
+    if (system.structure_id == 0 || m_u() > kKeptRows) return formed_unilateral_matrix(tolerance, movable);
     const auto key = [&] {
       return KeptUnilateralMatrix::Key{pipeline::bytes_of(system.structure_id),
-                                       std::as_bytes(J.values),
-                                       std::as_bytes(inverse.values),
+                                       std::as_bytes(uni.J_uni.values),
+                                       std::as_bytes(system.inertia.values),
                                        pipeline::bytes_of(system.options.tolerance),
                                        std::as_bytes(uni.uni_inv_eff_mass_scale),
                                        std::as_bytes(uni.uni_inv_eff_mass_add),
                                        std::as_bytes(uni.uni_inv_eff_mass_floor)};
     };
+    const auto form = [&](bool& formed_movable) { return formed_unilateral_matrix(tolerance, formed_movable); };
     return kept_unilateral_matrix(system.structure_id, m_u(), arena, tolerance, key, form, movable);
   }
 
