@@ -319,31 +319,30 @@ struct DenseIsland {
     return b_e;
   }
 
-  /// The immovable test on W_r's diagonal (false: a row is immovable, the island goes to the
-  /// primal solver), then the rows' tolerances from W_r into `tolerance` and W_r's diagonal
-  /// regularised.
-  bool regularize(PooledMatrix& W_r, std::span<float> tolerance) const {
-    for (std::uint64_t i = 0; i < m_u(); ++i)
-      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return false;
-    compute_tol0(W_r.view(), tolerance, system.options.tolerance);
-    common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
-                                     uni.uni_inv_eff_mass_floor);
-    return true;
+  /// Whether the island's W_r and tolerances may be the thread's record (`KeptUnilateralMatrix`):
+  /// its system's only island, without equality rows, of no more rows than the record holds.
+  bool may_keep_unilateral_matrix() const {
+    return system.structure_id != 0 && m_e() == 0 && m_u() <= kKeptRows;
   }
 
-  /// W_r = J_u·(H⁻¹·J_uᵀ) regularised and the tolerances (`movable` false: a row is
-  /// immovable).
-  PooledMatrix formed_unilateral_matrix(std::span<float> tolerance, bool& movable) const {
-    PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
-    movable = regularize(W_r, tolerance);
-    return W_r;
-  }
-
-  /// `formed_unilateral_matrix` for an island without equality rows, kept by the thread for
-  /// the next only island of a system with the same inputs.
-  PooledMatrix regularized_unilateral_matrix(std::span<float> tolerance, bool& movable) const {
-    // An island among others or of more rows than the record holds builds no key.
-    if (system.structure_id == 0 || m_u() > kKeptRows) return formed_unilateral_matrix(tolerance, movable);
+  /// W_r = J_u·(H⁻¹·J_uᵀ), the immovable test on its diagonal (`movable` false: a row is
+  /// immovable), the rows' tolerances from W_r into `tolerance` and W_r's diagonal regularised,
+  /// or the thread's record of them for the same inputs.
+  PooledMatrix kept_or_formed_unilateral_matrix(std::span<float> tolerance, bool& movable) const {
+    const auto form = [&](bool& formed_movable) {
+      PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
+      for (std::uint64_t i = 0; i < m_u(); ++i) {
+        if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) {
+          formed_movable = false;
+          return W_r;
+        }
+      }
+      compute_tol0(W_r.view(), tolerance, system.options.tolerance);
+      common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
+                                       uni.uni_inv_eff_mass_floor);
+      formed_movable = true;
+      return W_r;
+    };
     const auto key = [&] {
       return KeptUnilateralMatrix::Key{pipeline::bytes_of(system.structure_id),
                                        std::as_bytes(uni.J_uni.values),
@@ -353,44 +352,13 @@ struct DenseIsland {
                                        std::as_bytes(uni.uni_inv_eff_mass_add),
                                        std::as_bytes(uni.uni_inv_eff_mass_floor)};
     };
-    const auto form = [&](bool& formed_movable) { return formed_unilateral_matrix(tolerance, formed_movable); };
     return kept_unilateral_matrix(system.structure_id, m_u(), arena, tolerance, key, form, movable);
   }
 
-  /// W_r = W_uu − X·W_ueᵀ with W_uu = J_u·(H⁻¹·J_uᵀ), X = W_ue·E, E = W_ee⁻¹, regularised, and
-  /// b_u −= W_ue·(E·b_e); `handover` set when the island is to be handed on (W_r is then not
-  /// to be read).
-  PooledMatrix eliminated_unilateral_matrix(PooledVector& b_u, std::span<float> tolerance, Handover& handover) {
-    PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
-    const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
-    PooledMatrix E(arena, m_e(), m_e());
-    PooledMatrix work(arena, m_e(), m_e());
-    if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) {
-      handover = Handover::Sparse;
-      return W_r;
-    }
-    const PooledMatrix X = times(arena, *W_ue, *E);
-    const PooledMatrix X_W_ueT = times(arena, *X, W_ue->transpose());
-    *W_r -= *X_W_ueT;
-    const PooledVector b_e = equality_rhs();
-    const PooledVector E_b_e = apply(arena, *E, *b_e);
-    *b_u -= *apply(arena, *W_ue, *E_b_e);
-    if (!regularize(W_r, tolerance)) handover = Handover::Primal;
-    return W_r;
-  }
-
-  /// The unilateral problem with the equality rows eliminated and swept, its iterations into
-  /// `iterations`, unless the island is to be handed on (`iterations` is left as it was then).
-  Handover solve_unilateral(IterationResult& iterations) {
-    PooledVector tolerance = PooledVector::for_overwrite(arena, m_u());
-    // b_u = J_u·v_free; J_u·v for the restitution below.
-    auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
-    Handover handover = Handover::None;
-    bool movable = true;
-    const PooledMatrix W_r = m_e() > 0 ? eliminated_unilateral_matrix(b_u, tolerance.span(), handover)
-                                       : regularized_unilateral_matrix(tolerance.span(), movable);
-    if (!movable) return Handover::Primal;
-    if (handover != Handover::None) return handover;
+  /// The island's problem W_r·λ + b_u, its targets given their restitution, swept; its
+  /// iterations into `iterations`.
+  void sweep_unilateral(const PooledMatrix& W_r, PooledVector& b_u, const PooledVector& approach,
+                        std::span<const float> tolerance, IterationResult& iterations) {
     // Target J·v = −reference (`restitution_reference`): restitution on the velocity
     // before the solve.
     if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
@@ -402,7 +370,7 @@ struct DenseIsland {
 
     lin_eq_solver::lcp::MixedDLCP problem{
         W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
-        {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance.span()};
+        {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance};
     problem.clamp_x();
     // Nothing but the sweeps changes A or x from here.
     // The Gauss–Seidel sweeps' reciprocals 1/W_ii, formed once for all of them.
@@ -416,6 +384,42 @@ struct DenseIsland {
              const auto step = step_unilateral(system.options, problem, gauss_seidel);
              return std::pair(step.residual, step.status);
            }));
+  }
+
+  /// The unilateral problem with the equality rows eliminated and swept, its iterations into
+  /// `iterations`, unless the island is to be handed on (`iterations` is left as it was then).
+  Handover solve_unilateral(IterationResult& iterations) {
+    PooledVector tolerance = PooledVector::for_overwrite(arena, m_u());
+    if (may_keep_unilateral_matrix()) {
+      bool movable = true;
+      const PooledMatrix W_r = kept_or_formed_unilateral_matrix(tolerance.span(), movable);
+      if (!movable) return Handover::Primal;
+      auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
+      sweep_unilateral(W_r, b_u, approach, tolerance.span(), iterations);
+      return Handover::None;
+    }
+    // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free; J_u·v for the restitution below.
+    PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
+    auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
+    if (m_e() > 0) {
+      // W_r = W_uu − X·W_ueᵀ with X = W_ue·E, E = W_ee⁻¹; b_u −= W_ue·(E·b_e)
+      const PooledMatrix W_ue = J_u.times(e->hinv_J_eT);
+      PooledMatrix E(arena, m_e(), m_e());
+      PooledMatrix work(arena, m_e(), m_e());
+      if (!try_inverse_into(e->W_ee.view(), E.view_mut(), work.view_mut())) return Handover::Sparse;
+      const PooledMatrix X = times(arena, *W_ue, *E);
+      const PooledMatrix X_W_ueT = times(arena, *X, W_ue->transpose());
+      *W_r -= *X_W_ueT;
+      const PooledVector b_e = equality_rhs();
+      const PooledVector E_b_e = apply(arena, *E, *b_e);
+      *b_u -= *apply(arena, *W_ue, *E_b_e);
+    }
+    for (std::uint64_t i = 0; i < m_u(); ++i)
+      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return Handover::Primal;
+    compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
+    common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
+                                     uni.uni_inv_eff_mass_floor);
+    sweep_unilateral(W_r, b_u, approach, tolerance.span(), iterations);
     return Handover::None;
   }
 
