@@ -5,7 +5,7 @@
 //
 // A free body resting on the ground keeps its contact's rows and its inverted inertia, bit
 // for bit, from step to step (its transforms keep their bits): W_uu = J_u·(H⁻¹·J_uᵀ), the
-// immovable test, the tolerances from W_uu and its regularised diagonal, some 950
+// immovable test, the tolerances from W_uu and its regularised diagonal, some 990
 // instructions for a contact's three rows over six DOFs, are then the last step's. They read
 // J_u's arrays, H⁻¹'s, the solve's tolerance and the rows' W scales, additions and floors
 // alone (the kernels follow from the arrays' sizes). The record is kept for a system's only
