@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "tarvensim_core/algorithm/impulse_method/solver/common/scale_add_diag_elements.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/compute_tol0.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/dense_inverse.hpp"
+#include "kept_unilateral_matrix.hpp"
 #include "pooled_dense.hpp"
 #include "row_products.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/sparse/solve_sparse.hpp"
@@ -317,10 +319,85 @@ struct DenseIsland {
     return b_e;
   }
 
+  /// Whether the island's W_r and tolerances may be the thread's record (`KeptUnilateralMatrix`):
+  /// its system's only island, without equality rows, of no more rows than the record holds.
+  bool may_keep_unilateral_matrix() const {
+    return system.structure_id != 0 && m_e() == 0 && m_u() <= kKeptRows;
+  }
+
+  /// W_r = J_u·(H⁻¹·J_uᵀ), the immovable test on its diagonal (`movable` false: a row is
+  /// immovable), the rows' tolerances from W_r into `tolerance` and W_r's diagonal regularised,
+  /// or the thread's record of them for the same inputs.
+  PooledMatrix kept_or_formed_unilateral_matrix(std::span<float> tolerance, bool& movable) const {
+    const auto form = [&](bool& formed_movable) {
+      PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
+      for (std::uint64_t i = 0; i < m_u(); ++i) {
+        if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) {
+          formed_movable = false;
+          return W_r;
+        }
+      }
+      compute_tol0(W_r.view(), tolerance, system.options.tolerance);
+      common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
+                                       uni.uni_inv_eff_mass_floor);
+      formed_movable = true;
+      return W_r;
+    };
+    const auto key = [&] {
+      return KeptUnilateralMatrix::Key{pipeline::bytes_of(system.structure_id),
+                                       std::as_bytes(uni.J_uni.values),
+                                       std::as_bytes(system.inertia.values),
+                                       pipeline::bytes_of(system.options.tolerance),
+                                       std::as_bytes(uni.uni_inv_eff_mass_scale),
+                                       std::as_bytes(uni.uni_inv_eff_mass_add),
+                                       std::as_bytes(uni.uni_inv_eff_mass_floor)};
+    };
+    return kept_unilateral_matrix(system.structure_id, m_u(), arena, tolerance, key, form, movable);
+  }
+
+  /// The island's problem W_r·λ + b_u, its targets given their restitution, swept; its
+  /// iterations into `iterations`.
+  void sweep_unilateral(const PooledMatrix& W_r, PooledVector& b_u, const PooledVector& approach,
+                        std::span<const float> tolerance, IterationResult& iterations) {
+    // Target J·v = −reference (`restitution_reference`): restitution on the velocity
+    // before the solve.
+    if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
+    const auto position_terms = row_vector(uni.uni_position_error, m_u());
+    for (std::uint64_t i = 0; i < m_u(); ++i) {
+      const auto k = static_cast<Eigen::Index>(i);
+      (*b_u)(k) += common::restitution_reference(position_terms(k), uni.uni_bounciness[i], (*approach)(k));
+    }
+
+    lin_eq_solver::lcp::MixedDLCP problem{
+        W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
+        {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance};
+    problem.clamp_x();
+    // Nothing but the sweeps changes A or x from here.
+    // The Gauss–Seidel sweeps' reciprocals 1/W_ii, formed once for all of them.
+    std::optional<PooledVector> reciprocals;
+    std::optional<lin_eq_solver::gauss_seidel::GaussSeidelSweeps> gauss_seidel;
+    if (sweeps_by_gauss_seidel(system.options)) {
+      reciprocals.emplace(PooledVector::for_overwrite(arena, m_u()));
+      gauss_seidel.emplace(problem, reciprocals->span());
+    }
+    assign(iterations, iterate(system.options.max_iterations, [&] {
+             const auto step = step_unilateral(system.options, problem, gauss_seidel);
+             return std::pair(step.residual, step.status);
+           }));
+  }
+
   /// The unilateral problem with the equality rows eliminated and swept, its iterations into
   /// `iterations`, unless the island is to be handed on (`iterations` is left as it was then).
   Handover solve_unilateral(IterationResult& iterations) {
     PooledVector tolerance = PooledVector::for_overwrite(arena, m_u());
+    if (may_keep_unilateral_matrix()) {
+      bool movable = true;
+      const PooledMatrix W_r = kept_or_formed_unilateral_matrix(tolerance.span(), movable);
+      if (!movable) return Handover::Primal;
+      auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
+      sweep_unilateral(W_r, b_u, approach, tolerance.span(), iterations);
+      return Handover::None;
+    }
     // W_r = W_uu = J_u·(H⁻¹·J_uᵀ), b_u = J_u·v_free; J_u·v for the restitution below.
     PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
     auto [b_u, approach] = J_u.apply_to_both(v_free.span(), system.v);
@@ -342,31 +419,7 @@ struct DenseIsland {
     compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
     common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
                                      uni.uni_inv_eff_mass_floor);
-    // Target J·v = −reference (`restitution_reference`): restitution on the velocity
-    // before the solve.
-    if (uni.uni_bounciness.size() != m_u()) tarven_utils::fault("Componentwise mul/div: mismatched matrix dimensions.");
-    const auto position_terms = row_vector(uni.uni_position_error, m_u());
-    for (std::uint64_t i = 0; i < m_u(); ++i) {
-      const auto k = static_cast<Eigen::Index>(i);
-      (*b_u)(k) += common::restitution_reference(position_terms(k), uni.uni_bounciness[i], (*approach)(k));
-    }
-
-    lin_eq_solver::lcp::MixedDLCP problem{
-        W_r.view(), std::span<const float>(b_u->data(), m_u()), system.lambda,
-        {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance.span()};
-    problem.clamp_x();
-    // Nothing but the sweeps changes A or x from here.
-    // The Gauss–Seidel sweeps' reciprocals 1/W_ii, formed once for all of them.
-    std::optional<PooledVector> reciprocals;
-    std::optional<lin_eq_solver::gauss_seidel::GaussSeidelSweeps> gauss_seidel;
-    if (sweeps_by_gauss_seidel(system.options)) {
-      reciprocals.emplace(PooledVector::for_overwrite(arena, m_u()));
-      gauss_seidel.emplace(problem, reciprocals->span());
-    }
-    assign(iterations, iterate(system.options.max_iterations, [&] {
-             const auto step = step_unilateral(system.options, problem, gauss_seidel);
-             return std::pair(step.residual, step.status);
-           }));
+    sweep_unilateral(W_r, b_u, approach, tolerance.span(), iterations);
     return Handover::None;
   }
 

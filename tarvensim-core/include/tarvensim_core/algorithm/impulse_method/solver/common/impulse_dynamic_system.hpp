@@ -94,6 +94,12 @@ struct ImpulseDynamicSystem {
   /// Out: the first DOF whose inertia pivot the solve raised to its floor (a block
   /// singular or not positive definite there), if any.
   std::optional<std::uint64_t> singular_inertia_dof;
+  /// Its system's structure id (`IslandedDynamicSystem::structure_id`) when the island is
+  /// the system's only one, else 0. A world of one island (a body at rest) may give its solve
+  /// the same inputs, bit for bit, step after step, where a thread solving many islands in
+  /// turn does not: only such an island's solve keeps a record of what its inputs gave, keyed
+  /// by this id for the arrays' structure and by their values.
+  std::uint64_t structure_id = 0;
 
   std::uint64_t num_dofs() const { return v.size(); }
   std::uint64_t num_unilateral() const { return unilateral ? unilateral->num_rows() : 0; }
