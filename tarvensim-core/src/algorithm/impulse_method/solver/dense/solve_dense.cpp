@@ -319,6 +319,17 @@ struct DenseIsland {
     return b_e;
   }
 
+  /// The rows' tolerances from W_r into `tolerance` and W_r's diagonal regularised, unless a
+  /// row is immovable (false: the island is handed to the primal solver, W_r as formed).
+  bool tolerances_and_regularised_diagonal(PooledMatrix& W_r, std::span<float> tolerance) const {
+    for (std::uint64_t i = 0; i < m_u(); ++i)
+      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return false;
+    compute_tol0(W_r.view(), tolerance, system.options.tolerance);
+    common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
+                                     uni.uni_inv_eff_mass_floor);
+    return true;
+  }
+
   /// Whether the island's W_r and tolerances may be the thread's record (`KeptUnilateralMatrix`):
   /// its system's only island, without equality rows, of no more rows than the record holds.
   bool may_keep_unilateral_matrix() const {
@@ -331,16 +342,7 @@ struct DenseIsland {
   PooledMatrix kept_or_formed_unilateral_matrix(std::span<float> tolerance, bool& movable) const {
     const auto form = [&](bool& formed_movable) {
       PooledMatrix W_r = J_u.times(J_u.inverse_inertia_times_transpose(system.inertia.as_view()));
-      for (std::uint64_t i = 0; i < m_u(); ++i) {
-        if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) {
-          formed_movable = false;
-          return W_r;
-        }
-      }
-      compute_tol0(W_r.view(), tolerance, system.options.tolerance);
-      common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
-                                       uni.uni_inv_eff_mass_floor);
-      formed_movable = true;
+      formed_movable = tolerances_and_regularised_diagonal(W_r, tolerance);
       return W_r;
     };
     const auto key = [&] {
@@ -414,11 +416,7 @@ struct DenseIsland {
       const PooledVector E_b_e = apply(arena, *E, *b_e);
       *b_u -= *apply(arena, *W_ue, *E_b_e);
     }
-    for (std::uint64_t i = 0; i < m_u(); ++i)
-      if (common::is_immovable((*W_r)(i, i), uni.uni_inv_eff_mass_floor[i])) return Handover::Primal;
-    compute_tol0(W_r.view(), tolerance.span(), system.options.tolerance);
-    common::regularize_diag_elements(W_r.view_mut(), uni.uni_inv_eff_mass_scale, uni.uni_inv_eff_mass_add,
-                                     uni.uni_inv_eff_mass_floor);
+    if (!tolerances_and_regularised_diagonal(W_r, tolerance.span())) return Handover::Primal;
     sweep_unilateral(W_r, b_u, approach, tolerance.span(), iterations);
     return Handover::None;
   }
