@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -124,6 +125,38 @@ TEST_F(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
     }
   }
   EXPECT_GE(climbing, 40u);
+}
+
+// The climb's premise on every hull: along any direction a vertex below the scan's top by
+// more than the rounding band has a neighbour above it, so a climb from any vertex reaches
+// the scan's vertex (checked from one random start a direction). Merged faces whose rings turn back at a corner
+// (a sliver merged into a near-coplanar face) once left such a corner with two neighbours.
+TEST_F(RealHullSupport, EveryVertexBelowTheTopHasAHigherNeighbourAndClimbsToTheScansVertex) {
+  std::mt19937 random(11);
+  std::normal_distribution<float> normal;
+  std::vector<Vector3f> queries;
+  for (int k = 0; k < 2000; ++k) queries.emplace_back(normal(random), normal(random), normal(random));
+  std::size_t trapped = 0;
+  std::size_t disagreements = 0;
+  for (const auto& [name, hull] : hulls) {
+    SCOPED_TRACE(name);
+    if (hull.vertex_neighbours(0).empty()) continue;
+    for (const Vector3f& d : queries) {
+      const auto scanned = hull.support_point_by_scan(d);
+      const float top = scanned.second.dot(d);
+      const float band = 64.0f * FLT_EPSILON * hull.vertex_extent() * d.cwiseAbs().maxCoeff();
+      for (std::uint32_t v = 0; v < hull.point_count(); ++v) {
+        const float value = hull.vertex(v).dot(d);
+        const auto ring = hull.vertex_neighbours(v);
+        const bool higher = std::ranges::any_of(ring, [&](std::uint32_t k) { return hull.vertex(k).dot(d) > value; });
+        if (!higher && value < top - band) ++trapped;
+      }
+      const std::uint32_t start = static_cast<std::uint32_t>(random() % hull.point_count());
+      if (hull.support_point_local_narrow_from(d, start, start).first != scanned.first) ++disagreements;
+    }
+  }
+  EXPECT_EQ(trapped, 0u);
+  EXPECT_EQ(disagreements, 0u);
 }
 
 TEST_F(RealHullSupport, TheFacePickAnswersTheRulesFaceOnEveryHullOfTheHumanoid) {
