@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 
 #include "phys_collision/shapes/convex_hull_polygons.hpp"
 #include "phys_collision_testing/face_pick_reference.hpp"
+#include "phys_collision_testing/hull_checks.hpp"
 #include "tarvensim_collision/low/model/hull_faces.hpp"
 
 namespace {
@@ -129,34 +129,23 @@ TEST_F(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
 
 // The climb's premise on every hull: along any direction a vertex below the scan's top by
 // more than the rounding band has a neighbour above it, so a climb from any vertex reaches
-// the scan's vertex (checked from one random start a direction). Merged faces whose rings turn back at a corner
-// (a sliver merged into a near-coplanar face) once left such a corner with two neighbours.
+// the scan's vertex (checked from one random start a direction too). A merged face whose
+// ring turns back at a corner once left that corner with two neighbours.
 TEST_F(RealHullSupport, EveryVertexBelowTheTopHasAHigherNeighbourAndClimbsToTheScansVertex) {
   std::mt19937 random(11);
   std::normal_distribution<float> normal;
   std::vector<Vector3f> queries;
   for (int k = 0; k < 2000; ++k) queries.emplace_back(normal(random), normal(random), normal(random));
-  std::size_t trapped = 0;
-  std::size_t disagreements = 0;
   for (const auto& [name, hull] : hulls) {
     SCOPED_TRACE(name);
     if (hull.vertex_neighbours(0).empty()) continue;
+    EXPECT_EQ(phys_collision_testing::climb_traps(hull, queries), 0u);
     for (const Vector3f& d : queries) {
-      const auto scanned = hull.support_point_by_scan(d);
-      const float top = scanned.second.dot(d);
-      const float band = 64.0f * FLT_EPSILON * hull.vertex_extent() * d.cwiseAbs().maxCoeff();
-      for (std::uint32_t v = 0; v < hull.point_count(); ++v) {
-        const float value = hull.vertex(v).dot(d);
-        const auto ring = hull.vertex_neighbours(v);
-        const bool higher = std::ranges::any_of(ring, [&](std::uint32_t k) { return hull.vertex(k).dot(d) > value; });
-        if (!higher && value < top - band) ++trapped;
-      }
-      const std::uint32_t start = static_cast<std::uint32_t>(random() % hull.point_count());
-      if (hull.support_point_local_narrow_from(d, start, start).first != scanned.first) ++disagreements;
+      const auto start = static_cast<std::uint32_t>(random() % hull.point_count());
+      ASSERT_EQ(hull.support_point_local_narrow_from(d, start, start).first, hull.support_point_by_scan(d).first)
+          << d.transpose() << " from " << start;
     }
   }
-  EXPECT_EQ(trapped, 0u);
-  EXPECT_EQ(disagreements, 0u);
 }
 
 TEST_F(RealHullSupport, TheFacePickAnswersTheRulesFaceOnEveryHullOfTheHumanoid) {
