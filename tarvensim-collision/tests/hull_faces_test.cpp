@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "phys_collision/shapes/convex_hull.hpp"
+#include "phys_collision/shapes/convex_hull_polygons.hpp"
 #include "phys_collision_testing/hull_checks.hpp"
 #include "tarvensim_collision/low/model/hull_faces.hpp"
 #include "tarvensim_collision/low/model/prepared_convex_hulls.hpp"
@@ -97,6 +99,72 @@ TEST(HullFaces, SliverFaceJoinsItsNeighbour) {
   EXPECT_EQ(facts.euler, 2);
   EXPECT_LE(facts.plane_excess, 1e-6f);
   EXPECT_NEAR(hull.volume(), 1.0f, 1e-6f);
+}
+
+/// `count` directions drawn from a normal distribution.
+std::vector<Vector3f> random_directions(int count) {
+  std::mt19937 random(5);
+  std::normal_distribution<float> normal;
+  std::vector<Vector3f> out;
+  for (int k = 0; k < count; ++k) out.emplace_back(normal(random), normal(random), normal(random));
+  return out;
+}
+
+/// The corners of polygon face `f`.
+std::vector<std::uint32_t> face_of(const tarvensim_collision::low::model::HullPolygons& p, std::size_t f) {
+  const std::size_t end = f + 1 < p.face_starts.size() ? p.face_starts[f + 1] : p.indices.size();
+  return {p.indices.begin() + p.face_starts[f], p.indices.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+// Eight vertices of a humanoid's hull (metres) at the rim of its flat top, z = 0.033:
+// quickhull merges a sliver into the face beside the rim, whose ring (7, 0, 4, 3) then
+// turns back at vertex 4, a corner of the top and of no other face, whose ring edges go to
+// 0 and 3 alone while 7 lies above it along many directions. The turning face joins all
+// its corners, so no vertex stops a climb below the top.
+TEST(HullFaces, AFaceWhoseRingTurnsBackJoinsAllItsCorners) {
+  const std::vector<Vector3f> points{
+      {-5.23518562e-10f, 0.029282704f, 0.015215883f},  {-5.23518562e-10f, -2.99761149e-09f, -0.0329999961f},
+      {0.0550000072f, -0.0350000001f, 0.0329999998f},  {0.0562894046f, 0.0319926664f, 0.0329999998f},
+      {0.0562894046f, 0.0319999978f, 0.0329999998f},   {0.0999863595f, -0.0350000001f, 0.000639425707f},
+      {0.0953404903f, 0.0350000001f, 0.0108662061f},   {0.0562940538f, 0.0321239755f, 0.0329974368f}};
+  const auto faces = hull_faces(points);
+  ASSERT_TRUE(faces.has_value());
+  ASSERT_EQ(faces->vertices.size(), 8u);
+  std::size_t turning = 0;
+  for (std::size_t f = 0; f < faces->face_starts.size(); ++f) {
+    const std::vector<std::uint32_t> face = face_of(*faces, f);
+    Vector3f normal = Vector3f::Zero();
+    for (std::size_t j = 1; j + 1 < face.size(); ++j) {
+      normal += (points[face[j]] - points[face[0]]).cross(points[face[j + 1]] - points[face[0]]);
+    }
+    for (std::size_t j = 0; j < face.size(); ++j) {
+      const Vector3f& a = points[face[(j + face.size() - 1) % face.size()]];
+      const Vector3f& b = points[face[j]];
+      const Vector3f& c = points[face[(j + 1) % face.size()]];
+      if ((b - a).cross(c - b).dot(normal) < 0.0f) {
+        ++turning;
+        EXPECT_EQ(face[j], 4u);
+      }
+    }
+  }
+  EXPECT_EQ(turning, 1u);
+
+  const auto polygons = phys_collision::shapes::convex_hull::build_hull_from_convex_polygons(
+      faces->vertices, faces->face_starts, faces->indices);
+  ASSERT_TRUE(polygons.has_value());
+  const ConvexHull& hull = polygons->first;
+  const auto facts = phys_collision_testing::hull_facts(hull);
+  EXPECT_TRUE(facts.edges_pair_up);
+  EXPECT_EQ(facts.euler, 2);
+  const auto ring = hull.vertex_neighbours(4);
+  EXPECT_NE(std::ranges::find(ring, 7u), ring.end());
+  const std::vector<Vector3f> directions = random_directions(2000);
+  EXPECT_EQ(phys_collision_testing::climb_traps(hull, directions), 0u);
+
+  // The compile step's hull of a cooked hull of those points: the same faces and edges.
+  ComplexLowCollisionShapes shapes;
+  EXPECT_EQ(phys_collision_testing::climb_traps(built(shapes, *ConvexHullData::create(points, {{0, 1, 2}})), directions),
+            0u);
 }
 
 // Points that span no volume have no faces. A cooked hull without volume keeps its

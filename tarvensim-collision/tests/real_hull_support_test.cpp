@@ -22,6 +22,7 @@
 
 #include "phys_collision/shapes/convex_hull_polygons.hpp"
 #include "phys_collision_testing/face_pick_reference.hpp"
+#include "phys_collision_testing/hull_checks.hpp"
 #include "tarvensim_collision/low/model/hull_faces.hpp"
 
 namespace {
@@ -124,6 +125,27 @@ TEST_F(RealHullSupport, TheClimbAnswersTheScansVertexOnEveryHullOfTheHumanoid) {
     }
   }
   EXPECT_GE(climbing, 40u);
+}
+
+// The climb's premise on every hull: along any direction a vertex below the scan's top by
+// more than the rounding band has a neighbour above it, so a climb from any vertex reaches
+// the scan's vertex (checked from one random start a direction too). A merged face whose
+// ring turns back at a corner once left that corner with two neighbours.
+TEST_F(RealHullSupport, EveryVertexBelowTheTopHasAHigherNeighbourAndClimbsToTheScansVertex) {
+  std::mt19937 random(11);
+  std::normal_distribution<float> normal;
+  std::vector<Vector3f> queries;
+  for (int k = 0; k < 2000; ++k) queries.emplace_back(normal(random), normal(random), normal(random));
+  for (const auto& [name, hull] : hulls) {
+    SCOPED_TRACE(name);
+    if (hull.vertex_neighbours(0).empty()) continue;
+    EXPECT_EQ(phys_collision_testing::climb_traps(hull, queries), 0u);
+    for (const Vector3f& d : queries) {
+      const auto start = static_cast<std::uint32_t>(random() % hull.point_count());
+      ASSERT_EQ(hull.support_point_local_narrow_from(d, start, start).first, hull.support_point_by_scan(d).first)
+          << d.transpose() << " from " << start;
+    }
+  }
 }
 
 TEST_F(RealHullSupport, TheFacePickAnswersTheRulesFaceOnEveryHullOfTheHumanoid) {

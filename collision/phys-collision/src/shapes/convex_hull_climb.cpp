@@ -15,10 +15,12 @@
 #include <cmath>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "tarven_utils/index_check.hpp"
 #include "convex_hull_tolerances.hpp"
+#include "vec3_ops.hpp"
 
 namespace phys_collision::shapes::convex_hull {
 namespace {
@@ -66,6 +68,19 @@ bool take_best_start(std::span<const PointBundle> bundles, std::span<const std::
   return true;
 }
 
+/// Whether the ring of `points` turns clockwise about `normal` at some corner:
+/// ((p_k − p_{k−1}) × (p_{k+1} − p_k))·n < 0. Quickhull merges near-coplanar triangles
+/// into one face, and a merge across a sliver can leave a corner inside the others'
+/// outline (a reflex corner), whose hull edges to the face's far corners the ring lacks.
+bool turns_back(std::span<const Vector3f> points, const Vector3f& normal) {
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const Vector3f& previous = points[(k + points.size() - 1) % points.size()];
+    const Vector3f& next = points[(k + 1) % points.size()];
+    if (detail::dot3(detail::cross3(points[k] - previous, next - points[k]), normal) < 0.0f) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<PointBundle> ConvexHull::bundled(std::span<const std::uint32_t> indices) const {
@@ -93,13 +108,27 @@ void ConvexHull::build_vertex_neighbours() {
   neighbour_starts_.clear();
   neighbours_.clear();
   neighbour_points_.clear();
+  // A face's edges join each corner to the next; a face whose ring turns back joins every
+  // pair of its corners, so that each corner has a neighbour above it along any direction
+  // the face's outline does not top (the climb's premise).
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  std::vector<std::uint32_t> ring;
+  std::vector<Vector3f> ring_points;
   for (std::uint32_t face = 0; face < face_count(); ++face) {
-    const auto vertices = face_vertices(face);
-    const auto index = [](FaceVertexIndex v) { return v.bundle * 4u + v.lane; };
-    std::uint32_t previous = index(vertices.back());
-    for (const FaceVertexIndex v : vertices) {
-      const std::uint32_t current = index(v);
+    ring.clear();
+    ring_points.clear();
+    for (const FaceVertexIndex v : face_vertices(face)) {
+      ring.push_back(v.bundle * 4u + v.lane);
+      ring_points.push_back(vertex(ring.back()));
+    }
+    if (turns_back(ring_points, plane(face).normal)) {
+      for (const std::uint32_t a : ring) {
+        for (const std::uint32_t b : ring) edges.emplace_back(a, b);
+      }
+      continue;
+    }
+    std::uint32_t previous = ring.back();
+    for (const std::uint32_t current : ring) {
       edges.emplace_back(previous, current);
       edges.emplace_back(current, previous);
       previous = current;

@@ -1,13 +1,16 @@
 #pragma once
 
 // Whether a built convex hull is a closed convex polyhedron: its faces pair up along
-// every edge, Euler's formula holds and no vertex lies in front of a face plane.
+// every edge, Euler's formula holds and no vertex lies in front of a face plane; and
+// whether its edge lists bear the support climb out.
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <utility>
 
 #include <Eigen/Core>
@@ -63,6 +66,26 @@ inline HullFacts hull_facts(const phys_collision::shapes::convex_hull::ConvexHul
     }
   }
   return facts;
+}
+
+/// The (vertex, direction) pairs where the climb would stop short: no neighbour of the
+/// vertex lies above it along d, yet it is below the scan's top by more than the climb's
+/// rounding band 64·ε·max|v|₁·max|d_i|. Zero for every hull whose edges let a climb from any
+/// vertex reach the support.
+inline std::size_t climb_traps(const phys_collision::shapes::convex_hull::ConvexHull& hull,
+                               std::span<const Eigen::Vector3f> directions) {
+  std::size_t traps = 0;
+  for (const Eigen::Vector3f& d : directions) {
+    const float top = hull.support_point_by_scan(d).second.dot(d);
+    const float band = 64.0f * FLT_EPSILON * hull.vertex_extent() * d.cwiseAbs().maxCoeff();
+    for (std::uint32_t v = 0; v < hull.point_count(); ++v) {
+      const float value = hull.vertex(v).dot(d);
+      const auto ring = hull.vertex_neighbours(v);
+      const bool higher = std::any_of(ring.begin(), ring.end(), [&](std::uint32_t k) { return hull.vertex(k).dot(d) > value; });
+      if (!higher && value < top - band) ++traps;
+    }
+  }
+  return traps;
 }
 
 }  // namespace phys_collision_testing
