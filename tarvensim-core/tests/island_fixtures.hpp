@@ -234,4 +234,15 @@ inline Eigen::MatrixXf spd(std::uint64_t n, float coupling = 0.3f) {
   return m;
 }
 
+/// A free body's 6 × 6 block: mass 2 on the three translations, its rotational inertia with
+/// a product of inertia, the two coupled through a centre of mass off the joint.
+inline Eigen::MatrixXf free_body_inertia() {
+  Eigen::MatrixXf H = Eigen::MatrixXf::Zero(6, 6);
+  H.topLeftCorner(3, 3) = 2.0f * Eigen::Matrix3f::Identity();
+  H.bottomRightCorner(3, 3) << 0.3f, 0.01f, 0.0f, 0.01f, 0.2f, 0.0f, 0.0f, 0.0f, 0.25f;
+  H(0, 4) = H(4, 0) = 0.05f;
+  H(1, 3) = H(3, 1) = -0.05f;
+  return H;
+}
+
 }  // namespace island_fixtures

@@ -26,13 +26,8 @@ constexpr float kDt = 0.005f;
 /// one contact of a normal row and two friction rows, the contact point off the body's axis,
 /// so that every row moves every other.
 HandBuiltWorld sliding_body() {
-  Eigen::MatrixXf H = Eigen::MatrixXf::Zero(6, 6);
-  H.topLeftCorner(3, 3) = 2.0f * Eigen::Matrix3f::Identity();
-  H.bottomRightCorner(3, 3) << 0.3f, 0.01f, 0.0f, 0.01f, 0.2f, 0.0f, 0.0f, 0.0f, 0.25f;
-  H(0, 4) = H(4, 0) = 0.05f;
-  H(1, 3) = H(3, 1) = -0.05f;
   HandBuiltWorld world;
-  world.add_island({H});
+  world.add_island({free_body_inertia()});
   world.v[0] = 0.05f;
   world.v[2] = -0.01f;
   world.v[4] = 0.2f;

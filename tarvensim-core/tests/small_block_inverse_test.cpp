@@ -17,6 +17,7 @@ namespace {
 
 namespace common = tarvensim_core::algorithm::impulse_method::solver::common;
 using island_fixtures::chain;
+using island_fixtures::free_body_inertia;
 using island_fixtures::kNone;
 using tarven_utils::mem::object::ObjectPoolsCell;
 
@@ -54,17 +55,6 @@ testing::AssertionResult same(const Inversion& a, const Inversion& b) {
   return testing::AssertionSuccess();
 }
 
-/// A free body: mass 2 on the three translations, its rotational inertia with a product
-/// of inertia, the two coupled through a centre of mass off the joint.
-Eigen::MatrixXf free_body() {
-  Eigen::MatrixXf H = Eigen::MatrixXf::Zero(6, 6);
-  H.topLeftCorner(3, 3) = 2.0f * Eigen::Matrix3f::Identity();
-  H.bottomRightCorner(3, 3) << 0.3f, 0.01f, 0.0f, 0.01f, 0.2f, 0.0f, 0.0f, 0.0f, 0.25f;
-  H(0, 4) = H(4, 0) = 0.05f;
-  H(1, 3) = H(3, 1) = -0.05f;
-  return H;
-}
-
 struct Case {
   std::string name;
   Eigen::MatrixXf block;
@@ -81,8 +71,8 @@ std::vector<Case> cases() {
   Eigen::MatrixXf star(3, 3);
   star << 4.0f, 1.0f, 0.5f, 1.0f, 3.0f, 0.0f, 0.5f, 0.0f, 2.0f;
   return {
-      {"free body", free_body(), chain(6), 6, std::nullopt, false},
-      {"free body, columns apart", free_body(), chain(6), 9, std::nullopt, false},
+      {"free body", free_body_inertia(), chain(6), 6, std::nullopt, false},
+      {"free body, columns apart", free_body_inertia(), chain(6), 9, std::nullopt, false},
       {"star tree", star, {kNone, 0, 0}, 3, std::nullopt, false},
       {"coaxial hinges (a raised pivot)", Eigen::MatrixXf::Constant(2, 2, 0.02f), chain(2), 2, 0, false},
       {"no inertia", Eigen::MatrixXf::Zero(2, 2), chain(2), 2, 1, false},
@@ -105,7 +95,7 @@ TEST(SmallBlockInverse, ABlockInvertedAgainGivesTheBitsOfItsFirstInversion) {
 }
 
 TEST(SmallBlockInverse, ABlockThatDiffersFromTheLastOneInvertedIsInvertedAfresh) {
-  const Eigen::MatrixXf H = free_body();
+  const Eigen::MatrixXf H = free_body_inertia();
   Eigen::MatrixXf last_bit = H;
   last_bit(5, 5) = std::nextafter(H(5, 5), 1.0f);
   Eigen::MatrixXf negative_zero = H;
