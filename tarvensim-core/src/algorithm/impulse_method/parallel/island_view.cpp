@@ -178,10 +178,12 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
 
 namespace {
 
-/// The view of the system's one island formed, and offered to its kept view.
+/// The view of the system's one island formed, named by the system's structure, and
+/// offered to its kept view.
 solver::common::ImpulseDynamicSystem offered_view(IslandedDynamicSystem& system, const SolverParams& params,
                                                   tarven_utils::mem::object::ObjectPoolsCell& pools) {
   solver::common::ImpulseDynamicSystem view = island_view(system, 0, params, pools);
+  view.structure_id = system.structure_id;
   system.kept_view.offer(view, system.structure_id);
   return view;
 }

@@ -18,8 +18,9 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
                                                  const SolverParams& params,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools);
 
-/// `island_view` of island 0 of a system of one island, the view kept for its arrays
-/// (`IslandedDynamicSystem::kept_view`) when it has one, its settings set again: what
+/// `island_view` of island 0 of a system of one island, with the system's structure id, the
+/// view kept for its arrays (`IslandedDynamicSystem::kept_view`) when it has one, its
+/// settings set again: what
 /// forming it gives, as its arrays (sizes, storage and partition) are those it was formed
 /// from, and the range checks passed then.
 solver::common::ImpulseDynamicSystem one_island_view(IslandedDynamicSystem& system, const SolverParams& params,

@@ -119,7 +119,6 @@ void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::obje
   // not once an island.
   if (system_->partitions.size() == 1 && first_ == 0 && end_ == 1) {
     solver::common::ImpulseDynamicSystem view = one_island_view(*system_, params, pools);
-    view.structure_id = system_->structure_id;
     solve(view, 0);
     return;
   }

@@ -203,16 +203,16 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   // velocities took that rounding, 90 % of the angular momentum an impact lost in 80 ms.
   check_same_len(system.explicit_acceleration.size(), n);
   auto w = ObjectPools::take_sized<std::vector<float>>(pools, n);
-  auto momentum = ObjectPools::take_sized<std::vector<float>>(pools, n);
+  auto r = ObjectPools::take_sized<std::vector<float>>(pools, n);
   auto v_free = ObjectPools::take_sized<std::vector<float>>(pools, n);
   for (std::uint64_t i = 0; i < n; ++i) (*w)[i] = system.v[i] + dt * system.explicit_acceleration[i];
   check_len_at_least(system.explicit_force.size(), n);
   check_len_at_least(system.bias_force.size(), n);
-  for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] = dt * (system.explicit_force[i] - system.bias_force[i]);
+  for (std::uint64_t i = 0; i < n; ++i) (*r)[i] = dt * (system.explicit_force[i] - system.bias_force[i]);
   const bool damped = system.joint_damping || system.damping.num_forces() > 0;
   if (damped) {
     algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *w, *v_free);
-    for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] += (*v_free)[i];
+    for (std::uint64_t i = 0; i < n; ++i) (*r)[i] += (*v_free)[i];
   }
   auto long_chains = ObjectPools::take<common::LongChainFreeVelocity>(pools);
   long_chains->keep_undamped(system);
@@ -222,7 +222,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   long_chains->keep_damped(system);
   if (damped) {
     algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *w, *v_free);
-    for (std::uint64_t i = 0; i < n; ++i) (*momentum)[i] -= (*v_free)[i];
+    for (std::uint64_t i = 0; i < n; ++i) (*r)[i] -= (*v_free)[i];
   }
 
   CachedPrimalWorkspace* workspace = nullptr;
@@ -254,9 +254,9 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
                              *raises);
   }
   if (system.singular_inertia_dof) {
-    for (std::uint64_t k = 0; k < n; ++k) (*momentum)[k] -= (*raises)[k] * (*w)[k];
+    for (std::uint64_t k = 0; k < n; ++k) (*r)[k] -= (*raises)[k] * (*w)[k];
   }
-  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *momentum, *v_free);
+  algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *r, *v_free);
   for (std::uint64_t i = 0; i < n; ++i) (*v_free)[i] += (*w)[i];
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, *v_free);
   common::free_velocity_of_long_blocks_in_double(system, *v_free);
