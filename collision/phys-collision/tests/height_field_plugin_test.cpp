@@ -152,7 +152,7 @@ TEST(HeightFieldPlugin, ChildCountFollowsTheBoxAgainstTheTerrain) {
   }
 }
 
-TEST(HeightFieldPlugin, APartnerAtMostTwoCellsWideKeepsEightContactsAWiderOneFour) {
+TEST(HeightFieldPlugin, APartnerAtMostTwoAndAHalfCellsWideKeepsEightContactsAWiderOneFour) {
   struct Case {
     const char* name;
     Shape partner;
@@ -161,9 +161,10 @@ TEST(HeightFieldPlugin, APartnerAtMostTwoCellsWideKeepsEightContactsAWiderOneFou
   };
   const Case cases[] = {
       {"cuboid 1.8 wide", Cuboid{Vector3f(0.9f, 0.2f, 0.9f)}, BatchKind::CuboidHFieldTriangle, 8},
-      {"cuboid 2.2 long", Cuboid{Vector3f(1.1f, 0.2f, 0.3f)}, BatchKind::CuboidHFieldTriangle, 4},
+      {"cuboid 2.4 long", Cuboid{Vector3f(1.2f, 0.2f, 0.3f)}, BatchKind::CuboidHFieldTriangle, 8},
+      {"cuboid 2.6 long", Cuboid{Vector3f(1.3f, 0.2f, 0.3f)}, BatchKind::CuboidHFieldTriangle, 4},
       {"upright capsule", Capsule{0.2f, 0.3f}, BatchKind::CapsuleHFieldTriangle, 8},
-      {"cylinder 2.4 across", Cylinder{0.2f, 1.2f}, BatchKind::HFieldTriangleCylinder, 4},
+      {"cylinder 2.6 across", Cylinder{0.2f, 1.3f}, BatchKind::HFieldTriangleCylinder, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

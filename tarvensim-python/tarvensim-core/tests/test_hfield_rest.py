@@ -323,7 +323,7 @@ def test_a_flat_bottom_keeps_the_corners_of_a_patch_about_as_deep(tmp_path, case
     samples a cell is as wide as the bottom, which lies across a few triangles' planes:
     corners, a grid node and the grid lines' crossings of its rim, 0.3-0.4 mm deep, and
     any four of them tipped it towards the rest (1.7-2.0e-3 m/s; MuJoCo 2.2.2 1.2-1.4e-4).
-    On cells at least half its width it now keeps eight (1-3e-6 m/s)."""
+    On cells at least 0.4 of its width it now keeps eight (1-3e-6 m/s)."""
     shape, samples_a_side, shift = MANY_POINTS_ABOUT_AS_DEEP[case]
     ground = resampled("bumps 81 x 81", samples_a_side)
     assert_rests(case, *settle_on_field(tmp_path, shape, "bumps", ground, solver, shift))

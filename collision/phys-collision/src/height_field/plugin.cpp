@@ -63,18 +63,20 @@ bool overlaps(const Triangle& t, const Aabb3& box) {
          hi.y() > box.min.y() && box.max.y() > -FLOAT_MAX;
 }
 
-/// How many contacts the pair keeps. Where a cell is at least half as wide as the
+/// How many contacts the pair keeps. Where a cell is at least 0.4 of the width of the
 /// partner's bound, its bottom lies on a few triangles, whose planes meet in creases
 /// under it: it rests on corners, grid nodes and crossings of its rim with the grid
 /// lines about as deep, and any four of them tilt it towards the others until another
 /// four are the deepest (a box of 0.2 m on cells of 0.2 m rocked at 2e-3 m/s). Eight
 /// hold it. On finer cells the ground under it is nearly one plane: four corner points
 /// hold it, and more would take turns among points about as deep from step to step,
-/// each set tilting it its own way (eight on cells of 0.025 m: up to 1e-3 m/s).
+/// each set tilting it its own way (eight on cells of 0.025 m: up to 1e-3 m/s). The
+/// bound widens as the body tilts, so a body resting right at the bar takes turns
+/// between four and eight: a bar of 0.5 rocked a box 0.2 m long on cells of 0.1 m.
 std::size_t contacts_kept(const shape::HeightField& field, const Aabb3& partner) {
   const float cell = std::fmin(field.cell_size_x(), field.cell_size_z());
   const float extent = std::fmax(partner.max.x() - partner.min.x(), partner.max.z() - partner.min.z());
-  return cell >= 0.5f * extent ? concave_manifold::ConcaveManifold::MAX_CONTACTS
+  return cell >= 0.4f * extent ? concave_manifold::ConcaveManifold::MAX_CONTACTS
                                : concave_manifold::ConcaveManifold::DEFAULT_CONTACTS;
 }
 
