@@ -142,7 +142,8 @@ std::optional<PooledVector> free_velocity(ImpulseDynamicSystem& system, DenseAre
   const bool in_double = !system.inertia_in_double.empty();
   system.singular_inertia_dof =
       common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {},
-                                         shifted_blocks ? &**shifted_blocks : nullptr, in_double);
+                                         shifted_blocks ? &**shifted_blocks : nullptr, in_double,
+                                         system.gathered_inverses);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   for (std::size_t k = 0; k < system.explicit_force.size(); ++k)
