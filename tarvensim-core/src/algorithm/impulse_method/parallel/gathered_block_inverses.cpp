@@ -1,10 +1,10 @@
-#include "algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
+#include "tarvensim_core/algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
 
 #include <algorithm>
 #include <cstring>
 
 #include "algorithm/impulse_method/parallel/island_backend.hpp"
-#include "algorithm/impulse_method/solver/common/side_by_side_block_inverses.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/side_by_side_block_inverses.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method {
 
@@ -49,7 +49,7 @@ void GatheredBlockInverses::gather(const IslandedDynamicSystem& system, std::uin
       if (row_offsets[k + 1] != row + N || !within(row, N, p.num_dofs) ||
           !within(element_offsets[k], N * N, p.inertia_len) || !solver::common::is_gathered_chain(std::span(system.dof_parents).subspan(p.dof_start + row, N)))
         continue;
-      GatheredBlockInverse& gathered = blocks_.emplace_back();
+      GatheredBlockInverse& gathered = next_block();
       gathered.block = k;
       std::memcpy(gathered.source.data(), &system.inertia_values[p.inertia_start + element_offsets[k]],
                   sizeof(gathered.source));
@@ -63,27 +63,33 @@ void GatheredBlockInverses::gather(const IslandedDynamicSystem& system, std::uin
       islands_.push_back(island - first);
     }
   }
-  if (blocks_.size() < 2) {
+  if (count_ < 2) {
     reset();
     return;
   }
-  inverted_.resize(blocks_.size());
-  solver::common::invert_blocks_side_by_side(blocks_, inverted_);
+  const std::span<GatheredBlockInverse> blocks = std::span(blocks_).first(count_);
+  inverted_.resize(count_);
+  solver::common::invert_blocks_side_by_side(blocks, inverted_);
   // The blocks inverted so, in order; the others are left to their solves.
   std::uint64_t kept = 0;
-  for (std::uint64_t i = 0; i < blocks_.size(); ++i) {
+  for (std::uint64_t i = 0; i < count_; ++i) {
     if (inverted_[i] == 0) continue;
     if (kept != i) {
-      blocks_[kept] = blocks_[i];
+      blocks[kept] = blocks[i];
       islands_[kept] = islands_[i];
     }
     ++kept;
   }
-  blocks_.resize(kept);
+  count_ = kept;
   islands_.resize(kept);
   starts_.assign(end - first + 1, 0);
   for (const std::uint64_t island : islands_) ++starts_[island + 1];
   for (std::uint64_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+}
+
+GatheredBlockInverse& GatheredBlockInverses::next_block() {
+  if (count_ == blocks_.size()) blocks_.emplace_back();
+  return blocks_[count_++];
 }
 
 std::span<const GatheredBlockInverse> GatheredBlockInverses::of(std::uint64_t island) const {
@@ -93,7 +99,7 @@ std::span<const GatheredBlockInverse> GatheredBlockInverses::of(std::uint64_t is
 }
 
 void GatheredBlockInverses::reset() {
-  blocks_.clear();
+  count_ = 0;
   islands_.clear();
   inverted_.clear();
   starts_.clear();

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
+#include "tarvensim_core/algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
 #include "algorithm/impulse_method/parallel/island_backend.hpp"
 #include "algorithm/impulse_method/parallel/island_view.hpp"
 #include "tarven_utils/cycle_clock.hpp"

@@ -1,4 +1,4 @@
-#include "algorithm/impulse_method/solver/common/side_by_side_block_inverses.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/side_by_side_block_inverses.hpp"
 
 #include <algorithm>
 #include <array>

@@ -29,7 +29,13 @@ public:
   void reset();
 
 private:
+  /// A place for the next block: the storage only grows, so that a block is written once, not
+  /// first value-initialised as a vector's new element is.
+  solver::common::GatheredBlockInverse& next_block();
+
+  /// The first `count_` entries are this gather's blocks.
   std::vector<solver::common::GatheredBlockInverse> blocks_;
+  std::uint64_t count_ = 0;
   /// Each block's island, less `first_`.
   std::vector<std::uint64_t> islands_;
   std::vector<std::uint8_t> inverted_;
