@@ -43,6 +43,9 @@ Eigen::MatrixXf regular_block(std::uint32_t seed) {
   return h;
 }
 
+/// The 6 × 6 block whose columns lie back to back from `values`.
+Eigen::MatrixXf as_matrix(const float* values) { return Eigen::Map<const Eigen::MatrixXf>(values, 6, 6); }
+
 /// The block inverted alone (`invert_inertia_matrix2`), and whether that raised a pivot or
 /// took the double-precision factor.
 struct AloneInversion {
@@ -93,8 +96,7 @@ TEST(SideBySideBlockInverses, EachLaneHasTheBitsOfItsBlocksInversionAlone) {
   const std::vector<BlockCase> cases = block_cases();
   ASSERT_EQ(cases.size(), 13u);
   std::vector<common::GatheredBlockInverse> blocks(cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i)
-    std::copy_n(cases[i].block.data(), 36, blocks[i].source.begin());
+  for (std::size_t i = 0; i < cases.size(); ++i) std::copy_n(cases[i].block.data(), 36, blocks[i].source.begin());
   std::vector<std::uint8_t> inverted(cases.size(), 2);
   common::invert_blocks_side_by_side(blocks, inverted);
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -103,7 +105,7 @@ TEST(SideBySideBlockInverses, EachLaneHasTheBitsOfItsBlocksInversionAlone) {
     EXPECT_EQ(inverted[i] != 0, cases[i].inverted);
     if (inverted[i] == 0) continue;
     EXPECT_FALSE(alone.raised_or_shifted);
-    EXPECT_TRUE(same_bits(Eigen::MatrixXf(Eigen::Map<const Eigen::MatrixXf>(blocks[i].inverse.data(), 6, 6)), alone.inverse));
+    EXPECT_TRUE(same_bits(as_matrix(blocks[i].inverse.data()), alone.inverse));
   }
   // The cases refused for a raise or the shifted factor are those the inversion alone takes so.
   EXPECT_TRUE(invert_alone(cases[3].block).raised_or_shifted);
@@ -148,11 +150,9 @@ TEST(InertiaInverse, AGatheredInverseIsTakenOnlyForTheBlockItWasFormedFrom) {
     parents.insert(parents.end(), second_parents.begin(), second_parents.end());
     common::invert_diag_inertia_matrix(H, parents, tarven_utils::mem::MEM_POOL(), {}, nullptr, false,
                                        std::span(&gathered, 1));
-    const Eigen::Map<const Eigen::MatrixXf> first_inverse(values.data(), 6, 6);
-    EXPECT_EQ(first_inverse == Eigen::MatrixXf::Constant(6, 6, 7.0f), c.taken);
+    EXPECT_EQ(as_matrix(values.data()) == Eigen::MatrixXf::Constant(6, 6, 7.0f), c.taken);
     // The block with no gathered inverse is inverted as always.
-    EXPECT_TRUE(same_bits(Eigen::MatrixXf(Eigen::Map<const Eigen::MatrixXf>(values.data() + 36, 6, 6)),
-                          invert_alone(second).inverse));
+    EXPECT_TRUE(same_bits(as_matrix(values.data() + 36), invert_alone(second).inverse));
   }
 }
 
@@ -223,7 +223,8 @@ TEST(GatheredBlockInverses, IslandsSolvedTogetherGiveTheBitsOfEachIslandSolvedAl
       const std::uint64_t end = world.uni.row_offsets[r + 1];
       if (world.uni.col_indices[begin] < first || world.uni.col_indices[begin] >= first + dofs) continue;
       std::vector<std::pair<std::uint64_t, float>> entries;
-      for (std::uint64_t e = begin; e < end; ++e) entries.emplace_back(world.uni.col_indices[e] - first, world.uni.values[e]);
+      for (std::uint64_t e = begin; e < end; ++e)
+        entries.emplace_back(world.uni.col_indices[e] - first, world.uni.values[e]);
       alone_world.uni.add(entries, world.uni.params[r]);
     }
     IslandedDynamicSystem alone;

@@ -1,6 +1,5 @@
 #include "tarvensim_core/algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 #include "algorithm/impulse_method/parallel/island_backend.hpp"
@@ -47,8 +46,9 @@ void GatheredBlockInverses::gather(const IslandedDynamicSystem& system, std::uin
     for (std::uint64_t k = 0; k < p.num_massgroups; ++k) {
       const std::uint64_t row = row_offsets[k];
       if (row_offsets[k + 1] != row + N || !within(row, N, p.num_dofs) ||
-          !within(element_offsets[k], N * N, p.inertia_len) || !solver::common::is_gathered_chain(std::span(system.dof_parents).subspan(p.dof_start + row, N)))
+          !within(element_offsets[k], N * N, p.inertia_len))
         continue;
+      if (!solver::common::is_gathered_chain(std::span(system.dof_parents).subspan(p.dof_start + row, N))) continue;
       GatheredBlockInverse& gathered = next_block();
       gathered.block = k;
       std::memcpy(gathered.source.data(), &system.inertia_values[p.inertia_start + element_offsets[k]],

@@ -6,11 +6,11 @@
 #include <limits>
 #include <optional>
 
-#include "tarvensim_core/algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
 #include "algorithm/impulse_method/parallel/island_backend.hpp"
 #include "algorithm/impulse_method/parallel/island_view.hpp"
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/solve_primal_newton.hpp"
