@@ -148,8 +148,8 @@ TEST(InertiaInverse, AGatheredInverseIsTakenOnlyForTheBlockItWasFormedFrom) {
     std::vector<std::uint64_t> parents = c.parents;
     const std::vector<std::uint64_t> second_parents = chain(6);
     parents.insert(parents.end(), second_parents.begin(), second_parents.end());
-    common::invert_diag_inertia_matrix(H, parents, tarven_utils::mem::MEM_POOL(), {}, nullptr, false,
-                                       std::span(&gathered, 1));
+    common::invert_diag_inertia_matrix_taking(H, parents, tarven_utils::mem::MEM_POOL(), std::span(&gathered, 1),
+                                              nullptr, false);
     EXPECT_EQ(as_matrix(values.data()) == Eigen::MatrixXf::Constant(6, 6, 7.0f), c.taken);
     // The block with no gathered inverse is inverted as always.
     EXPECT_TRUE(same_bits(as_matrix(values.data() + 36), invert_alone(second).inverse));

@@ -207,6 +207,33 @@ bool takes_gathered(const GatheredBlockInverse& gathered, DMatrixViewMut<float> 
   return true;
 }
 
+/// `invert_diag_inertia_matrix`; with `Gathered`, each block looked for in `gathered` first
+/// (`invert_diag_inertia_matrix_taking`, the blocks counted until none is left).
+template <bool Gathered>
+[[gnu::always_inline]] inline SingularDof invert_blocks(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
+                          std::span<const std::uint64_t> parents, ObjectPoolsCell& pools, std::span<float> raises,
+                          std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks,
+                          std::span<const GatheredBlockInverse> gathered) {
+  std::uint64_t first = kNoRow;
+  std::uint64_t index = 0;
+  const GatheredBlockInverse* next = gathered.data();
+  const GatheredBlockInverse* const gathered_end = next + gathered.size();
+  H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
+    if constexpr (Gathered) {
+      if (next != gathered_end && next->block == index++) {
+        const GatheredBlockInverse& candidate = *next++;
+        if (takes_gathered(candidate, block, block_parents(parents, begin, end))) return;
+      }
+    }
+    if (skip_long_blocks && end - begin >= kLongBlockRows) return;
+    bool shifted = false;
+    note(first, begin,
+         invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted));
+    if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
+  });
+  return raised_dof(first);
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
@@ -218,24 +245,15 @@ std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block,
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                        std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
-                                       bool skip_long_blocks, std::span<const GatheredBlockInverse> gathered) {
-  std::uint64_t first = kNoRow;
-  std::uint64_t index = 0;
-  const GatheredBlockInverse* next = gathered.data();
-  const GatheredBlockInverse* const gathered_end = next + gathered.size();
-  H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
-    const std::uint64_t k = index++;
-    if (next != gathered_end && next->block == k && takes_gathered(*next, block, block_parents(parents, begin, end))) {
-      ++next;
-      return;
-    }
-    if (skip_long_blocks && end - begin >= kLongBlockRows) return;
-    bool shifted = false;
-    note(first, begin,
-         invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted));
-    if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
-  });
-  return raised_dof(first);
+                                       bool skip_long_blocks) {
+  return invert_blocks<false>(H, parents, pools, raises, shifted_blocks, skip_long_blocks, {});
+}
+
+SingularDof invert_diag_inertia_matrix_taking(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
+                                              std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
+                                              std::span<const GatheredBlockInverse> gathered,
+                                              std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks) {
+  return invert_blocks<true>(H, parents, pools, {}, shifted_blocks, skip_long_blocks, gathered);
 }
 
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,

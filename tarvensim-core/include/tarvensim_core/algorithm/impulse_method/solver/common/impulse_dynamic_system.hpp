@@ -102,8 +102,8 @@ struct ImpulseDynamicSystem {
   /// by this id for the arrays' structure and by their values.
   std::uint64_t structure_id = 0;
   /// The inverses of some of its blocks, formed beside other islands' before its solve, in
-  /// block order (none by default): `invert_diag_inertia_matrix` takes each where its block
-  /// is the one it was formed from.
+  /// block order (none by default): `invert_diag_inertia_matrix_taking` takes each where its
+  /// block is the one it was formed from.
   std::span<const GatheredBlockInverse> gathered_inverses;
 
   std::uint64_t num_dofs() const { return v.size(); }
