@@ -17,6 +17,7 @@
 #include "wide_factor_inverse.hpp"
 #include "wide_short_chain_factor.hpp"
 #include "wide_short_chain_inverse.hpp"
+#include "algebra_sparse/factorization/short_chain_pivot.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "tarven_utils/x86_lanes.hpp"
@@ -397,14 +398,7 @@ template <std::uint64_t N, class Rule, class Column>
       store();
       return false;
     }
-    const float l_kk = std::sqrt(pivot);
-    h[k][k] = l_kk;
-#pragma GCC unroll 8
-    for (std::uint64_t i = 0; i < k; ++i) h[i][k] = h[i][k] / l_kk;
-#pragma GCC unroll 8
-    for (std::uint64_t b = 0; b < k; ++b)
-#pragma GCC unroll 8
-      for (std::uint64_t a = b; a < k; ++a) h[b][a] = h[b][a] - h[a][k] * h[b][k];
+    take_short_chain_pivot<N>(h, k, std::sqrt(pivot));
   }
   store();
   return true;

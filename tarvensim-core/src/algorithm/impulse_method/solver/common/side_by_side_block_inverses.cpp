@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "algebra_sparse/factorization/pivot_floor.hpp"
+#include "algebra_sparse/factorization/short_chain_pivot.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/common/least_pivot_share.hpp"
 #include "tarven_utils/wide_vectors.hpp"
@@ -81,13 +82,7 @@ template <std::uint64_t W>
     refused |= ~(pivot >= floor[k]);
     Floats l_kk;
     lane_sqrt<W>(pivot, l_kk);
-    h[k][k] = l_kk;
-#pragma GCC unroll 8
-    for (std::uint64_t i = 0; i < k; ++i) h[i][k] = h[i][k] / l_kk;
-#pragma GCC unroll 8
-    for (std::uint64_t b = 0; b < k; ++b)
-#pragma GCC unroll 8
-      for (std::uint64_t a = b; a < k; ++a) h[b][a] = h[b][a] - h[a][k] * h[b][k];
+    algebra_sparse::factorization::take_short_chain_pivot<N>(h, k, l_kk);
   }
   // Single precision lost: a pivot keeping less than its share of the diagonal.
 #pragma GCC unroll 8
