@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "algebra_sparse/factorization/pivot_floor.hpp"
-#include "algebra_sparse/factorization/short_chain_pivot.hpp"
+#include "algebra_sparse/factorization/short_chain_steps.hpp"
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/common/least_pivot_share.hpp"
 #include "tarven_utils/wide_vectors.hpp"
@@ -87,36 +87,21 @@ template <std::uint64_t W>
   // Single precision lost: a pivot keeping less than its share of the diagonal.
 #pragma GCC unroll 8
   for (std::uint64_t k = 0; k < N; ++k) refused |= h[k][k] * h[k][k] < kLeastPivotShare * diagonal[k];
-  // X = L⁻¹ row by row: X(j, i) = −(Σ L(j, q)·X(q, i) over q = j − 1 down to i, from +0)/L(j, j),
-  // X(j, j) = 1/L(j, j); x[c][r] = X(r, c), l[j][q] = L(j, q) for q < j.
+  // X = L⁻¹ from L's rows below the diagonal, l[j][q] = L(j, q) for q < j.
   Floats l[N][N];
 #pragma GCC unroll 8
   for (std::uint64_t j = 0; j < N; ++j)
 #pragma GCC unroll 8
     for (std::uint64_t q = 0; q < j; ++q) l[j][q] = h[q][j];
   Floats (&x)[N][N] = h;
-  const Floats one = zero + 1.0f;
-#pragma GCC unroll 8
-  for (std::uint64_t j = 0; j < N; ++j) {
-    const Floats l_jj = x[j][j];
-#pragma GCC unroll 8
-    for (std::uint64_t i = 0; i < j; ++i) {
-      Floats s = zero;
-#pragma GCC unroll 8
-      for (std::uint64_t q = j - 1; q + 1 > i; --q) s = s + l[j][q] * x[i][q];
-      x[i][j] = -s / l_jj;
-    }
-    x[j][j] = one / l_jj;
-  }
-  // H⁻¹(a, b) = X(b, b)·X(a, b) + Σ X(b, q)·X(a, q) over q = b − 1 down to 0, for a ≥ b,
-  // mirrored above the diagonal.
+  algebra_sparse::factorization::invert_short_chain_rows<N>(l, x);
+  // H⁻¹ = XᵀX, its lower triangle mirrored above the diagonal.
 #pragma GCC unroll 8
   for (std::uint64_t b = 0; b < N; ++b) {
 #pragma GCC unroll 8
     for (std::uint64_t a = b; a < N; ++a) {
-      Floats sum = x[b][b] * x[b][a];
-#pragma GCC unroll 8
-      for (std::uint64_t t = 0; t < b; ++t) sum = sum + x[b - 1 - t][b] * x[b - 1 - t][a];
+      Floats sum;
+      algebra_sparse::factorization::short_chain_inverse_entry<N>(x, a, b, sum);
 #pragma GCC unroll 8
       for (std::uint64_t j = 0; j < W; ++j) {
         blocks[j]->inverse[b * N + a] = sum[j];
