@@ -46,6 +46,9 @@ struct ReductionEntry {
   float one_point_reach = 0.0f;
   /// The most contacts the reduction keeps (at most ConcaveManifold::MAX_CONTACTS).
   std::size_t max_contacts = concave_manifold::ConcaveManifold::DEFAULT_CONTACTS;
+  /// Past `max_contacts`, the reduction keeps up to this many while a penetrating
+  /// contact lies outside the polygon of those kept.
+  std::size_t covering_contacts = 0;
 };
 
 class BatchesReductionContext {
