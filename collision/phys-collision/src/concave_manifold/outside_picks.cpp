@@ -1,7 +1,10 @@
 #include "phys_collision/concave_manifold/outside_picks.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
+#include <Eigen/Cholesky>
 #include <Eigen/Geometry>
 
 namespace phys_collision::concave_manifold {
@@ -26,6 +29,28 @@ bool penetrating_contact_outside_picks(std::span<const ConcaveContact> contacts,
   const Eigen::Vector3f u = n.unitOrthogonal();
   const Eigen::Vector3f v = n.cross(u);
   const auto across = [&](const Eigen::Vector3f& p) { return Point(p.dot(u), p.dot(v)); };
+
+  // A flat bottom over one plane of ground (flat or evenly sloped) is as deep as an
+  // affine function of place, d = c0 + c1·x + c2·y: four corners hold it there, and
+  // more would take turns among points as deep. Fit by least squares; within 1 % of
+  // the deepest contact, the ground under it is one plane.
+  Eigen::Matrix3f normal_matrix = Eigen::Matrix3f::Zero();
+  Eigen::Vector3f moments = Eigen::Vector3f::Zero();
+  float deepest = 0.0f;
+  for (const ConcaveContact& q : contacts) {
+    if (q.depth <= 0.0f) continue;
+    const Point p = across(q.offset);
+    const Eigen::Vector3f row(1.0f, p.x(), p.y());
+    normal_matrix += row * row.transpose();
+    moments += row * q.depth;
+    deepest = std::fmax(deepest, q.depth);
+  }
+  const Eigen::Vector3f plane = normal_matrix.ldlt().solve(moments);
+  const auto off_plane = [&](const ConcaveContact& q) {
+    const Point p = across(q.offset);
+    return q.depth > 0.0f && std::fabs(q.depth - plane.dot(Eigen::Vector3f(1.0f, p.x(), p.y()))) > 0.01f * deepest;
+  };
+  if (std::none_of(contacts.begin(), contacts.end(), off_plane)) return false;
 
   // Picks sorted by x, then y (insertion: at most eight).
   std::array<Point, ConcaveManifold::MAX_CONTACTS> points;

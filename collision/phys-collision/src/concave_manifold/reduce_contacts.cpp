@@ -131,14 +131,16 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts, std::s
   for (Candidate& c : candidates) c.score = std::numeric_limits<float>::max();
 
   // All contacts on one point: the deepest stands for them all.
-  const std::size_t kept = std::min(limit, ConcaveManifold::MAX_CONTACTS);
+  std::size_t kept = std::min(limit, ConcaveManifold::MAX_CONTACTS);
   const std::size_t covering = std::min(cover_limit, ConcaveManifold::MAX_CONTACTS);
-  // Beyond `kept`, picks go on while a penetrating contact lies outside their polygon
-  // by more than 1e-3 of the patch.
+  // Where the first `kept` leave a penetrating contact outside their polygon by more
+  // than 1e-3 of the patch, the pair keeps `covering`.
   const auto more = [&] {
-    if (count < kept) return true;
-    return count < covering && penetrating_contact_outside_picks(
-                                   contacts, std::span(result.contacts.begin(), count), 1e-3f * max_dist);
+    if (count == kept && kept < covering &&
+        penetrating_contact_outside_picks(contacts, std::span(result.contacts.begin(), count), 1e-3f * max_dist)) {
+      kept = covering;
+    }
+    return count < kept;
   };
   if (max_dist >= 1e-6f) {
     while (!candidates.empty() && more()) {
