@@ -46,8 +46,8 @@ struct ReductionEntry {
   float one_point_reach = 0.0f;
   /// The most contacts the reduction keeps (at most ConcaveManifold::MAX_CONTACTS).
   std::size_t max_contacts = concave_manifold::ConcaveManifold::DEFAULT_CONTACTS;
-  /// Past `max_contacts`, the reduction keeps up to this many while a penetrating
-  /// contact lies outside the polygon of those kept.
+  /// The reduction keeps this many instead where the first `max_contacts` leave a
+  /// penetrating contact outside their polygon on ground that is not one plane.
   std::size_t covering_contacts = 0;
 };
 
