@@ -9,12 +9,13 @@ case rests (lowest point within 0.5 mm, every speed under 1e-3 m/s); then the co
 lying capsule on the bumps off the hollow's bottom line cannot rest: it counts when it rolls
 as energy allows (`rolls_across_its_axis` in the test, whose comment gives the argument).
 The test holds three of the nine fields; this runs all nine, and `--shift DX,DY` moves
-every body's spot, so that a rule tuned to the test's spots shows what it does elsewhere.
+every body's spot, so that a rule tuned to the test's spots shows what it does elsewhere,
+and `--sides 15,21,31` resamples the fields at other resolutions.
 `--mujoco` also steps each scene's file in MuJoCo 2.2.2 (bench/mujoco_rest.c, compiled
 here against Debian's libmujoco-dev) and prints its largest speed and spin from 5 s on.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/hfield_rest_table.py [--shift DX,DY]
-        [--jobs N] [--mujoco] [WORD ...]
+        [--sides N,N,...] [--jobs N] [--mujoco] [WORD ...]
 
 WORDs keep the cases naming each of them (a shape, "flat", "41", "pgs", ...).
 """
@@ -40,9 +41,9 @@ STEPPER = pathlib.Path(__file__).resolve().parent / "mujoco_rest.c"
 SOLVERS = {"pgs": vsd.SolverType.PGS, "newton": vsd.SolverType.Newton}
 
 
-def fields():
-    """The nine fields: the test's terrains, heights and spots at every resolution."""
-    return {f"{name.split()[0]} {side} x {side}": resampled(name, side) for name in GROUNDS for side in SIDES}
+def fields(sides=SIDES):
+    """The test's terrains, heights and spots at every resolution of `sides`."""
+    return {f"{name.split()[0]} {side} x {side}": resampled(name, side) for name in GROUNDS for side in sides}
 
 
 def mujoco(stepper, scene):
@@ -55,10 +56,10 @@ def mujoco(stepper, scene):
 
 
 def run(case):
-    shape, name, solver, shift, stepper = case
+    shape, name, sides, solver, shift, stepper = case
     with tempfile.TemporaryDirectory() as folder:
         folder = pathlib.Path(folder)
-        gaps, speeds, spins = settle_on_field(folder, shape, name, fields()[name], SOLVERS[solver], shift)
+        gaps, speeds, spins = settle_on_field(folder, shape, name, fields(sides)[name], SOLVERS[solver], shift)
         rolling = shape == "capsule" and name.startswith("bumps")
         roll_speed = capsule_roll_speed(folder, shift) if rolling else 0.0
         reference = mujoco(stepper, folder / "scene.xml") if stepper else ""
@@ -74,17 +75,19 @@ def run(case):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--shift", default="0,0", help="DX,DY added to every body's spot (m)")
+    parser.add_argument("--sides", default=",".join(map(str, SIDES)), help="samples a side of the fields")
     parser.add_argument("--jobs", type=int, default=3, help="cases run at once (processes)")
     parser.add_argument("--mujoco", action="store_true", help="print MuJoCo 2.2.2's speeds beside each case")
     parser.add_argument("words", nargs="*", help="keep the cases naming each of these")
     args = parser.parse_args()
     shift = tuple(float(v) for v in args.shift.split(","))
+    sides = tuple(int(v) for v in args.sides.split(","))
     with tempfile.TemporaryDirectory() as build:
         stepper = pathlib.Path(build) / "mujoco_rest" if args.mujoco else None
         if stepper:
             subprocess.run(["cc", "-O2", str(STEPPER), "-o", str(stepper), "-lmujoco", "-lm"], check=True)
-        cases = [(shape, name, solver, shift, stepper)
-                 for shape, name, solver in itertools.product(FLAT_BOTTOMS, fields(), SOLVERS)
+        cases = [(shape, name, sides, solver, shift, stepper)
+                 for shape, name, solver in itertools.product(FLAT_BOTTOMS, fields(sides), SOLVERS)
                  if all(word in (shape, solver, *name.split()) for word in args.words)]
         # Spawned, not forked: a forked child must not inherit the engine's worker pool.
         with ProcessPoolExecutor(args.jobs, mp_context=multiprocessing.get_context("spawn")) as pool:

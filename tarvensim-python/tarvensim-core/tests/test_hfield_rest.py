@@ -310,6 +310,7 @@ MANY_POINTS_ABOUT_AS_DEEP = {
     "cylinder on bumps 41, shifted": ("cylinder", 41, (0.018, 0.038)),
     "box on bumps 11, shifted": ("box", 11, (-0.041, 0.007)),
     "cylinder on bumps 11, shifted": ("cylinder", 11, (-0.035, -0.011)),
+    "box on bumps 31": ("box", 31, (0.0, 0.0)),
 }
 
 
@@ -323,7 +324,11 @@ def test_a_flat_bottom_keeps_the_corners_of_a_patch_about_as_deep(tmp_path, case
     samples a cell is as wide as the bottom, which lies across a few triangles' planes:
     corners, a grid node and the grid lines' crossings of its rim, 0.3-0.4 mm deep, and
     any four of them tipped it towards the rest (1.7-2.0e-3 m/s; MuJoCo 2.2.2 1.2-1.4e-4).
-    On cells at least 0.4 of its width it now keeps eight (1-3e-6 m/s)."""
+    On cells at least 0.4 of its width it now keeps eight (1-3e-6 m/s). On 31 samples (cells
+    a third of the box) four left a penetrating point outside their polygon and it rocked at
+    3.5e-3 m/s: where the ground under a body is not one plane (its contacts' depths are no
+    affine function of place) and the first four leave such a point, it keeps eight
+    (1.6-1.9e-4 m/s)."""
     shape, samples_a_side, shift = MANY_POINTS_ABOUT_AS_DEEP[case]
     ground = resampled("bumps 81 x 81", samples_a_side)
     assert_rests(case, *settle_on_field(tmp_path, shape, "bumps", ground, solver, shift))

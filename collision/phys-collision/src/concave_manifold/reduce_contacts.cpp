@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "phys_collision/concave_manifold/outside_picks.hpp"
 #include "phys_collision/small_vector.hpp"
 #include "tarven_utils/float_ops.hpp"
 
@@ -72,7 +73,7 @@ float distinction_weight(float distinct, const ConcaveContact& q, float max_dist
 
 }  // namespace
 
-ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts, std::size_t limit) {
+ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts, std::size_t limit, std::size_t cover_limit) {
   ConcaveManifold result;
   if (contacts.empty()) return result;
 
@@ -130,9 +131,19 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts, std::s
   for (Candidate& c : candidates) c.score = std::numeric_limits<float>::max();
 
   // All contacts on one point: the deepest stands for them all.
-  const std::size_t kept = std::min(limit, ConcaveManifold::MAX_CONTACTS);
+  std::size_t kept = std::min(limit, ConcaveManifold::MAX_CONTACTS);
+  const std::size_t covering = std::min(cover_limit, ConcaveManifold::MAX_CONTACTS);
+  // Where the first `kept` leave a penetrating contact outside their polygon by more
+  // than 1e-3 of the patch, the pair keeps `covering`.
+  const auto more = [&] {
+    if (count == kept && kept < covering &&
+        penetrating_contact_outside_picks(contacts, std::span(result.contacts.begin(), count), 1e-3f * max_dist)) {
+      kept = covering;
+    }
+    return count < kept;
+  };
   if (max_dist >= 1e-6f) {
-    while (count < kept && !candidates.empty()) {
+    while (!candidates.empty() && more()) {
       const ConcaveContact& last = result.contacts[count - 1];
       for (std::size_t k = 0; k < candidates.size();) {
         const ConcaveContact& q = contacts[candidates[k].contact];

@@ -153,6 +153,9 @@ void HeightFieldPlugin::on_pair_generate(collision_plugin::PairGenerateContext& 
   Eigen::Quaternionf orientation_a = pair.orientation_a;
   mid_phase(mid, *field, pair.offset_b, orientation_a, pair.orientation_b, *box, context.flipped);
   context.reduction.concave_entry(handle).max_contacts = contacts_kept(*field, mid.box);
+  // On finer cells too, four can leave a deep point outside their polygon where the
+  // ground bends: eight there (a box on cells a third of its length rocked at 3.5e-3 m/s).
+  context.reduction.concave_entry(handle).covering_contacts = concave_manifold::ConcaveManifold::MAX_CONTACTS;
 
   ChildWriter writer(context, mid, handle);
   std::uint64_t children = 0;

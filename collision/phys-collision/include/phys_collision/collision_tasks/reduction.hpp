@@ -46,6 +46,9 @@ struct ReductionEntry {
   float one_point_reach = 0.0f;
   /// The most contacts the reduction keeps (at most ConcaveManifold::MAX_CONTACTS).
   std::size_t max_contacts = concave_manifold::ConcaveManifold::DEFAULT_CONTACTS;
+  /// The reduction keeps this many instead where the first `max_contacts` leave a
+  /// penetrating contact outside their polygon on ground that is not one plane.
+  std::size_t covering_contacts = 0;
 };
 
 class BatchesReductionContext {

@@ -17,8 +17,10 @@ namespace phys_collision::concave_manifold {
 /// (terms as in the source; the second contact, the farthest from the first, is
 /// chosen by `distinct` alone). Candidates that add nothing new (same point and normal
 /// as a chosen contact) are dropped. Contacts of one plane thus keep the corners of
-/// their patch. No contact in, no contact out.
+/// their patch. Where the first `limit` leave the body free to tip (a penetrating contact
+/// outside their polygon on ground that is not one plane: penetrating_contact_outside_picks),
+/// picks go on up to `cover_limit`. No contact in, no contact out.
 ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts,
-                                std::size_t limit = ConcaveManifold::DEFAULT_CONTACTS);
+                                std::size_t limit = ConcaveManifold::DEFAULT_CONTACTS, std::size_t cover_limit = 0);
 
 }  // namespace phys_collision::concave_manifold
