@@ -190,22 +190,29 @@ bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, 
     // An island numbered as one run of world DOFs: local = DOF − the run's first DOF.
     const std::uint64_t run = i < maps.island_dof_runs.size() ? maps.island_dof_runs[i] : IslandRowMaps::kNoDofRun;
     const std::uint64_t num_dofs = p.num_dofs;
-    // Buffer row r on its own, its copied entries checked and mapped in place.
-    const auto append_row = [&](std::uint64_t r) {
-      const std::uint64_t begin = offsets[r];
-      const std::uint64_t end = offsets[r + 1];
-      if (begin >= end || end > entry_end || end - begin > total - written) return false;
-      const std::uint64_t n = end - begin;
-      const EntryTarget row = appended(set, dofs + begin, source_values + begin, n);
-      bool ascending = true;
-      const bool fits = all_above_threshold({row.values, n}) &&
-                        (run != IslandRowMaps::kNoDofRun
-                             ? map_row_in_run(row.columns, n, run, num_dofs, ascending)
-                             : map_row_by_lookup(row.columns, n, maps, i, num_dofs, ascending));
-      // A row spanning two groups of an island can arrive out of local order.
-      if (!fits || (!ascending && !sort_row(row.columns, row.values, n))) return false;
-      written += n;
-      set.row_offsets.push_back(written - island_first_entry);
+    // Buffer rows first … first + m − 1, whose entries lie in the buffer, copied as one
+    // block, then each row checked and mapped in place.
+    const auto append_rows = [&](std::uint64_t first, std::uint64_t m) {
+      const std::uint64_t block_begin = offsets[first];
+      const EntryTarget block =
+          appended(set, dofs + block_begin, source_values + block_begin, offsets[first + m] - block_begin);
+      if (!all_above_threshold({block.values, offsets[first + m] - block_begin})) return false;
+      for (std::uint64_t r = first; r < first + m; ++r) {
+        const std::uint64_t begin = offsets[r];
+        const std::uint64_t end = offsets[r + 1];
+        // Rows that do not ascend through the block's entries would leave it.
+        if (begin >= end) return false;
+        const std::uint64_t n = end - begin;
+        const EntryTarget row{block.columns + (begin - block_begin), block.values + (begin - block_begin)};
+        bool ascending = true;
+        const bool fits = run != IslandRowMaps::kNoDofRun
+                              ? map_row_in_run(row.columns, n, run, num_dofs, ascending)
+                              : map_row_by_lookup(row.columns, n, maps, i, num_dofs, ascending);
+        // A row spanning two groups of an island can arrive out of local order.
+        if (!fits || (!ascending && !sort_row(row.columns, row.values, n))) return false;
+        written += n;
+        set.row_offsets.push_back(written - island_first_entry);
+      }
       return true;
     };
     const std::span<const std::uint64_t> island_rows = new_to_old.subspan(p.*start, p.*count);
@@ -219,14 +226,12 @@ bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, 
       const std::uint64_t block_end = offsets[first + m];
       const bool block_fits =
           block_begin <= block_end && block_end <= entry_end && block_end - block_begin <= total - written;
-      if (block_fits && run != IslandRowMaps::kNoDofRun &&
-          append_block_in_run(offsets, dofs, source_values, first, m, run, num_dofs, written - island_first_entry,
-                              set)) {
+      if (!block_fits) return refuse(lengths, set);
+      if (run != IslandRowMaps::kNoDofRun && append_block_in_run(offsets, dofs, source_values, first, m, run, num_dofs,
+                                                                 written - island_first_entry, set)) {
         written += block_end - block_begin;
-      } else {
-        for (std::uint64_t r = first; r < first + m; ++r) {
-          if (!append_row(r)) return refuse(lengths, set);
-        }
+      } else if (!append_rows(first, m)) {
+        return refuse(lengths, set);
       }
       j += m;
     }
