@@ -122,8 +122,10 @@ void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::obje
     solve(view, 0);
     return;
   }
+  // The arrays keep their lengths while the islands solve: checked against once.
+  const IslandArrayLengths lengths(*system_);
   for (std::uint64_t island = first_; island < end_; ++island) {
-    solver::common::ImpulseDynamicSystem view = island_view(*system_, island, params, pools);
+    solver::common::ImpulseDynamicSystem view = island_view(*system_, island, lengths, params, pools);
     solve(view, island);
   }
 }
