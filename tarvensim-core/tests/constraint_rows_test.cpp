@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -23,6 +24,8 @@
 namespace {
 
 using namespace step_fixtures;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using tarvensim_core::model::constraint::ConstraintForceModel;
 using tarvensim_core::pipeline::constraints::buffer::dense_segment;
 using tarvensim_core::pipeline::constraints::buffer::EntryFloor;
@@ -44,8 +47,8 @@ TEST(ConstraintBuffer, EntriesAtOrBelowTheThresholdAreDropped) {
   buffer.reset(5);
   const std::vector<JacobianEntry> row = {{0, 1e-4f}, {1, 1.0001e-4f}, {3, -1e-4f}, {4, -2.0f}};
   EXPECT_EQ(buffer.push(row, {}, 0.5f), std::pair(true, std::uint64_t{0}));
-  EXPECT_EQ(buffer.col_indices, (std::vector<std::uint64_t>{1, 4}));
-  EXPECT_EQ(buffer.values, (std::vector<float>{1.0001e-4f, -2.0f}));
+  EXPECT_THAT(buffer.col_indices, ElementsAre(1u, 4u));
+  EXPECT_THAT(buffer.values, ElementsAre(1.0001e-4f, -2.0f));
   EXPECT_EQ(buffer.row_offsets, (std::vector<std::uint64_t>{0, 2}));
   EXPECT_EQ(buffer.initial_impulses, std::vector<float>{0.5f});
   EXPECT_EQ(buffer.ncols, 5u);
@@ -88,7 +91,7 @@ TEST(ConstraintBuffer, ARowRelativeFloorDropsOnlyTheEntriesZeroToTheRowsRounding
     const auto [added, row] = buffer.push(cases[i].row, {}, 0.5f, EntryFloor::RowRelative);
     EXPECT_EQ(added, !cases[i].kept.empty()) << i;
     EXPECT_EQ(row, 0u) << i;
-    EXPECT_EQ(buffer.col_indices, cases[i].kept) << i;
+    EXPECT_THAT(buffer.col_indices, ElementsAreArray(cases[i].kept)) << i;
     EXPECT_EQ(buffer.row_count(), added ? 1u : 0u) << i;
     EXPECT_EQ(buffer.params.size(), buffer.row_count()) << i;
     for (std::size_t k = 0; k < buffer.values.size(); ++k) {
@@ -153,7 +156,7 @@ TEST(ConstraintBuffer, EntriesFromTwoArraysMakeThePushRows) {
       EXPECT_EQ(by_arrays.initial_impulses, by_push.initial_impulses);
     }
     EXPECT_EQ(by_arrays.row_count(), 4u);
-    EXPECT_EQ(by_arrays.col_indices, kept);
+    EXPECT_THAT(by_arrays.col_indices, ElementsAreArray(kept));
   }
   const std::vector<std::uint64_t> two_columns = {1, 2};
   const std::vector<float> one_value = {1.0f};
@@ -165,8 +168,8 @@ TEST(ConstraintBuffer, DenseSegmentsKeepTheirOffsetColumns) {
   buffer.reset(10);
   const std::vector<float> slice = {9.0f, 0.0f, 3.0f, 4.0f, 9.0f};
   EXPECT_TRUE(buffer.push(dense_segment(slice, 1, 4, 5), {}, 0.0f).first);
-  EXPECT_EQ(buffer.col_indices, (std::vector<std::uint64_t>{7, 8}));
-  EXPECT_EQ(buffer.values, (std::vector<float>{3.0f, 4.0f}));
+  EXPECT_THAT(buffer.col_indices, ElementsAre(7u, 8u));
+  EXPECT_THAT(buffer.values, ElementsAre(3.0f, 4.0f));
 }
 
 TEST(ConstraintBuffer, FrictionRowsNameAnEarlierNormalRow) {

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "constraint_fixtures.hpp"
@@ -11,6 +12,7 @@
 namespace {
 
 using namespace step_fixtures;
+using ::testing::ElementsAre;
 using constraint_fixtures::PluginHarness;
 using tarvensim_core::model::constraint::JointFrictionLosses;
 using tarvensim_core::pipeline::constraints::joint::JointConstraintState;
@@ -47,8 +49,8 @@ TEST(JointFriction, ARowPerDofBoundedByFrictionLossTimesTheStep) {
   EXPECT_FALSE(states(harness)[0].active);
   EXPECT_EQ(states(harness)[0].impulse, 0.5f);
   ASSERT_EQ(harness.unilateral.row_count(), 3u);
-  EXPECT_EQ(harness.unilateral.col_indices, (std::vector<std::uint64_t>{1, 2, 3}));
-  EXPECT_EQ(harness.unilateral.values, std::vector<float>(3, 1.0f));
+  EXPECT_THAT(harness.unilateral.col_indices, ElementsAre(1u, 2u, 3u));
+  EXPECT_THAT(harness.unilateral.values, ElementsAre(1.0f, 1.0f, 1.0f));
   EXPECT_EQ(harness.unilateral.initial_impulses, (std::vector<float>{0.1f, 0.2f, 0.3f}));
   for (std::size_t r = 0; r < 3; ++r) {
     const auto& params = harness.unilateral.params[r];
@@ -86,7 +88,7 @@ TEST(JointFriction, TheWorldsOverrideOfTheFrictionLossesWins) {
   harness.world.override_buf<JointFrictionLosses>(harness.model).friction_losses = {0.0f, 3.0f};
   auto ctx = harness.build_ctx(kH);
   BuildJointFriction{}.build_constraints(ctx);
-  EXPECT_EQ(harness.unilateral.col_indices, (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_THAT(harness.unilateral.col_indices, ElementsAre(1u, 2u, 3u));
   EXPECT_EQ(harness.unilateral.params[0].upper, 3.0f * kH);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "constraint_fixtures.hpp"
@@ -20,6 +21,7 @@ namespace joint_limit_test {
 namespace {
 
 using namespace step_fixtures;
+using ::testing::ElementsAre;
 using constraint_fixtures::PluginHarness;
 using tarvensim_core::model::constraint::ConstraintForceModel;
 using tarvensim_core::pipeline::constraints::joint::limit::BuildJointPosLimitConstraints;
@@ -104,8 +106,8 @@ TEST(JointLimit, HardHingeRowOnlyWhileMovingFurtherOut) {
     EXPECT_EQ(limit_states(harness).dof_limit_states[0].active, c.row) << "q " << c.q << ", v " << c.v;
     ASSERT_EQ(harness.unilateral.row_count(), c.row ? 1u : 0u) << "q " << c.q << ", v " << c.v;
     if (!c.row) continue;
-    EXPECT_EQ(harness.unilateral.col_indices, std::vector<std::uint64_t>{0});
-    EXPECT_EQ(harness.unilateral.values, std::vector<float>{1.0f});
+    EXPECT_THAT(harness.unilateral.col_indices, ElementsAre(0u));
+    EXPECT_THAT(harness.unilateral.values, ElementsAre(1.0f));
     EXPECT_EQ(harness.unilateral.initial_impulses, std::vector<float>{0.7f});
     const auto& params = harness.unilateral.params[0];
     EXPECT_NEAR(params.bias, c.e * 0.2f / kH, 1e-4f);
@@ -162,7 +164,7 @@ TEST(JointLimit, ConeRowAlongTheRotationAxis) {
   BuildJointPosLimitConstraints{}.build_constraints(ctx);
   ASSERT_EQ(harness.unilateral.row_count(), 1u);
   // The x component of the axis is below 1e-4 and dropped.
-  EXPECT_EQ(harness.unilateral.col_indices, (std::vector<std::uint64_t>{2, 3}));
+  EXPECT_THAT(harness.unilateral.col_indices, ElementsAre(2u, 3u));
   EXPECT_NEAR(harness.unilateral.values[0], 0.6f, 1e-5f);
   EXPECT_NEAR(harness.unilateral.values[1], 0.8f, 1e-5f);
   EXPECT_NEAR(harness.unilateral.params[0].bias, (0.7f - 0.4f) * 0.5f / kH, 1e-3f);

@@ -17,6 +17,7 @@
 #include "wide_factor_inverse.hpp"
 #include "wide_short_chain_factor.hpp"
 #include "wide_short_chain_inverse.hpp"
+#include "algebra_sparse/factorization/short_chain_steps.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "tarven_utils/x86_lanes.hpp"
@@ -397,14 +398,7 @@ template <std::uint64_t N, class Rule, class Column>
       store();
       return false;
     }
-    const float l_kk = std::sqrt(pivot);
-    h[k][k] = l_kk;
-#pragma GCC unroll 8
-    for (std::uint64_t i = 0; i < k; ++i) h[i][k] = h[i][k] / l_kk;
-#pragma GCC unroll 8
-    for (std::uint64_t b = 0; b < k; ++b)
-#pragma GCC unroll 8
-      for (std::uint64_t a = b; a < k; ++a) h[b][a] = h[b][a] - h[a][k] * h[b][k];
+    take_short_chain_pivot<N>(h, k, std::sqrt(pivot));
   }
   store();
   return true;
@@ -440,18 +434,7 @@ template <std::uint64_t N, class Column>
 #pragma GCC unroll 8
     for (std::uint64_t r = 0; r < c; ++r) l[c][r] = column(c)[r];
   }
-#pragma GCC unroll 8
-  for (std::uint64_t j = 0; j < N; ++j) {
-    const float l_jj = x[j][j];
-#pragma GCC unroll 8
-    for (std::uint64_t i = 0; i < j; ++i) {
-      float s = 0.0f;
-#pragma GCC unroll 8
-      for (std::uint64_t q = j - 1; q + 1 > i; --q) s += l[j][q] * x[i][q];
-      x[i][j] = -s / l_jj;
-    }
-    x[j][j] = 1.0f / l_jj;
-  }
+  invert_short_chain_rows<N>(l, x);
 }
 
 /// `inverse_to` for a short chain of N rows: X (`invert_short_chain_factor`), then
@@ -465,9 +448,8 @@ template <std::uint64_t N, class Column>
   for (std::uint64_t b = 0; b < N; ++b) {
 #pragma GCC unroll 8
     for (std::uint64_t a = b; a < N; ++a) {
-      float sum = x[b][b] * x[b][a];
-#pragma GCC unroll 8
-      for (std::uint64_t t = 0; t < b; ++t) sum = sum + x[b - 1 - t][b] * x[b - 1 - t][a];
+      float sum;
+      short_chain_inverse_entry<N>(x, a, b, sum);
       product(b)[a] = sum;
       product(a)[b] = sum;
     }

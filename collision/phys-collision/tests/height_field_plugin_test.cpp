@@ -152,6 +152,35 @@ TEST(HeightFieldPlugin, ChildCountFollowsTheBoxAgainstTheTerrain) {
   }
 }
 
+TEST(HeightFieldPlugin, APartnerAtMostTwoAndAHalfCellsWideKeepsEightContactsAWiderOneFour) {
+  struct Case {
+    const char* name;
+    Shape partner;
+    BatchKind batch;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"cuboid 1.8 wide", Cuboid{Vector3f(0.9f, 0.2f, 0.9f)}, BatchKind::CuboidHFieldTriangle, 8},
+      {"cuboid 2.4 long", Cuboid{Vector3f(1.2f, 0.2f, 0.3f)}, BatchKind::CuboidHFieldTriangle, 8},
+      {"cuboid 2.6 long", Cuboid{Vector3f(1.3f, 0.2f, 0.3f)}, BatchKind::CuboidHFieldTriangle, 4},
+      {"upright capsule", Capsule{0.2f, 0.3f}, BatchKind::CapsuleHFieldTriangle, 8},
+      {"cylinder 2.6 across", Cylinder{0.2f, 1.3f}, BatchKind::HFieldTriangleCylinder, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terrain t;
+    t.push(3, c.partner, at({0.0f, 0.1f, 0.0f}), t.shape, at(Vector3f::Zero()));
+    const auto handle = [&] {
+      if (c.batch == BatchKind::CuboidHFieldTriangle)
+        return t.batches.shape_batches.batch<BatchKind::CuboidHFieldTriangle>().at(0).handle;
+      if (c.batch == BatchKind::CapsuleHFieldTriangle)
+        return t.batches.shape_batches.batch<BatchKind::CapsuleHFieldTriangle>().at(0).handle;
+      return t.batches.shape_batches.batch<BatchKind::HFieldTriangleCylinder>().at(0).handle;
+    }();
+    EXPECT_EQ(t.batches.reduction.concave_entry(handle).max_contacts, c.kept);
+  }
+}
+
 TEST(HeightFieldPlugin, ChildrenTakeTheBatchAndOrderOfThePartnersKind) {
   struct Case {
     const char* name;

@@ -1,4 +1,4 @@
-// Reduction of a concave pair's contacts to at most four, and concave manifolds
+// Reduction of a concave pair's contacts to four or to a pair's own limit, and concave manifolds
 // built from contacts in a shape's frame.
 
 #include <algorithm>
@@ -73,6 +73,25 @@ TEST(ReduceContacts, ContactsOfOneFaceKeepTheCornersOfTheirPatch) {
   EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 4, 20, 24}));
 }
 
+TEST(ReduceContacts, ALimitOfEightKeepsTheCornersAndFourPointsBetweenThem) {
+  // The box of the test above with room for eight: its corners first, then the points
+  // farthest from every chosen one.
+  std::vector<ConcaveContact> contacts;
+  std::uint32_t id = 0;
+  for (const float x : {-0.1f, -0.05f, 0.0f, 0.05f, 0.1f}) {
+    for (const float z : {-0.08f, -0.05f, 0.0f, 0.05f, 0.08f}) {
+      contacts.push_back(contact({x, -0.05f, z}, {0.0f, 1.0f, 0.0f}, 0.0005f, id++));
+    }
+  }
+  const std::vector<std::uint32_t> ids = feature_ids(reduce_contacts(contacts, 8));
+  std::vector<std::uint32_t> corners(ids.begin(), ids.begin() + 4);
+  std::sort(corners.begin(), corners.end());
+  EXPECT_EQ(corners, (std::vector<std::uint32_t>{0, 4, 20, 24}));
+  std::vector<std::uint32_t> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()) - sorted.begin(), 8);
+}
+
 TEST(ReduceContacts, AnInnerContactAHairDeeperThanTheCornersLosesTheFirstPickToARimCorner) {
   // A box's bottom on gently bulging ground: its corners 0.3 mm deep, a point inside
   // 25 µm deeper. Picked first, the inner point took a corner on one side and two more,
@@ -114,6 +133,8 @@ TEST(ReduceContacts, ManyContactsGiveAtMostFourDistinctOnes) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     for (std::size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]);
   }
+  // A limit past the manifold's room keeps as many as it holds.
+  EXPECT_EQ(reduce_contacts(contacts, 20).count, ConcaveManifold::MAX_CONTACTS);
 }
 
 TEST(ConcaveManifoldFromContacts, TakesTheFirstFourIntoThePairFrame) {

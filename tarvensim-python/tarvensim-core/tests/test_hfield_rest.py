@@ -308,6 +308,8 @@ def test_flat_bottomed_bodies_rest_on_the_field_as_on_a_plane(tmp_path, shape, g
 MANY_POINTS_ABOUT_AS_DEEP = {
     "hull on bumps 41": ("hull", 41, (0.0, 0.0)),
     "cylinder on bumps 41, shifted": ("cylinder", 41, (0.018, 0.038)),
+    "box on bumps 11, shifted": ("box", 11, (-0.041, 0.007)),
+    "cylinder on bumps 11, shifted": ("cylinder", 11, (-0.035, -0.011)),
 }
 
 
@@ -317,7 +319,11 @@ def test_a_flat_bottom_keeps_the_corners_of_a_patch_about_as_deep(tmp_path, case
     """A flat bottom on the gently curved bumps meets inner points of the ground a few
     micrometres deeper than its rim. Kept first, such a point took the farthest rim point
     and then rim points of one side, and the body tipped towards the ones left out until
-    another point was deepest: it rocked at 1.1-1.6e-3 m/s. Its rim is now kept."""
+    another point was deepest: it rocked at 1.1-1.6e-3 m/s. Its rim is now kept. On 11
+    samples a cell is as wide as the bottom, which lies across a few triangles' planes:
+    corners, a grid node and the grid lines' crossings of its rim, 0.3-0.4 mm deep, and
+    any four of them tipped it towards the rest (1.7-2.0e-3 m/s; MuJoCo 2.2.2 1.2-1.4e-4).
+    On cells at least 0.4 of its width it now keeps eight (1-3e-6 m/s)."""
     shape, samples_a_side, shift = MANY_POINTS_ABOUT_AS_DEEP[case]
     ground = resampled("bumps 81 x 81", samples_a_side)
     assert_rests(case, *settle_on_field(tmp_path, shape, "bumps", ground, solver, shift))

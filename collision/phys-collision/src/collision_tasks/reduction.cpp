@@ -47,7 +47,7 @@ void BatchesReductionContext::collect_concave(PairHandle pair, const PairSlot& o
   }
 
   const concave_manifold::ConcaveManifold reduced =
-      concave_manifold::reduce_contacts(std::span(entry.contacts.begin(), entry.contacts.size()));
+      concave_manifold::reduce_contacts(std::span(entry.contacts.begin(), entry.contacts.size()), entry.max_contacts);
   if (reduced.count > 0) callback.on_pair_complete(owner.pair_id, std::cref(reduced));
   entry.expected_children = 0;
   entry.completed_children = 0;

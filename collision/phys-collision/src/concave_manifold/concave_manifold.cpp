@@ -17,7 +17,7 @@ Eigen::Vector3f rotate(const Eigen::Quaternionf& q, const Eigen::Vector3f& v) {
 
 ConcaveManifold ConcaveManifold::from_contacts(std::span<const FrameContact> contacts, const ManifoldFrame& frame) {
   ConcaveManifold manifold;
-  const std::size_t taken = std::min(contacts.size(), MAX_CONTACTS);
+  const std::size_t taken = std::min(contacts.size(), DEFAULT_CONTACTS);
   for (std::size_t i = 0; i < taken; ++i) {
     ConcaveContact& out = manifold.contacts[i];
     out.offset_b = frame.offset_b;

@@ -1,5 +1,6 @@
 #include "phys_collision/concave_manifold/reduce_contacts.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -71,7 +72,7 @@ float distinction_weight(float distinct, const ConcaveContact& q, float max_dist
 
 }  // namespace
 
-ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts) {
+ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts, std::size_t limit) {
   ConcaveManifold result;
   if (contacts.empty()) return result;
 
@@ -129,8 +130,9 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts) {
   for (Candidate& c : candidates) c.score = std::numeric_limits<float>::max();
 
   // All contacts on one point: the deepest stands for them all.
+  const std::size_t kept = std::min(limit, ConcaveManifold::MAX_CONTACTS);
   if (max_dist >= 1e-6f) {
-    while (count < ConcaveManifold::MAX_CONTACTS && !candidates.empty()) {
+    while (count < kept && !candidates.empty()) {
       const ConcaveContact& last = result.contacts[count - 1];
       for (std::size_t k = 0; k < candidates.size();) {
         const ConcaveContact& q = contacts[candidates[k].contact];

@@ -8,6 +8,7 @@
 
 #include "phys_collision/collision_tasks/batch_kind.hpp"
 #include "phys_collision/collision_tasks/pair_item.hpp"
+#include "phys_collision/concave_manifold/concave_manifold.hpp"
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "phys_collision/shapes/shape.hpp"
 #include "phys_collision/shapes/triangle.hpp"
@@ -60,6 +61,23 @@ bool overlaps(const Triangle& t, const Aabb3& box) {
   const Eigen::Vector3f hi = t.a.cwiseMax(t.b).cwiseMax(t.c);
   return lo.x() < box.max.x() && hi.x() > box.min.x() && lo.z() < box.max.z() && hi.z() > box.min.z() &&
          hi.y() > box.min.y() && box.max.y() > -FLOAT_MAX;
+}
+
+/// How many contacts the pair keeps. Where a cell is at least 0.4 of the width of the
+/// partner's bound, its bottom lies on a few triangles, whose planes meet in creases
+/// under it: it rests on corners, grid nodes and crossings of its rim with the grid
+/// lines about as deep, and any four of them tilt it towards the others until another
+/// four are the deepest (a box of 0.2 m on cells of 0.2 m rocked at 2e-3 m/s). Eight
+/// hold it. On finer cells the ground under it is nearly one plane: four corner points
+/// hold it, and more would take turns among points about as deep from step to step,
+/// each set tilting it its own way (eight on cells of 0.025 m: up to 1e-3 m/s). The
+/// bound widens as the body tilts, so a body resting right at the bar takes turns
+/// between four and eight: a bar of 0.5 rocked a box 0.2 m long on cells of 0.1 m.
+std::size_t contacts_kept(const shape::HeightField& field, const Aabb3& partner) {
+  const float cell = std::fmin(field.cell_size_x(), field.cell_size_z());
+  const float extent = std::fmax(partner.max.x() - partner.min.x(), partner.max.z() - partner.min.z());
+  return cell >= 0.4f * extent ? concave_manifold::ConcaveManifold::MAX_CONTACTS
+                               : concave_manifold::ConcaveManifold::DEFAULT_CONTACTS;
 }
 
 /// Appends the child item of one triangle to the partner's batch: partner first for
@@ -134,6 +152,7 @@ void HeightFieldPlugin::on_pair_generate(collision_plugin::PairGenerateContext& 
   MidPhaseResult mid;
   Eigen::Quaternionf orientation_a = pair.orientation_a;
   mid_phase(mid, *field, pair.offset_b, orientation_a, pair.orientation_b, *box, context.flipped);
+  context.reduction.concave_entry(handle).max_contacts = contacts_kept(*field, mid.box);
 
   ChildWriter writer(context, mid, handle);
   std::uint64_t children = 0;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
@@ -29,7 +31,7 @@ void ContactCallback::on_pair_complete(std::uint64_t pair_id, const phys_collisi
   std::visit(
       [&](const auto& ref) {
         const auto& m = ref.get();
-        const std::size_t count = m.count < 4 ? static_cast<std::size_t>(m.count) : 4;
+        const std::size_t count = std::min<std::size_t>(m.count, m.contacts.size());
         // The record is made in the argument itself: a named copy passed on went
         // through the stack in pieces read back whole.
         if (spare_pairs_ != nullptr) {

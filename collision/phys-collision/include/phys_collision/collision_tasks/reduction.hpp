@@ -6,7 +6,8 @@
 // caller's pair id. A Direct slot reports each completed manifold with contacts
 // straight to the callback. A Concave slot (a pair a plug-in split into child pairs)
 // collects the contacts of its children in a reduction entry and, when the last
-// child completes, reports them reduced to at most four as one concave manifold.
+// child completes, reports them reduced to at most the entry's `max_contacts` (four
+// unless the plug-in asks for more) as one concave manifold.
 // Slots and entries live until `reset`, which frees them all and bumps the
 // generation of every one that was in use, so older handles stop resolving.
 
@@ -43,6 +44,8 @@ struct ReductionEntry {
   /// Above 0: contacts that stand for one point of the partner within this distance
   /// are merged before the reduction (merge_contacts_of_one_point).
   float one_point_reach = 0.0f;
+  /// The most contacts the reduction keeps (at most ConcaveManifold::MAX_CONTACTS).
+  std::size_t max_contacts = concave_manifold::ConcaveManifold::DEFAULT_CONTACTS;
 };
 
 class BatchesReductionContext {

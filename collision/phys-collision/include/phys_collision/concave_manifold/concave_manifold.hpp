@@ -44,12 +44,17 @@ struct ManifoldFrame {
 /// The default value is the neutral manifold: no contact, every contact zero with
 /// normal (1, 0, 0).
 struct ConcaveManifold {
-  static constexpr std::size_t MAX_CONTACTS = 4;
+  /// Contacts a manifold can hold: a flat bottom on a few of a coarse field's
+  /// triangles rests on more points than four (plugin.cpp).
+  static constexpr std::size_t MAX_CONTACTS = 8;
+  /// Contacts a pair keeps unless its plug-in asks for more, as many as a convex
+  /// manifold holds.
+  static constexpr std::size_t DEFAULT_CONTACTS = 4;
 
   std::array<ConcaveContact, MAX_CONTACTS> contacts = neutral_contacts();
   std::uint64_t count = 0;
 
-  /// The first MAX_CONTACTS contacts of a list ordered best first, taken into the
+  /// The first DEFAULT_CONTACTS contacts of a list ordered best first, taken into the
   /// pair frame; contact i gets feature id i. Contacts beyond the fourth are ignored.
   static ConcaveManifold from_contacts(std::span<const FrameContact> contacts, const ManifoldFrame& frame);
 
@@ -57,7 +62,9 @@ private:
   static std::array<ConcaveContact, MAX_CONTACTS> neutral_contacts() {
     ConcaveContact neutral;
     neutral.normal = Eigen::Vector3f::UnitX();
-    return {neutral, neutral, neutral, neutral};
+    std::array<ConcaveContact, MAX_CONTACTS> all;
+    all.fill(neutral);
+    return all;
   }
 };
 

@@ -6,7 +6,7 @@
 
 namespace phys_collision::concave_manifold {
 
-/// Reduces the contacts collected for one pair to at most MAX_CONTACTS.
+/// Reduces the contacts collected for one pair to at most `limit` (at most MAX_CONTACTS).
 ///
 /// The first contact is the deepest, near-ties broken towards the patch's rim (a gain
 /// of (2e-4 / maxDist)·|q − C|², C the centre of the contacts' bounds) and then towards a
@@ -18,6 +18,7 @@ namespace phys_collision::concave_manifold {
 /// chosen by `distinct` alone). Candidates that add nothing new (same point and normal
 /// as a chosen contact) are dropped. Contacts of one plane thus keep the corners of
 /// their patch. No contact in, no contact out.
-ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts);
+ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts,
+                                std::size_t limit = ConcaveManifold::DEFAULT_CONTACTS);
 
 }  // namespace phys_collision::concave_manifold

@@ -95,7 +95,8 @@ concave_manifold::ConcaveManifold SdfContactSetBuilder::into_manifold(const SdfP
                                                                       const SdfPairOptions& options) {
   std::vector<SdfContact> all = std::move(contacts);
   contacts.clear();
-  const std::size_t k = std::min<std::uint64_t>(options.max_contacts, concave_manifold::ConcaveManifold::MAX_CONTACTS);
+  const std::size_t k =
+      std::min<std::uint64_t>(options.max_contacts, concave_manifold::ConcaveManifold::DEFAULT_CONTACTS);
   if (k == 0 || all.empty()) return {};
 
   std::stable_sort(all.begin(), all.end(), [](const SdfContact& x, const SdfContact& y) {

@@ -6,9 +6,11 @@
 #include <limits>
 #include <optional>
 
+#include "algorithm/impulse_method/parallel/island_backend.hpp"
 #include "algorithm/impulse_method/parallel/island_view.hpp"
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/solve_primal_newton.hpp"
@@ -20,8 +22,6 @@ namespace {
 
 /// Pieces cheaper than this are not split further.
 constexpr double kMinSplitCost = 5000.0;
-/// Under `Auto`, Gauss–Seidel islands with more rows than this go sparse.
-constexpr std::uint64_t kMaxDenseRows = 64;
 /// Under `Auto`, Newton islands with more rows than this go sparse.
 constexpr std::uint64_t kMaxDenseNewtonRows = 192;
 
@@ -40,9 +40,9 @@ IslandSolveResult solve_newton(solver::common::ImpulseDynamicSystem& island, Sol
 IslandSolveResult solve_island(solver::common::ImpulseDynamicSystem& island, SolverBackend backend) {
   const std::uint64_t rows = island.num_unilateral() + island.num_equality();
   if (island.options.solver_type == solver::common::SolverType::Newton) return solve_newton(island, backend, rows);
-  const bool sparse = backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseRows);
-  std::optional<IslandSolveResult> solved =
-      sparse ? solver::sparse::solve_sparse(island) : solver::dense::solve_dense(island);
+  std::optional<IslandSolveResult> solved = gauss_seidel_goes_dense(backend, rows)
+                                                ? solver::dense::solve_dense(island)
+                                                : solver::sparse::solve_sparse(island);
   return solved ? *solved : solve_newton(island, backend, rows);
 }
 
@@ -122,10 +122,14 @@ void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::obje
     solve(view, 0);
     return;
   }
+  // The free bodies' blocks of all these islands inverted together, their chains side by side.
+  auto gathered = tarven_utils::mem::object::ObjectPools::take<GatheredBlockInverses>(pools);
+  gathered->gather(*system_, first_, end_, params);
   // The arrays keep their lengths while the islands solve: checked against once.
   const IslandArrayLengths lengths(*system_);
   for (std::uint64_t island = first_; island < end_; ++island) {
     solver::common::ImpulseDynamicSystem view = island_view(*system_, island, lengths, params, pools);
+    view.gathered_inverses = gathered->of(island);
     solve(view, island);
   }
 }

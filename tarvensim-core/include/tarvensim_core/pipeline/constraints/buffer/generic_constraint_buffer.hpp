@@ -14,6 +14,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarven_utils/mem/append_array.hpp"
 #include "tarvensim_core/pipeline/constraints/force/force_params.hpp"
 
 namespace tarvensim_core::pipeline::constraints::buffer {
@@ -146,18 +147,30 @@ public:
       for (std::size_t k = 0; k < n; ++k) largest = std::max(largest, std::fabs(entry_values[k]));
       least_kept = relative_entry_floor(largest);
     }
+    // Room for every entry, the kept ones written through pointers and counted in
+    // once: two `push_back`s an entry read each array's end and capacity again
+    // after every store.
+    std::uint64_t* const first_column = col_indices.room(n);
+    float* const first_value = values.room(n);
+    std::uint64_t* column = first_column;
+    float* value = first_value;
     for (std::size_t k = 0; k < n; ++k) {
-      if (std::fabs(entry_values[k]) > least_kept) append(columns[k], entry_values[k]);
+      if (std::fabs(entry_values[k]) > least_kept) {
+        *column++ = columns[k];
+        *value++ = entry_values[k];
+      }
     }
+    col_indices.add_written(static_cast<std::size_t>(column - first_column));
+    values.add_written(static_cast<std::size_t>(value - first_value));
     return close_row(first, row_params, initial_impulse);
   }
 
   /// The degree of freedom of every stored entry, row after row.
-  std::vector<std::uint64_t> col_indices;
+  tarven_utils::mem::AppendArray<std::uint64_t> col_indices;
   /// Row r owns entries row_offsets[r] … row_offsets[r + 1] − 1; starts as [0].
   std::vector<std::uint64_t> row_offsets{0};
   /// Parallel to `col_indices`.
-  std::vector<float> values;
+  tarven_utils::mem::AppendArray<float> values;
   /// The scene's degree-of-freedom count.
   std::uint64_t ncols = 0;
   std::vector<P> params;
@@ -181,8 +194,8 @@ private:
         ++kept;
       }
     }
-    col_indices.resize(kept);
-    values.resize(kept);
+    col_indices.truncate(kept);
+    values.truncate(kept);
   }
 
   /// Ends the row whose entries start at `first`; see `push`. Inline: a call cost a
@@ -192,8 +205,8 @@ private:
     if (values.size() == first) return {false, row};
     if constexpr (std::same_as<P, force::UnilateralForceParams>) {
       if (row_params.is_friction() && row_params.normal_jacobi_index >= row) {
-        col_indices.resize(first);
-        values.resize(first);
+        col_indices.truncate(first);
+        values.truncate(first);
         tarven_utils::fault("assertion failed: friction.normal_jacobi_index < constraint_index");
       }
     }

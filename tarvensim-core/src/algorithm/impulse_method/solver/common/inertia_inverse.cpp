@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <expected>
 #include <limits>
 #include <span>
@@ -11,6 +12,7 @@
 #include "algebra_sparse/factorization/ltl.hpp"
 #include "algebra_sparse/factorization/pivot_floor.hpp"
 #include "algorithm/impulse_method/check.hpp"
+#include "algorithm/impulse_method/solver/common/least_pivot_share.hpp"
 #include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
 #include "algorithm/impulse_method/solver/common/small_block_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
@@ -25,10 +27,6 @@ using algebra_sparse::factorization::ltl::FlooredLtl;
 using Factorization = std::expected<FlooredLtl<float>, algebra_sparse::factorization::ltl::FactorizationError>;
 using tarven_utils::mem::object::ObjectPools;
 using tarven_utils::mem::object::ObjectPoolsCell;
-
-/// The least share of its row's diagonal entry a pivot keeps for single precision to hold
-/// it: the rounding folded into it then stays below 2⁻¹⁰ of it.
-constexpr float kLeastPivotShare = 0x1p-12f;
 
 /// The scratch of one block's factorisation: d² values of the factor, then the d pivot
 /// floors and the d pivot raises (zero where no pivot was raised).
@@ -198,6 +196,44 @@ std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
   return outcome.first_raised;
 }
 
+/// Whether `block` is the source of `gathered` (bit for bit, a chain of its rows), and if so
+/// its inverse in its place: the inversion's own result, with no pivot raised.
+bool takes_gathered(const GatheredBlockInverse& gathered, DMatrixViewMut<float> block,
+                    std::span<const std::uint64_t> block_parents) {
+  constexpr auto d = static_cast<Eigen::Index>(kGatheredBlockRows);
+  if (block.rows() != d || block.outerStride() != d || !is_gathered_chain(block_parents)) return false;
+  if (std::memcmp(block.data(), gathered.source.data(), sizeof(gathered.source)) != 0) return false;
+  std::memcpy(block.data(), gathered.inverse.data(), sizeof(gathered.inverse));
+  return true;
+}
+
+/// `invert_diag_inertia_matrix`; with `Gathered`, each block looked for in `gathered` first
+/// (`invert_diag_inertia_matrix_taking`, the blocks counted until none is left).
+template <bool Gathered>
+[[gnu::always_inline]] inline SingularDof invert_blocks(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
+                          std::span<const std::uint64_t> parents, ObjectPoolsCell& pools, std::span<float> raises,
+                          std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks,
+                          std::span<const GatheredBlockInverse> gathered) {
+  std::uint64_t first = kNoRow;
+  std::uint64_t index = 0;
+  const GatheredBlockInverse* next = gathered.data();
+  const GatheredBlockInverse* const gathered_end = next + gathered.size();
+  H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
+    if constexpr (Gathered) {
+      if (next != gathered_end && next->block == index++) {
+        const GatheredBlockInverse& candidate = *next++;
+        if (takes_gathered(candidate, block, block_parents(parents, begin, end))) return;
+      }
+    }
+    if (skip_long_blocks && end - begin >= kLongBlockRows) return;
+    bool shifted = false;
+    note(first, begin,
+         invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted));
+    if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
+  });
+  return raised_dof(first);
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
@@ -210,15 +246,14 @@ SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMa
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                        std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
                                        bool skip_long_blocks) {
-  std::uint64_t first = kNoRow;
-  H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
-    if (skip_long_blocks && end - begin >= kLongBlockRows) return;
-    bool shifted = false;
-    note(first, begin,
-         invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted));
-    if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
-  });
-  return raised_dof(first);
+  return invert_blocks<false>(H, parents, pools, raises, shifted_blocks, skip_long_blocks, {});
+}
+
+SingularDof invert_diag_inertia_matrix_taking(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
+                                              std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
+                                              std::span<const GatheredBlockInverse> gathered,
+                                              std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks) {
+  return invert_blocks<true>(H, parents, pools, {}, shifted_blocks, skip_long_blocks, gathered);
 }
 
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,

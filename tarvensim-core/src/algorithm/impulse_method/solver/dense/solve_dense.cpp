@@ -140,9 +140,13 @@ std::optional<PooledVector> free_velocity(ImpulseDynamicSystem& system, DenseAre
   // A long chain held in double precision is inverted there, with its free velocity (the
   // product below leaves its entries to that).
   const bool in_double = !system.inertia_in_double.empty();
+  std::vector<std::uint64_t>* const shifted = shifted_blocks ? &**shifted_blocks : nullptr;
   system.singular_inertia_dof =
-      common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {},
-                                         shifted_blocks ? &**shifted_blocks : nullptr, in_double);
+      system.gathered_inverses.empty()
+          ? common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, shifted,
+                                               in_double)
+          : common::invert_diag_inertia_matrix_taking(system.inertia, system.parents, system.object_pools(),
+                                                      system.gathered_inverses, shifted, in_double);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   for (std::size_t k = 0; k < system.explicit_force.size(); ++k)

@@ -8,6 +8,7 @@
 #include "algebra_sparse/diagonal.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping_view.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/gathered_block_inverse.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/solver_options.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/constraint/unilateral_constraints_view.hpp"
 
@@ -100,6 +101,10 @@ struct ImpulseDynamicSystem {
   /// turn does not: only such an island's solve keeps a record of what its inputs gave, keyed
   /// by this id for the arrays' structure and by their values.
   std::uint64_t structure_id = 0;
+  /// The inverses of some of its blocks, formed beside other islands' before its solve, in
+  /// block order (none by default): `invert_diag_inertia_matrix_taking` takes each where its
+  /// block is the one it was formed from.
+  std::span<const GatheredBlockInverse> gathered_inverses;
 
   std::uint64_t num_dofs() const { return v.size(); }
   std::uint64_t num_unilateral() const { return unilateral ? unilateral->num_rows() : 0; }

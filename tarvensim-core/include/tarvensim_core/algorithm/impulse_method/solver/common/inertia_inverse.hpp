@@ -19,6 +19,7 @@
 #include "algebra_sparse/dense.hpp"
 #include "algebra_sparse/diagonal.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/gathered_block_inverse.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
@@ -37,6 +38,15 @@ SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMa
                                        std::span<float> raises = {},
                                        std::vector<std::uint64_t>* shifted_blocks = nullptr,
                                        bool skip_long_blocks = false);
+
+/// `invert_diag_inertia_matrix` without `raises`, where a block of `gathered` (in block order)
+/// whose rows form one chain and whose source is the block, bit for bit, takes its inverse:
+/// what its inversion here would give.
+SingularDof invert_diag_inertia_matrix_taking(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
+                                              std::span<const std::uint64_t> parents,
+                                              tarven_utils::mem::object::ObjectPoolsCell& pools,
+                                              std::span<const GatheredBlockInverse> gathered,
+                                              std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks);
 
 /// Replaces one square block by its inverse; `block_parents` is the block's
 /// elimination tree. Returns the first of its rows whose pivot was raised; `raises`
