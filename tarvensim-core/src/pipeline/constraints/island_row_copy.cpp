@@ -1,8 +1,8 @@
 #include "pipeline/constraints/island_row_copy.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -83,43 +83,39 @@ bool sort_row(std::uint64_t* columns, float* values, std::uint64_t count) {
   return true;
 }
 
-/// A row's entries in the island numbering of an island that is one run of world DOFs
-/// (local = DOF − `run`): false unless every one lies in the island and exceeds the
-/// threshold. `ascending` is cleared where the locals do not ascend.
-bool map_row_in_run(const std::uint64_t* dofs, const float* values, std::uint64_t n, std::uint64_t run,
-                    std::uint64_t num_dofs, EntryTarget to, bool& ascending) {
+/// A row's columns in the island numbering of an island that is one run of world DOFs
+/// (local = DOF − `run`), written over the row's copied DOFs: false unless every one
+/// lies in the island. `ascending` is cleared where the locals do not ascend.
+bool map_row_in_run(std::uint64_t* columns, std::uint64_t n, std::uint64_t run, std::uint64_t num_dofs,
+                    bool& ascending) {
   bool fits = true;
   std::uint64_t next_local = 0;  // the smallest local index that keeps the row ascending
   for (std::uint64_t k = 0; k < n; ++k) {
-    const std::uint64_t local = dofs[k] - run;
-    const float value = values[k];
-    fits &= (local < num_dofs) & (std::abs(value) > kIslandZeroThreshold);
+    const std::uint64_t local = columns[k] - run;
+    fits &= local < num_dofs;
     ascending &= local >= next_local;
     next_local = local + 1;
-    to.columns[k] = local;
-    to.values[k] = value;
+    columns[k] = local;
   }
   return fits;
 }
 
 /// The same for any island, each DOF's island and local index read off the maps.
-bool map_row_by_lookup(const std::uint64_t* dofs, const float* values, std::uint64_t n, const IslandRowMaps& maps,
-                       std::uint64_t island, std::uint64_t num_dofs, EntryTarget to, bool& ascending) {
+bool map_row_by_lookup(std::uint64_t* columns, std::uint64_t n, const IslandRowMaps& maps, std::uint64_t island,
+                       std::uint64_t num_dofs, bool& ascending) {
   const std::uint64_t* const island_of = maps.dof_to_island.data();
   const std::uint64_t* const local_of = maps.dof_to_local.data();
   const std::uint64_t dof_limit = std::min(maps.dof_to_island.size(), maps.dof_to_local.size());
   bool fits = true;
   std::uint64_t next_local = 0;
   for (std::uint64_t k = 0; k < n; ++k) {
-    const std::uint64_t dof = dofs[k];
+    const std::uint64_t dof = columns[k];
     if (dof >= dof_limit) return false;
     const std::uint64_t local = local_of[dof];
-    const float value = values[k];
-    fits &= (island_of[dof] == island) & (local < num_dofs) & (std::abs(value) > kIslandZeroThreshold);
+    fits &= (island_of[dof] == island) & (local < num_dofs);
     ascending &= local >= next_local;
     next_local = local + 1;
-    to.columns[k] = local;
-    to.values[k] = value;
+    columns[k] = local;
   }
   return fits;
 }
@@ -194,22 +190,29 @@ bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, 
     // An island numbered as one run of world DOFs: local = DOF − the run's first DOF.
     const std::uint64_t run = i < maps.island_dof_runs.size() ? maps.island_dof_runs[i] : IslandRowMaps::kNoDofRun;
     const std::uint64_t num_dofs = p.num_dofs;
-    // Buffer row r on its own, checked entry by entry.
-    const auto append_row = [&](std::uint64_t r) {
-      const std::uint64_t begin = offsets[r];
-      const std::uint64_t end = offsets[r + 1];
-      if (begin >= end || end > entry_end || end - begin > total - written) return false;
-      const std::uint64_t n = end - begin;
-      const EntryTarget row = appended(set, dofs + begin, source_values + begin, n);
-      bool ascending = true;
-      const bool fits = run != IslandRowMaps::kNoDofRun
-                            ? map_row_in_run(dofs + begin, source_values + begin, n, run, num_dofs, row, ascending)
-                            : map_row_by_lookup(dofs + begin, source_values + begin, n, maps, i, num_dofs, row,
-                                                ascending);
-      // A row spanning two groups of an island can arrive out of local order.
-      if (!fits || (!ascending && !sort_row(row.columns, row.values, n))) return false;
-      written += n;
-      set.row_offsets.push_back(written - island_first_entry);
+    // Buffer rows first … first + m − 1, whose entries lie in the buffer, copied as one
+    // block, then each row checked and mapped in place.
+    const auto append_rows = [&](std::uint64_t first, std::uint64_t m) {
+      const std::uint64_t block_begin = offsets[first];
+      const EntryTarget block =
+          appended(set, dofs + block_begin, source_values + block_begin, offsets[first + m] - block_begin);
+      if (!all_above_threshold({block.values, offsets[first + m] - block_begin})) return false;
+      for (std::uint64_t r = first; r < first + m; ++r) {
+        const std::uint64_t begin = offsets[r];
+        const std::uint64_t end = offsets[r + 1];
+        // Rows that do not ascend through the block's entries would leave it.
+        if (begin >= end) return false;
+        const std::uint64_t n = end - begin;
+        const EntryTarget row{block.columns + (begin - block_begin), block.values + (begin - block_begin)};
+        bool ascending = true;
+        const bool fits = run != IslandRowMaps::kNoDofRun
+                              ? map_row_in_run(row.columns, n, run, num_dofs, ascending)
+                              : map_row_by_lookup(row.columns, n, maps, i, num_dofs, ascending);
+        // A row spanning two groups of an island can arrive out of local order.
+        if (!fits || (!ascending && !sort_row(row.columns, row.values, n))) return false;
+        written += n;
+        set.row_offsets.push_back(written - island_first_entry);
+      }
       return true;
     };
     const std::span<const std::uint64_t> island_rows = new_to_old.subspan(p.*start, p.*count);
@@ -223,14 +226,12 @@ bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, 
       const std::uint64_t block_end = offsets[first + m];
       const bool block_fits =
           block_begin <= block_end && block_end <= entry_end && block_end - block_begin <= total - written;
-      if (block_fits && run != IslandRowMaps::kNoDofRun &&
-          append_block_in_run(offsets, dofs, source_values, first, m, run, num_dofs, written - island_first_entry,
-                              set)) {
+      if (!block_fits) return refuse(lengths, set);
+      if (run != IslandRowMaps::kNoDofRun && append_block_in_run(offsets, dofs, source_values, first, m, run, num_dofs,
+                                                                 written - island_first_entry, set)) {
         written += block_end - block_begin;
-      } else {
-        for (std::uint64_t r = first; r < first + m; ++r) {
-          if (!append_row(r)) return refuse(lengths, set);
-        }
+      } else if (!append_rows(first, m)) {
+        return refuse(lengths, set);
       }
       j += m;
     }
@@ -244,47 +245,90 @@ bool copy_rows(const Buffer& buffer, std::span<const std::uint64_t> new_to_old, 
   return true;
 }
 
-/// Makes room for `extra` more values in each array.
-template <class... Values>
-void reserve_more(std::uint64_t extra, Values&... values) {
-  (values.reserve(values.size() + extra), ...);
+/// `values` grown by `n` quiet NaNs, and where the first of them is: the rows' values
+/// are then stored through it in one pass over the rows, where an append a value stored
+/// the array's end again after each. A NaN, not 0: a slot the pass missed shows, and
+/// the fill is a loop of packet stores where zeros went through `memset`.
+float* grown_by(std::vector<float>& values, std::size_t n) {
+  values.resize(values.size() + n, std::numeric_limits<float>::quiet_NaN());
+  return values.data() + (values.size() - n);
 }
 
-/// A unilateral row's seven values and its friction record, the normal row made
-/// island-local: its island-order position − the island's first row.
+/// A unilateral row's seven values and its friction record (`record_of`, the fields it
+/// maps), the normal row made island-local: its island-order position − the island's
+/// first row.
 class UnilateralRecords {
 public:
   UnilateralRecords(IslandedDynamicSystem& system, std::span<const std::uint64_t> old_to_new)
       : system_(system), old_to_new_(old_to_new) {}
 
-  /// Every row's records in island order, room for them made once; false, with
-  /// nothing appended, at a friction row whose normal row is no buffer row.
+  /// Every row's records in island order, each array grown once; false, with nothing
+  /// appended, at a friction row whose normal row is no buffer row.
   bool append(std::span<const force::UnilateralForceParams> params, std::span<const std::uint64_t> new_to_old,
               std::span<const IslandPartition> partitions, std::uint64_t IslandPartition::*start,
               std::uint64_t IslandPartition::*count) const {
-    const std::span<const std::uint64_t> old_to_new = old_to_new_;
-    for (const std::uint64_t r : new_to_old) {
-      const UnilateralSourceRecord record = IslandUnilateralConstraintsWriter::record_of(params[r]);
-      if (record.is_friction && record.normal_row >= old_to_new.size()) return false;
-    }
+    using Params = force::UnilateralForceParams;
     IslandedDynamicSystem& s = system_;
-    reserve_more(new_to_old.size(), s.uni_bounciness, s.uni_position_error, s.uni_inv_eff_mass_scale,
-                 s.uni_inv_eff_mass_add, s.uni_inv_eff_mass_floor, s.uni_lambda_lower_bound, s.uni_lambda_upper_bound,
-                 s.uni_tangent_friction);
+    const std::size_t n = new_to_old.size();
+    const RecordLengths lengths(s);
+    float* const bounciness = grown_by(s.uni_bounciness, n);
+    float* const position_error = grown_by(s.uni_position_error, n);
+    float* const scale = grown_by(s.uni_inv_eff_mass_scale, n);
+    float* const add = grown_by(s.uni_inv_eff_mass_add, n);
+    float* const floor = grown_by(s.uni_inv_eff_mass_floor, n);
+    float* const lower = grown_by(s.uni_lambda_lower_bound, n);
+    float* const upper = grown_by(s.uni_lambda_upper_bound, n);
+    std::vector<TangentFriction>& friction = s.uni_tangent_friction;
+    friction.reserve(friction.size() + n);
+    const Params* const source = params.data();
+    const std::span<const std::uint64_t> old_to_new = old_to_new_;
+    bool normals_fit = true;
     for (const IslandPartition& p : partitions) {
       const std::uint64_t first_row = p.*start;
-      for (const std::uint64_t r : new_to_old.subspan(first_row, p.*count)) {
-        append_unilateral_record(s, old_to_new, first_row, IslandUnilateralConstraintsWriter::record_of(params[r]));
+      const std::uint64_t end_row = first_row + p.*count;
+      for (std::uint64_t j = first_row; j < end_row; ++j) {
+        const Params& row = source[new_to_old[j]];
+        bounciness[j] = row.bounciness;
+        position_error[j] = row.bias;
+        scale[j] = row.diag_scale;
+        add[j] = row.compliance;
+        floor[j] = row.inv_eff_mass_floor;
+        lower[j] = row.lower;
+        upper[j] = row.upper;
+        const std::uint64_t normal = row.normal_jacobi_index;
+        const bool normal_fits = normal < old_to_new.size();
+        const bool is_friction = IslandUnilateralConstraintsWriter::record_of(row).is_friction;
+        normals_fit &= !is_friction || normal_fits;
+        friction.push_back(is_friction && normal_fits
+                               ? TangentFriction{1, old_to_new[normal] - first_row, row.friction_coefficient}
+                               : TangentFriction{});
       }
     }
-    return true;
+    if (!normals_fit) lengths.take_back(s);
+    return normals_fit;
   }
 
 private:
+  /// The lengths of the per-row arrays, to take a refused append back to.
+  struct RecordLengths {
+    explicit RecordLengths(const IslandedDynamicSystem& s)
+        : values(s.uni_bounciness.size()), frictions(s.uni_tangent_friction.size()) {}
+
+    void take_back(IslandedDynamicSystem& s) const {
+      for (std::vector<float>* array : {&s.uni_bounciness, &s.uni_position_error, &s.uni_inv_eff_mass_scale,
+                                        &s.uni_inv_eff_mass_add, &s.uni_inv_eff_mass_floor,
+                                        &s.uni_lambda_lower_bound, &s.uni_lambda_upper_bound}) {
+        array->resize(values);
+      }
+      s.uni_tangent_friction.resize(frictions);
+    }
+
+    std::size_t values, frictions;
+  };
+
   IslandedDynamicSystem& system_;
   std::span<const std::uint64_t> old_to_new_;
 };
-
 /// An equality row's three values.
 class EqualityRecords {
 public:
@@ -293,12 +337,18 @@ public:
   bool append(std::span<const force::ForceParams> params, std::span<const std::uint64_t> new_to_old,
               std::span<const IslandPartition> /*partitions*/, std::uint64_t IslandPartition::* /*start*/,
               std::uint64_t IslandPartition::* /*count*/) const {
+    using Params = force::ForceParams;
     IslandedDynamicSystem& s = system_;
-    reserve_more(new_to_old.size(), s.eq_position_error, s.eq_inv_eff_mass_scale, s.eq_inv_eff_mass_add);
-    for (const std::uint64_t r : new_to_old) {
-      s.eq_position_error.push_back(params[r].bias);
-      s.eq_inv_eff_mass_scale.push_back(params[r].diag_scale);
-      s.eq_inv_eff_mass_add.push_back(params[r].compliance);
+    const std::size_t n = new_to_old.size();
+    float* const position_error = grown_by(s.eq_position_error, n);
+    float* const scale = grown_by(s.eq_inv_eff_mass_scale, n);
+    float* const add = grown_by(s.eq_inv_eff_mass_add, n);
+    const Params* const source = params.data();
+    for (std::size_t j = 0; j < n; ++j) {
+      const Params& row = source[new_to_old[j]];
+      position_error[j] = row.bias;
+      scale[j] = row.diag_scale;
+      add[j] = row.compliance;
     }
     return true;
   }

@@ -44,12 +44,25 @@ void check_range(std::uint64_t start, std::uint64_t count, std::size_t size, con
   if (start > size || count > size - start) fault_out_of_range(start, count, size, what);
 }
 
-/// to[g … g + m) = from[s … s + m). Inline: six per articulation, each a few
-/// values, where the call cost as much as the copy.
-[[gnu::always_inline]] inline void copy_dof_values(std::span<const float> from, std::uint64_t s, std::uint64_t m,
-                                                   std::span<float> to, std::uint64_t g, const char* what) {
-  check_range(s, m, from.size(), what);
-  check_range(g, m, to.size(), what);
+/// The least lengths of the per-DOF arrays an articulation's values are copied from
+/// (world DOFs) and into (island-order DOFs): worked out once an assembly, so that an
+/// articulation checks its two ranges once, not once an array.
+struct DofArrayLengths {
+  DofArrayLengths(const IslandSystemInputs& in, const IslandedDynamicSystem& system)
+      : from(std::min({in.dof.dof_vel.size(), in.dof.dof_acc.size(), in.explicit_forces.forces.size(),
+                       in.explicit_forces.accelerations.size(), in.inertia.bias_force.size(),
+                       in.scene.dof_acc_dampings.size()})),
+        to(std::min({system.v.size(), system.acceleration.size(), system.explicit_force.size(),
+                     system.explicit_acceleration.size(), system.bias_force.size(), system.joint_damping.size()})) {}
+
+  std::size_t from, to;
+};
+
+/// to[g … g + m) = from[s … s + m), both ranges checked (DofArrayLengths). Inline: six
+/// per articulation, each a few values, where the call cost as much as the copy.
+template <class From, class To>
+[[gnu::always_inline]] inline void copy_dof_values(const From& from, std::uint64_t s, std::uint64_t m, To& to,
+                                                   std::uint64_t g) {
   copy_few_floats(from.data() + s, m, to.data() + g);
 }
 
@@ -95,8 +108,9 @@ enum class Fill { kLayout, kValues };
 /// in a group of several articulations, the later ones start at o > 0. Inline, as
 /// `fill_islands`: called from one place, for every articulation of a step.
 template <Fill kFill>
-[[gnu::always_inline]] inline void copy_articulation(const IslandSystemInputs& in, const Articulation& a,
-                                                     const ArticulationSlot& slot, IslandedDynamicSystem& system) {
+[[gnu::always_inline]] inline void copy_articulation(const IslandSystemInputs& in, const DofArrayLengths& lengths,
+                                                     const Articulation& a, const ArticulationSlot& slot,
+                                                     IslandedDynamicSystem& system) {
   const std::uint64_t m = a.dof_count;
   const std::uint64_t s = a.dof_start;
   copy_mass_block(std::span<const float>(in.inertia.inertia_matrix), a.mass_matrix_offset, m, slot.group_block,
@@ -105,13 +119,14 @@ template <Fill kFill>
     copy_mass_block(std::span<const double>(in.inertia.inertia_matrix_in_double), a.mass_matrix_offset, m,
                     slot.group_block_in_double, slot.n, slot.o);
   }
-  copy_dof_values(in.dof.dof_vel, s, m, system.v, slot.g, "velocities");
-  copy_dof_values(in.dof.dof_acc, s, m, system.acceleration, slot.g, "accelerations");
-  copy_dof_values(in.explicit_forces.forces, s, m, system.explicit_force, slot.g, "explicit forces");
-  copy_dof_values(in.explicit_forces.accelerations, s, m, system.explicit_acceleration, slot.g,
-                  "explicit accelerations");
-  copy_dof_values(in.inertia.bias_force, s, m, system.bias_force, slot.g, "bias forces");
-  copy_dof_values(in.scene.dof_acc_dampings, s, m, system.joint_damping, slot.g, "acceleration dampings");
+  check_range(s, m, lengths.from, "degree-of-freedom values");
+  check_range(slot.g, m, lengths.to, "island degree-of-freedom values");
+  copy_dof_values(in.dof.dof_vel, s, m, system.v, slot.g);
+  copy_dof_values(in.dof.dof_acc, s, m, system.acceleration, slot.g);
+  copy_dof_values(in.explicit_forces.forces, s, m, system.explicit_force, slot.g);
+  copy_dof_values(in.explicit_forces.accelerations, s, m, system.explicit_acceleration, slot.g);
+  copy_dof_values(in.inertia.bias_force, s, m, system.bias_force, slot.g);
+  copy_dof_values(in.scene.dof_acc_dampings, s, m, system.joint_damping, slot.g);
   if constexpr (kFill == Fill::kValues) return;
   if (a.dof_parents.size() != m) {
     tarven_utils::fault(fmt::format("{} degree-of-freedom parents for {} degrees of freedom", a.dof_parents.size(), m));
@@ -214,6 +229,7 @@ template <Fill kFill>
                                                 std::span<const std::uint64_t> dof_to_island,
                                                 IslandedDynamicSystem& system) {
   const auto& h = in.hierarchy;
+  const DofArrayLengths lengths(in, system);
   std::uint64_t g = 0;
   std::uint64_t damping_start = 0;
   std::uint64_t block_offset_start = 0;
@@ -251,7 +267,7 @@ template <Fill kFill>
       std::uint64_t o = 0;
       for (std::uint64_t e = group.articulation_start; e < group.articulation_start + group.num_articulation; ++e) {
         const Articulation& a = in.scene.articulations.articulations[h.articulations[e].articulation];
-        copy_articulation<kFill>(in, a, {block, block_in_double, n, o, g}, system);
+        copy_articulation<kFill>(in, lengths, a, {block, block_in_double, n, o, g}, system);
         o += a.dof_count;
         g += a.dof_count;
       }

@@ -1,5 +1,6 @@
 #include "algorithm/impulse_method/parallel/island_view.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -28,45 +29,44 @@ constexpr solver::common::SolverOptions kUnsetOptions{};
   tarven_utils::fault(fmt::format("range end {} exceeds {} count {}", end, what, size));
 }
 
-/// [start, start + len) of `values`, faulting when it leaves them. `what` names
-/// what the count counts ("vector" or "damping forces").
+/// Faults when [start, start + len) leaves a list of `size` entries. `what` names what
+/// the count counts ("vector" or "damping forces").
+[[gnu::always_inline]] inline void check_range(std::uint64_t start, std::uint64_t len, std::uint64_t size,
+                                               const char* what) {
+  const std::uint64_t end = start + len;
+  if (end < start || end > size) range_fault(start, end, what, size);
+}
+
+/// [start, start + len) of `values`, faulting when it leaves them.
 template <class T>
 [[gnu::always_inline]] inline std::span<T> range_of(std::span<T> values, std::uint64_t start, std::uint64_t len,
                                                     const char* what) {
-  const std::uint64_t end = start + len;
-  if (end < start || end > values.size()) range_fault(start, end, what, values.size());
+  check_range(start, len, values.size(), what);
   return values.subspan(start, len);
 }
 
-template <class T>
-[[gnu::always_inline]] inline std::span<T> range_of(std::vector<T>& values, std::uint64_t start, std::uint64_t len) {
-  return range_of(std::span<T>(values), start, len, "vector");
+/// [start, start + len) of an array whose group's least length the range was checked
+/// against: its storage, with no length of its own worked out.
+template <class Array>
+[[gnu::always_inline]] inline auto checked_part(Array& values, std::uint64_t start, std::uint64_t len) {
+  return std::span(values.data() + start, len);
 }
 
-template <class T>
-[[gnu::always_inline]] inline std::span<const T> range_of(const std::vector<T>& values, std::uint64_t start,
-                                                          std::uint64_t len) {
-  return range_of(std::span<const T>(values), start, len, "vector");
+/// The least of the arrays' lengths.
+template <class... Arrays>
+std::uint64_t least_length(const Arrays&... arrays) {
+  return std::min({static_cast<std::uint64_t>(arrays.size())...});
 }
 
-/// The island's unilateral Jacobian, with rows [first_row, end_row) of the per-row arrays
-/// checked for `set_unilateral_view`: the checks, and so their faults, come first in the
-/// island's view, as they always did; the view itself is formed later, in place.
+/// The island's unilateral Jacobian, with rows [first_row, first_row + rows) of the
+/// per-row arrays checked: the checks, and so their faults, come first in the island's
+/// view; the view itself is formed later, in place.
 algebra_sparse::csm::CsrMatrixView<float> checked_unilateral_jacobian(const IslandedDynamicSystem& system,
+                                                                      const IslandArrayLengths& lengths,
                                                                       std::uint64_t island, std::uint64_t first_row,
-                                                                      std::uint64_t end_row) {
-  if (first_row > end_row)
-    tarven_utils::fault(fmt::format("range start {} must be <= range end {}", first_row, end_row));
-  const std::uint64_t rows = end_row - first_row;
+                                                                      std::uint64_t rows) {
   const algebra_sparse::csm::CsrMatrixView<float> jacobian = system.uni_jacobians.view(island);
-  range_of(system.uni_tangent_friction, first_row, rows);
-  range_of(system.uni_bounciness, first_row, rows);
-  range_of(system.uni_position_error, first_row, rows);
-  range_of(system.uni_inv_eff_mass_scale, first_row, rows);
-  range_of(system.uni_inv_eff_mass_add, first_row, rows);
-  range_of(system.uni_inv_eff_mass_floor, first_row, rows);
-  range_of(system.uni_lambda_lower_bound, first_row, rows);
-  range_of(system.uni_lambda_upper_bound, first_row, rows);
+  check_range(first_row, rows, lengths.unilateral_rows, "vector");
   // Every per-row range has `rows` entries, so the Jacobian's row count is the one
   // check left of `assert_valid`'s.
   check_eq(jacobian.nrows(), rows);
@@ -78,28 +78,28 @@ algebra_sparse::csm::CsrMatrixView<float> checked_unilateral_jacobian(const Isla
 void set_unilateral_view(const IslandedDynamicSystem& system, const algebra_sparse::csm::CsrMatrixView<float>& jacobian,
                          std::uint64_t first_row, std::uint64_t rows,
                          std::optional<UnilateralConstraintsView>& unilateral) {
-  const auto per_row = [&](const auto& values) { return std::span(values).subspan(first_row, rows); };
+  const auto per_row = [&](const auto& values) { return checked_part(values, first_row, rows); };
   unilateral.emplace(jacobian, per_row(system.uni_tangent_friction), per_row(system.uni_bounciness),
                      per_row(system.uni_position_error), per_row(system.uni_inv_eff_mass_scale),
                      per_row(system.uni_inv_eff_mass_add), per_row(system.uni_inv_eff_mass_floor),
                      per_row(system.uni_lambda_lower_bound), per_row(system.uni_lambda_upper_bound));
 }
 
-void set_equality_view(const IslandedDynamicSystem& system, std::uint64_t island, const IslandPartition& p,
-                       EqualityConstraintsView& equality) {
+void set_equality_view(const IslandedDynamicSystem& system, const IslandArrayLengths& lengths, std::uint64_t island,
+                       const IslandPartition& p, EqualityConstraintsView& equality) {
   equality.J_eq = system.eq_jacobians.view(island);
-  equality.eq_position_error = range_of(system.eq_position_error, p.equality_start, p.num_equality);
-  equality.eq_inv_eff_mass_scale = range_of(system.eq_inv_eff_mass_scale, p.equality_start, p.num_equality);
-  equality.eq_inv_eff_mass_add = range_of(system.eq_inv_eff_mass_add, p.equality_start, p.num_equality);
+  check_range(p.equality_start, p.num_equality, lengths.equality_rows, "vector");
+  equality.eq_position_error = checked_part(system.eq_position_error, p.equality_start, p.num_equality);
+  equality.eq_inv_eff_mass_scale = checked_part(system.eq_inv_eff_mass_scale, p.equality_start, p.num_equality);
+  equality.eq_inv_eff_mass_add = checked_part(system.eq_inv_eff_mass_add, p.equality_start, p.num_equality);
 }
 
 /// The island's damping forces; the entry arrays are passed whole, since each
 /// force's range indexes them directly.
-void set_damping_view(const IslandedDynamicSystem& system, const IslandPartition& p,
+void set_damping_view(const IslandedDynamicSystem& system, const IslandArrayLengths& lengths, const IslandPartition& p,
                       solver::common::DampingView& damping) {
-  const auto forces = [&](const auto& values) {
-    return range_of(std::span(values), p.damping_start, p.num_damping_forces, "damping forces");
-  };
+  check_range(p.damping_start, p.num_damping_forces, lengths.damping_forces, "damping forces");
+  const auto forces = [&](const auto& values) { return checked_part(values, p.damping_start, p.num_damping_forces); };
   const auto& jacobians = system.damping_jacobians;
   damping.jacobians.indices = jacobians.indices;
   damping.jacobians.values = jacobians.values;
@@ -132,21 +132,35 @@ solver::common::ImpulseDynamicSystem kept_view_with(const solver::common::Impuls
 
 }  // namespace
 
+IslandArrayLengths::IslandArrayLengths(const IslandedDynamicSystem& s)
+    : dofs(least_length(s.joint_damping, s.row_to_block, s.dof_parents, s.bias_force, s.v, s.acceleration,
+                        s.explicit_force, s.explicit_acceleration)),
+      unilateral_rows(least_length(s.uni_tangent_friction, s.uni_bounciness, s.uni_position_error,
+                                   s.uni_inv_eff_mass_scale, s.uni_inv_eff_mass_add, s.uni_inv_eff_mass_floor,
+                                   s.uni_lambda_lower_bound, s.uni_lambda_upper_bound, s.lambda)),
+      equality_rows(least_length(s.eq_position_error, s.eq_inv_eff_mass_scale, s.eq_inv_eff_mass_add, s.eq_lambda)),
+      damping_forces(least_length(s.damping_jacobians.dims, s.damping_jacobians.ranges, s.articulation_indices,
+                                  s.damping_coefficients)),
+      block_offsets(least_length(s.block_row_offsets, s.block_element_offsets)) {}
+
 solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, std::uint64_t island,
-                                                 const SolverParams& params,
+                                                 const IslandArrayLengths& lengths, const SolverParams& params,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools) {
   const IslandPartition& p = system.partitions[island];
   const algebra_sparse::csm::CsrMatrixView<float> unilateral_jacobian =
-      checked_unilateral_jacobian(system, island, p.unilateral_start, p.unilateral_start + p.num_unilateral);
+      checked_unilateral_jacobian(system, lengths, island, p.unilateral_start, p.num_unilateral);
   tarven_utils::check(p.num_massgroups > 0, "partition.num_massgroups > 0");
 
-  const auto block_rows = range_of(std::as_const(system.block_row_offsets), p.block_offset_start, p.num_massgroups + 1);
-  const auto block_elements =
-      range_of(std::as_const(system.block_element_offsets), p.block_offset_start, p.num_massgroups + 1);
-  const auto row_to_block = range_of(system.row_to_block, p.dof_start, p.num_dofs);
+  check_range(p.block_offset_start, p.num_massgroups + 1, lengths.block_offsets, "vector");
+  const auto block_rows = checked_part(std::as_const(system.block_row_offsets), p.block_offset_start,
+                                       p.num_massgroups + 1);
+  const auto block_elements = checked_part(std::as_const(system.block_element_offsets), p.block_offset_start,
+                                           p.num_massgroups + 1);
+  check_range(p.dof_start, p.num_dofs, lengths.dofs, "vector");
+  const auto dofs = [&](auto& values) { return checked_part(values, p.dof_start, p.num_dofs); };
+  const auto row_to_block = dofs(system.row_to_block);
   algebra_sparse::diagonal::compute_row_to_block(block_rows, row_to_block);
 
-  const auto dofs = [&](auto& values) { return range_of(values, p.dof_start, p.num_dofs); };
   // Formed empty, then member by member in place, in the order of the checks, so that
   // each member is written once, where it stays, rather than formed apart and copied in.
   // The empty options are read from constant storage, formed once.
@@ -154,7 +168,7 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
                                             {}, {}, {}, {}, {}, {}, params.dt);
   if (p.has_joint_damping) view.joint_damping = dofs(std::as_const(system.joint_damping));
   set_params(params, pools, view);
-  view.inertia.values = range_of(system.inertia_values, p.inertia_start, p.inertia_len);
+  view.inertia.values = range_of(std::span(system.inertia_values), p.inertia_start, p.inertia_len, "vector");
   view.inertia.block_row_offsets = block_rows;
   view.inertia.block_element_offsets = block_elements;
   view.inertia.row_to_block = row_to_block;
@@ -163,16 +177,16 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
                                       p.inertia_len, "double-precision inertia values");
   }
   view.parents = dofs(system.dof_parents);
-  set_damping_view(system, p, view.damping);
+  set_damping_view(system, lengths, p, view.damping);
   view.bias_force = dofs(std::as_const(system.bias_force));
   set_unilateral_view(system, unilateral_jacobian, p.unilateral_start, p.num_unilateral, view.unilateral);
-  set_equality_view(system, island, p, view.equality);
+  set_equality_view(system, lengths, island, p, view.equality);
   view.v = dofs(system.v);
   view.acceleration = dofs(system.acceleration);
   view.explicit_force = dofs(std::as_const(system.explicit_force));
   view.explicit_acceleration = dofs(std::as_const(system.explicit_acceleration));
-  view.lambda = range_of(system.lambda, p.unilateral_start, p.num_unilateral);
-  view.eq_lambda = range_of(system.eq_lambda, p.equality_start, p.num_equality);
+  view.lambda = checked_part(system.lambda, p.unilateral_start, p.num_unilateral);
+  view.eq_lambda = checked_part(system.eq_lambda, p.equality_start, p.num_equality);
   return view;
 }
 
@@ -182,7 +196,7 @@ namespace {
 /// offered to its kept view.
 solver::common::ImpulseDynamicSystem offered_view(IslandedDynamicSystem& system, const SolverParams& params,
                                                   tarven_utils::mem::object::ObjectPoolsCell& pools) {
-  solver::common::ImpulseDynamicSystem view = island_view(system, 0, params, pools);
+  solver::common::ImpulseDynamicSystem view = island_view(system, 0, IslandArrayLengths(system), params, pools);
   view.structure_id = system.structure_id;
   system.kept_view.offer(view, system.structure_id);
   return view;

@@ -125,8 +125,10 @@ void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::obje
   // The free bodies' blocks of all these islands inverted together, their chains side by side.
   auto gathered = tarven_utils::mem::object::ObjectPools::take<GatheredBlockInverses>(pools);
   gathered->gather(*system_, first_, end_, params);
+  // The arrays keep their lengths while the islands solve: checked against once.
+  const IslandArrayLengths lengths(*system_);
   for (std::uint64_t island = first_; island < end_; ++island) {
-    solver::common::ImpulseDynamicSystem view = island_view(*system_, island, params, pools);
+    solver::common::ImpulseDynamicSystem view = island_view(*system_, island, lengths, params, pools);
     view.gathered_inverses = gathered->of(island);
     solve(view, island);
   }
