@@ -57,10 +57,9 @@ TEST(ReduceContacts, PicksTheDeepestThenTheMostDistinct) {
   EXPECT_EQ(feature_ids(reduce_contacts(contacts)), (std::vector<std::uint32_t>{1, 4, 3, 0}));
 }
 
-TEST(ReduceContacts, ContactsOfOneFaceKeepTheCornersOfTheirPatch) {
-  // A box flat on coplanar triangles: its corners and the triangles' vertices under
-  // it, one normal, one depth. Every contact shares the normal, so only its place
-  // tells it apart: the four corners are kept, not the deepest contact alone.
+/// A box flat on coplanar triangles: its corners and the triangles' vertices under it on a
+/// 5 × 5 grid (ids row by row, the corners 0, 4, 20 and 24), one normal, one depth.
+std::vector<ConcaveContact> box_flat_on_coplanar_triangles() {
   std::vector<ConcaveContact> contacts;
   std::uint32_t id = 0;
   for (const float x : {-0.1f, -0.05f, 0.0f, 0.05f, 0.1f}) {
@@ -68,21 +67,21 @@ TEST(ReduceContacts, ContactsOfOneFaceKeepTheCornersOfTheirPatch) {
       contacts.push_back(contact({x, -0.05f, z}, {0.0f, 1.0f, 0.0f}, 0.0005f, id++));
     }
   }
+  return contacts;
+}
+
+TEST(ReduceContacts, ContactsOfOneFaceKeepTheCornersOfTheirPatch) {
+  // Every contact shares the normal, so only its place tells it apart: the four
+  // corners are kept, not the deepest contact alone.
+  const std::vector<ConcaveContact> contacts = box_flat_on_coplanar_triangles();
   std::vector<std::uint32_t> ids = feature_ids(reduce_contacts(contacts));
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 4, 20, 24}));
 }
 
 TEST(ReduceContacts, ALimitOfEightKeepsTheCornersAndFourPointsBetweenThem) {
-  // The box of the test above with room for eight: its corners first, then the points
-  // farthest from every chosen one.
-  std::vector<ConcaveContact> contacts;
-  std::uint32_t id = 0;
-  for (const float x : {-0.1f, -0.05f, 0.0f, 0.05f, 0.1f}) {
-    for (const float z : {-0.08f, -0.05f, 0.0f, 0.05f, 0.08f}) {
-      contacts.push_back(contact({x, -0.05f, z}, {0.0f, 1.0f, 0.0f}, 0.0005f, id++));
-    }
-  }
+  // With room for eight: the corners first, then the points farthest from every chosen one.
+  const std::vector<ConcaveContact> contacts = box_flat_on_coplanar_triangles();
   const std::vector<std::uint32_t> ids = feature_ids(reduce_contacts(contacts, 8));
   std::vector<std::uint32_t> corners(ids.begin(), ids.begin() + 4);
   std::sort(corners.begin(), corners.end());
