@@ -130,7 +130,6 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts, std::s
   // others, which changed from step to step as it settled.
   for (Candidate& c : candidates) c.score = std::numeric_limits<float>::max();
 
-  // All contacts on one point: the deepest stands for them all.
   std::size_t kept = std::min(limit, ConcaveManifold::MAX_CONTACTS);
   const std::size_t covering = std::min(cover_limit, ConcaveManifold::MAX_CONTACTS);
   // Where the first `kept` leave a penetrating contact outside their polygon by more
@@ -142,6 +141,7 @@ ConcaveManifold reduce_contacts(std::span<const ConcaveContact> contacts, std::s
     }
     return count < kept;
   };
+  // All contacts on one point: the deepest stands for them all.
   if (max_dist >= 1e-6f) {
     while (!candidates.empty() && more()) {
       const ConcaveContact& last = result.contacts[count - 1];
