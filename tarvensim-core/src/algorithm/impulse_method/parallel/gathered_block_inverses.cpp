@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "algorithm/impulse_method/parallel/island_backend.hpp"
+#include "algorithm/impulse_method/parallel/island_view.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/side_by_side_block_inverses.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method {
@@ -14,22 +16,17 @@ using solver::common::kGatheredBlockRows;
 
 constexpr std::uint64_t N = kGatheredBlockRows;
 
-/// Whether [start, start + len) lies within `size` entries.
-bool within(std::uint64_t start, std::uint64_t len, std::uint64_t size) {
-  return start <= size && len <= size - start;
-}
-
 /// Whether the island's solve inverts its blocks through `invert_diag_inertia_matrix` with
 /// them as they are but for the joint damping, and its ranges lie within the arrays.
 bool inverts_its_blocks(const IslandedDynamicSystem& system, const IslandPartition& p, const SolverParams& params) {
   const std::uint64_t rows = p.num_unilateral + p.num_equality;
   if (rows == 0 || params.solver_type == solver::common::SolverType::Newton) return false;
   if (!gauss_seidel_goes_dense(params.backend, rows) || p.num_damping_forces > 0) return false;
-  return within(p.block_offset_start, p.num_massgroups + 1, system.block_row_offsets.size()) &&
-         within(p.block_offset_start, p.num_massgroups + 1, system.block_element_offsets.size()) &&
-         within(p.inertia_start, p.inertia_len, system.inertia_values.size()) &&
-         within(p.dof_start, p.num_dofs, system.dof_parents.size()) &&
-         (!p.has_joint_damping || within(p.dof_start, p.num_dofs, system.joint_damping.size()));
+  return range_within(p.block_offset_start, p.num_massgroups + 1, system.block_row_offsets.size()) &&
+         range_within(p.block_offset_start, p.num_massgroups + 1, system.block_element_offsets.size()) &&
+         range_within(p.inertia_start, p.inertia_len, system.inertia_values.size()) &&
+         range_within(p.dof_start, p.num_dofs, system.dof_parents.size()) &&
+         (!p.has_joint_damping || range_within(p.dof_start, p.num_dofs, system.joint_damping.size()));
 }
 
 }  // namespace
@@ -45,8 +42,8 @@ void GatheredBlockInverses::gather(const IslandedDynamicSystem& system, std::uin
     const std::uint64_t* const element_offsets = system.block_element_offsets.data() + p.block_offset_start;
     for (std::uint64_t k = 0; k < p.num_massgroups; ++k) {
       const std::uint64_t row = row_offsets[k];
-      if (row_offsets[k + 1] != row + N || !within(row, N, p.num_dofs) ||
-          !within(element_offsets[k], N * N, p.inertia_len))
+      if (row_offsets[k + 1] != row + N || !range_within(row, N, p.num_dofs) ||
+          !range_within(element_offsets[k], N * N, p.inertia_len))
         continue;
       if (!solver::common::is_gathered_chain(std::span(system.dof_parents).subspan(p.dof_start + row, N))) continue;
       GatheredBlockInverse& gathered = next_block();
@@ -56,8 +53,8 @@ void GatheredBlockInverses::gather(const IslandedDynamicSystem& system, std::uin
       if (p.has_joint_damping) {
         const float* const d = &system.joint_damping[p.dof_start + row];
         for (std::uint64_t j = 0; j < N; ++j) {
-          const float h = gathered.source[j * N + j];
-          gathered.source[j * N + j] = h + params.dt * (d[j] * h);
+          float& h = gathered.source[j * N + j];
+          h = solver::common::joint_damped_diagonal(h, d[j], params.dt);
         }
       }
       islands_.push_back(island - first);

@@ -33,8 +33,7 @@ constexpr solver::common::SolverOptions kUnsetOptions{};
 /// the count counts ("vector" or "damping forces").
 [[gnu::always_inline]] inline void check_range(std::uint64_t start, std::uint64_t len, std::uint64_t size,
                                                const char* what) {
-  const std::uint64_t end = start + len;
-  if (end < start || end > size) range_fault(start, end, what, size);
+  if (!range_within(start, len, size)) range_fault(start, start + len, what, size);
 }
 
 /// [start, start + len) of `values`, faulting when it leaves them.

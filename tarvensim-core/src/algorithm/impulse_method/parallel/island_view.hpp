@@ -24,6 +24,11 @@ struct IslandArrayLengths {
   std::uint64_t block_offsets;
 };
 
+/// Whether [start, start + len) lies within a list of `size` entries.
+[[gnu::always_inline]] inline bool range_within(std::uint64_t start, std::uint64_t len, std::uint64_t size) {
+  return start <= size && len <= size - start;
+}
+
 /// The views of island `island` of `system`, whose arrays have `lengths`: every range of
 /// its partition is checked against them ("range start {} must be <= range end {}",
 /// "range end {} exceeds vector count {}", "range end {} exceeds damping forces count

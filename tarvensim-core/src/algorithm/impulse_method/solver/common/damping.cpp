@@ -86,8 +86,7 @@ float at(std::span<const float> values, std::uint64_t k) {
 void apply_joint_damping(DiagonalBlockMatrixViewMut<float>& H, std::span<const float> d, float dt) {
   H.for_each_block_mut([&](std::uint64_t first, std::uint64_t, algebra_sparse::DMatrixViewMut<float> block) {
     for (Eigen::Index j = 0; j < block.rows(); ++j) {
-      const float h = block(j, j);
-      block(j, j) = h + dt * (at(d, first + static_cast<std::uint64_t>(j)) * h);
+      block(j, j) = joint_damped_diagonal(block(j, j), at(d, first + static_cast<std::uint64_t>(j)), dt);
     }
   });
 }

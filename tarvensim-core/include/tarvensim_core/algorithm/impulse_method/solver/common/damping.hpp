@@ -17,8 +17,12 @@
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
+/// A diagonal entry h of the inertia with its DOF's joint damping d relative to it:
+/// h + dt·(d·h).
+inline float joint_damped_diagonal(float h, float d, float dt) { return h + dt * (d * h); }
+
 /// Joint damping relative to the inertia: for every diagonal element of every
-/// block, with k its DOF, H_jj ← H_jj + dt·(d_k·H_jj).
+/// block, with k its DOF, H_jj ← H_jj + dt·(d_k·H_jj) (`joint_damped_diagonal`).
 void apply_joint_damping(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                          std::span<const float> d, float dt);
 
