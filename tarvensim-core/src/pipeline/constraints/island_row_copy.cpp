@@ -287,21 +287,18 @@ public:
       const std::uint64_t first_row = p.*start;
       const std::uint64_t end_row = first_row + p.*count;
       for (std::uint64_t j = first_row; j < end_row; ++j) {
-        const Params& row = source[new_to_old[j]];
-        bounciness[j] = row.bounciness;
-        position_error[j] = row.bias;
-        scale[j] = row.diag_scale;
-        add[j] = row.compliance;
-        floor[j] = row.inv_eff_mass_floor;
-        lower[j] = row.lower;
-        upper[j] = row.upper;
-        const std::uint64_t normal = row.normal_jacobi_index;
-        const bool normal_fits = normal < old_to_new.size();
-        const bool is_friction = IslandUnilateralConstraintsWriter::record_of(row).is_friction;
-        normals_fit &= !is_friction || normal_fits;
-        friction.push_back(is_friction && normal_fits
-                               ? TangentFriction{1, old_to_new[normal] - first_row, row.friction_coefficient}
-                               : TangentFriction{});
+        const UnilateralSourceRecord record = IslandUnilateralConstraintsWriter::record_of(source[new_to_old[j]]);
+        bounciness[j] = record.bounciness;
+        position_error[j] = record.position_error;
+        scale[j] = record.inv_eff_mass_scale;
+        add[j] = record.inv_eff_mass_add;
+        floor[j] = record.inv_eff_mass_floor;
+        lower[j] = record.lambda_lower_bound;
+        upper[j] = record.lambda_upper_bound;
+        const bool normal_fits = record.normal_row < old_to_new.size();
+        normals_fit &= !record.is_friction || normal_fits;
+        friction.push_back(normal_fits ? record.friction_in_island<TangentFriction>(old_to_new, first_row)
+                                       : TangentFriction{});
       }
     }
     if (!normals_fit) lengths.take_back(s);
