@@ -257,9 +257,9 @@ def resampled(name, samples_a_side):
 #   ½·m·v²·(1 + k) = m·g·Δh,  v_roll = √(2·g·Δh / (1 + k)),  k = I_axis / (m·r²),
 # Δh the drop from the line its axis rests on at y0 to that at y = 0. For the capsule
 # (r 0.03, cylinder 0.24 long), k = (½·V_cyl + ⅖·V_ball) / (V_cyl + V_ball) = 0.486.
-# On 11 samples its top speed meets v_roll within 3 % at the spots of
-# bench/hfield_rest_table.py (4.60e-2 against 4.61e-2 m/s at (0.018, 0.038)); on finer
-# fields the crossings of its axis with the triangles' edges brake it to 2-24 % of v_roll.
+# Its top speed meets v_roll within 9 % at the spots and resolutions (11 to 81 samples) of
+# bench/hfield_rest_table.py, within 3 % in all but one (4.60e-2 against 4.61e-2 m/s at
+# (0.018, 0.038) on 11 samples).
 CAPSULE_RADIUS, CAPSULE_LENGTH = 0.03, 0.24
 _CYLINDER = math.pi * CAPSULE_RADIUS**2 * CAPSULE_LENGTH
 _BALL = 4 / 3 * math.pi * CAPSULE_RADIUS**3
@@ -341,6 +341,7 @@ ALONG_A_CREASE = {
     "bumps 11, newton": (11, vsd.SolverType.Newton),
     "bumps 15, newton": (15, vsd.SolverType.Newton),
     "bumps 31, newton": (31, vsd.SolverType.Newton),
+    "bumps 21, pgs": (21, vsd.SolverType.PGS),
 }
 
 
@@ -350,7 +351,10 @@ def test_a_capsule_along_a_crease_is_held_once_at_each_point(tmp_path, case):
     4e-3 on 11 samples). While an end was over it, the triangles of both faces held
     that point of the axis, doubling its support; the end was lifted and dropped again,
     and the capsule rattled at 1.4-2.8e-3 m/s where MuJoCo 2.2.2's rests (11 samples:
-    1.4e-6 m/s). Each point of the axis is now held once, facing between the faces."""
+    1.4e-6 m/s). Each point of the axis is now held once, facing between the faces.
+    On 21 samples the points where the axis crossed the crease and the grid lines, shallower
+    than its ends, took picks from them by turns, and it rocked at 1.5e-3 m/s: it now rests
+    on the deepest points of its axis (7e-7 m/s)."""
     samples_a_side, solver = ALONG_A_CREASE[case]
     ground = resampled("bumps 81 x 81", samples_a_side)
     assert_rests(case, *settle_on_field(tmp_path, "capsule", "bumps", ground, solver))
@@ -360,6 +364,9 @@ def test_a_capsule_along_a_crease_is_held_once_at_each_point(tmp_path, case):
 OFF_THE_HOLLOWS_BOTTOM = {
     "bumps 11, 38 mm off": (11, (0.018, 0.038)),
     "bumps 11, 7 mm off": (11, (-0.041, 0.007)),
+    "bumps 15, 7 mm off": (15, (-0.041, 0.007)),
+    "bumps 21, 21 mm off": (21, (0.007, 0.021)),
+    "bumps 41, 13 mm off": (41, (0.027, -0.013)),
 }
 
 
@@ -368,7 +375,12 @@ OFF_THE_HOLLOWS_BOTTOM = {
 def test_a_capsule_off_the_hollows_bottom_rolls_as_energy_allows(tmp_path, case, solver):
     """Laid on the cross slope of the hollow (4.4e-3 a side on 11 samples), the capsule
     rolls to and fro across the bottom line, as a rigid one without rolling resistance
-    does (MuJoCo 2.2.2's rolls too): its top speed from 5 s on is v_roll within 3 %."""
+    does (MuJoCo 2.2.2's rolls too): its top speed from 5 s on is v_roll within 3 %. On
+    finer fields the points where its axis crossed a crease at a grazing angle swept along
+    it as it drifted sideways by micrometres, and with the grid lines' crossings they took
+    picks from its ends: it rocked and slipped at 1.3-3.4e-3 m/s, 9-14 % of v_roll, or was
+    braked to rest. It now lies on the deepest points of its axis and rolls at v_roll there
+    too."""
     samples_a_side, shift = OFF_THE_HOLLOWS_BOTTOM[case]
     ground = resampled("bumps 81 x 81", samples_a_side)
     gaps, speeds, spins = settle_on_field(tmp_path, "capsule", "bumps", ground, solver, shift)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 
+#include "phys_collision/concave_manifold/axis_supports.hpp"
 #include "phys_collision/concave_manifold/merge_contacts_of_one_point.hpp"
 #include "phys_collision/concave_manifold/reduce_contacts.hpp"
 #include "tarven_utils/fault.hpp"
@@ -44,6 +45,7 @@ void BatchesReductionContext::collect_concave(PairHandle pair, const PairSlot& o
 
   if (entry.one_point_reach > 0.0f) {
     concave_manifold::merge_contacts_of_one_point(entry.contacts, entry.one_point_reach);
+    concave_manifold::keep_axis_supports(entry.contacts, entry.one_point_reach);
   }
 
   const concave_manifold::ConcaveManifold reduced =

@@ -143,8 +143,9 @@ void HeightFieldPlugin::on_pair_generate(collision_plugin::PairGenerateContext& 
 
   const PairHandle handle = context.reduction.create_reduction_pair(context.pair_id);
   context.set_to_concave_reduction(handle);
-  // A capsule's contacts stand r − d off the ground from points of its axis, and a
-  // point over a crease is claimed by the triangles of both faces: held once.
+  // A capsule's contacts stand r − d off the ground from points of its axis: a point
+  // over a crease is claimed by the triangles of both faces (held once), and a lying
+  // capsule rests on the deepest points of its axis (the others are left out).
   if (const auto* capsule = context.other_shape.get<cs::Capsule>()) {
     context.reduction.concave_entry(handle).one_point_reach = 2.0f * capsule->radius;
   }

@@ -42,7 +42,9 @@ struct ReductionEntry {
   /// The children's contacts in arrival order.
   SmallVector<concave_manifold::ConcaveContact, 16> contacts;
   /// Above 0: contacts that stand for one point of the partner within this distance
-  /// are merged before the reduction (merge_contacts_of_one_point).
+  /// are merged before the reduction (merge_contacts_of_one_point), and of contacts
+  /// spread along the partner farther than it, those that bear it are kept
+  /// (keep_axis_supports).
   float one_point_reach = 0.0f;
   /// The most contacts the reduction keeps (at most ConcaveManifold::MAX_CONTACTS).
   std::size_t max_contacts = concave_manifold::ConcaveManifold::DEFAULT_CONTACTS;
