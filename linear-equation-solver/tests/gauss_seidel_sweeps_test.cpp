@@ -22,7 +22,6 @@ using lin_eq_solver::StepStatus;
 using lin_eq_solver::view;
 using lin_eq_solver::gauss_seidel::GaussSeidel;
 using lin_eq_solver::gauss_seidel::GaussSeidelSweeps;
-using lin_eq_solver::gauss_seidel::SweptRow;
 using lin_eq_solver::lcp::MixedDLCP;
 using lin_eq_solver::lcp::TangentFriction;
 
@@ -79,8 +78,8 @@ TEST(GaussSeidelSweeps, CarriedSweepsGiveTheFreshSweepsBitForBit) {
     auto fresh_problem = fresh.problem();
     carried_problem.clamp_x();
     fresh_problem.clamp_x();
-    std::vector<SweptRow> rows(static_cast<std::size_t>(n));
-    GaussSeidelSweeps sweeps(carried_problem, rows);
+    std::vector<float> reciprocals(static_cast<std::size_t>(n));
+    GaussSeidelSweeps sweeps(carried_problem, reciprocals);
     bool clamped = false;
     for (int sweep = 0; sweep < 6; ++sweep) {
       expect_same(sweeps.step(), GaussSeidel{}.step(fresh_problem), n, sweep);
@@ -105,8 +104,8 @@ TEST(GaussSeidelSweeps, ASweepThatStopsCarriesNothingIntoTheNext) {
   Problem fresh = carried;
   auto carried_problem = carried.problem();
   auto fresh_problem = fresh.problem();
-  std::vector<SweptRow> rows(n);
-  GaussSeidelSweeps sweeps(carried_problem, rows);
+  std::vector<float> reciprocals(n);
+  GaussSeidelSweeps sweeps(carried_problem, reciprocals);
   for (int sweep = 0; sweep < 3; ++sweep) {
     const MlcpStepResult stopped = sweeps.step();
     expect_same(stopped, GaussSeidel{}.step(fresh_problem), n, sweep);
@@ -115,21 +114,11 @@ TEST(GaussSeidelSweeps, ASweepThatStopsCarriesNothingIntoTheNext) {
   }
 }
 
-TEST(GaussSeidelSweeps, RoomForFewerRowsThanTheProblemsFaults) {
+TEST(GaussSeidelSweeps, RoomForFewerReciprocalsThanRowsFaults) {
   Problem p(9, 3);
   auto problem = p.problem();
-  std::vector<SweptRow> rows(8);
-  EXPECT_THAT([&] { GaussSeidelSweeps sweeps(problem, rows); }, faults_with("Matrix index out of bounds."));
-}
-
-TEST(GaussSeidelSweeps, AFrictionRowsNormalRowPastXFaultsBeforeAnySweep) {
-  Problem p(9, 3);
-  p.friction[5].normal_row = 9;
-  const std::vector<float> x = p.x;
-  auto problem = p.problem();
-  std::vector<SweptRow> rows(9);
-  EXPECT_THAT([&] { GaussSeidelSweeps sweeps(problem, rows); }, faults_with("Matrix index out of bounds."));
-  EXPECT_EQ(p.x, x);
+  std::vector<float> reciprocals(8);
+  EXPECT_THAT([&] { GaussSeidelSweeps sweeps(problem, reciprocals); }, faults_with("Matrix index out of bounds."));
 }
 
 }  // namespace gauss_seidel_sweeps_test

@@ -13,7 +13,6 @@
 #include "linear_equation_solver/lcp.hpp"
 #include "linear_equation_solver/row_sum.hpp"
 #include "linear_equation_solver/step.hpp"
-#include "linear_equation_solver/swept_rows.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
 namespace lin_eq_solver::detail {
@@ -47,6 +46,15 @@ struct FullRowTarget {
   static constexpr std::size_t kSkip = 0;
   float operator()(std::size_t, float a_ii, float x_i, float b_i, float s) const {
     return (a_ii * x_i - b_i - s) * (1.0f / a_ii);
+  }
+};
+
+/// FullRowTarget with the reciprocals 1/A_ii formed once for the problem (the same bits).
+struct ReciprocalRowTarget {
+  static constexpr std::size_t kSkip = 0;
+  const float* reciprocal;
+  float operator()(std::size_t i, float a_ii, float x_i, float b_i, float s) const {
+    return (a_ii * x_i - b_i - s) * reciprocal[i];
   }
 };
 
@@ -97,27 +105,28 @@ template <bool kLong, class Sums, class Row>
   }
 }
 
-/// The rows of one sweep (see `sweep_with`), with `kLong` = sums.long_columns(); `rows` gives
-/// each row's right side, bounds and tolerance (`ProblemRows`, `gauss_seidel::PackedRows`).
-template <bool kLong, class Sums, class Rows, class Target, class Relax>
-[[gnu::always_inline]] inline MlcpStepResult sweep_rows(lcp::MixedDLCP& p, Sums& sums, const Rows rows, Target target,
-                                                        Relax& relax) {
+/// The rows of one sweep (see `sweep_with`), with `kLong` = sums.long_columns().
+template <bool kLong, class Sums, class Target, class Relax>
+[[gnu::always_inline]] inline MlcpStepResult sweep_rows(lcp::MixedDLCP& p, Sums& sums, Target target, Relax& relax) {
   const auto n = static_cast<std::size_t>(p.a.rows());
   // The views as locals, which the compiler keeps in registers through the row loop
   // (fields of `p` it would reload after every block start).
   const float* const a = p.a.data();
   const std::ptrdiff_t diagonal_step = p.a.outerStride() + 1;
   const std::span<float> x = p.x;
+  const std::span<const float> b = p.b;
+  const std::span<const float> tolerance = p.tolerance;
+  const lcp::FrictionBounds bounds = p.bounds;
   float residual = 0.0f;
   float sum_sq = 0.0f;
   bool converged = true;
   float previous = 0.0f;
   // Row i from its sum s; false, with x_i and the later rows unchanged, when K is not finite.
   const auto row = [&](std::size_t i, const float* diagonal, float s) __attribute__((always_inline)) {
-    const float k = target(i, *diagonal, x[i], rows.right_side(i), s);
+    const float k = target(i, *diagonal, x[i], b[i], s);
     if (!std::isfinite(k)) return false;
     // check_problem has checked every bound array against the rows.
-    const auto bound = rows.bound(i, x);
+    const auto bound = bounds.get_bound_in_range(i, x);
     const float old = x[i];
     const float relaxed = relax(i, old, k);
     // A value inside its bounds (as most are) implies they are consistent and needs no
@@ -129,7 +138,7 @@ template <bool kLong, class Sums, class Rows, class Target, class Relax>
     sum_sq += d * d;
     // The residual is never NaN, so fmax(residual, |d|) is this comparison, which skips a NaN d.
     if (residual < std::abs(d)) residual = std::abs(d);
-    converged = converged && std::abs(d) <= rows.tolerance_of(i);
+    converged = converged && std::abs(d) <= tolerance[i];
     return true;
   };
   const bool finite = walk_rows<kLong>(sums, n, a, diagonal_step, x.data(), previous, row);
@@ -150,9 +159,8 @@ template <class Sums, class Target, class Relax>
   check_problem(p);
   Sums sums(p.a, p.x.data(), Target::kSkip);
   // Tested once, not at every row's column update.
-  const ProblemRows rows(p);
-  if (sums.long_columns()) return sweep_rows<true>(p, sums, rows, target, relax);
-  return sweep_rows<false>(p, sums, rows, target, relax);
+  if (sums.long_columns()) return sweep_rows<true>(p, sums, target, relax);
+  return sweep_rows<false>(p, sums, target, relax);
 }
 
 /// `sweep_with` eight rows to a packet, compiled for AVX2. Flattened: the row walk and every

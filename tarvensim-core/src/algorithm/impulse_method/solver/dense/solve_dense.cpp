@@ -261,6 +261,8 @@ std::size_t arena_floats(std::uint64_t n, std::uint64_t m_u, std::uint64_t m_e) 
     // J, Jᵀ, H⁻¹·Jᵀ, W = J·H⁻¹·Jᵀ, and six vectors of the rows (right sides, tolerances, products).
     floats += 3 * slice(k * n) + product(k, k) + 6 * slice(k);
   }
+  // The unilateral sweeps' reciprocals 1/W_ii.
+  if (m_u > 0) floats += slice(m_u);
   if (m_u > 0 && m_e > 0) {
     // W_ue, E = W_ee⁻¹ and its work, X = W_ue·E, X·W_ueᵀ, the equality rows' vectors and the
     // unilateral rows' velocity change once more, for the equality rows' right side.
@@ -377,14 +379,12 @@ struct DenseIsland {
         {uni.uni_tangent_friction, uni.uni_lambda_lower_bound, uni.uni_lambda_upper_bound}, tolerance};
     problem.clamp_x();
     // Nothing but the sweeps changes A or x from here.
-    // The Gauss–Seidel sweeps' rows, packed with their reciprocals 1/W_ii once for all of them.
-    using SweptRows = tarven_utils::mem::object::Guard<std::vector<lin_eq_solver::gauss_seidel::SweptRow>>;
-    std::optional<SweptRows> swept_rows;
+    // The Gauss–Seidel sweeps' reciprocals 1/W_ii, formed once for all of them.
+    std::optional<PooledVector> reciprocals;
     std::optional<lin_eq_solver::gauss_seidel::GaussSeidelSweeps> gauss_seidel;
     if (sweeps_by_gauss_seidel(system.options)) {
-      swept_rows.emplace(
-          ObjectPools::take_storage<std::vector<lin_eq_solver::gauss_seidel::SweptRow>>(system.object_pools(), m_u()));
-      gauss_seidel.emplace(problem, std::span((*swept_rows)->data(), m_u()));
+      reciprocals.emplace(PooledVector::for_overwrite(arena, m_u()));
+      gauss_seidel.emplace(problem, reciprocals->span());
     }
     assign(iterations, iterate(system.options.max_iterations, [&] {
              const auto step = step_unilateral(system.options, problem, gauss_seidel);
