@@ -72,12 +72,12 @@ template <std::size_t Columns>
          ForcePackets::of(input.external_forces[i]);
 }
 
-/// What the forward pass writes: a_i, and f_i unless `Forces` is false (the accelerations
-/// alone, `forces` then empty).
+/// Where the forward pass writes, by link: a_i, and f_i unless `Forces` is false (the
+/// accelerations alone, `forces` then null). Sized and checked by the callers.
 template <bool Forces>
 struct ForwardOutputs {
-  std::span<MotionVector> accelerations;
-  std::span<ForceVector> forces;
+  MotionVector* accelerations;
+  ForceVector* forces;
 };
 
 /// Link i's a_i and f_i of forward_pass, for a joint of `Columns` degrees of freedom.
@@ -261,7 +261,7 @@ void run_forward_pass(const LowPhyScene& scene, const model::link::LinkInertias&
 
 /// The forward pass's outputs of inverse dynamics: a_i and f_i into the scratch vectors.
 ForwardOutputs<true> forces_and_accelerations(const InverseDynamicsScratch& scratch) {
-  return {scratch.link_accelerations, scratch.link_forces};
+  return {scratch.link_accelerations.data(), scratch.link_forces.data()};
 }
 
 void run_backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
@@ -330,7 +330,7 @@ void link_accelerations(const LowPhyScene& scene, const model::link::LinkInertia
   accelerations.resize(scene.links.size());
   if (accelerations.empty()) return;
   copy_in_pieces(input.base_acceleration, accelerations[0]);
-  run_forward_pass(scene, inertias, input, ForwardOutputs<false>{accelerations, {}}, all_links(scene));
+  run_forward_pass(scene, inertias, input, ForwardOutputs<false>{accelerations.data(), nullptr}, all_links(scene));
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force
