@@ -572,6 +572,10 @@ TEST(InertiaMatrixBiasForce, InverseDynamicsHasTheBitsOfTheRecurrenceOnVectors) 
   expect_same_bits(tau, expected.tau, "tau");
   expect_same_bits(accelerations, expected.accelerations, "link acceleration");
   expect_same_bits(forces, expected.forces, "link force");
+  // The accelerations alone, without the forces, have the same bits.
+  std::vector<MotionVector> alone;
+  tarvensim_core::pipeline::inertia_force::link_accelerations(scene, inertias, {qdd, links, external, base}, alone);
+  expect_same_bits(alone, expected.accelerations, "link acceleration alone");
 }
 
 // One articulation's passes over its own links give its entries of the whole scene's

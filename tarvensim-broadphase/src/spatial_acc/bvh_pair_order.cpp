@@ -1,6 +1,7 @@
 #include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "tarvensim_core/utils/ordered_pair.hpp"
@@ -25,7 +26,8 @@ bool BvhPairOrder::update(const interface::LinkQuerier& nodes, const interface::
   return usable_;
 }
 
-void BvhPairOrder::boxes_by_least_x(const interface::ColliderWorldBoundCache& bounds, std::vector<BoxedCollider>& out) {
+void BvhPairOrder::boxes_by_least_corner(const interface::ColliderWorldBoundCache& bounds,
+                                         std::vector<BoxedCollider>& out) {
   // Written through pointers, with the count in a local: the vectors' ends, read back
   // after every store that might alias them, cost more than the sort's moves. `out`
   // grows only on the first call (or after one with colliders left without a box).
@@ -33,11 +35,19 @@ void BvhPairOrder::boxes_by_least_x(const interface::ColliderWorldBoundCache& bo
   BoxedCollider* const boxed = out.data();
   std::size_t count = 0;
   unboxed_.clear();
+  const int axis = sweep_axis_;
+  // The least corners' lowest and highest coordinates, lane by lane (the fourth lane,
+  // max x, not looked at).
+  __m128 lowest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  __m128 highest = _mm_set1_ps(-std::numeric_limits<float>::infinity());
   for (const std::uint64_t c : sweep_order_) {
     if (const interface::Aabb3* box = bounds.get(c).usable_box()) {
-      const float least_x = box->min.x();
+      const __m128 corner = _mm_loadu_ps(box->min.data());
+      lowest = _mm_min_ps(lowest, corner);
+      highest = _mm_max_ps(highest, corner);
+      const float least = box->min[axis];
       std::size_t at = count++;
-      for (; at > 0 && least_x < boxed[at - 1].box.min.x(); --at) boxed[at] = boxed[at - 1];
+      for (; at > 0 && least < boxed[at - 1].box.min[axis]; --at) boxed[at] = boxed[at - 1];
       boxed[at] = BoxedCollider{*box, c};
     } else {
       unboxed_.push_back(c);
@@ -47,6 +57,12 @@ void BvhPairOrder::boxes_by_least_x(const interface::ColliderWorldBoundCache& bo
   std::uint64_t* const order = sweep_order_.data();
   for (std::size_t k = 0; k < count; ++k) order[k] = boxed[k].collider;
   std::copy(unboxed_.begin(), unboxed_.end(), order + count);
+  alignas(16) float spread[4];
+  _mm_store_ps(spread, _mm_sub_ps(highest, lowest));
+  sweep_axis_ = 0;
+  for (int a = 1; a < 3; ++a) {
+    if (spread[a] > spread[sweep_axis_]) sweep_axis_ = a;
+  }
 }
 
 bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders) {
@@ -147,7 +163,7 @@ bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::Q
   }
 
   // Every collider pair the walk can emit, by its key: the rank of the owners' test,
-  // then the tags (list position, then index: 5 bits each) of the collider of the
+  // then the tags (list position, then index: 6 bits each) of the collider of the
   // test's first node and of the other. Ascending keys are the walk's order.
   std::vector<std::uint64_t> keys;
   for (std::size_t i = 0; i < sweep_order_.size(); ++i) {
@@ -155,18 +171,19 @@ bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::Q
       const std::uint64_t x = sweep_order_[i], y = sweep_order_[j];
       const std::uint32_t entry = ranks[owners[x] * node_count + owners[y]];
       if (entry == 0) continue;
-      const std::uint64_t tx = slots[x] << 5 | x, ty = slots[y] << 5 | y;
-      keys.push_back(std::uint64_t{entry >> 1} << 20 | ((entry & 1) != 0 ? tx << 10 | ty : ty << 10 | tx));
+      const std::uint64_t tx = slots[x] << 6 | x, ty = slots[y] << 6 | y;
+      keys.push_back(std::uint64_t{entry >> 1} << 24 | ((entry & 1) != 0 ? tx << 12 | ty : ty << 12 | tx));
     }
   }
   std::sort(keys.begin(), keys.end());
-  positions_.fill(kUnranked);
+  collider_count_ = collider_count;
+  positions_.assign(collider_count * collider_count, kUnranked);
   ranked_pairs_.clear();
   for (const std::uint64_t key : keys) {
-    const std::uint64_t first = key >> 10 & 31, second = key & 31;
+    const std::uint64_t first = key >> 12 & 63, second = key & 63;
     const auto position = static_cast<std::uint16_t>(ranked_pairs_.size());
-    positions_[first * kMaxColliders + second] = position;
-    positions_[second * kMaxColliders + first] = position;
+    positions_[first * collider_count + second] = position;
+    positions_[second * collider_count + first] = position;
     ranked_pairs_.push_back({static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)});
   }
   return true;

@@ -97,12 +97,10 @@ void UpdateDynamicsSensorStage::run_with_mems(const tarvensim_core::pipeline::St
   const auto& dofs = ctx.world.get<tarvensim_core::data::kinematics::DofKinematics>();
   const auto& dynamics = ctx.world.get<tarvensim_core::data::dynamics::DynamicsData>();
   const Eigen::Vector3f gravity = tarvensim_core::model::options::effective_gravity(options, ctx.world);
-  auto joint_forces = ObjectPools::take<std::vector<float>>(pools);
   auto accelerations = ObjectPools::take<std::vector<model::MotionVector>>(pools);
-  auto link_forces = ObjectPools::take<std::vector<inertia_force::ForceVector>>(pools);
   const inertia_force::InverseDynamicsInput input{dofs.dof_acc, links, dynamics.external_forces,
                                                   model::MotionVector::from_parts(Eigen::Vector3f::Zero(), -gravity)};
-  inertia_force::inverse_dynamics(scene, inertias, input, {*joint_forces, *accelerations, *link_forces});
+  inertia_force::link_accelerations(scene, inertias, input, *accelerations);
   run_batches(model::SensorStage::Dynamics, sensors, ctx, pools, taken->values,
               std::span<const model::MotionVector>(*accelerations));
 }

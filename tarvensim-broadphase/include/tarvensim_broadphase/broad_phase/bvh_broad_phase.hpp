@@ -76,8 +76,8 @@ public:
   }
 
   /// The walk's pairs of a small world without root boxes, found by a sweep over the
-  /// boxed colliders (ordered by their least x, a collider meets only those whose
-  /// least x lies below its greatest) and put into the walk's order
+  /// boxed colliders (ordered by their least coordinate along the sweep's axis, a
+  /// collider meets only those whose least lies below its greatest) and put into the walk's order
   /// (spatial_acc/bvh_pair_order.hpp); false, having done nothing, for any other
   /// world, or while the profiler wants the walk's counters. Only for the filters that
   /// prune nothing: a traversal filter's pruning would be one more condition.
@@ -90,7 +90,8 @@ public:
       if (!order.update(nodes_, colliders_)) return false;
       if (!order.emits_pairs()) return true;
       auto& boxed = stack_.boxed_colliders;
-      order.boxes_by_least_x(ctx_.world_bounds, boxed);
+      const int axis = order.sweep_axis();
+      order.boxes_by_least_corner(ctx_.world_bounds, boxed);
       // The overlapping pairs marked by their walk positions, read back in order: the
       // walk's own order without sorting the pairs.
       spatial_acc::BvhPairOrder::PositionSet found;
@@ -99,7 +100,7 @@ public:
       const std::size_t count = boxed.size();
       for (std::size_t i = 0; i < count; ++i) {
         const spatial_acc::BoxedCollider& a = boxed[i];
-        for (std::size_t j = i + 1; j < count && boxed[j].box.min.x() < a.box.max.x(); ++j) {
+        for (std::size_t j = i + 1; j < count && boxed[j].box.min[axis] < a.box.max[axis]; ++j) {
           const spatial_acc::BoxedCollider& b = boxed[j];
           if (!spatial_acc::boxes_overlap(a, b)) continue;
           const std::uint16_t at = order.position(a.collider, b.collider);

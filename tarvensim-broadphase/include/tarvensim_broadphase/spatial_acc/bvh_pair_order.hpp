@@ -51,7 +51,7 @@ class BvhPairOrder {
 public:
   /// Worlds at most this large take the sorted all-pairs form: beyond it the walk's
   /// pruning saves more box tests than the bookkeeping it costs.
-  static constexpr std::uint64_t kMaxColliders = 32;
+  static constexpr std::uint64_t kMaxColliders = 64;
   static constexpr std::uint64_t kMaxNodes = 64;
   /// The position of a collider pair the walk never emits.
   static constexpr std::uint16_t kUnranked = 0xFFFF;
@@ -70,7 +70,7 @@ public:
   /// of one node, or of node 0). The walk's order: the rank of its test of the two
   /// owners' own colliders, then the list positions of the collider of the test's
   /// first node and of the other.
-  std::uint16_t position(std::uint64_t x, std::uint64_t y) const { return positions_[x * kMaxColliders + y]; }
+  std::uint16_t position(std::uint64_t x, std::uint64_t y) const { return positions_[x * collider_count_ + y]; }
   /// Whether the walk can emit any pair of finite colliders at all (a world with one
   /// body emits none: its sweep would find nothing).
   bool emits_pairs() const { return !ranked_pairs_.empty(); }
@@ -86,10 +86,15 @@ public:
   std::span<const std::uint64_t> walk_colliders() const { return walk_colliders_; }
 
   /// Replaces `out` with the colliders not of node 0 that have a usable box in
-  /// `bounds`, by ascending least x. Sorted by insertion from the previous call's
-  /// order: bodies move little in a step, so it is nearly sorted already (the order
-  /// affects no result, only the work of sorting).
-  void boxes_by_least_x(const interface::ColliderWorldBoundCache& bounds, std::vector<BoxedCollider>& out);
+  /// `bounds`, by ascending least coordinate along `sweep_axis()`. Sorted by insertion
+  /// from the previous call's order: bodies move little in a step, so it is nearly sorted
+  /// already (the order affects no result, only the work of sorting). Then sets the axis
+  /// of the next call: the one along which these boxes' least corners spread widest, where
+  /// the fewest pairs of boxes share the sweep's ranges (a standing humanoid's limbs side
+  /// by side share x and y, not z).
+  void boxes_by_least_corner(const interface::ColliderWorldBoundCache& bounds, std::vector<BoxedCollider>& out);
+  /// The axis the sweep orders and bounds its pairs along (0, 1 or 2).
+  int sweep_axis() const { return sweep_axis_; }
 
   /// Forgets the tree: the next update rebuilds.
   void reset() { made_for_ = {}; }
@@ -112,9 +117,11 @@ private:
 
   Source made_for_;
   bool usable_ = false;
-  /// By (collider x × kMaxColliders + collider y), both ways round: the pair's
+  /// By (collider x × the collider count + collider y), both ways round: the pair's
   /// position, `kUnranked` for none.
-  std::array<std::uint16_t, kMaxColliders * kMaxColliders> positions_{};
+  std::vector<std::uint16_t> positions_;
+  std::uint64_t collider_count_ = 0;
+  int sweep_axis_ = 0;
   /// By position: the pair's colliders, the first node's first.
   std::vector<std::array<std::uint8_t, 2>> ranked_pairs_;
   /// The colliders not of node 0: those with a box in the last call's x order, then

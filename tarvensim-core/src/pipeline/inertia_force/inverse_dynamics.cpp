@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include <Eigen/Core>
 
@@ -70,40 +72,48 @@ template <std::size_t Columns>
          ForcePackets::of(input.external_forces[i]);
 }
 
+/// Where the forward pass writes, by link: a_i, and f_i unless `Forces` is false (the
+/// accelerations alone, `forces` then null). Sized and checked by the callers.
+template <bool Forces>
+struct ForwardOutputs {
+  MotionVector* accelerations;
+  ForceVector* forces;
+};
+
 /// Link i's a_i and f_i of forward_pass, for a joint of `Columns` degrees of freedom.
-template <std::size_t Columns>
+template <std::size_t Columns, bool Forces>
 [[gnu::always_inline]] inline void forward_link(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                                                const InverseDynamicsInput& input,
-                                                const InverseDynamicsScratch& scratch, std::uint64_t i,
-                                                std::uint64_t p, const LowJoint& joint) {
-  const MotionPackets a =
-      link_acceleration<Columns>(scene, input, i, joint, MotionPackets::of(scratch.link_accelerations[p]));
-  scratch.link_accelerations[i] = a.to_vector();
-  // A virtual link carries no force (and ignores its external force). Each branch writes
-  // its own value: one packet value from both would be formed on the stack.
-  if (scene.links[i].is_virtual) {
-    scratch.link_forces[i] = {};
-  } else {
-    scratch.link_forces[i] = link_force(inertias, input, i, a).to_vector();
+                                                const InverseDynamicsInput& input, const ForwardOutputs<Forces>& out,
+                                                std::uint64_t i, std::uint64_t p, const LowJoint& joint) {
+  const MotionPackets a = link_acceleration<Columns>(scene, input, i, joint, MotionPackets::of(out.accelerations[p]));
+  out.accelerations[i] = a.to_vector();
+  if constexpr (Forces) {
+    // A virtual link carries no force (and ignores its external force). Each branch writes
+    // its own value: one packet value from both would be formed on the stack.
+    if (scene.links[i].is_virtual) {
+      out.forces[i] = {};
+    } else {
+      out.forces[i] = link_force(inertias, input, i, a).to_vector();
+    }
   }
 }
 
 /// forward_pass on inputs and scratch vectors already checked (inverse_dynamics checks and
 /// sizes them itself), in 4-float packets; forward_pass_wide below is the same pass with a_i
 /// on 8-float packets, and backward_pass_wide the backward pass with f_p's sums on them.
+template <bool Forces>
 [[gnu::always_inline]] inline void forward_pass_of_checked_inputs(const LowPhyScene& scene,
                                                                   const model::link::LinkInertias& inertias,
                                                                   const InverseDynamicsInput& input,
-                                                                  const InverseDynamicsScratch& scratch,
-                                                                  LinkSpan links) {
+                                                                  const ForwardOutputs<Forces>& out, LinkSpan links) {
   // In packets (see SpatialPackets), each vector written once, by whole packets.
   for (std::uint64_t i = links.first; i < links.end; ++i) {
     const std::uint64_t p = parent_of(scene, i);
     const LowJoint& joint = joint_of(scene, i);
     if (joint.vel_count() == 1) {
-      forward_link<1>(scene, inertias, input, scratch, i, p, joint);
+      forward_link<1>(scene, inertias, input, out, i, p, joint);
     } else {
-      forward_link<3>(scene, inertias, input, scratch, i, p, joint);
+      forward_link<3>(scene, inertias, input, out, i, p, joint);
     }
   }
 }
@@ -142,18 +152,19 @@ template <std::size_t Columns>
   }
 }
 
+template <bool Forces>
 void forward_pass_baseline(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                           const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch, LinkSpan links) {
-  forward_pass_of_checked_inputs(scene, inertias, input, scratch, links);
+                           const InverseDynamicsInput& input, const ForwardOutputs<Forces>& out, LinkSpan links) {
+  forward_pass_of_checked_inputs(scene, inertias, input, out, links);
 }
 
 /// forward_link with a_i formed on 8-float packets (inverse_dynamics_wide_steps.hpp) from its
 /// parent's a_p: the same bits, and the same checks in the same order. Returns a_i.
-template <std::size_t Columns>
+template <std::size_t Columns, bool Forces>
 [[gnu::always_inline]] TARVEN_TARGET_AVX2 inline __m256 forward_link_wide(const LowPhyScene& scene,
                                                                            const model::link::LinkInertias& inertias,
                                                                            const InverseDynamicsInput& input,
-                                                                           const InverseDynamicsScratch& scratch,
+                                                                           const ForwardOutputs<Forces>& out,
                                                                            std::uint64_t i, const LowJoint& joint,
                                                                            __m256 parent_acceleration) {
   const SubspaceAxesView s = joint_axes(scene, joint);
@@ -164,19 +175,21 @@ template <std::size_t Columns>
   for (std::size_t k = 0; k < Columns; ++k) a = _mm256_add_ps(a, _mm256_mul_ps(_mm256_set1_ps(qdd[k]), wide_steps::load(s[k])));
   const __m256 v = wide_steps::load(kinematics.link_velocities[i]);
   a = _mm256_add_ps(a, wide_steps::cross_motion(v, wide_steps::load(kinematics.joint_velocities[i])));
-  wide_steps::store(a, scratch.link_accelerations[i]);
-  if (scene.links[i].is_virtual) {
-    scratch.link_forces[i] = {};
-  } else {
-    wide_steps::store(wide_steps::link_force(inertias.inertias[i], a, v, input.external_forces[i]),
-                      scratch.link_forces[i]);
+  wide_steps::store(a, out.accelerations[i]);
+  if constexpr (Forces) {
+    if (scene.links[i].is_virtual) {
+      out.forces[i] = {};
+    } else {
+      wide_steps::store(wide_steps::link_force(inertias.inertias[i], a, v, input.external_forces[i]), out.forces[i]);
+    }
   }
   return a;
 }
 
+template <bool Forces>
 TARVEN_TARGET_AVX2 void forward_pass_wide(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                                          const InverseDynamicsInput& input,
-                                          const InverseDynamicsScratch& scratch, LinkSpan links) {
+                                          const InverseDynamicsInput& input, const ForwardOutputs<Forces>& out,
+                                          LinkSpan links) {
   // a_{i−1} kept in registers for a link that follows its parent (along a chain, most
   // links): read back from memory, it would wait for its store on every link.
   __m256 previous = _mm256_setzero_ps();
@@ -184,11 +197,11 @@ TARVEN_TARGET_AVX2 void forward_pass_wide(const LowPhyScene& scene, const model:
     const std::uint64_t p = parent_of(scene, i);
     const LowJoint& joint = joint_of(scene, i);
     const bool carried = p != 0 && p + 1 == i && i != links.first;
-    const __m256 a_p = carried ? previous : wide_steps::load(scratch.link_accelerations[p]);
+    const __m256 a_p = carried ? previous : wide_steps::load(out.accelerations[p]);
     if (joint.vel_count() == 1) {
-      previous = forward_link_wide<1>(scene, inertias, input, scratch, i, joint, a_p);
+      previous = forward_link_wide<1>(scene, inertias, input, out, i, joint, a_p);
     } else {
-      previous = forward_link_wide<3>(scene, inertias, input, scratch, i, joint, a_p);
+      previous = forward_link_wide<3>(scene, inertias, input, out, i, joint, a_p);
     }
   }
 }
@@ -239,10 +252,16 @@ TARVEN_TARGET_AVX2 void backward_pass_wide(const LowPhyScene& scene, const Inver
 }
 
 /// The passes' forms for this processor, over `links`.
+template <bool Forces>
 void run_forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
-                      const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch, LinkSpan links) {
-  (tarven_utils::has_wide_vectors() ? forward_pass_wide : forward_pass_baseline)(scene, inertias, input, scratch,
-                                                                                 links);
+                      const InverseDynamicsInput& input, const ForwardOutputs<Forces>& out, LinkSpan links) {
+  (tarven_utils::has_wide_vectors() ? forward_pass_wide<Forces> : forward_pass_baseline<Forces>)(scene, inertias,
+                                                                                                 input, out, links);
+}
+
+/// The forward pass's outputs of inverse dynamics: a_i and f_i into the scratch vectors.
+ForwardOutputs<true> forces_and_accelerations(const InverseDynamicsScratch& scratch) {
+  return {scratch.link_accelerations.data(), scratch.link_forces.data()};
 }
 
 void run_backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
@@ -269,7 +288,7 @@ void run_sized_passes(const LowPhyScene& scene, const model::link::LinkInertias&
   scratch.link_accelerations.resize(n);
   scratch.link_forces.resize(n);
   if (n > 0) copy_in_pieces(input.base_acceleration, scratch.link_accelerations[0]);
-  run_forward_pass(scene, inertias, input, scratch, links);
+  run_forward_pass(scene, inertias, input, forces_and_accelerations(scratch), links);
   run_backward_pass(scene, input, scratch, links);
 }
 
@@ -294,7 +313,7 @@ void forward_pass(const LowPhyScene& scene, const model::link::LinkInertias& ine
   const std::uint64_t n = scene.links.size();
   require_entries("the link accelerations", scratch.link_accelerations.size(), n);
   require_entries("the link forces", scratch.link_forces.size(), n);
-  run_forward_pass(scene, inertias, input, scratch, all_links(scene));
+  run_forward_pass(scene, inertias, input, forces_and_accelerations(scratch), all_links(scene));
 }
 
 void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
@@ -303,6 +322,15 @@ void backward_pass(const LowPhyScene& scene, const InverseDynamicsInput& input,
   require_entries("LinkKinematics.parent_transforms", input.link_kinematics.parent_transforms.size(), n);
   require_entries("the link forces", scratch.link_forces.size(), n);
   run_backward_pass(scene, input, scratch, all_links(scene));
+}
+
+void link_accelerations(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                        const InverseDynamicsInput& input, std::vector<MotionVector>& accelerations) {
+  require_inputs(scene, inertias, input);
+  accelerations.resize(scene.links.size());
+  if (accelerations.empty()) return;
+  copy_in_pieces(input.base_acceleration, accelerations[0]);
+  run_forward_pass(scene, inertias, input, ForwardOutputs<false>{accelerations.data(), nullptr}, all_links(scene));
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -65,6 +65,12 @@ void articulation_inverse_dynamics(const model::scene::LowPhyScene& scene, const
 void forward_pass(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                   const InverseDynamicsInput& input, const InverseDynamicsScratch& scratch);
 
+/// The a_i of `forward_pass` alone, a_0 = a₀ (`accelerations` resized to the link count): the
+/// links' accelerations an accelerometer reads, without the forces and the backward pass.
+/// Faults like `inverse_dynamics`.
+void link_accelerations(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
+                        const InverseDynamicsInput& input, std::vector<MotionVector>& accelerations);
+
 /// For links i = n−1 … 1:
 ///   τ[joint of i] = S_iᵀ f_i;   f_p += X_iᵀ f_i  when p ≠ world
 /// (forces are not propagated into the world link).
