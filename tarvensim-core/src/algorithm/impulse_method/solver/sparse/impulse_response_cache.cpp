@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
@@ -45,6 +46,49 @@ TARVEN_TARGET_AVX2 void wide_add_scaled_column(float value, const float* column,
   const __m256 sum =
       _mm256_add_ps(_mm256_maskload_ps(s + l, mask), _mm256_mul_ps(scale, _mm256_maskload_ps(column + l, mask)));
   _mm256_maskstore_ps(s + l, mask, sum);
+}
+
+/// Blocks of at most this many rows have a row's response to them summed in registers
+/// (`wide_group_response`), four packets of eight.
+constexpr std::size_t kRegisterBlockRows = 32;
+
+/// `wide_group_response` for a block of d rows in P packets (8·(P − 1) < d ≤ 8·P).
+template <std::size_t P>
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline void wide_group_response_in(
+    const std::uint64_t* indices, const float* values, std::size_t begin, std::size_t end, std::uint64_t first,
+    const float* block, std::size_t d, float* s) {
+  const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 * P - d));
+  __m256 sums[P];
+#pragma GCC unroll 4
+  for (std::size_t p = 0; p < P; ++p) sums[p] = _mm256_setzero_ps();
+  for (std::size_t e = begin; e < end; ++e) {
+    const __m256 scale = _mm256_set1_ps(values[e]);
+    const float* const column = block + (indices[e] - first) * d;
+#pragma GCC unroll 4
+    for (std::size_t p = 0; p + 1 < P; ++p)
+      sums[p] = _mm256_add_ps(sums[p], _mm256_mul_ps(scale, _mm256_loadu_ps(column + 8 * p)));
+    sums[P - 1] =
+        _mm256_add_ps(sums[P - 1], _mm256_mul_ps(scale, _mm256_maskload_ps(column + 8 * (P - 1), tail)));
+  }
+#pragma GCC unroll 4
+  for (std::size_t p = 0; p < P; ++p) _mm256_storeu_ps(s + 8 * p, sums[p]);
+}
+
+/// s[0 … d) = Σ value_e·(column j_e − first of the block) over a row's entries [begin, end)
+/// in one block of d ≤ kRegisterBlockRows rows (column-major, d × d), in entry order from +0:
+/// each lane's products and sums those of `add_scaled_column` into a zeroed s (the same
+/// bits). The sums stay in registers and are stored whole, s holding d rounded up to eight:
+/// a column at a time through s, each masked store of the block's last lanes held up the next
+/// column's load of them (a masked store forwards to no load).
+TARVEN_TARGET_AVX2 void wide_group_response(const std::uint64_t* indices, const float* values, std::size_t begin,
+                                            std::size_t end, std::uint64_t first, const float* block, std::size_t d,
+                                            float* s) {
+  switch ((d + 7) / 8) {
+    case 1: wide_group_response_in<1>(indices, values, begin, end, first, block, d, s); break;
+    case 2: wide_group_response_in<2>(indices, values, begin, end, first, block, d, s); break;
+    case 3: wide_group_response_in<3>(indices, values, begin, end, first, block, d, s); break;
+    default: wide_group_response_in<4>(indices, values, begin, end, first, block, d, s); break;
+  }
 }
 
 /// Writes (first + l, s[l]) for each of the n entries to indices and values from 0 on, the
@@ -168,21 +212,29 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
     if (row.indices[e] < first || row.indices[e] >= end) tarven_utils::fault("Matrix index out of bounds.");
     const auto inverse = inverse_inertia.view_block(block);
     const auto d = static_cast<std::size_t>(end - first);
-    cache.scratch.assign(d, 0.0f);
     const std::size_t group = e;
-    for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
-      const auto j = static_cast<Eigen::Index>(row.indices[e] - first);
-      if (wide) {
-        wide_add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
-      } else {
-        add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+    while (e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end) ++e;
+    if (wide && d <= kRegisterBlockRows) {
+      // Every entry of s is stored, the padding too: it needs no zeros first.
+      cache.scratch.resize((d + 7) / 8 * 8);
+      wide_group_response(row.indices.data(), row.values.data(), group, e, first, inverse.data(), d,
+                          cache.scratch.data());
+    } else {
+      cache.scratch.assign(d, 0.0f);
+      for (std::size_t k = group; k < e; ++k) {
+        const auto j = static_cast<Eigen::Index>(row.indices[k] - first);
+        if (wide) {
+          wide_add_scaled_column(row.values[k], inverse.col(j).data(), cache.scratch.data(), d);
+        } else {
+          add_scaled_column(row.values[k], inverse.col(j).data(), cache.scratch.data(), d);
+        }
       }
     }
     for (std::size_t k = group; k < e; ++k) {
       const float entry = cache.scratch[row.indices[k] - first];
       if (entry != 0.0f) w += row.values[k] * entry;
     }
-    append_nonzeros(cache.scratch, first, cache, wide);
+    append_nonzeros(std::span<const float>(cache.scratch).first(d), first, cache, wide);
     touches_long_block = touches_long_block || d >= kLongResponseRun;
   }
   cache.row_offsets.push_back(cache.indices.size());
