@@ -30,11 +30,12 @@ using tarvensim_core::algorithm::impulse_method::solver::sparse::kLongResponseRu
 using tarvensim_core::algorithm::impulse_method::solver::sparse::next_row_couplings;
 
 /// A block-diagonal H⁻¹ stored symmetric (as every inversion writes it) and positive definite
-/// (diagonally dominant), with blocks of 9, 6 and 17 rows (a packet's tail in each, of four or
-/// of eight lanes), and rows of J across one block or several.
+/// (diagonally dominant), with blocks of 9, 6, 17, 27 and 40 rows (a packet's tail in each, of
+/// four or of eight lanes; one to four packets of eight, the last block beyond the 32 rows whose
+/// sums are held in registers), and rows of J across one block or several.
 struct Fixture {
-  std::vector<std::uint64_t> block_rows{0, 9, 15, 32};
-  std::vector<std::uint64_t> block_elements{0, 81, 117, 406};
+  std::vector<std::uint64_t> block_rows{0, 9, 15, 32, 59, 99};
+  std::vector<std::uint64_t> block_elements{0, 81, 117, 406, 1135, 2735};
   std::vector<std::uint64_t> row_to_block;
   std::vector<float> inverse;
   std::vector<std::uint64_t> row_offsets{0};
@@ -60,7 +61,7 @@ struct Fixture {
     // An exact zero of the inverse, which a row's response does not store.
     inverse[3 + 4 * 9] = inverse[4 + 3 * 9] = 0.0f;
     const std::vector<std::vector<std::uint64_t>> rows{
-        {0, 2, 3, 8}, {3}, {1, 4, 9, 14}, {10, 11, 15, 23, 31}, {0, 5, 6, 7, 12}};
+        {0, 2, 3, 8}, {3}, {1, 4, 9, 14}, {10, 11, 15, 23, 31, 40, 58}, {0, 5, 6, 7, 12, 60, 75, 98}};
     for (const auto& row : rows) {
       for (const std::uint64_t column : row) {
         columns.push_back(column);

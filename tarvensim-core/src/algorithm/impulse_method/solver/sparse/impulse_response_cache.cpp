@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "algorithm/impulse_method/check.hpp"
 #include "tarven_utils/index_check.hpp"
@@ -63,12 +64,31 @@ std::size_t write_nonzeros(const float* s, std::size_t n, std::uint64_t first, s
 /// Lane masks of 64-bit lanes: the four from kLeadingWideLanes + 4 − k keep the first k.
 constexpr std::int64_t kLeadingWideLanes[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
 
-/// `write_nonzeros` eight entries a packet on 256-bit vectors: a packet without a zero (nearly
-/// every one: a block's inverse is dense, so its responses hold few zeros) is stored whole with
-/// its indices, any other entry by entry; the same entries in the same places.
+/// `write_nonzeros` of one packet of `lanes` ≤ 8 entries, s[0 … lanes), whose DOFs are
+/// low and high (first, first + 1, …, four a vector): a packet without a zero (nearly every
+/// one: a block's inverse is dense, so its responses hold few zeros) is stored whole with its
+/// indices, any other entry by entry from s; the same entries in the same places.
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline std::size_t wide_write_packet(
+    __m256 packet, const float* s, std::size_t lanes, std::uint64_t first, __m256i low, __m256i high,
+    std::uint64_t* indices, float* values) {
+  // s != 0, as the entry-by-entry test: true for a NaN, false for −0.
+  const int nonzero = _mm256_movemask_ps(_mm256_cmp_ps(packet, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+  const int wanted = (1 << lanes) - 1;
+  if ((nonzero & wanted) != wanted) return write_nonzeros(s, lanes, first, indices, values);
+  const std::size_t low_lanes = std::min<std::size_t>(lanes, 4);
+  const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - lanes));
+  const __m256i low_mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingWideLanes + 4 - low_lanes));
+  const __m256i high_mask =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingWideLanes + 4 - (lanes - low_lanes)));
+  _mm256_maskstore_ps(values, mask, packet);
+  _mm256_maskstore_epi64(reinterpret_cast<long long*>(indices), low_mask, low);
+  _mm256_maskstore_epi64(reinterpret_cast<long long*>(indices + 4), high_mask, high);
+  return lanes;
+}
+
+/// `write_nonzeros` eight entries a packet on 256-bit vectors (`wide_write_packet`).
 TARVEN_TARGET_AVX2 std::size_t wide_write_nonzeros(const float* s, std::size_t n, std::uint64_t first,
                                                    std::uint64_t* indices, float* values) {
-  const __m256 zero = _mm256_setzero_ps();
   const auto first_index = static_cast<std::int64_t>(first);
   __m256i low = _mm256_setr_epi64x(first_index, first_index + 1, first_index + 2, first_index + 3);
   __m256i high = _mm256_add_epi64(low, _mm256_set1_epi64x(4));
@@ -77,39 +97,80 @@ TARVEN_TARGET_AVX2 std::size_t wide_write_nonzeros(const float* s, std::size_t n
   for (std::size_t l = 0; l < n; l += 8) {
     const std::size_t lanes = std::min<std::size_t>(8, n - l);
     const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 - lanes));
-    const __m256 packet = _mm256_maskload_ps(s + l, mask);
-    // s != 0, as the entry-by-entry test: true for a NaN, false for −0.
-    const int nonzero = _mm256_movemask_ps(_mm256_cmp_ps(packet, zero, _CMP_NEQ_UQ));
-    const int wanted = (1 << lanes) - 1;
-    if ((nonzero & wanted) == wanted) {
-      const std::size_t low_lanes = std::min<std::size_t>(lanes, 4);
-      const __m256i low_mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingWideLanes + 4 - low_lanes));
-      const __m256i high_mask =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingWideLanes + 4 - (lanes - low_lanes)));
-      _mm256_maskstore_ps(values + kept, mask, packet);
-      _mm256_maskstore_epi64(reinterpret_cast<long long*>(indices + kept), low_mask, low);
-      _mm256_maskstore_epi64(reinterpret_cast<long long*>(indices + kept + 4), high_mask, high);
-      kept += lanes;
-    } else {
-      kept += write_nonzeros(s + l, lanes, first + l, indices + kept, values + kept);
-    }
+    kept += wide_write_packet(_mm256_maskload_ps(s + l, mask), s + l, lanes, first + l, low, high, indices + kept,
+                              values + kept);
     low = _mm256_add_epi64(low, eight);
     high = _mm256_add_epi64(high, eight);
   }
   return kept;
 }
 
-/// Appends the non-zero entries of the block-sized `s` (the block's first DOF `first`) to
-/// the cache's last row: every entry is written, and the count moves past the non-zero ones
-/// (eight entries a packet with `wide`).
-void append_nonzeros(std::span<const float> s, std::uint64_t first, ImpulseResponseCache& cache, bool wide) {
+/// Blocks of at most this many rows have a row's response to them summed in registers
+/// (`wide_group_response`), four packets of eight.
+constexpr std::size_t kRegisterBlockRows = 32;
+
+/// `wide_group_response` for a block of d rows in P packets (8·(P − 1) < d ≤ 8·P).
+template <std::size_t P>
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline std::size_t wide_group_response_in(
+    const std::uint64_t* row_indices, const float* row_values, std::size_t begin, std::size_t end,
+    std::uint64_t first, const float* block, std::size_t d, float* s, std::uint64_t* indices, float* values) {
+  const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLeadingLanes + 8 * P - d));
+  __m256 sums[P];
+#pragma GCC unroll 4
+  for (std::size_t p = 0; p < P; ++p) sums[p] = _mm256_setzero_ps();
+  for (std::size_t e = begin; e < end; ++e) {
+    const __m256 scale = _mm256_set1_ps(row_values[e]);
+    const float* const column = block + (row_indices[e] - first) * d;
+#pragma GCC unroll 4
+    for (std::size_t p = 0; p + 1 < P; ++p)
+      sums[p] = _mm256_add_ps(sums[p], _mm256_mul_ps(scale, _mm256_loadu_ps(column + 8 * p)));
+    sums[P - 1] =
+        _mm256_add_ps(sums[P - 1], _mm256_mul_ps(scale, _mm256_maskload_ps(column + 8 * (P - 1), tail)));
+  }
+  const auto first_index = static_cast<std::int64_t>(first);
+  __m256i low = _mm256_setr_epi64x(first_index, first_index + 1, first_index + 2, first_index + 3);
+  __m256i high = _mm256_add_epi64(low, _mm256_set1_epi64x(4));
+  const __m256i eight = _mm256_set1_epi64x(8);
+  std::size_t kept = 0;
+#pragma GCC unroll 4
+  for (std::size_t p = 0; p < P; ++p) {
+    _mm256_storeu_ps(s + 8 * p, sums[p]);
+    kept += wide_write_packet(sums[p], s + 8 * p, p + 1 < P ? 8 : d - 8 * p, first + 8 * p, low, high,
+                              indices + kept, values + kept);
+    low = _mm256_add_epi64(low, eight);
+    high = _mm256_add_epi64(high, eight);
+  }
+  return kept;
+}
+
+/// s[0 … d) = Σ value_e·(column j_e − first of the block) over a row's entries [begin, end)
+/// in one block of d ≤ kRegisterBlockRows rows (column-major, d × d), in entry order from +0:
+/// each lane's products and sums those of `add_scaled_column` into a zeroed s (the same
+/// bits); its non-zero entries written as `write_nonzeros` writes them, and their count
+/// returned. The sums stay in registers, stored whole (s holds d rounded up to eight) and
+/// written from there: a column at a time through s, each masked store of the block's last
+/// lanes held up the next column's load of them (a masked store forwards to no load).
+TARVEN_TARGET_AVX2 std::size_t wide_group_response(const std::uint64_t* row_indices, const float* row_values,
+                                                   std::size_t begin, std::size_t end, std::uint64_t first,
+                                                   const float* block, std::size_t d, float* s,
+                                                   std::uint64_t* indices, float* values) {
+  switch ((d + 7) / 8) {
+    case 1: return wide_group_response_in<1>(row_indices, row_values, begin, end, first, block, d, s, indices, values);
+    case 2: return wide_group_response_in<2>(row_indices, row_values, begin, end, first, block, d, s, indices, values);
+    case 3: return wide_group_response_in<3>(row_indices, row_values, begin, end, first, block, d, s, indices, values);
+    default:
+      return wide_group_response_in<4>(row_indices, row_values, begin, end, first, block, d, s, indices, values);
+  }
+}
+
+/// Appends the non-zero entries of a block's response to the cache's last row: room for its
+/// d entries is made, write(indices, values) writes every one and returns how many it kept.
+template <class Write>
+void append_nonzeros(std::size_t d, ImpulseResponseCache& cache, Write&& write) {
   const std::size_t at = cache.indices.size();
-  cache.indices.resize(at + s.size());
-  cache.values.resize(at + s.size());
-  std::uint64_t* const indices = cache.indices.data() + at;
-  float* const values = cache.values.data() + at;
-  const std::size_t kept = wide ? wide_write_nonzeros(s.data(), s.size(), first, indices, values)
-                                : write_nonzeros(s.data(), s.size(), first, indices, values);
+  cache.indices.resize(at + d);
+  cache.values.resize(at + d);
+  const std::size_t kept = write(cache.indices.data() + at, cache.values.data() + at);
   cache.indices.resize(at + kept);
   cache.values.resize(at + kept);
 }
@@ -168,21 +229,35 @@ float append_row(const algebra_sparse::diagonal::DiagonalBlockMatrixView<float>&
     if (row.indices[e] < first || row.indices[e] >= end) tarven_utils::fault("Matrix index out of bounds.");
     const auto inverse = inverse_inertia.view_block(block);
     const auto d = static_cast<std::size_t>(end - first);
-    cache.scratch.assign(d, 0.0f);
     const std::size_t group = e;
-    for (; e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end; ++e) {
-      const auto j = static_cast<Eigen::Index>(row.indices[e] - first);
-      if (wide) {
-        wide_add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
-      } else {
-        add_scaled_column(row.values[e], inverse.col(j).data(), cache.scratch.data(), d);
+    while (e < row.indices.size() && row.indices[e] >= first && row.indices[e] < end) ++e;
+    if (wide && d <= kRegisterBlockRows) {
+      // Every entry of s is stored, the padding too: it needs no zeros first.
+      cache.scratch.resize((d + 7) / 8 * 8);
+      append_nonzeros(d, cache, [&](std::uint64_t* indices, float* values) {
+        return wide_group_response(row.indices.data(), row.values.data(), group, e, first, inverse.data(), d,
+                                   cache.scratch.data(), indices, values);
+      });
+    } else {
+      cache.scratch.assign(d, 0.0f);
+      for (std::size_t k = group; k < e; ++k) {
+        const auto j = static_cast<Eigen::Index>(row.indices[k] - first);
+        if (wide) {
+          wide_add_scaled_column(row.values[k], inverse.col(j).data(), cache.scratch.data(), d);
+        } else {
+          add_scaled_column(row.values[k], inverse.col(j).data(), cache.scratch.data(), d);
+        }
       }
+      const float* const sums = cache.scratch.data();
+      append_nonzeros(d, cache, [&](std::uint64_t* indices, float* values) {
+        return wide ? wide_write_nonzeros(sums, d, first, indices, values)
+                    : write_nonzeros(sums, d, first, indices, values);
+      });
     }
     for (std::size_t k = group; k < e; ++k) {
       const float entry = cache.scratch[row.indices[k] - first];
       if (entry != 0.0f) w += row.values[k] * entry;
     }
-    append_nonzeros(cache.scratch, first, cache, wide);
     touches_long_block = touches_long_block || d >= kLongResponseRun;
   }
   cache.row_offsets.push_back(cache.indices.size());

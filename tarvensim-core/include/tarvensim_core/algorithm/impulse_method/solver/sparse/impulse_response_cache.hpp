@@ -36,7 +36,8 @@ struct ImpulseResponseCache {
   /// runs [run_offsets[i], run_offsets[i + 1]). One more than the number of rows, first 0.
   std::vector<std::uint64_t> run_offsets{0};
   std::vector<ResponseRun> runs;
-  /// Block-sized accumulator used while a row is built.
+  /// A block's sums while a row is built (its size rounded up to eight where the sums are
+  /// held in registers and stored whole).
   std::vector<float> scratch;
 
   std::uint64_t num_rows() const { return row_offsets.size() - 1; }
