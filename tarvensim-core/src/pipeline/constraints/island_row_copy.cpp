@@ -372,11 +372,10 @@ bool same_shape(const Buffer& buffer, std::uint64_t rows, std::uint64_t run, con
       end > buffer.values.size()) {
     return false;
   }
-  const std::span<const std::uint64_t> ends = set.row_offsets;
-  for (std::uint64_t r = 1; r < rows; ++r) {
-    if (offsets[r] - base != ends[r]) return false;
-  }
-  return all_shifted_equal(buffer.col_indices.data() + base, run, set.col_indices.data(), n) &&
+  // The inner row ends, rows 1 … rows − 1 (none for a set of no rows).
+  const std::uint64_t inner_ends = rows > 0 ? rows - 1 : 0;
+  return all_shifted_equal(offsets.data() + 1, base, set.row_offsets.data() + 1, inner_ends) &&
+         all_shifted_equal(buffer.col_indices.data() + base, run, set.col_indices.data(), n) &&
          all_above_threshold({buffer.values.data() + base, n});
 }
 
