@@ -19,6 +19,7 @@ using algorithm::impulse_method::IslandUnilateralConstraintsWriter;
 using algorithm::impulse_method::IslandPartition;
 using algorithm::impulse_method::IslandRowMaps;
 using algorithm::impulse_method::all_above_threshold;
+using algorithm::impulse_method::all_shifted_equal;
 using algorithm::impulse_method::kIslandZeroThreshold;
 using algorithm::impulse_method::UnilateralSourceRecord;
 using algorithm::impulse_method::solver::constraint::TangentFriction;
@@ -371,15 +372,11 @@ bool same_shape(const Buffer& buffer, std::uint64_t rows, std::uint64_t run, con
       end > buffer.values.size()) {
     return false;
   }
-  const std::span<const std::uint64_t> ends = set.row_offsets;
-  for (std::uint64_t r = 1; r < rows; ++r) {
-    if (offsets[r] - base != ends[r]) return false;
-  }
-  const std::uint64_t* const dofs = buffer.col_indices.data() + base;
-  const std::uint64_t* const columns = set.col_indices.data();
-  bool same = true;
-  for (std::uint64_t k = 0; k < n; ++k) same &= dofs[k] - run == columns[k];
-  return same && algorithm::impulse_method::all_above_threshold({buffer.values.data() + base, n});
+  // The inner row ends, rows 1 … rows − 1 (none for a set of no rows).
+  const std::uint64_t inner_ends = rows > 0 ? rows - 1 : 0;
+  return all_shifted_equal(offsets.data() + 1, base, set.row_offsets.data() + 1, inner_ends) &&
+         all_shifted_equal(buffer.col_indices.data() + base, run, set.col_indices.data(), n) &&
+         all_above_threshold({buffer.values.data() + base, n});
 }
 
 /// The Jacobian's values of a row set of the same shape as the buffer's rows.

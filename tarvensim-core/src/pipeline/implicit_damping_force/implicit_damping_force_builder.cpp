@@ -76,7 +76,10 @@ void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joi
   // The group of the last row and that group's list with its last node, held across
   // rows: a group's rows mostly follow one another, and the list's end stored and read
   // back for every row chained each row to the one before through memory. The held end
-  // goes back into its list on a change of group, at the end and on a fault.
+  // goes back into its list on a change of group, at the end and on a fault. The group
+  // is the last row's while the articulation is (an articulation has one entry), so
+  // the entry is looked up, and its group checked, once per run of an articulation.
+  std::uint64_t articulation = 0;
   std::uint64_t group = MassGroupToDampingForces::kNone;
   MassGroupToDampingForces::GroupList* list = nullptr;
   std::uint64_t last = MassGroupToDampingForces::kNone;
@@ -88,13 +91,17 @@ void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joi
       const std::uint64_t first_dof = joints[j].dof_vel_start;
       const std::uint64_t count = joints[j].vel_count();
       for (std::uint64_t d = 0; d < count; ++d, ++k) {
-        const std::uint64_t row_group = maps.entry_of(first_dof + d).group;
-        if (row_group >= lists.size()) mass_groups.group_out_of_range(row_group);
-        if (row_group != group) {
-          if (list != nullptr) list->last = last;
-          group = row_group;
-          list = &lists[group];
-          last = list->last;
+        const std::uint64_t row_articulation = maps.articulation_of(first_dof + d);
+        if (list == nullptr || row_articulation != articulation) {
+          const std::uint64_t row_group = maps.entry_of_articulation(row_articulation).group;
+          if (row_group >= lists.size()) mass_groups.group_out_of_range(row_group);
+          articulation = row_articulation;
+          if (row_group != group) {
+            if (list != nullptr) list->last = last;
+            group = row_group;
+            list = &lists[group];
+            last = list->last;
+          }
         }
         dof_of[k] = first_dof + d;
         damping_of[k] = damping;

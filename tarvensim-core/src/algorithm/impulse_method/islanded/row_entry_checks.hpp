@@ -31,6 +31,24 @@ inline bool all_above_threshold(std::span<const float> values) {
   return _mm_movemask_ps(all) == 0xf;
 }
 
+/// Whether dofs[k] − shift == columns[k] for every k (unsigned, so each compare is
+/// exact), two to a packet, the last packet ending at the lists' end (overlapping the one
+/// before it): the differences (dofs[k] − shift) ⊕ columns[k] are or-ed together, and the
+/// lists agree when every bit of that stays clear.
+inline bool all_shifted_equal(const std::uint64_t* dofs, std::uint64_t shift, const std::uint64_t* columns,
+                              std::size_t n) {
+  if (n < 2) return n == 0 || dofs[0] - shift == columns[0];
+  const __m128i by = _mm_set1_epi64x(static_cast<long long>(shift));
+  const auto differs = [&](std::size_t k) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dofs + k));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + k));
+    return _mm_xor_si128(_mm_sub_epi64(a, by), c);
+  };
+  __m128i any = differs(n - 2);
+  for (std::size_t k = 0; k + 2 < n; k += 2) any = _mm_or_si128(any, differs(k));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xffff;
+}
+
 /// Whether lists of DOFs each strictly ascend, two neighbouring pairs to a packet,
 /// the last packet ending at the list's end (overlapping the one before it). Below
 /// 2⁶³, a < c exactly when a − c borrows, so a pair passes when the sign bit of

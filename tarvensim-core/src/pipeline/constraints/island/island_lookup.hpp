@@ -47,10 +47,17 @@ struct DofEntryMaps {
 
   /// The entry of a DOF. Faults when an index is outside its table (an
   /// articulation not laid out this step included).
-  const IslandArticulation& entry_of(std::uint64_t dof) const {
-    const std::uint64_t link = detail::lookup(dof_to_link, dof, "degree of freedom");
-    const std::uint64_t slot =
-        detail::lookup(articulation_slots, detail::lookup(link_articulation, link, "link"), "articulation");
+  const IslandArticulation& entry_of(std::uint64_t dof) const { return entry_of_articulation(articulation_of(dof)); }
+
+  /// The scene articulation a DOF moves, the first half of `entry_of`: a caller whose
+  /// DOFs mostly share an articulation looks its entry up once for the run.
+  std::uint64_t articulation_of(std::uint64_t dof) const {
+    return detail::lookup(link_articulation, detail::lookup(dof_to_link, dof, "degree of freedom"), "link");
+  }
+
+  /// The hierarchy entry of a scene articulation, the second half of `entry_of`.
+  const IslandArticulation& entry_of_articulation(std::uint64_t articulation) const {
+    const std::uint64_t slot = detail::lookup(articulation_slots, articulation, "articulation");
     if (slot >= articulations.size()) detail::lookup_fault("hierarchy entry", slot, articulations.size());
     return articulations[slot];
   }

@@ -47,6 +47,19 @@ float velocity_of(const std::vector<float>& velocities, std::uint64_t dof) {
   return velocities[dof];
 }
 
+/// Whether no joint has a friction loss and no DOF's state is still marked from an
+/// earlier step: the joints' walk below would then only clear the flags that are
+/// already clear (most models).
+/// The states must cover every DOF, so that a short state array still faults there.
+bool rows_stay_inactive(std::span<const float> friction_losses, std::span<const JointConstraintState> states,
+                        std::uint64_t dof_count) {
+  if (states.size() < dof_count) return false;
+  bool none = true;
+  for (const float loss : friction_losses) none &= !(loss > 0.0f);
+  for (const JointConstraintState& state : states) none &= !state.active;
+  return none;
+}
+
 }  // namespace
 
 std::string_view BuildJointFriction::name() const { return "joint_friction"; }
@@ -68,6 +81,7 @@ void BuildJointFriction::build_constraints(plugin::ConstraintBuildContext& ctx) 
   const std::span<const float> friction_losses = losses.friction_losses;
   const std::size_t count = std::min(friction_losses.size(), joints.size());
   const std::span<JointConstraintState> all_states = states.states;
+  if (rows_stay_inactive(friction_losses.first(count), all_states, scene.num_dof_vel)) return;
   for (std::size_t i = 0; i < count; ++i) {
     const LowJoint& joint = joints[i];
     const float friction_loss = friction_losses[i];
