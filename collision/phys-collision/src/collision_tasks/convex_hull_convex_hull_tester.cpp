@@ -10,6 +10,7 @@
 #include "phys_collision/collision_tasks/convex_hull_tester_steps.hpp"
 #include "phys_collision/collision_tasks/manifold_candidate_helper/candidate_scalars_reducer.hpp"
 #include "phys_collision/small_vector.hpp"
+#include "tarven_utils/fault.hpp"
 #include "vec3_ops.hpp"
 
 namespace phys_collision::collision_tasks::traits {
@@ -46,34 +47,30 @@ float sunk_patch_radius(const shapes::convex_hull::ConvexHull& a, const shapes::
   return sunk ? std::numeric_limits<float>::infinity() : 0.0f;
 }
 
-/// The hulls of a call's lanes, looked up once, with their shifts (zero without one) and
-/// centres of mass; zeros past the pair count.
+/// The hulls of a call's lanes, looked up once, with their shifts (zero without one),
+/// centres of mass and size estimates; zeros past the pair count.
 struct LaneHulls {
   std::array<const shapes::convex_hull::ConvexHull*, 4> hulls{};
   Vec3x4 shift;
   Vec3x4 centre;
+  F32x4 size;
 };
 
-/// Faults with "invalid shape id" where a lane's id does not resolve.
+/// Faults with "invalid shape id" where a lane's id does not resolve. The hull set is
+/// looked up once for the four lanes (a map lookup each otherwise).
 LaneHulls lane_hulls(const shapes::ConvexHullWide& wide, const shapes::container::ShapeContainer& container,
                      std::size_t pair_count) {
   LaneHulls out;
+  const auto* set = container.find_set<shapes::convex_hull::ConvexHull>();
   for (std::size_t lane = 0; lane < std::min<std::size_t>(pair_count, 4); ++lane) {
-    const auto& hull = steps::find_hull(container, wide.ids[lane], "invalid shape id");
-    out.hulls[lane] = &hull;
-    out.shift.set_lane(lane, hull.shift().value_or(Vector3f::Zero()));
-    out.centre.set_lane(lane, hull.center_of_mass());
+    const shapes::convex_hull::ConvexHull* hull = set == nullptr ? nullptr : set->get(wide.ids[lane]);
+    if (hull == nullptr) tarven_utils::fault("invalid shape id");
+    out.hulls[lane] = hull;
+    out.shift.set_lane(lane, hull->shift().value_or(Vector3f::Zero()));
+    out.centre.set_lane(lane, hull->center_of_mass());
+    out.size.set(lane, steps::size_estimate(*hull));
   }
   return out;
-}
-
-/// The size estimate of each lane's hull, 0 past the pair count.
-F32x4 size_estimates(const LaneHulls& lanes) {
-  F32x4 sizes;
-  for (std::size_t lane = 0; lane < 4; ++lane) {
-    if (lanes.hulls[lane] != nullptr) sizes.set(lane, steps::size_estimate(*lanes.hulls[lane]));
-  }
-  return sizes;
 }
 
 /// A vertex of A's face in B's frame, the side normal of the edge that ends at it,
@@ -104,7 +101,7 @@ void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
   const Vec3x4 centre_a = position_a + rotation.apply(lanes_a.centre);
   const Vec3x4 initial =
       common::normalize_or(centre_a - lanes_b.centre, 1e-8f, Vec3x4{F32x4::splat(1.0f), F32x4(), F32x4()});
-  const F32x4 scale = min(size_estimates(lanes_a), size_estimates(lanes_b));
+  const F32x4 scale = min(lanes_a.size, lanes_b.size);
   const F32x4 margin = context.speculative_margin;
 
   const auto config = steps::refiner_config(active, margin, 1e-5f * scale, container, false);

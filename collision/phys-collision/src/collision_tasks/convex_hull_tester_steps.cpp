@@ -36,9 +36,10 @@ std::span<const FaceVertexIndex> face_entries(const ConvexHull& hull, std::uint3
 }
 
 float size_estimate(const ConvexHull& hull) {
-  tarven_utils::checked_index(0, hull.point_bundles().size());
-  const Vector3f d = hull.vertex(0) - hull.center_of_mass();
-  return (std::fabs(d.x()) + std::fabs(d.y()) + std::fabs(d.z())) * 0.33333334f;
+  // The first vertex is lane 0 of the first bundle, read in place (a pair asks eight).
+  const auto& first = tarven_utils::at_checked(hull.point_bundles(), 0);
+  const Vector3f& c = hull.center_of_mass();
+  return (std::fabs(first.x[0] - c.x()) + std::fabs(first.y[0] - c.y()) + std::fabs(first.z[0] - c.z())) * 0.33333334f;
 }
 
 F32x4 size_estimates(const shapes::ConvexHullWide& hulls, const ShapeContainer& container, M32x4 active,
