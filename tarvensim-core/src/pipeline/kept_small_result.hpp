@@ -81,12 +81,16 @@ public:
   }
 
   /// The recorded run's result into `out`, which must have its size; only after `holds`.
-  void replay(std::span<float> out) {
-    if (out.size() != value_count_) {
-      tarven_utils::fault(fmt::format("a kept result of {} values replayed into {}", value_count_, out.size()));
+  void replay(std::span<float> out) { std::ranges::copy(replayed(out.size()), out.data()); }
+
+  /// The recorded run's result of `count` values, read in place; only after `holds`. A
+  /// caller that splits it copies each part once, not the whole through a buffer first.
+  std::span<const float> replayed(std::size_t count) {
+    if (count != value_count_) {
+      tarven_utils::fault(fmt::format("a kept result of {} values replayed into {}", value_count_, count));
     }
     misses_ = 0;
-    std::copy_n(values_.data(), value_count_, out.data());
+    return {values_.data(), value_count_};
   }
 
   /// Counts a run that fits but is not the recorded one (or was not compared with it)

@@ -28,7 +28,14 @@ using SdfPairShape = batches::SdfPairShape;
 using SdfPair = batches::SdfPairItem;
 
 /// The options of one batch execution: the model's seed count (`sdf_initpoints`) and
-/// line-search count (`sdf_iterations`), every other field at its default.
-SdfPairOptions sdf_pair_options(std::uint64_t sdf_initpoints, std::uint64_t sdf_iterations);
+/// line-search count (`sdf_iterations`), every other field at its default. Inline: the
+/// collision stage installs it every step, and a record returned from a call was stored in
+/// pieces and read back whole (a stalled load a step).
+inline SdfPairOptions sdf_pair_options(std::uint64_t sdf_initpoints, std::uint64_t sdf_iterations) {
+  SdfPairOptions options;
+  options.initial_points = sdf_initpoints;
+  options.iterations = sdf_iterations;
+  return options;
+}
 
 }  // namespace phys_collision::collision_tasks::sdf_pair_tester

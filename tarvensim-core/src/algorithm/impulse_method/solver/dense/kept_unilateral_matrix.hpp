@@ -55,18 +55,20 @@ PooledMatrix kept_unilateral_matrix(std::uint64_t structure_id, std::uint64_t m,
   }
   const KeptUnilateralMatrix::Key key = key_of();
   if (!KeptUnilateralMatrix::fits(key, matrix + m)) return form(movable);
-  std::array<float, kKeptRows * kKeptRows + kKeptRows> values;
   if (record->holds(kNoModelIdentity, key)) {
+    // Each part straight from the record: through a buffer on the stack, the whole went
+    // by `rep movs` (its start-up some 30 cycles) and was read back.
     PooledMatrix W_r = PooledMatrix::for_overwrite(arena, m, m);
-    record->replay({values.data(), matrix + m});
-    std::copy_n(values.data(), matrix, W_r->data());
-    std::copy_n(values.data() + matrix, m, tolerance.data());
+    const std::span<const float> kept = record->replayed(matrix + m);
+    std::copy_n(kept.data(), matrix, W_r->data());
+    std::copy_n(kept.data() + matrix, m, tolerance.data());
     movable = true;
     return W_r;
   }
   record->missed(true);
   PooledMatrix W_r = form(movable);
   if (movable) {
+    std::array<float, kKeptRows * kKeptRows + kKeptRows> values;
     std::copy_n(W_r->data(), matrix, values.data());
     std::copy_n(tolerance.data(), m, values.data() + matrix);
     record->keep(kNoModelIdentity, key, {values.data(), matrix + m});
