@@ -1,6 +1,5 @@
 #include "algorithm/impulse_method/solver/primal_newton/cholesky_column.hpp"
 
-
 #include "algorithm/impulse_method/solver/primal_newton/column_packet.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
