@@ -163,8 +163,9 @@ DMatrix<float> factor_by_entries(const DMatrix<float>& A) {
 }
 
 TEST(PrimalWorkspacePoolTest, CholeskyFactorHasTheBitsOfTheEntryByEntrySums) {
-  // Sizes below, at and across the packets of four and eight rows.
-  for (const Eigen::Index n : {1, 3, 4, 5, 7, 8, 9, 16, 17, 30, 57}) {
+  // Sizes below, at and across the packets of four and eight rows and the groups of four
+  // packets that share a broadcast.
+  for (const Eigen::Index n : {1, 3, 4, 5, 7, 8, 9, 16, 17, 30, 32, 33, 40, 57, 64}) {
     SCOPED_TRACE(n);
     DMatrix<float> G(n, n);
     for (Eigen::Index c = 0; c < n; ++c)

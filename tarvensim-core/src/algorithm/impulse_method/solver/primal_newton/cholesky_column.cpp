@@ -1,7 +1,5 @@
 #include "algorithm/impulse_method/solver/primal_newton/cholesky_column.hpp"
 
-#include <cstring>
-
 #include "algorithm/impulse_method/solver/primal_newton/column_packet.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 
@@ -13,17 +11,21 @@ using column_packet::load;
 using column_packet::Packet;
 using column_packet::store;
 
-/// Rows [i, i + W) of column j, each row's sum carried in a lane across the k columns.
-template <std::uint64_t W>
+/// Rows [i, i + P·W) of column j, each row's sum carried in a lane across the k columns; the
+/// P packets share each broadcast L(j, k) and their P chains of subtractions run side by side.
+template <std::uint64_t W, std::uint64_t P>
 [[gnu::always_inline]] inline void update_rows(float* a, std::uint64_t n, std::uint64_t j, std::uint64_t i) {
-  Packet<W> sum;
-  load<W>(sum, a + j * n + i);
+  Packet<W> sums[P];
+  for (std::uint64_t p = 0; p < P; ++p) load<W>(sums[p], a + j * n + i + p * W);
   for (std::uint64_t k = 0; k < j; ++k) {
-    Packet<W> column;
-    load<W>(column, a + k * n + i);
-    sum -= column * a[k * n + j];
+    const float ljk = a[k * n + j];
+    for (std::uint64_t p = 0; p < P; ++p) {
+      Packet<W> column;
+      load<W>(column, a + k * n + i + p * W);
+      sums[p] -= column * ljk;
+    }
   }
-  store<W>(a + j * n + i, sum);
+  for (std::uint64_t p = 0; p < P; ++p) store<W>(a + j * n + i + p * W, sums[p]);
 }
 
 /// Row i of column j alone.
@@ -44,9 +46,9 @@ template <std::uint64_t W>
     load<W>(column, a + k * n + (n - W));
     sum -= column * a[k * n + j];
   }
-  float lanes[W];
-  std::memcpy(lanes, &sum, sizeof(sum));
-  std::memcpy(a + j * n + (n - tail), lanes + (W - tail), tail * sizeof(float));
+  // Lane by lane: a sum whose address is taken (copied out whole) stays in memory through the
+  // loop, each subtraction waiting on a store and a load.
+  for (std::uint64_t lane = W - tail; lane < W; ++lane) a[j * n + (n - W) + lane] = sum[lane];
 }
 
 template <std::uint64_t W>
@@ -54,9 +56,11 @@ template <std::uint64_t W>
   const std::uint64_t tail = (n - j) % W;
   const std::uint64_t packed_end = n - tail;
   if (tail != 0 && n >= W) update_tail_rows<W>(a, n, j, tail);
-  for (std::uint64_t i = j; i < packed_end; i += W) update_rows<W>(a, n, j, i);
+  std::uint64_t i = j;
+  for (; i + 4 * W <= packed_end; i += 4 * W) update_rows<W, 4>(a, n, j, i);
+  for (; i < packed_end; i += W) update_rows<W, 1>(a, n, j, i);
   if (n < W)
-    for (std::uint64_t i = packed_end; i < n; ++i) update_row(a, n, j, i);
+    for (; i < n; ++i) update_row(a, n, j, i);
 }
 
 void update_column_baseline(float* a, std::uint64_t n, std::uint64_t j) { update_column<4>(a, n, j); }
