@@ -141,9 +141,20 @@ void cholesky_solve(const DMatrix<float>& L, std::span<float> b) {
   const Index n = L.rows();
   check_same_len(static_cast<std::uint64_t>(n), b.size());
   forward_substitute(L, b);
+  // Lᵀ·x = y from the last row up: x_j = (y_j − Σ_{k>j} L(k, j)·x_k) / L(j, j). Taken
+  // k = j + 1 first, each row's chain of subtractions starts on the x just solved, so
+  // the n²/2 subtractions run one after another (1,600 at 57 DOFs). From
+  // kFactorCacheMinDofs on, where that chain is the solve's time, the terms run from
+  // the last row down: row j waits on x_{j+1} for its last subtraction only, and the
+  // rows' chains overlap. Smaller systems keep the first order, their results as before.
+  const bool last_row_first = static_cast<std::uint64_t>(n) >= kFactorCacheMinDofs;
   for (Index j = n - 1; j >= 0; --j) {
     float sum = b[static_cast<std::size_t>(j)];
-    for (Index k = j + 1; k < n; ++k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
+    if (last_row_first) {
+      for (Index k = n - 1; k > j; --k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
+    } else {
+      for (Index k = j + 1; k < n; ++k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
+    }
     b[static_cast<std::size_t>(j)] = sum / L(j, j);
   }
 }

@@ -104,7 +104,8 @@ class PrimalWorkspacePool {
 /// False, with A set to all zeros, when a pivot is still not positive and finite.
 bool cholesky_in_place(algebra_sparse::DMatrix<float>& A);
 
-/// b ← (L·Lᵀ)⁻¹·b by forward then back substitution.
+/// b ← (L·Lᵀ)⁻¹·b by forward then back substitution (from kFactorCacheMinDofs on
+/// each row's terms of the back substitution summed from the last row down).
 void cholesky_solve(const algebra_sparse::DMatrix<float>& L, std::span<float> b);
 
 /// Solves H·x = b, overwriting b with x. Below 24 DOFs H is factorised in place.
