@@ -102,11 +102,11 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
 void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const LinkInertias& inertias,
                       const InertiaMatrixContext& context, std::vector<float>& matrix,
                       InertiaStageScratch& scratch) {
-  const auto* uid = model.store().try_get<model::ModelUid>();
   replay_or_compute(scratch.kept_matrix, model,
                     {bytes_of(context.skip_from_dofs), std::as_bytes(context.parent_transforms),
                      bytes_of(inertias.inertias)},
                     matrix.size(), matrix, [&] {
+                      const auto* uid = model.store().try_get<model::ModelUid>();
                       fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk,
                                                       uid != nullptr ? uid->value : 0);
                     });
