@@ -22,6 +22,7 @@
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/model/joint/joint_armatures.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
+#include "tarvensim_core/model/model_uid.hpp"
 #include "tarvensim_core/model/options/gravity_override.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
@@ -97,7 +98,7 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
 /// context's, already of its size), or, for a small model whose walk reads what the
 /// thread's last one read, what that walk formed: a free body at rest has the same
 /// transforms, bit for bit, from step to step (the walk is some 1,400 instructions for its
-/// six rows).
+/// six rows). The walk's entries are kept for the model (see WalkEntries).
 void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const LinkInertias& inertias,
                       const InertiaMatrixContext& context, std::vector<float>& matrix,
                       InertiaStageScratch& scratch) {
@@ -105,7 +106,9 @@ void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const
                     {bytes_of(context.skip_from_dofs), std::as_bytes(context.parent_transforms),
                      bytes_of(inertias.inertias)},
                     matrix.size(), matrix, [&] {
-                      fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk);
+                      const auto* uid = model.store().try_get<model::ModelUid>();
+                      fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk,
+                                                      uid != nullptr ? uid->value : 0);
                     });
 }
 

@@ -14,6 +14,7 @@
 #include "pipeline/inertia_force/mass_matrix_block.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/wide_vectors.hpp"
+#include "tarvensim_core/model/articulation/articulation.hpp"
 #include "velkora_math/spatial/add_congruent_forms.hpp"
 #include "velkora_math/packet_lanes.hpp"
 
@@ -54,25 +55,20 @@ using velkora_math::spatial::transform::TransposedTransform;
 /// The rest of link i's walk entry (its parent's already set), for its joint `joint` of
 /// `Columns` degrees of freedom (vel_count is one or three).
 template <std::size_t Columns>
-[[gnu::always_inline]] inline void prepare_walk_link(const LowPhyScene& scene, std::span<const PluckerTransform> x,
-                                                     const MassMatrixBlock& block, std::uint64_t i,
-                                                     const LowJoint& joint, WalkLink& link) {
+void gather_walk_link(const LowPhyScene& scene, const MassMatrixBlock& block, const LowJoint& joint, WalkLink& link) {
   link.axes = joint_axes(scene, joint);
   link.dof = block.local(joint.dof_vel_start);
   block.require_inside(link.dof, Columns, link.dof, Columns);
   link.dof_column_offset = link.dof * block.size();
   link.axis_coordinates.assign<Columns>(link.axes);
-  // Only a link with a parent carries F through X_iᵀ.
-  if (link.parent != 0) link.x_t = TransposedTransform(x[i]);
 }
 
-/// The walk entries of the articulation's links [start, end). Faults with "The non-root link
-/// must have a parent", "Matrix index out of bounds." for a joint's degrees of freedom outside
-/// the block or a parent outside the articulation (its degrees of freedom lie in another
-/// block), before any entry of the block is written.
-[[gnu::always_inline]] inline void prepare_walk(const LowPhyScene& scene, std::span<const PluckerTransform> x,
-                                                const MassMatrixBlock& block, std::uint64_t start, std::uint64_t end,
-                                                std::span<WalkLink> walk) {
+/// The walk entries of the articulation's links [start, end) but X_iᵀ. Faults with "The
+/// non-root link must have a parent", "Matrix index out of bounds." for a joint's degrees of
+/// freedom outside the block or a parent outside the articulation (its degrees of freedom lie
+/// in another block).
+void gather_articulation_walk(const LowPhyScene& scene, const MassMatrixBlock& block, std::uint64_t start,
+                              std::uint64_t end, std::span<WalkLink> walk) {
   for (std::uint64_t i = start; i < end; ++i) {
     WalkLink& link = walk[i];
     link.parent = parent_of(scene, i);
@@ -80,10 +76,40 @@ template <std::size_t Columns>
     link.parent_link = link.parent != 0 ? &walk[link.parent] : nullptr;
     const LowJoint& joint = joint_of(scene, i);
     if (joint.vel_count() == 1) {
-      prepare_walk_link<1>(scene, x, block, i, joint, link);
+      gather_walk_link<1>(scene, block, joint, link);
     } else {
-      prepare_walk_link<AxisCoordinates::kMaxColumns>(scene, x, block, i, joint, link);
+      gather_walk_link<AxisCoordinates::kMaxColumns>(scene, block, joint, link);
     }
+  }
+}
+
+/// Whether articulation `articulation` is walked: it has links and is below the skip bound.
+bool walked(const model::articulation::Articulation& articulation, const InertiaMatrixContext& context) {
+  return articulation.link_count != 0 && articulation.dof_count < context.skip_from_dofs;
+}
+
+/// The walk entries of every walked articulation but X_iᵀ, keyed by `model_uid` once all are
+/// gathered (a fault leaves them keyed by none), before any entry of a block is written.
+void gather_walk(const LowPhyScene& scene, const InertiaMatrixContext& context, WalkEntries& walk,
+                 std::uint64_t model_uid) {
+  walk.model_uid = 0;
+  walk.links.resize(scene.links.size());
+  for (const auto& articulation : scene.articulations.articulations) {
+    if (!walked(articulation, context)) continue;
+    require_entries("the link list", scene.links.size(), articulation.link_start + articulation.link_count);
+    gather_articulation_walk(scene, MassMatrixBlock(context.inertia_matrix, articulation), articulation.link_start,
+                             articulation.link_start + articulation.link_count, walk.links);
+  }
+  walk.model_uid = model_uid;
+  walk.skip_from_dofs = context.skip_from_dofs;
+}
+
+/// X_iᵀ of the links [start, end) that have a parent (only they carry F through it).
+[[gnu::always_inline]] inline void transpose_parent_transforms(std::span<const PluckerTransform> x,
+                                                               std::uint64_t start, std::uint64_t end,
+                                                               std::span<WalkLink> walk) {
+  for (std::uint64_t i = start; i < end; ++i) {
+    if (walk[i].parent != 0) walk[i].x_t = TransposedTransform(x[i]);
   }
 }
 
@@ -184,7 +210,6 @@ template <std::size_t Columns>
 
 /// What the walk over one articulation reads and writes.
 struct ArticulationWalk {
-  const LowPhyScene& scene;
   std::span<const PluckerTransform> parent_transforms;
   MassMatrixBlock block;
   std::span<WalkLink> walk;
@@ -218,7 +243,7 @@ struct ArticulationWalk {
 template <class Pair, class Single, class Several>
 [[gnu::always_inline]] inline void fill_articulation(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end,
                                                      Pair&& pair, Single&& single, Several&& several) {
-  prepare_walk(w.scene, w.parent_transforms, w.block, start, end, w.walk);
+  transpose_parent_transforms(w.parent_transforms, start, end, w.walk);
   for (std::uint64_t i = end; i-- > start;) {
     add_to_parent(w, i);
     const SubspaceAxesView axes = w.walk[i].axes;
@@ -297,7 +322,7 @@ TARVEN_TARGET_AVX2 void assign_rigid_bodies_wide(std::span<ArticulatedBodyInerti
 
 void fill_generalized_inertia_matrix(const LowPhyScene& scene, const model::link::LinkInertias& inertias,
                                      const InertiaMatrixContext& context, std::vector<ArticulatedBodyInertia>& composite,
-                                     std::vector<WalkLink>& walk) {
+                                     WalkEntries& walk, std::uint64_t model_uid) {
   const std::uint64_t n = scene.links.size();
   require_entries("LinkInertias", inertias.inertias.size(), n);
   require_entries("LinkKinematics.parent_transforms", context.parent_transforms.size(), n);
@@ -307,15 +332,16 @@ void fill_generalized_inertia_matrix(const LowPhyScene& scene, const model::link
   (tarven_utils::has_wide_vectors() ? assign_rigid_bodies_wide : assign_rigid_bodies_baseline)(
       composite, std::span(inertias.inertias).first(n));
 
-  walk.resize(n);
+  if (model_uid == 0 || walk.model_uid != model_uid || walk.skip_from_dofs != context.skip_from_dofs) {
+    gather_walk(scene, context, walk, model_uid);
+  }
   const velkora_math::spatial::spatial_inertia::add_congruent_forms::Form add_congruent =
       velkora_math::spatial::spatial_inertia::add_congruent_forms::chosen();
   const auto fill = tarven_utils::has_wide_vectors() ? fill_articulation_wide : fill_articulation_baseline;
   for (const auto& articulation : scene.articulations.articulations) {
-    if (articulation.link_count == 0 || articulation.dof_count >= context.skip_from_dofs) continue;
-    require_entries("the link list", n, articulation.link_start + articulation.link_count);
+    if (!walked(articulation, context)) continue;
     const std::uint64_t start = articulation.link_start;
-    fill({scene, context.parent_transforms, MassMatrixBlock(context.inertia_matrix, articulation), walk, composite,
+    fill({context.parent_transforms, MassMatrixBlock(context.inertia_matrix, articulation), walk.links, composite,
           add_congruent},
          start, start + articulation.link_count);
   }
@@ -326,8 +352,8 @@ tarven_utils::mem::object::Guard<std::vector<ArticulatedBodyInertia>> compute_ge
     tarven_utils::mem::object::ObjectPoolsCell& pools) {
   using tarven_utils::mem::object::ObjectPools;
   auto composite = ObjectPools::take<std::vector<ArticulatedBodyInertia>>(pools);
-  auto walk = ObjectPools::take<std::vector<WalkLink>>(pools);
-  fill_generalized_inertia_matrix(scene, inertias, context, *composite, *walk);
+  auto walk = ObjectPools::take<WalkEntries>(pools);
+  fill_generalized_inertia_matrix(scene, inertias, context, *composite, *walk, 0);
   return composite;
 }
 

@@ -45,10 +45,10 @@ struct AxisCoordinates {
   }
 };
 
-/// What the column walk reads of one link, gathered and checked once per link and step:
-/// its parent (also as its entry, null for the world link), its joint's block-local first
-/// degree of freedom (also as the offset of its column), its axis columns (also by
-/// coordinate), and (for a link with a parent) X_iᵀ.
+/// What the column walk reads of one link: its parent (also as its entry, null for the world
+/// link), its joint's block-local first degree of freedom (also as the offset of its column),
+/// its axis columns (also by coordinate), all gathered and checked once per model (see
+/// WalkEntries), and (for a link with a parent) X_iᵀ, formed every walk.
 struct WalkLink {
   std::uint64_t parent = 0;
   const WalkLink* parent_link = nullptr;
@@ -58,6 +58,21 @@ struct WalkLink {
   AxisCoordinates axis_coordinates;
   velkora_math::spatial::transform::TransposedTransform x_t{
       velkora_math::spatial::transform::PluckerTransform::identity()};
+};
+
+/// The walk's entries of every link, kept from walk to walk: all but X_iᵀ depend on the model
+/// and the walk's skip bound alone, so a walk over the model they were gathered for forms X_iᵀ
+/// only. A model without an identity (put together by hand) gathers them every walk.
+struct WalkEntries {
+  std::vector<WalkLink> links;
+  /// The identity of the model the entries were gathered for, 0 for none (identities start
+  /// at 1), and the skip bound they were gathered under.
+  std::uint64_t model_uid = 0;
+  std::uint64_t skip_from_dofs = 0;
+
+  /// The pools keep the entries for their next taker: keyed by the model, they are right
+  /// for any caller.
+  void reset() {}
 };
 
 /// Where the entries of one column `col` of a block go: (row, col) at column[row] and,
@@ -92,10 +107,11 @@ struct ColumnTarget {
 }
 
 /// compute_generalized_inertia_matrix into `composite` (IC_i, resized to the link count) with
-/// `walk` as the walk's entries (resized likewise); neither needs to be cleared first.
+/// `walk` as the walk's entries, gathered again unless they are the model `model_uid`'s (0 for
+/// a model without an identity); `composite` needs no clearing first.
 void fill_generalized_inertia_matrix(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                                      const InertiaMatrixContext& context,
                                      std::vector<velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia>& composite,
-                                     std::vector<WalkLink>& walk);
+                                     WalkEntries& walk, std::uint64_t model_uid);
 
 }  // namespace tarvensim_core::pipeline::inertia_force

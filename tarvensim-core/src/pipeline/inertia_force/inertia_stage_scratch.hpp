@@ -12,9 +12,10 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// The inertia stage's scratch, taken from the pools as one block: one take and one return
 /// a step instead of one for each vector.
 struct InertiaStageScratch {
-  /// IC_i of the mass-matrix walk, and the walk's entries.
+  /// IC_i of the mass-matrix walk, and the walk's entries (kept for the model they were
+  /// gathered for).
   std::vector<velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia> composite;
-  std::vector<WalkLink> walk;
+  WalkEntries walk;
   /// q̈ = 0 of the bias force's inverse dynamics, and its a_i and f_i.
   std::vector<float> zero_acc;
   std::vector<MotionVector> link_accelerations;
@@ -24,8 +25,8 @@ struct InertiaStageScratch {
   KeptSmallResult<3, 64> kept_matrix;
 
   /// Each vector is sized by its user and every entry read is written first: the block is
-  /// reused as it was returned, allocations and all (the kept matrix, keyed by its whole
-  /// input, is right for any taker).
+  /// reused as it was returned, allocations and all (the kept matrix and the walk's entries,
+  /// keyed by their inputs, are right for any taker).
   void reset() {}
 };
 
