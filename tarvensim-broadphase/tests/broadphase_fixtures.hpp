@@ -108,6 +108,7 @@ struct Harness {
         s.shape_axis, querier,          bp.infinite_colliders, pools, ws.grid, ws.bvh_tree, ws.acceleration_kind,
         ws.world_bounds, bp.root_collider_grid, pairs,
     };
+    ctx.fit_tree = fit_tree;
     algorithm.execute(ctx);
     return pairs;
   }
@@ -117,6 +118,8 @@ struct Harness {
   std::vector<PluckerTransform> transforms;
   tarvensim_broadphase::impls::stage::BroadPhaseWorkspace ws;
   tarven_utils::mem::object::ObjectPoolsCell pools;
+  /// Whether a run fits the tree where its pair search does not read it.
+  bool fit_tree = true;
 };
 
 }  // namespace bp_fixtures

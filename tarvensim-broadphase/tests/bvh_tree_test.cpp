@@ -142,4 +142,42 @@ TEST(BvhTree, ASolveKeepsTheNodesOnlyWhileTheirBoundsKeepTheirBits) {
   }
 }
 
+TEST(BvhTree, ASmallWorldsPairSearchFitsTheTreeOnlyWhenAsked) {
+  // A small world's sweep reads the colliders' boxes alone: unasked, it leaves the
+  // tree as it was, marked fitted to older bounds, and finds the pairs of a fitting
+  // solve; asked again, the tree is a fresh refit's.
+  LowPhyScene scene = world_only();
+  add_collider(scene, BodyRef::link(0), plane());
+  const auto a = add_link(scene, 0);
+  add_collider(scene, BodyRef::link(a), sphere(0.5f));
+  const auto b = add_link(scene, 0);
+  add_collider(scene, BodyRef::link(b), sphere(0.5f));
+  const auto c = add_link(scene, b);
+  add_collider(scene, BodyRef::link(c), sphere(0.5f));
+  Harness fitting(scene);
+  Harness lazy(scene);
+  lazy.fit_tree = false;
+  const std::vector<std::pair<const char*, Eigen::Vector3f>> places_of_b = {
+      {"b meets a", {0.8f, 0, 0}}, {"b alone", {3, 0, 0}}, {"b meets c", {4.5f, 0, 0}}};
+  for (const auto& [what, place] : places_of_b) {
+    for (Harness* h : {&fitting, &lazy}) {
+      h->transforms[a] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(0, 0, 0.4f));
+      h->transforms[b] = transform_of(Eigen::Quaternionf::Identity(), place + Eigen::Vector3f(0, 0, 0.4f));
+      h->transforms[c] = transform_of(Eigen::Quaternionf::Identity(), Eigen::Vector3f(5, 0, 0.4f));
+    }
+    const std::vector<OrderedPair> pairs = fitting.run(kBvh);
+    EXPECT_EQ(lazy.run(kBvh), pairs) << what;
+    EXPECT_TRUE(fitting.ws.bvh_tree.fitted_to(fitting.ws.world_bounds)) << what;
+    EXPECT_FALSE(lazy.ws.bvh_tree.fitted_to(lazy.ws.world_bounds)) << what;
+  }
+  lazy.fit_tree = true;
+  EXPECT_EQ(lazy.run(kBvh), fitting.run(kBvh));
+  ASSERT_TRUE(lazy.ws.bvh_tree.fitted_to(lazy.ws.world_bounds));
+  ASSERT_EQ(lazy.ws.bvh_tree.nodes.size(), fitting.ws.bvh_tree.nodes.size());
+  for (std::size_t n = 0; n < fitting.ws.bvh_tree.nodes.size(); ++n) {
+    EXPECT_EQ(lazy.ws.bvh_tree.nodes[n].self_aabb, fitting.ws.bvh_tree.nodes[n].self_aabb) << "node " << n;
+    EXPECT_EQ(lazy.ws.bvh_tree.nodes[n].subtree_aabb, fitting.ws.bvh_tree.nodes[n].subtree_aabb) << "node " << n;
+  }
+}
+
 }  // namespace

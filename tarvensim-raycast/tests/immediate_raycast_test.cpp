@@ -134,6 +134,22 @@ TEST(ImmediateRaycast, NeedsAPublishedWorkspace) {
   expect_refused(sim, "switched off after a step");
 }
 
+TEST(ImmediateRaycast, RefusesATreeNotFittedToItsBounds) {
+  // The pair search of a small world may leave the tree as it was: a cast through one
+  // fitted to older bounds would miss what moved.
+  Sim sim(two_spheres(true));
+  sim.step();
+  sim.state.try_get_mut<BroadPhaseWorkspace>()->bvh_tree.fitted.reset();
+  try {
+    (void)raycast_closest(sim.model, sim.state, {{{0, 0, 0}, Vector3f::UnitX()}, 100, false});
+    ADD_FAILURE() << "a tree not fitted";
+  } catch (const tarven_utils::Fault& fault) {
+    EXPECT_STREQ(fault.what(),
+                 "ray casts need the broad phase's link tree fitted to this step's bounds: set "
+                 "BroadPhaseModel::report_flags.workspace or rays_read_tree before the step");
+  }
+}
+
 TEST(ImmediateRaycast, CastsTheWorldsOwnGeometrySizes) {
   for (const AccelerationStructureKind kind : kKinds) {
     Sim sim(two_spheres(true));

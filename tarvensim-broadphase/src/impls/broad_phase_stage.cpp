@@ -61,6 +61,8 @@ void run_broad_phase(tarvensim_core::pipeline::StepContext ctx, tarven_utils::me
       scene.shape_axis, querier,      model.infinite_colliders, pools, ws.grid, ws.bvh_tree, ws.acceleration_kind,
       ws.world_bounds,  own_bounds ? ws.root_collider_grid : model.root_collider_grid,         out,
   };
+  // The workspace's copy and the ray-cast sensors read the tree; nothing else does.
+  bp_ctx.fit_tree = model.report_flags.workspace || model.rays_read_tree;
   algorithm.execute(bp_ctx);
 }
 

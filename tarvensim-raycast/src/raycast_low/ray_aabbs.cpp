@@ -64,6 +64,11 @@ void ray_aabbs(const tarvensim_core::model::Model::Store& model, const tarvensim
   const rayaabb::AabbRay ray(info.ray, info.max_distance);
   switch (workspace.acceleration_kind) {
     case AccelerationStructureKind::Bvh: {
+      if (!workspace.bvh_tree.fitted_to(workspace.world_bounds)) {
+        tarven_utils::fault(
+            "ray casts need the broad phase's link tree fitted to this step's bounds: set "
+            "BroadPhaseModel::report_flags.workspace or rays_read_tree before the step");
+      }
       const bp::interface::LinkQuerier nodes{
           scene.links, scene.mocaps, own_bounds ? workspace.node_local_bounds : broad_phase.node_local_bounds,
           broad_phase.root_nodes};

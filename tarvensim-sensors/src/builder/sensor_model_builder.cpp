@@ -19,6 +19,7 @@
 #include "tarvensim_sensors/builtin/builder/lidar_group.hpp"
 #include "tarvensim_sensors/builtin/low/raycast/raycast_sensor.hpp"
 #include "tarvensim_sensors/low/stages/raycast_stage.hpp"
+#include "tarvensim_broadphase/impls/model/broad_phase_model.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_stage.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_sensors/builtin/builder/joint_touch_groups.hpp"
@@ -199,6 +200,11 @@ BuildResult SensorModelBuilder::build(tarvensim_hl::vsd2model::BuildContext& con
   auto added = add_module(model, std::move(collected.apparent));
   if (added) added = add_module(model, std::move(collected.sensors));
   if (!added) return fail(added.error());
+  if (has_values && raycast_sensors) {
+    // The ray-cast stage casts through the broad phase's link tree in the same step.
+    tarvensim_core::query::query<tarvensim_broadphase::impls::model::BroadPhaseModel&>(model.store_mut())
+        .rays_read_tree = true;
+  }
   if (has_values) add_stages({kinematics, touch_sensors, raycast_sensors, dynamics}, context.pipeline);
   return {};
 }

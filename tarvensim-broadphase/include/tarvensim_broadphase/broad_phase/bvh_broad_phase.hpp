@@ -65,14 +65,22 @@ public:
 
   void solve() {
     ctx_.pairs.clear();
-    tree_.refit_if_moved(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
-    tree_nodes_ = tree_.nodes;
     if (solve_by_sorted_pairs()) {
+      // The sweep and the plane pass read the colliders' boxes alone: the tree is fitted
+      // only for its readers (a tree left as it was stays marked fitted to older bounds).
+      if (ctx_.fit_tree) refit();
       plane_pass_in_walk_order();
       return;
     }
+    refit();
     walk();
     plane_pass();
+  }
+
+  /// The tree fitted to the current bounds, its nodes read through `node`.
+  void refit() {
+    tree_.refit_if_moved(nodes_, colliders_, ctx_.world_bounds, ctx_.root_collider_grid.bounds);
+    tree_nodes_ = tree_.nodes;
   }
 
   /// The walk's pairs of a small world without root boxes, found by a sweep over the
@@ -85,7 +93,8 @@ public:
     if constexpr (!std::is_same_v<Traversal, AllPairs>) {
       return false;
     } else {
-      if (node(0).self_aabb || ctx_.profiling) return false;
+      // Node 0's own bound is the root colliders' bound.
+      if (ctx_.root_collider_grid.bounds || ctx_.profiling) return false;
       spatial_acc::BvhPairOrder& order = tree_.pair_order;
       if (!order.update(nodes_, colliders_)) return false;
       if (!order.emits_pairs()) return true;

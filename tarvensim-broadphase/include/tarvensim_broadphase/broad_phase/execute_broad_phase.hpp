@@ -46,6 +46,9 @@ struct BroadPhaseContext {
   std::vector<tarvensim_core::utils::OrderedPair>& pairs;
   /// The profiler switch, read once by `ExecuteBroadPhase::execute` for the whole run.
   bool profiling = false;
+  /// Whether the BVH must be fitted to this run's bounds even where the pair search
+  /// does not read it: something casts rays through it before the next run.
+  bool fit_tree = true;
 };
 
 class ExecuteBroadPhase {

@@ -62,6 +62,12 @@ struct BvhTree {
   /// The refit's subtree bounds, at least one per node, kept (capacity and all) with the tree.
   std::vector<GatheredBound> gathered;
 
+  /// Whether the nodes are a whole refit from the current revision of `world_bounds`
+  /// (or of a copy of the cache it was fitted from): a small world's pair search leaves
+  /// the tree as it was unless asked to fit it.
+  bool fitted_to(const interface::ColliderWorldBoundCache& world_bounds) const {
+    return fitted && fitted->revision == world_bounds.revision();
+  }
   /// The node's subtree bound (this is how the grid search sees nodes).
   interface::OptionalAabb get_world_aabb(std::uint64_t node) const;
   /// Inline: the searches read a node at every step of the traversal.

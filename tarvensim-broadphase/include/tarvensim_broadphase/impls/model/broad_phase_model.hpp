@@ -75,6 +75,11 @@ public:
   broad_phase::CollisionIgnoreSet collision_ignores;
   std::vector<std::uint64_t> infinite_colliders;
   BroadPhaseReportFlags report_flags;
+  /// Whether a stage of the step casts rays through the link tree (ray-cast sensors):
+  /// the tree is then fitted to every run's bounds, as while `report_flags.workspace`
+  /// is on. Otherwise a small world's pair search, which reads the colliders' boxes
+  /// alone, leaves it as it was.
+  bool rays_read_tree = false;
 };
 
 /// The margin a collider's bound is grown by.
