@@ -209,10 +209,15 @@ template <int C, class Rule, class Column>
   if (!rule.accept(k, pivot)) return false;
   const float l_kk = std::sqrt(pivot);
   ck[k] = l_kk;
+  // Along a run of consecutive ancestors the next node is i − 1, known before parents[i]
+  // is loaded: the walk waits on a load only where a run ends, not at every quotient.
   for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
-    const float l_ki = entry(i) / l_kk;
-    *row_k(i) = l_ki;
-    ck[i] = l_ki;
+    for (;; --i) {
+      const float l_ki = entry(i) / l_kk;
+      *row_k(i) = l_ki;
+      ck[i] = l_ki;
+      if (i == 0 || parents[i] != i - 1) break;
+    }
   }
   return true;
 }

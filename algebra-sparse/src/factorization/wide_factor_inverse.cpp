@@ -23,6 +23,12 @@ inline const float* previous_column(const float* c, std::uint64_t stride) {
   return reinterpret_cast<const float*>(reinterpret_cast<const char*>(c) - stride);
 }
 
+/// Whether the walk from l (> last) goes on to l − 1, l's parent, above `last`: along such a run
+/// the next node is known before parents[l] is loaded, so the walk's terms do not wait on it.
+[[gnu::always_inline]] inline bool continues_run(const std::uint64_t* parents, std::uint64_t l, std::uint64_t last) {
+  return l - 1 != last && parents[l] == l - 1;
+}
+
 /// s ← s + the product p with its lanes past T replaced by −0: lanes g ≤ T take p, the others
 /// keep their sums (x + (−0) = x, zeros' signs included), so that the chain of sums waits on
 /// its additions alone and the blend goes on the product.
@@ -97,10 +103,12 @@ template <bool Full>
   const __m256i loaded = leading_lanes(count);
   const std::uint64_t last = a + count - 1;
   __m256 s = _mm256_setzero_ps();
-  std::uint64_t l = parents[j];
-  for (; l > last; l = parents[l]) {
-    const float* const c = column(l);
-    s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
+  for (std::uint64_t l = parents[j]; l > last; l = parents[l]) {
+    for (;; --l) {
+      const float* const c = column(l);
+      s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_broadcast_ss(c + j), load_lanes<Full>(c + a, loaded)));
+      if (!continues_run(parents, l, last)) break;
+    }
   }
   // The walk has come to the packet's last node: l = a + t takes lanes g ≤ t, for t from
   // count − 1 down to 0, entered at t = count − 1 (so each blend's lanes are an immediate).
@@ -126,12 +134,14 @@ template <bool Full>
   const __m256i loaded = leading_lanes(count);
   const std::uint64_t last = second + count - 1;
   __m256 s = _mm256_setzero_ps(), t = _mm256_setzero_ps();
-  std::uint64_t l = parents[j];
-  for (; l > last; l = parents[l]) {
-    const float* const c = column(l);
-    const __m256 w = _mm256_broadcast_ss(c + j);
-    s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + a)));
-    t = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
+  for (std::uint64_t l = parents[j]; l > last; l = parents[l]) {
+    for (;; --l) {
+      const float* const c = column(l);
+      const __m256 w = _mm256_broadcast_ss(c + j);
+      s = _mm256_add_ps(s, _mm256_mul_ps(w, _mm256_loadu_ps(c + a)));
+      t = _mm256_add_ps(t, _mm256_mul_ps(w, _mm256_maskload_ps(c + second, loaded)));
+      if (!continues_run(parents, l, last)) break;
+    }
   }
   // From the second packet's last node down, entered at its term (each blend's lanes an
   // immediate, as `row_packet`'s).
