@@ -184,34 +184,17 @@ void ConvexHull::lay_out_climb_records(std::span<const std::uint32_t> starts,
       }
     }
   }
-  // Breadth first from the climb starts (then from any vertex left unreached), so that
-  // the records a climb goes on to lie near the one it leaves.
-  std::vector<std::uint32_t> order;
-  order.reserve(point_count_);
-  std::vector<bool> placed(point_count_, false);
-  const auto reach = [&](std::uint32_t k) {
-    if (placed[k]) return;
-    placed[k] = true;
-    order.push_back(k);
-  };
-  for (const std::uint32_t k : climb_starts) reach(k);
-  std::uint32_t root = 0;
-  for (std::size_t next = 0; next < point_count_; ++next) {
-    if (next == order.size()) {
-      while (placed[root]) ++root;
-      reach(root);
-    }
-    for (std::uint32_t j = starts[order[next]]; j < starts[order[next] + 1]; ++j) reach(neighbours[j]);
-  }
+  // In the vertices' order, which keeps a mesh's neighbours mostly near each other (a
+  // breadth-first walk from the climb starts or a Morton order of the points time no better).
   std::vector<std::uint32_t> places(point_count_);
   std::uint64_t size = 0;
-  for (const std::uint32_t k : order) {
+  for (std::uint32_t k = 0; k < point_count_; ++k) {
     places[k] = static_cast<std::uint32_t>(size);
     size += 1 + starts[k + 1] - starts[k];
   }
   if (size > std::numeric_limits<std::uint32_t>::max()) return;
   climb_records_.reserve(size);
-  for (const std::uint32_t k : order) {
+  for (std::uint32_t k = 0; k < point_count_; ++k) {
     const Vector3f p = vertex(k);
     climb_records_.push_back({p.x(), p.y(), p.z(), k | (starts[k + 1] - starts[k]) << INDEX_BITS});
     for (std::uint32_t j = starts[k]; j < starts[k + 1]; ++j) {

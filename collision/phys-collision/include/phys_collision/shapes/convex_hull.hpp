@@ -197,8 +197,8 @@ private:
   /// Fills the climb records from the faces' edges (left empty when a vertex is on no
   /// face or has more edges than a record counts).
   void build_vertex_neighbours();
-  /// Lays out the records of `neighbours` (vertex k's ascending from starts[k]) breadth
-  /// first from the climb starts.
+  /// Lays out the climb records of `neighbours` (vertex k's ascending from starts[k]) and
+  /// the climb starts.
   void lay_out_climb_records(std::span<const std::uint32_t> starts, std::span<const std::uint32_t> neighbours);
   /// The climb of `support_point_local_narrow` from the best of `start`, `kept`
   /// (where they are vertices) and the climb starts; absent when it cannot settle the
@@ -214,8 +214,8 @@ private:
   std::vector<FaceVertexIndex> face_vertex_indices_;
   std::vector<std::uint32_t> face_starts_;
   // Each vertex's record (`ClimbEntry`): a climb reads a vertex's point and its ring of
-  // neighbours, with the places of their records, from one run of entries, and a ring
-  // leads to records laid out near its own (the loads that set the climb's pace).
+  // neighbours, with the places of their records, from one run of entries (the loads that
+  // set the climb's pace).
   std::vector<ClimbEntry> climb_records_;
   // Vertex k's record starts at climb_records_[climb_places_[k]].
   std::vector<std::uint32_t> climb_places_;
