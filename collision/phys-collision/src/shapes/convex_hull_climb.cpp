@@ -257,9 +257,8 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
     const ClimbEntry* record = &climb_records_[reached[i]];
     for (std::uint32_t j = 1; j <= edge_count(*record); ++j) {
       const std::uint32_t k = record[j].word;
-      if (!(value(record[j]) >= floor) || std::find(reached.begin(), reached.begin() + count, k) != reached.begin() + count) {
-        continue;
-      }
+      const auto end = reached.begin() + count;
+      if (!(value(record[j]) >= floor) || std::find(reached.begin(), end, k) != end) continue;
       if (count == FLOOD_CAPACITY) return std::nullopt;
       reached[count++] = k;
     }
