@@ -3,7 +3,9 @@
 // with coplanar faces and duplicate vertices, and directions along edges (where two
 // vertices tie) and face normals (where a face's vertices tie).
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,6 +144,32 @@ TEST(HullClimbStart, ASearchsWarmStartedSupportsAreTheColdOnes) {
     }
   }
   EXPECT_EQ(starts[2], NO_CLIMB_START) << "an empty lane keeps no start";
+}
+
+/// A cone over a base of `sides` corners: its apex, vertex 0, has `sides` edges.
+polygon_hulls::Polyhedron cone(std::uint32_t sides) {
+  polygon_hulls::Polyhedron p;
+  p.vertices.emplace_back(0.0f, 1.0f, 0.0f);
+  p.face_starts.push_back(0);
+  for (std::uint32_t k = 0; k < sides; ++k) {
+    const double angle = 2.0 * std::numbers::pi * k / sides;
+    p.vertices.emplace_back(static_cast<float>(std::cos(angle)), 0.0f, static_cast<float>(std::sin(angle)));
+    p.indices.push_back(sides - k);  // the base, counter-clockwise seen from below
+  }
+  for (std::uint32_t k = 1; k <= sides; ++k) p.add_face({0, k % sides + 1, k});
+  return p;
+}
+
+// A vertex's climb record counts at most 16,383 edges: a hull with a vertex of more scans.
+TEST(HullClimbStart, AVertexOfMoreEdgesThanARecordCountsLeavesTheHullToTheScan) {
+  for (const std::uint32_t sides : {16383u, 16384u}) {
+    SCOPED_TRACE(sides);
+    const ConvexHull hull = polygon_hulls::build(cone(sides));
+    EXPECT_EQ(hull.vertex_neighbours(0).size(), sides < 16384u ? sides : 0u);
+    for (const Vector3f& d : {Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.3f, -1.0f, 0.2f), Vector3f(1.0f, 0.1f, 0.0f)}) {
+      EXPECT_EQ(hull.support_point_local_narrow(d), hull.support_point_by_scan(d)) << d.transpose();
+    }
+  }
 }
 
 }  // namespace

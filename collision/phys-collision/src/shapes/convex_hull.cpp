@@ -45,7 +45,7 @@ std::pair<std::uint32_t, Vector3f> ConvexHull::support_point_local_narrow(const 
 std::pair<std::uint32_t, Vector3f> ConvexHull::support_point_local_narrow_from(const Vector3f& direction,
                                                                                std::uint32_t start,
                                                                                std::uint32_t kept) const {
-  if (point_count_ >= tolerances::CLIMB_MIN_POINTS && !neighbours_.empty()) {
+  if (point_count_ >= tolerances::CLIMB_MIN_POINTS && !climb_records_.empty()) {
     if (const auto climbed = support_point_by_climb(direction, start, kept)) return *climbed;
   }
   return support_point_by_scan(direction);

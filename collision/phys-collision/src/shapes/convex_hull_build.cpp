@@ -113,10 +113,9 @@ std::optional<std::pair<ConvexHull, ConvexHullConstructState>> build_hull_from_c
 
 void append_bundled_points(ConvexHull& hull, std::span<const Vector3f> vertices) {
   // New vertices lie on no face yet: support queries scan until the edges are rebuilt.
-  hull.neighbour_starts_.clear();
-  hull.neighbours_.clear();
-  hull.neighbour_points_.clear();
-  hull.climb_starts_.clear();
+  hull.climb_records_.clear();
+  hull.climb_places_.clear();
+  hull.climb_start_places_.clear();
   hull.climb_start_bundles_.clear();
   for (const Vector3f& v : vertices) {
     const std::uint32_t k = hull.point_count_++;

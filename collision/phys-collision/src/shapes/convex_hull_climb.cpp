@@ -13,6 +13,8 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -33,6 +35,16 @@ constexpr std::size_t FLOOD_CAPACITY = 64;
 /// τ = ROUNDING_ULPS · ε · max |v|₁ · max |d_i|: each value rounds by a few ulps of
 /// Σ |v_i d_i| ≤ |v|₁ · max |d_i|.
 constexpr float ROUNDING_ULPS = 64.0f;
+
+/// A record's own word: the vertex's index in its low INDEX_BITS (every index a hull holds,
+/// below tolerances::MAX_POINTS), its edge count above them.
+constexpr std::uint32_t INDEX_BITS = 18;
+static_assert(tolerances::MAX_POINTS == std::size_t{1} << INDEX_BITS);
+/// A hull with a vertex of more edges than a record's word counts scans.
+constexpr std::uint32_t MAX_EDGE_COUNT = (std::uint32_t{1} << (32 - INDEX_BITS)) - 1;
+
+std::uint32_t vertex_index(const ClimbEntry& own) { return own.word & ((std::uint32_t{1} << INDEX_BITS) - 1); }
+std::uint32_t edge_count(const ClimbEntry& own) { return own.word >> INDEX_BITS; }
 
 /// The pass over `starts` in their order that moves to a start whose value along d is
 /// strictly above `best`, four values at once: the first start of the largest value, when
@@ -98,16 +110,19 @@ std::vector<PointBundle> ConvexHull::bundled(std::span<const std::uint32_t> indi
   return bundles;
 }
 
-std::span<const std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index) const {
-  if (neighbours_.empty()) return {};
-  const std::uint32_t begin = tarven_utils::at_checked(neighbour_starts_, index);
-  return std::span(neighbours_).subspan(begin, neighbour_starts_[index + 1] - begin);
+std::vector<std::uint32_t> ConvexHull::vertex_neighbours(std::uint32_t index) const {
+  if (climb_records_.empty()) return {};
+  const ClimbEntry* record = &climb_records_[tarven_utils::at_checked(climb_places_, index)];
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t i = 1; i <= edge_count(*record); ++i) out.push_back(vertex_index(climb_records_[record[i].word]));
+  return out;
 }
 
 void ConvexHull::build_vertex_neighbours() {
-  neighbour_starts_.clear();
-  neighbours_.clear();
-  neighbour_points_.clear();
+  climb_records_.clear();
+  climb_places_.clear();
+  climb_start_places_.clear();
+  climb_start_bundles_.clear();
   // A face's edges join each corner to the next; a face whose ring turns back joins every
   // pair of its corners, so that each corner has a neighbour above it along any direction
   // the face's outline does not top (the climb's premise).
@@ -145,6 +160,7 @@ void ConvexHull::build_vertex_neighbours() {
   }
   for (std::uint32_t k = 0; k < point_count_; ++k) {
     if (starts[k + 1] == 0) return;  // a vertex on no face: no climb can reach it
+    if (starts[k + 1] > MAX_EDGE_COUNT) return;
     starts[k + 1] += starts[k];
   }
   std::vector<std::uint32_t> neighbours;
@@ -152,90 +168,112 @@ void ConvexHull::build_vertex_neighbours() {
   for (const auto& [from, to] : edges) {
     if (from != to) neighbours.push_back(to);
   }
-  neighbour_points_.reserve(neighbours.size());
-  for (const std::uint32_t k : neighbours) neighbour_points_.push_back(vertex(k));
-  neighbour_starts_ = std::move(starts);
-  neighbours_ = std::move(neighbours);
-  climb_starts_.clear();
+  lay_out_climb_records(starts, neighbours);
+}
+
+void ConvexHull::lay_out_climb_records(std::span<const std::uint32_t> starts,
+                                       std::span<const std::uint32_t> neighbours) {
+  std::vector<std::uint32_t> climb_starts;
   for (const float x : {-1.0f, 0.0f, 1.0f}) {
     for (const float y : {-1.0f, 0.0f, 1.0f}) {
       for (const float z : {-1.0f, 0.0f, 1.0f}) {
         const int nonzero = (x != 0.0f) + (y != 0.0f) + (z != 0.0f);
         if (nonzero != 1 && nonzero != 3) continue;
         const std::uint32_t start = support_point_by_scan(Vector3f(x, y, z)).first;
-        if (std::ranges::find(climb_starts_, start) == climb_starts_.end()) climb_starts_.push_back(start);
+        if (std::ranges::find(climb_starts, start) == climb_starts.end()) climb_starts.push_back(start);
       }
     }
   }
-  climb_start_bundles_ = bundled(climb_starts_);
+  // In the vertices' order, which keeps a mesh's neighbours mostly near each other (a
+  // breadth-first walk from the climb starts or a Morton order of the points time no better).
+  std::vector<std::uint32_t> places(point_count_);
+  std::uint64_t size = 0;
+  for (std::uint32_t k = 0; k < point_count_; ++k) {
+    places[k] = static_cast<std::uint32_t>(size);
+    size += 1 + starts[k + 1] - starts[k];
+  }
+  if (size > std::numeric_limits<std::uint32_t>::max()) return;
+  climb_records_.reserve(size);
+  for (std::uint32_t k = 0; k < point_count_; ++k) {
+    const Vector3f p = vertex(k);
+    climb_records_.push_back({p.x(), p.y(), p.z(), k | (starts[k + 1] - starts[k]) << INDEX_BITS});
+    for (std::uint32_t j = starts[k]; j < starts[k + 1]; ++j) {
+      const Vector3f q = vertex(neighbours[j]);
+      climb_records_.push_back({q.x(), q.y(), q.z(), places[neighbours[j]]});
+    }
+  }
+  climb_places_ = std::move(places);
+  for (const std::uint32_t k : climb_starts) climb_start_places_.push_back(climb_places_[k]);
+  climb_start_bundles_ = bundled(climb_starts);
 }
 
 std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_climb(const Vector3f& d,
                                                                                   std::uint32_t start,
                                                                                   std::uint32_t kept) const {
-  const auto value = [&](std::uint32_t k) {
-    const PointBundle& b = point_bundles_[k / 4];
-    const std::size_t lane = k % 4;
-    return b.x[lane] * d.x() + b.y[lane] * d.y() + b.z[lane] * d.z();
-  };
+  const auto value = [&](const ClimbEntry& e) { return e.x * d.x() + e.y * d.y() + e.z * d.z(); };
   const float tau = ROUNDING_ULPS * FLT_EPSILON * vertex_extent_ * d.cwiseAbs().maxCoeff();
   if (!std::isfinite(tau)) return std::nullopt;
   // Any start reaches the same top and flood; the best of the last answer, the pair's
   // last answer to this query and the fixed starts saves most of the walk (a search's
-  // direction may also jump).
-  std::uint32_t current = start < point_count_ ? start : climb_starts_.front();
-  float best = value(current);
+  // direction may also jump). `current` is the place of a vertex's record.
+  std::uint32_t current = start < point_count_ ? climb_places_[start] : climb_start_places_.front();
+  float best = value(climb_records_[current]);
   if (!std::isfinite(best)) return std::nullopt;
   if (kept < point_count_) {
-    if (const float v = value(kept); v > best) {
-      current = kept;
+    const std::uint32_t place = climb_places_[kept];
+    if (const float v = value(climb_records_[place]); v > best) {
+      current = place;
       best = v;
     }
   }
-  if (!take_best_start(climb_start_bundles_, climb_starts_, d, current, best)) return std::nullopt;
+  if (!take_best_start(climb_start_bundles_, climb_start_places_, d, current, best)) return std::nullopt;
   // The largest value of the last ring scanned (NaN values left out).
   float ring_top = tolerances::LOWEST;
   for (bool moved = true; moved;) {
     moved = false;
     ring_top = tolerances::LOWEST;
-    const std::uint32_t from = current;
-    for (std::uint32_t i = neighbour_starts_[from]; i < neighbour_starts_[from + 1]; ++i) {
-      const Vector3f& p = neighbour_points_[i];
-      const float v = p.x() * d.x() + p.y() * d.y() + p.z() * d.z();
+    const ClimbEntry* record = &climb_records_[current];
+    const std::uint32_t count = edge_count(*record);
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      const float v = value(record[i]);
       if (v > best) {
         best = v;
-        current = neighbours_[i];
+        current = record[i].word;
         moved = true;
       }
       ring_top = std::max(ring_top, v);
     }
   }
+  const ClimbEntry& top = climb_records_[current];
   // The last ring, which did not move, lies below best − τ: the flood's first ring, and so
   // the flood, would reach no other vertex.
-  if (!(ring_top >= best - tau)) return std::pair{current, vertex(current)};
+  if (!(ring_top >= best - tau)) return std::pair{vertex_index(top), Vector3f(top.x, top.y, top.z)};
 
   std::array<std::uint32_t, FLOOD_CAPACITY> reached;
   reached[0] = current;
   std::size_t count = 1;
   const float floor = best - tau;
   for (std::size_t i = 0; i < count; ++i) {
-    for (const std::uint32_t k : vertex_neighbours(reached[i])) {
-      if (!(value(k) >= floor) || std::find(reached.begin(), reached.begin() + count, k) != reached.begin() + count) {
-        continue;
-      }
+    const ClimbEntry* record = &climb_records_[reached[i]];
+    for (std::uint32_t j = 1; j <= edge_count(*record); ++j) {
+      const std::uint32_t k = record[j].word;
+      const auto end = reached.begin() + count;
+      if (!(value(record[j]) >= floor) || std::find(reached.begin(), end, k) != end) continue;
       if (count == FLOOD_CAPACITY) return std::nullopt;
       reached[count++] = k;
     }
   }
   // The scan's order: the largest value, then the lowest lane, then the earliest bundle.
   const auto before = [&](std::uint32_t a, std::uint32_t b) {
-    const float va = value(a);
-    const float vb = value(b);
+    const float va = value(climb_records_[a]);
+    const float vb = value(climb_records_[b]);
     if (va != vb) return va > vb;
-    return std::pair(a % 4, a / 4) < std::pair(b % 4, b / 4);
+    const std::uint32_t ia = vertex_index(climb_records_[a]);
+    const std::uint32_t ib = vertex_index(climb_records_[b]);
+    return std::pair(ia % 4, ia / 4) < std::pair(ib % 4, ib / 4);
   };
-  const std::uint32_t winner = *std::min_element(reached.begin(), reached.begin() + count, before);
-  return std::pair{winner, vertex(winner)};
+  const ClimbEntry& winner = climb_records_[*std::min_element(reached.begin(), reached.begin() + count, before)];
+  return std::pair{vertex_index(winner), Vector3f(winner.x, winner.y, winner.z)};
 }
 
 }  // namespace phys_collision::shapes::convex_hull

@@ -58,6 +58,14 @@ struct alignas(64) NormalBlock {
   std::array<float, 16> offset;
 };
 
+/// One entry of a hull's climb records: a point and a word. A vertex's record is its own
+/// entry, whose word holds the vertex's index and edge count, then one entry a neighbour,
+/// whose word is the place of that neighbour's record.
+struct ClimbEntry {
+  float x, y, z;
+  std::uint32_t word;
+};
+
 /// A vertex of a face: lane `lane` of point bundle `bundle`.
 struct FaceVertexIndex {
   std::uint16_t bundle = 0;
@@ -136,7 +144,7 @@ public:
 
   /// The vertices joined to vertex `index` by a hull edge, ascending; empty for every
   /// vertex of a hull without faces or with a vertex on no face.
-  std::span<const std::uint32_t> vertex_neighbours(std::uint32_t index) const;
+  std::vector<std::uint32_t> vertex_neighbours(std::uint32_t index) const;
 
   /// The face whose plane passes nearest `point` (within `tolerance`), among those
   /// the one whose normal points most along `direction`, among those one containing
@@ -186,8 +194,12 @@ private:
   std::vector<PointBundle> bundled(std::span<const std::uint32_t> indices) const;
   /// Widens the cube's supports and the vertex extent to take in vertex `v`.
   void widen_cube_supports(const Eigen::Vector3f& v);
-  /// Fills the edge lists from the faces (left empty when a vertex is on no face).
+  /// Fills the climb records from the faces' edges (left empty when a vertex is on no
+  /// face or has more edges than a record counts).
   void build_vertex_neighbours();
+  /// Lays out the climb records of `neighbours` (vertex k's ascending from starts[k]) and
+  /// the climb starts.
+  void lay_out_climb_records(std::span<const std::uint32_t> starts, std::span<const std::uint32_t> neighbours);
   /// The climb of `support_point_local_narrow` from the best of `start`, `kept`
   /// (where they are vertices) and the climb starts; absent when it cannot settle the
   /// answer.
@@ -201,18 +213,19 @@ private:
   std::vector<NormalBlock> normal_blocks_;
   std::vector<FaceVertexIndex> face_vertex_indices_;
   std::vector<std::uint32_t> face_starts_;
-  // Vertex k's neighbours are neighbours_[neighbour_starts_[k] .. neighbour_starts_[k + 1]).
-  std::vector<std::uint32_t> neighbour_starts_;
-  std::vector<std::uint32_t> neighbours_;
-  // neighbours_[i]'s vertex: a climb's scan reads a vertex's neighbours in order, not each
-  // through its index (the loads that set the scan's pace).
-  std::vector<Eigen::Vector3f> neighbour_points_;
+  // Each vertex's record (`ClimbEntry`): a climb reads a vertex's point and its ring of
+  // neighbours, with the places of their records, from one run of entries (the loads that
+  // set the climb's pace).
+  std::vector<ClimbEntry> climb_records_;
+  // Vertex k's record starts at climb_records_[climb_places_[k]].
+  std::vector<std::uint32_t> climb_places_;
   // The largest |x| + |y| + |z| of a vertex: it bounds the rounding of a support value.
   float vertex_extent_ = 0.0f;
   std::array<float, 27> cube_supports_ = filled_lowest();
   // Where a climb starts: the best of these for its direction (the supports of the
-  // axes and the cube's diagonals), a few edges from the answer; and their points, bundled.
-  std::vector<std::uint32_t> climb_starts_;
+  // axes and the cube's diagonals, by the places of their records), a few edges from the
+  // answer; and their points, bundled.
+  std::vector<std::uint32_t> climb_start_places_;
   std::vector<PointBundle> climb_start_bundles_;
   std::optional<Eigen::Vector3f> shift_;
   Eigen::Vector3f center_of_mass_ = Eigen::Vector3f::Zero();
