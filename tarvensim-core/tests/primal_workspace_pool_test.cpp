@@ -181,6 +181,35 @@ TEST(PrimalWorkspacePoolTest, CholeskyFactorHasTheBitsOfTheEntryByEntrySums) {
   }
 }
 
+// The solve's bits are those of the row-by-row sums: y_j = (b_j − Σ_{k<j} L(j, k)·y_k) /
+// L(j, j) with k ascending, then x_j = (y_j − Σ_{k>j} L(k, j)·x_k) / L(j, j) with k
+// ascending below 24 DOFs and descending from 24 on.
+TEST(PrimalWorkspacePoolTest, CholeskySolveHasTheBitsOfTheRowByRowSums) {
+  for (const Eigen::Index n : {1, 5, 8, 9, 23, 24, 25, 57}) {
+    SCOPED_TRACE(n);
+    DMatrix<float> L = factor_by_entries(spd(n));
+    L.triangularView<Eigen::StrictlyUpper>().setConstant(std::nanf(""));
+    std::vector<float> expected = rhs(n);
+    for (Eigen::Index j = 0; j < n; ++j) {
+      float sum = expected[static_cast<std::size_t>(j)];
+      for (Eigen::Index k = 0; k < j; ++k) sum -= L(j, k) * expected[static_cast<std::size_t>(k)];
+      expected[static_cast<std::size_t>(j)] = sum / L(j, j);
+    }
+    for (Eigen::Index j = n - 1; j >= 0; --j) {
+      float sum = expected[static_cast<std::size_t>(j)];
+      if (n >= 24) {
+        for (Eigen::Index k = n - 1; k > j; --k) sum -= L(k, j) * expected[static_cast<std::size_t>(k)];
+      } else {
+        for (Eigen::Index k = j + 1; k < n; ++k) sum -= L(k, j) * expected[static_cast<std::size_t>(k)];
+      }
+      expected[static_cast<std::size_t>(j)] = sum / L(j, j);
+    }
+    std::vector<float> x = rhs(n);
+    cholesky_solve(L, x);
+    for (std::size_t j = 0; j < x.size(); ++j) EXPECT_EQ(x[j], expected[j]) << j;
+  }
+}
+
 TEST(PrimalWorkspacePoolTest, APivotZeroToRoundingIsTakenAsEpsilonOfItsDiagonal) {
   // [[2, 3], [3, 4.5]] is singular and positive semidefinite: in single precision the
   // second pivot 4.5 − (3/√2)² rounds to −4.8e-7, within the 4ε·4.5 its sums are known

@@ -31,27 +31,47 @@ template <std::uint64_t W>
   }
 }
 
-/// Rows k+1 … n−1 of b less L(·, k)·b_k.
+/// Row r alone: b_r less L(r, k)·b_k for k < r in order, then divided by L(r, r).
+[[gnu::always_inline]] inline void substitute_row(const float* l, std::uint64_t n, std::uint64_t r, float* b) {
+  float sum = b[r];
+  for (std::uint64_t k = 0; k < r; ++k) sum -= l[k * n + r] * b[k];
+  b[r] = sum / l[r * n + r];
+}
+
+/// Rows [i, i + W) at once: their sums over the b_k above the block in a packet, which
+/// follows the block above's triangle as its b_k come out, then the block's own triangle
+/// row by row in registers. Each row's subtractions keep the order of k, so the bits are
+/// those of subtracting each final b_k down its column, a form whose serial chain also
+/// waited on loads of b straddling the last column's stores.
 template <std::uint64_t W>
-[[gnu::always_inline]] inline void subtract_column(const float* column, std::uint64_t n, std::uint64_t k, float* b) {
-  const float bk = b[k];
-  std::uint64_t i = k + 1;
-  for (; i + W <= n; i += W) {
-    Packet<W> rows, entries;
-    load<W>(rows, b + i);
-    load<W>(entries, column + i);
-    rows -= entries * bk;
-    store<W>(b + i, rows);
+[[gnu::always_inline]] inline void substitute_block(const float* l, std::uint64_t n, std::uint64_t i, float* b) {
+  Packet<W> sum;
+  load<W>(sum, b + i);
+  for (std::uint64_t k = 0; k < i; ++k) {
+    Packet<W> column;
+    load<W>(column, l + k * n + i);
+    sum -= column * b[k];
   }
-  for (; i < n; ++i) b[i] -= column[i] * bk;
+  // Lane by lane, unrolled: a packet or an array whose address is taken (copied out whole)
+  // stays in memory, each subtraction waiting on a store and a load.
+  float rows[W];
+#pragma GCC unroll 16
+  for (std::uint64_t d = 0; d < W; ++d) rows[d] = sum[d];
+#pragma GCC unroll 16
+  for (std::uint64_t d = 0; d < W; ++d) {
+    const float* const column = l + (i + d) * n + i;
+    rows[d] /= column[d];
+    b[i + d] = rows[d];
+#pragma GCC unroll 16
+    for (std::uint64_t e = d + 1; e < W; ++e) rows[e] -= column[e] * rows[d];
+  }
 }
 
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void substitute(const float* l, std::uint64_t n, float* b) {
-  for (std::uint64_t k = 0; k < n; ++k) {
-    b[k] /= l[k * n + k];
-    subtract_column<W>(l + k * n, n, k, b);
-  }
+  std::uint64_t i = 0;
+  for (; i + W <= n; i += W) substitute_block<W>(l, n, i, b);
+  for (; i < n; ++i) substitute_row(l, n, i, b);
 }
 
 void multiply_baseline(const float* a, std::uint64_t n, const float* x, float* y) { multiply<4>(a, n, x, y); }

@@ -147,14 +147,22 @@ void cholesky_solve(const DMatrix<float>& L, std::span<float> b) {
   // kFactorCacheMinDofs on, where that chain is the solve's time, the terms run from
   // the last row down: row j waits on x_{j+1} for its last subtraction only, and the
   // rows' chains overlap. Smaller systems keep the first order, their results as before.
-  const bool last_row_first = static_cast<std::uint64_t>(n) >= kFactorCacheMinDofs;
+  // The last subtraction takes x_{j+1} from the register it was solved into, not back
+  // from b through memory, which would add a store and a load to the chain each row.
+  if (static_cast<std::uint64_t>(n) >= kFactorCacheMinDofs) {
+    float solved = 0.0f;  // x_{j+1}
+    for (Index j = n - 1; j >= 0; --j) {
+      float sum = b[static_cast<std::size_t>(j)];
+      for (Index k = n - 1; k > j + 1; --k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
+      if (j + 1 < n) sum -= L(j + 1, j) * solved;
+      solved = sum / L(j, j);
+      b[static_cast<std::size_t>(j)] = solved;
+    }
+    return;
+  }
   for (Index j = n - 1; j >= 0; --j) {
     float sum = b[static_cast<std::size_t>(j)];
-    if (last_row_first) {
-      for (Index k = n - 1; k > j; --k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
-    } else {
-      for (Index k = j + 1; k < n; ++k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
-    }
+    for (Index k = j + 1; k < n; ++k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
     b[static_cast<std::size_t>(j)] = sum / L(j, j);
   }
 }
