@@ -89,9 +89,10 @@ bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Inde
 }
 
 /// The eigenvalues of one unreduced block into d (its diagonal), e its off-diagonal, scaled
-/// to a largest entry in [1, 2) and iterated from the end with the smaller |d|: QL from the top, or QR, which
-/// is QL on the block reversed (J·T·J has T's eigenvalues). Small eigenvalues of a graded
-/// matrix then come out first, to high relative accuracy.
+/// to a largest entry in [1, 2) and iterated from the end with the smaller |d|: QL from the
+/// top, or QR, which is QL on the block reversed (J·T·J has T's eigenvalues). Small
+/// eigenvalues of a graded matrix then come out first, to high relative accuracy. False where
+/// the sweeps do not converge or an eigenvalue is not finite.
 bool block_eigenvalues(double* d, const double* e, double* squared_off, Eigen::Index size,
                        Eigen::Index& sweeps_left) {
   double largest = 0.0;
@@ -109,7 +110,7 @@ bool block_eigenvalues(double* d, const double* e, double* squared_off, Eigen::I
   }
   if (!root_free_ql(d, squared_off, size, sweeps_left)) return false;
   for (Eigen::Index i = 0; i < size; ++i) d[i] = std::ldexp(d[i], exponent);
-  return true;
+  return std::all_of(d, d + size, [](double value) { return std::isfinite(value); });
 }
 
 }  // namespace
