@@ -99,17 +99,22 @@ bool block_eigenvalues(double* d, const double* e, double* squared_off, Eigen::I
   for (Eigen::Index i = 0; i < size; ++i) largest = std::max(largest, std::abs(d[i]));
   for (Eigen::Index i = 0; i + 1 < size; ++i) largest = std::max(largest, std::abs(e[i]));
   if (largest == 0.0) return true;
-  // A power of two: the scaling itself rounds nothing.
+  // By 2^−k in two factors, each within range where the largest entry is subnormal (k down
+  // to −1074): the scaling rounds nothing.
   const int exponent = std::ilogb(largest);
-  const double scale = std::ldexp(1.0, -exponent);
-  for (Eigen::Index i = 0; i < size; ++i) d[i] *= scale;
-  for (Eigen::Index i = 0; i + 1 < size; ++i) squared_off[i] = (e[i] * scale) * (e[i] * scale);
+  const double down = std::ldexp(1.0, -exponent / 2), down_rest = std::ldexp(1.0, -exponent - (-exponent / 2));
+  const double up = 1.0 / down, up_rest = 1.0 / down_rest;
+  for (Eigen::Index i = 0; i < size; ++i) d[i] = (d[i] * down) * down_rest;
+  for (Eigen::Index i = 0; i + 1 < size; ++i) {
+    const double scaled = (e[i] * down) * down_rest;
+    squared_off[i] = scaled * scaled;
+  }
   if (std::abs(d[size - 1]) < std::abs(d[0])) {
     std::reverse(d, d + size);
     std::reverse(squared_off, squared_off + size - 1);
   }
   if (!root_free_ql(d, squared_off, size, sweeps_left)) return false;
-  for (Eigen::Index i = 0; i < size; ++i) d[i] = std::ldexp(d[i], exponent);
+  for (Eigen::Index i = 0; i < size; ++i) d[i] = (d[i] * up) * up_rest;
   return std::all_of(d, d + size, [](double value) { return std::isfinite(value); });
 }
 
