@@ -14,11 +14,10 @@ constexpr double kRoundoff = std::numeric_limits<double>::epsilon();
 /// Sweeps allowed a row of T over the whole matrix (LAPACK's 30).
 constexpr Eigen::Index kSweepsPerRow = 30;
 
-/// A block whose largest entry lies outside [∛s/ε², ∛(1/s)/3] (s the smallest normal double)
-/// is scaled into it first, so that e², p and the sweeps' γ′·r (cubes of entries, |γ| up to 3
-/// of them) neither underflow nor overflow (dsterf's bounds with cube roots for square roots).
-const double kScaledAtLeast = std::cbrt(std::numeric_limits<double>::min()) / (kRoundoff * kRoundoff);
-const double kScaledAtMost = std::cbrt(1.0 / std::numeric_limits<double>::min()) / 3.0;
+/// The sweeps' pivots are kept at least this far from zero, so that 1/q² and e²/q stay finite
+/// on a block scaled to a largest entry in [1, 2) (and a zero pivot, a shift equal to an
+/// eigenvalue of a trailing block, has a successor).
+constexpr double kPivotFloor = 0x1p-400;
 
 /// The eigenvalues of the 2 by 2 symmetric [[a, b], [b, c]] (as LAPACK's dlae2): the larger
 /// in magnitude (a + c ± √((a − c)² + 4b²))/2 with the sign of a + c, the other det/first,
@@ -33,19 +32,21 @@ std::pair<double, double> two_by_two_eigenvalues(double a, double b, double c) {
 
 /// The QL iteration on one unreduced block, d and e² in place, eigenvalues left in d. Each
 /// sweep takes Wilkinson's shift σ from the top 2 by 2 and chases the bulge from the first
-/// negligible e_m (e_m² ≤ ε²·|d_m·d_{m+1}|) up to the top; with p = γ²/c it needs no root:
+/// negligible e_m (e_m² ≤ ε²·|d_m·d_{m+1}|) up to the top without a root (Pal, Walker and
+/// Kahan's step, as dsterf):
 ///   r = p + e_i²,  c = p/r,  s = e_i²/r,  γ′ = c·(d_i − σ) − s·γ,  d_{i+1} = γ + (d_i − γ′),
-///   e_{i+1}² = s·r (the previous step's s and r).
-/// A step waits on the one before, so γ′ and p′ are taken in forms that wait on one division,
-/// not on two in turn (dsterf's c = p/r, then γ′²/c), and that divide twice a step, not four
-/// times (the divider's throughput bounds the step too):
-///   t = 1/r,  c = p·t,  s = e_i²·t,  g = p·(d_i − σ) − e_i²·γ = γ′·r,  γ′ = g·t,
-///   p′ = γ′²/c = γ′·(g/p),
-/// g/p beside 1/r (a third less time on a block of 57).
+///   e_{i+1}² = s·r (the previous step's s and r),  p′ = γ′²/c.
+/// A step waits on the one before, so it is taken through q = γ/c, the pivots of T − σ's
+/// factor from the bottom, whose chain holds one division and one subtraction:
+///   q′ = (d_i − σ) − e_i²/q,  γ′ = c·q′,  p′ = c·q′²,
+/// and c = 1/(1 + e_i²/p) from w = 1/p, carried by products alone: w′ = (1 + e_i²·w)/q′².
+/// The rest waits on q′ and divides off that chain. A pivot nearer zero than `kPivotFloor` is
+/// taken as −kPivotFloor (as a Sturm count's), whose large successor brings w back in range.
 /// `squared_off` has one entry past the block: the first step writes its e_m² there, as 0.
 /// Returns false where the sweeps exceed `sweeps_left`.
 bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Index& sweeps_left) {
   const double roundoff_squared = kRoundoff * kRoundoff;
+  const auto floored = [](double pivot) { return std::abs(pivot) < kPivotFloor ? -kPivotFloor : pivot; };
   for (Eigen::Index l = 0; l < size;) {
     Eigen::Index m = l;
     while (m + 1 < size && std::abs(squared_off[m]) > roundoff_squared * std::abs(d[m] * d[m + 1])) ++m;
@@ -66,18 +67,20 @@ bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Inde
     const double off = std::sqrt(squared_off[l]);
     const double ratio = (d[l + 1] - d[l]) / (2.0 * off);
     const double shift = d[l] - off / (ratio + std::copysign(std::hypot(ratio, 1.0), ratio));
-    double c = 1.0, s = 0.0, gamma = d[m] - shift, p = gamma * gamma;
+    double q = floored(d[m] - shift), s = 0.0;
+    double gamma = q, p = q * q, w = 1.0 / p;
     for (Eigen::Index i = m - 1; i >= l; --i) {
-      const double e2 = squared_off[i], r = p + e2;
-      squared_off[i + 1] = s * r;
-      const double old_c = c, old_gamma = gamma, alpha = d[i];
-      const double inverse_r = 1.0 / r;
-      c = p * inverse_r;
-      s = e2 * inverse_r;
-      const double gamma_times_r = p * (alpha - shift) - e2 * old_gamma;
-      gamma = gamma_times_r * inverse_r;
+      const double e2 = squared_off[i], alpha = d[i];
+      const double ratio_to_p = e2 * w, t = 1.0 + ratio_to_p;
+      squared_off[i + 1] = s * (p + e2);
+      const double c = 1.0 / t;
+      s = ratio_to_p * c;
+      q = floored((alpha - shift) - e2 / q);
+      const double old_gamma = gamma;
+      gamma = c * q;
       d[i + 1] = old_gamma + (alpha - gamma);
-      p = c != 0.0 ? gamma * (gamma_times_r / p) : old_c * e2;
+      w = t * (1.0 / (q * q));
+      p = gamma * q;
     }
     squared_off[l] = s * p;
     d[l] = shift + gamma;
@@ -86,28 +89,33 @@ bool root_free_ql(double* d, double* squared_off, Eigen::Index size, Eigen::Inde
 }
 
 /// The eigenvalues of one unreduced block into d (its diagonal), e its off-diagonal, scaled
-/// into range and iterated from the end with the smaller |d|: QL from the top, or QR, which
-/// is QL on the block reversed (J·T·J has T's eigenvalues). Small eigenvalues of a graded
-/// matrix then come out first, to high relative accuracy.
+/// to a largest entry in [1, 2) and iterated from the end with the smaller |d|: QL from the
+/// top, or QR, which is QL on the block reversed (J·T·J has T's eigenvalues). Small
+/// eigenvalues of a graded matrix then come out first, to high relative accuracy. False where
+/// the sweeps do not converge or an eigenvalue is not finite.
 bool block_eigenvalues(double* d, const double* e, double* squared_off, Eigen::Index size,
                        Eigen::Index& sweeps_left) {
   double largest = 0.0;
   for (Eigen::Index i = 0; i < size; ++i) largest = std::max(largest, std::abs(d[i]));
   for (Eigen::Index i = 0; i + 1 < size; ++i) largest = std::max(largest, std::abs(e[i]));
   if (largest == 0.0) return true;
-  const double scaled_largest = std::clamp(largest, kScaledAtLeast, kScaledAtMost);
-  const double scale = scaled_largest / largest;
-  for (Eigen::Index i = 0; i < size; ++i) d[i] *= scale;
-  for (Eigen::Index i = 0; i + 1 < size; ++i) squared_off[i] = (e[i] * scale) * (e[i] * scale);
+  // By 2^−k in two factors, each within range where the largest entry is subnormal (k down
+  // to −1074): the scaling rounds nothing.
+  const int exponent = std::ilogb(largest);
+  const double down = std::ldexp(1.0, -exponent / 2), down_rest = std::ldexp(1.0, -exponent - (-exponent / 2));
+  const double up = 1.0 / down, up_rest = 1.0 / down_rest;
+  for (Eigen::Index i = 0; i < size; ++i) d[i] = (d[i] * down) * down_rest;
+  for (Eigen::Index i = 0; i + 1 < size; ++i) {
+    const double scaled = (e[i] * down) * down_rest;
+    squared_off[i] = scaled * scaled;
+  }
   if (std::abs(d[size - 1]) < std::abs(d[0])) {
     std::reverse(d, d + size);
     std::reverse(squared_off, squared_off + size - 1);
   }
   if (!root_free_ql(d, squared_off, size, sweeps_left)) return false;
-  if (scaled_largest != largest) {
-    for (Eigen::Index i = 0; i < size; ++i) d[i] *= largest / scaled_largest;
-  }
-  return true;
+  for (Eigen::Index i = 0; i < size; ++i) d[i] = (d[i] * up) * up_rest;
+  return std::all_of(d, d + size, [](double value) { return std::isfinite(value); });
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ Eigen::Index unreduced_block_end(const Eigen::Ref<const Eigen::VectorXd>& diagon
 /// The eigenvalues of the symmetric tridiagonal matrix T (diagonal `diagonal`, off-diagonal
 /// `off_diagonal`), ascending, into `eigenvalues` (T's size), by the root-free QL/QR iteration
 /// of Pal, Walker and Kahan (LAPACK's dsterf): T splits into the blocks of
-/// `unreduced_block_end`, each block is scaled into a range where cubes neither overflow nor
-/// underflow, and each sweep works on d_i and e_i² with no square root. Each is within some
-/// n·ε·‖T‖ of the exact eigenvalue. Returns false where an entry is not finite or the sweeps
-/// do not converge within 30·n.
+/// `unreduced_block_end`, each block is scaled by a power of two to a largest entry in [1, 2),
+/// and each sweep works on d_i and e_i² with no square root. Each is within some n·ε·‖T‖ of
+/// the exact eigenvalue. Returns false where an entry or an eigenvalue is not finite or the
+/// sweeps do not converge within 30·n.
 bool tridiagonal_eigenvalues(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
                              const Eigen::Ref<const Eigen::VectorXd>& off_diagonal,
                              Eigen::Ref<Eigen::VectorXd> eigenvalues);
