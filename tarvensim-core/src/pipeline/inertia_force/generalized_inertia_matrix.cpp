@@ -87,9 +87,9 @@ void gather_articulation_walk(const LowPhyScene& scene, const MassMatrixBlock& b
 
 /// The column steps of the articulation's links [start, end) (their depths set). Visiting from
 /// the last link down, a single column takes as its partner the one of its depth left waiting,
-/// else waits; those left waiting pair in order of depth (the earlier link of a pair walks both,
-/// once both are complete) and an odd one walks alone. The columns write disjoint entries of H,
-/// so their order keeps every bit.
+/// else waits; those left waiting pair from the deepest up, so that a pair's tail is short and
+/// an odd one, the shallowest, walks alone (the earlier link of a pair walks both, once both
+/// are complete). The columns write disjoint entries of H, so their order keeps every bit.
 void pair_columns(std::uint64_t start, std::uint64_t end, std::span<WalkLink> walk,
                   std::vector<std::uint64_t>& waiting) {
   constexpr std::uint64_t kNoLink = WalkEntries::kNoLink;
@@ -111,7 +111,8 @@ void pair_columns(std::uint64_t start, std::uint64_t end, std::span<WalkLink> wa
     }
   }
   std::uint64_t left = kNoLink;
-  for (const std::uint64_t j : waiting) {
+  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
+    const std::uint64_t j = *it;
     if (j == kNoLink) continue;
     if (left == kNoLink) {
       left = j;
