@@ -133,7 +133,8 @@ bool walked(const model::articulation::Articulation& articulation, const Inertia
 
 /// The walk entries of every walked articulation but X_iᵀ, keyed by `model_uid` once all are
 /// gathered (a fault leaves them keyed by none), before any entry of a block is written.
-void gather_walk(const LowPhyScene& scene, const InertiaMatrixContext& context, WalkEntries& walk,
+/// Cold: it runs once a model, off the step's code.
+[[gnu::cold]] void gather_walk(const LowPhyScene& scene, const InertiaMatrixContext& context, WalkEntries& walk,
                  std::uint64_t model_uid) {
   walk.model_uid = 0;
   walk.links.resize(scene.links.size());
