@@ -135,7 +135,7 @@ bool walked(const model::articulation::Articulation& articulation, const Inertia
 /// gathered (a fault leaves them keyed by none), before any entry of a block is written.
 /// Cold: it runs once a model, off the step's code.
 [[gnu::cold]] void gather_walk(const LowPhyScene& scene, const InertiaMatrixContext& context, WalkEntries& walk,
-                 std::uint64_t model_uid) {
+                               std::uint64_t model_uid) {
   walk.model_uid = 0;
   walk.links.resize(scene.links.size());
   for (const auto& articulation : scene.articulations.articulations) {
@@ -275,9 +275,9 @@ struct ArticulationWalk {
 // packets (inertia_matrix_wide_columns.hpp), with the same bits.
 
 /// The walk both forms share: `pair(i, j)` walks the columns of links i and j, `single(i,
-/// axes)` link i's one column, `several(i, axes)` its three. The wide form's are AVX2 functions, so they are not forced inline
-/// here (only into another AVX2 function could they be): each is called once, and inlined
-/// with this walk into its caller.
+/// axes)` link i's one column, `several(i, axes)` its three. The wide form's are AVX2
+/// functions, so they are not forced inline here (only into another AVX2 function could they
+/// be): each is called once, and inlined with this walk into its caller.
 template <class Pair, class Single, class Several>
 [[gnu::always_inline]] inline void fill_articulation(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end,
                                                      Pair&& pair, Single&& single, Several&& several) {
