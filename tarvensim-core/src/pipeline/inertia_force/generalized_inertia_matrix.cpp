@@ -1,5 +1,6 @@
 #include "tarvensim_core/pipeline/inertia_force/generalized_inertia_matrix.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -74,6 +75,7 @@ void gather_articulation_walk(const LowPhyScene& scene, const MassMatrixBlock& b
     link.parent = parent_of(scene, i);
     if (link.parent != 0 && link.parent < start) tarven_utils::fault("Matrix index out of bounds.");
     link.parent_link = link.parent != 0 ? &walk[link.parent] : nullptr;
+    link.depth = link.parent_link != nullptr ? link.parent_link->depth + 1 : 0;
     const LowJoint& joint = joint_of(scene, i);
     if (joint.vel_count() == 1) {
       gather_walk_link<1>(scene, block, joint, link);
@@ -83,6 +85,47 @@ void gather_articulation_walk(const LowPhyScene& scene, const MassMatrixBlock& b
   }
 }
 
+/// The column steps of the articulation's links [start, end) (their depths set). Visiting from
+/// the last link down, a single column takes as its partner the one of its depth left waiting,
+/// else waits; those left waiting pair from the deepest up, so that a pair's tail is short and
+/// an odd one, the shallowest, walks alone (the earlier link of a pair walks both, once both
+/// are complete). The columns write disjoint entries of H, so their order keeps every bit.
+void pair_columns(std::uint64_t start, std::uint64_t end, std::span<WalkLink> walk,
+                  std::vector<std::uint64_t>& waiting) {
+  constexpr std::uint64_t kNoLink = WalkEntries::kNoLink;
+  waiting.assign(end - start, kNoLink);
+  for (std::uint64_t i = end; i-- > start;) {
+    WalkLink& link = walk[i];
+    if (link.axes.size() != 1) {
+      link.step = ColumnStep::Several;
+      continue;
+    }
+    std::uint64_t& waiter = waiting[link.depth];
+    if (waiter == kNoLink) {
+      link.step = ColumnStep::Later;
+      waiter = i;
+    } else {
+      link.step = ColumnStep::Pair;
+      link.partner = waiter;
+      waiter = kNoLink;
+    }
+  }
+  std::uint64_t left = kNoLink;
+  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
+    const std::uint64_t j = *it;
+    if (j == kNoLink) continue;
+    if (left == kNoLink) {
+      left = j;
+      continue;
+    }
+    WalkLink& first = walk[std::min(left, j)];
+    first.step = ColumnStep::Pair;
+    first.partner = std::max(left, j);
+    left = kNoLink;
+  }
+  if (left != kNoLink) walk[left].step = ColumnStep::Single;
+}
+
 /// Whether articulation `articulation` is walked: it has links and is below the skip bound.
 bool walked(const model::articulation::Articulation& articulation, const InertiaMatrixContext& context) {
   return articulation.link_count != 0 && articulation.dof_count < context.skip_from_dofs;
@@ -90,15 +133,17 @@ bool walked(const model::articulation::Articulation& articulation, const Inertia
 
 /// The walk entries of every walked articulation but X_iᵀ, keyed by `model_uid` once all are
 /// gathered (a fault leaves them keyed by none), before any entry of a block is written.
-void gather_walk(const LowPhyScene& scene, const InertiaMatrixContext& context, WalkEntries& walk,
-                 std::uint64_t model_uid) {
+/// Cold: it runs once a model, off the step's code.
+[[gnu::cold]] void gather_walk(const LowPhyScene& scene, const InertiaMatrixContext& context, WalkEntries& walk,
+                               std::uint64_t model_uid) {
   walk.model_uid = 0;
   walk.links.resize(scene.links.size());
   for (const auto& articulation : scene.articulations.articulations) {
     if (!walked(articulation, context)) continue;
     require_entries("the link list", scene.links.size(), articulation.link_start + articulation.link_count);
-    gather_articulation_walk(scene, MassMatrixBlock(context.inertia_matrix, articulation), articulation.link_start,
-                             articulation.link_start + articulation.link_count, walk.links);
+    const std::uint64_t start = articulation.link_start, end = start + articulation.link_count;
+    gather_articulation_walk(scene, MassMatrixBlock(context.inertia_matrix, articulation), start, end, walk.links);
+    pair_columns(start, end, walk.links, walk.waiting);
   }
   walk.model_uid = model_uid;
   walk.skip_from_dofs = context.skip_from_dofs;
@@ -223,37 +268,35 @@ struct ArticulationWalk {
   if (p != 0) w.add_congruent(w.composite[p], w.parent_transforms[i], w.composite[i]);
 }
 
-/// Whether links i and i−1 (i > start) both have one degree of freedom, so that their
-/// columns walk up side by side once IC_i is added.
-[[gnu::always_inline]] inline bool single_pair(const ArticulationWalk& w, std::uint64_t start, std::uint64_t i) {
-  return i > start && w.walk[i].axes.size() == 1 && w.walk[i - 1].axes.size() == 1;
-}
-
 // The columns of the articulation's links [start, end). Children have higher indices than
-// parents: visiting from the last link down, IC_i is complete when i is reached. A link of
-// one degree of freedom (a joint has one or three, LowJoint::vel_count) walks beside the
-// link before it when that has one too. The wide form forms IC S on 8-float packets
-// (inertia_matrix_wide_columns.hpp), with the same bits.
+// parents: visiting from the last link down, IC_i is complete when i is reached, and stays
+// so. A link of one degree of freedom (a joint has one or three, LowJoint::vel_count) walks
+// beside a partner of its depth (see pair_columns). The wide form forms IC S on 8-float
+// packets (inertia_matrix_wide_columns.hpp), with the same bits.
 
-/// The walk both forms share: `pair(i)` walks the columns of links i and i − 1 and adds
-/// IC_{i−1} into its parent's, `single(i, axes)` walks link i's one column, `several(i,
-/// axes)` its three. The wide form's are AVX2 functions, so they are not forced inline
-/// here (only into another AVX2 function could they be): each is called once, and inlined
-/// with this walk into its caller.
+/// The walk both forms share: `pair(i, j)` walks the columns of links i and j, `single(i,
+/// axes)` link i's one column, `several(i, axes)` its three. The wide form's are AVX2
+/// functions, so they are not forced inline here (only into another AVX2 function could they
+/// be): each is called once, and inlined with this walk into its caller.
 template <class Pair, class Single, class Several>
 [[gnu::always_inline]] inline void fill_articulation(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end,
                                                      Pair&& pair, Single&& single, Several&& several) {
   transpose_parent_transforms(w.parent_transforms, start, end, w.walk);
   for (std::uint64_t i = end; i-- > start;) {
     add_to_parent(w, i);
-    const SubspaceAxesView axes = w.walk[i].axes;
-    if (single_pair(w, start, i)) {
-      pair(i);
-      --i;
-    } else if (axes.size() == 1) {
-      single(i, axes);
-    } else {
-      several(i, axes);
+    const WalkLink& link = w.walk[i];
+    switch (link.step) {
+      case ColumnStep::Pair:
+        pair(i, link.partner);
+        break;
+      case ColumnStep::Single:
+        single(i, link.axes);
+        break;
+      case ColumnStep::Several:
+        several(i, link.axes);
+        break;
+      case ColumnStep::Later:
+        break;
     }
   }
 }
@@ -261,10 +304,9 @@ template <class Pair, class Single, class Several>
 void fill_articulation_baseline(const ArticulationWalk& w, std::uint64_t start, std::uint64_t end) {
   fill_articulation(
       w, start, end,
-      [&](std::uint64_t i) __attribute__((always_inline)) {
-        walk_two_columns(w.walk, w.block, i, w.composite[i].mul_axis(w.walk[i].axes[0]), i - 1,
-                         w.composite[i - 1].mul_axis(w.walk[i - 1].axes[0]));
-        add_to_parent(w, i - 1);
+      [&](std::uint64_t i, std::uint64_t j) __attribute__((always_inline)) {
+        walk_two_columns(w.walk, w.block, i, w.composite[i].mul_axis(w.walk[i].axes[0]), j,
+                         w.composite[j].mul_axis(w.walk[j].axes[0]));
       },
       [&](std::uint64_t i, const SubspaceAxesView& axes) __attribute__((always_inline)) {
         walk_column(w.walk, w.block, i, w.composite[i].mul_axis(axes[0]));
@@ -282,13 +324,9 @@ TARVEN_TARGET_AVX2 void fill_articulation_wide(const ArticulationWalk& w, std::u
   using wide_columns::halves;
   fill_articulation(
       w, start, end,
-      [&](std::uint64_t i) TARVEN_TARGET_AVX2 {
-        // IC_{i−1} goes into its parent's before the walk, so that the chain of sums up the
-        // limb (each add_congruent reads the IC the one before it wrote) runs beside the
-        // walk rather than waiting for it.
-        add_to_parent(w, i - 1);
-        walk_two_columns_wide(w.walk, w.block, i, BlockPairs::of(w.composite[i]).times(w.walk[i].axes[0]), i - 1,
-                              BlockPairs::of(w.composite[i - 1]).times(w.walk[i - 1].axes[0]));
+      [&](std::uint64_t i, std::uint64_t j) TARVEN_TARGET_AVX2 {
+        walk_two_columns_wide(w.walk, w.block, i, BlockPairs::of(w.composite[i]).times(w.walk[i].axes[0]), j,
+                              BlockPairs::of(w.composite[j]).times(w.walk[j].axes[0]));
       },
       [&](std::uint64_t i, const SubspaceAxesView& axes) TARVEN_TARGET_AVX2 {
         walk_column(w.walk, w.block, i, halves(BlockPairs::of(w.composite[i]).times(axes[0])));

@@ -45,13 +45,26 @@ struct AxisCoordinates {
   }
 };
 
+/// What the walk does with a link's columns once its IC_i is complete (every later link's is
+/// in). Single columns walk up in pairs of equal depth, so that both reach the root together.
+enum class ColumnStep : std::uint8_t {
+  Several,  ///< its three columns, side by side
+  Single,   ///< its one column alone (no partner was left)
+  Pair,     ///< its one column beside that of its partner, a later link already complete
+  Later,    ///< nothing yet: an earlier link of its pair walks it
+};
+
 /// What the column walk reads of one link: its parent (also as its entry, null for the world
 /// link), its joint's block-local first degree of freedom (also as the offset of its column),
-/// its axis columns (also by coordinate), all gathered and checked once per model (see
+/// its axis columns (also by coordinate), its depth below the articulation's root and what
+/// the walk does with its columns, all gathered and checked once per model (see
 /// WalkEntries), and (for a link with a parent) X_iᵀ, formed every walk.
 struct WalkLink {
   std::uint64_t parent = 0;
   const WalkLink* parent_link = nullptr;
+  std::uint64_t depth = 0;
+  ColumnStep step = ColumnStep::Single;
+  std::uint64_t partner = 0;
   std::uint64_t dof = 0;
   std::uint64_t dof_column_offset = 0;
   velkora_math::spatial::subspace_axes::SubspaceAxesView axes;
@@ -65,6 +78,9 @@ struct WalkLink {
 /// only. A model without an identity (put together by hand) gathers them every walk.
 struct WalkEntries {
   std::vector<WalkLink> links;
+  /// While pairing: by depth, the link whose column waits for a partner (kNoLink for none).
+  std::vector<std::uint64_t> waiting;
+  static constexpr std::uint64_t kNoLink = ~std::uint64_t{0};
   /// The identity of the model the entries were gathered for, 0 for none (identities start
   /// at 1), and the skip bound they were gathered under.
   std::uint64_t model_uid = 0;
