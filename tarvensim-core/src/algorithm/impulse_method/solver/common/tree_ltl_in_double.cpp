@@ -203,7 +203,18 @@ template <std::uint64_t W, std::uint64_t G>
   });
   if constexpr (G == 1) {
     const double* const x = block.row(block.b);
-    for (; j < end; ++j) {
+    // Two columns to a step, so that each one's chain of additions runs beside the other's.
+    for (; j + 2 <= end; j += 2) {
+      double sum = 0.0;
+      double next = 0.0;
+      for (std::uint64_t r = 0; r < block.rows; ++r) {
+        sum += w[r] * x[r * block.n + j];
+        next += w[r] * x[r * block.n + j + 1];
+      }
+      y[0][j] -= sum;
+      y[0][j + 1] -= next;
+    }
+    if (j < end) {
       double sum = 0.0;
       for (std::uint64_t r = 0; r < block.rows; ++r) sum += w[r] * x[r * block.n + j];
       y[0][j] -= sum;
