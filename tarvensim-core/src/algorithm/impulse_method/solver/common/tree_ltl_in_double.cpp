@@ -190,6 +190,18 @@ template <std::uint64_t V, int P, std::uint64_t G>
   }
 }
 
+/// y[j + c] −= Σ_r w[r]·x_r[j + c] (r = 0 … R − 1 in turn, the sum from +0) for c < C.
+template <std::uint64_t C>
+[[gnu::always_inline]] inline void subtract_column_sums(const Block& block, double* y, const double* w,
+                                                        std::uint64_t j) {
+  const double* const x = block.row(block.b) + j;
+  double sum[C]{};
+  for (std::uint64_t r = 0; r < block.rows; ++r) {
+    for (std::uint64_t c = 0; c < C; ++c) sum[c] += w[r] * x[r * block.n + c];
+  }
+  for (std::uint64_t c = 0; c < C; ++c) y[j + c] -= sum[c];
+}
+
 /// y_g[j] −= Σ_r w[r·G + g]·x_r[j] (r = 0 … R − 1 in turn, the sum from +0) for g < G and
 /// j ∈ [begin, end), x_r row b + r of the block: `in_packets` of values of j (each packet of
 /// x serving G rows), the rest one value of j to a step (across the rows when G is a group's),
@@ -202,11 +214,13 @@ template <std::uint64_t W, std::uint64_t G>
     update_packets<V, P, G>(block, y, w, pairs, from);
   });
   if constexpr (G == 1) {
-    const double* const x = block.row(block.b);
-    for (; j < end; ++j) {
-      double sum = 0.0;
-      for (std::uint64_t r = 0; r < block.rows; ++r) sum += w[r] * x[r * block.n + j];
-      y[0][j] -= sum;
+    // The columns left, fewer than a narrow packet, all in one pass over the rows, so that
+    // their chains of additions run side by side.
+    switch (end - j) {
+      case 3: subtract_column_sums<3>(block, y[0], w, j); break;
+      case 2: subtract_column_sums<2>(block, y[0], w, j); break;
+      case 1: subtract_column_sums<1>(block, y[0], w, j); break;
+      default: break;
     }
   } else {
     update_columns_across_rows<W>(block, y, w, j, end, end + kGroup);
