@@ -73,11 +73,11 @@ F32x4 support_bounds(const std::array<const ConvexHull*, 4>& hulls, const wide::
   static constexpr std::array<float, 27> kNoHull{};
   F32x4 face, edge, corner;
   for (std::size_t lane = 0; lane < 4; ++lane) {
-    const std::array<float, 27>& supports = lanes.lane(lane) ? hulls[lane]->cube_supports() : kNoHull;
+    const float* supports = lanes.lane(lane) ? hulls[lane]->cube_supports().data() : kNoHull.data();
     const std::int32_t slot = 13 + first.step[lane];
-    face.set(lane, supports[static_cast<std::size_t>(slot)]);
-    edge.set(lane, supports[static_cast<std::size_t>(slot + second.step[lane])]);
-    corner.set(lane, supports[static_cast<std::size_t>(slot + second.step[lane] + third.step[lane])]);
+    face.set(lane, supports[slot]);
+    edge.set(lane, supports[slot + second.step[lane]]);
+    corner.set(lane, supports[slot + second.step[lane] + third.step[lane]]);
   }
   const F32x4 bounds = ((first.magnitude - second.magnitude) * face + (second.magnitude - third.magnitude) * edge) +
                        third.magnitude * corner;
