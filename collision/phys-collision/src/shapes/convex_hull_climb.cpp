@@ -246,7 +246,7 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
         current = record[i].word;
         moved = true;
       }
-      ring_top = std::max(ring_top, v);
+      ring_top = std::max(v, ring_top);
     }
   }
   const ClimbEntry& top = climb_records_[current];
