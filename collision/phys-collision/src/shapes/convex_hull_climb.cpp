@@ -222,7 +222,8 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
   std::uint32_t current = start < point_count_ ? climb_places_[start] : climb_start_places_.front();
   float best = value(climb_records_[current]);
   // The kept record is rarely in cache. A branch on it, not a select, lets the walk go on
-  // from the predicted start while that load is under way.
+  // from the predicted start while that load is under way: the empty asm, which the compiler
+  // takes as rewriting `current`, keeps it from a conditional move.
   if (kept < point_count_) {
     const std::uint32_t place = climb_places_[kept];
     if (const float v = value(climb_records_[place]); v > best) {
@@ -246,7 +247,7 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
         current = record[i].word;
         moved = true;
       }
-      ring_top = std::max(v, ring_top);
+      ring_top = std::max(v, ring_top);  // max(v, top) keeps top in its register (maxss)
     }
   }
   const ClimbEntry& top = climb_records_[current];
