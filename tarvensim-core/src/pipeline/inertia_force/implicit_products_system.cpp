@@ -13,29 +13,45 @@ namespace tarvensim_core::pipeline::inertia_force {
 
 namespace {
 
-/// Rows [r, r + 4W) of columns c and c + 1 of the system before its diagonal: the rows'
+/// Rows [r, r + P·W) of columns c and c + 1 of the system before its diagonal: the rows'
 /// sums Σ_j Z_rj·u_j for both columns (u's columns c and c + 1) from one load of Z's rows,
 /// then h·(D̃_rc − sum).
-template <std::uint64_t W>
-[[gnu::always_inline]] inline void four_packets_of_two_columns(const double* reduced, const double* z,
-                                                               const double* u, std::uint64_t n, std::uint64_t k,
-                                                               double h, std::uint64_t r, double* a) {
-  std::array<double_rows::Packet<W>, 4> s0{}, s1{};
+template <std::uint64_t W, std::uint64_t P>
+[[gnu::always_inline]] inline void packets_of_two_columns(const double* reduced, const double* z, const double* u,
+                                                          std::uint64_t n, std::uint64_t k, double h, std::uint64_t r,
+                                                          double* a) {
+  std::array<double_rows::Packet<W>, P> s0{}, s1{};
   for (std::uint64_t j = 0; j < k; ++j) {
     const double u0 = u[j], u1 = u[k + j];
-    for (std::uint64_t q = 0; q < 4; ++q) {
+    for (std::uint64_t q = 0; q < P; ++q) {
       double_rows::Packet<W> zj;
       double_rows::load<W>(zj, z + j * n + r + q * W);
       s0[q] += zj * u0;
       s1[q] += zj * u1;
     }
   }
-  for (std::uint64_t q = 0; q < 4; ++q) {
+  for (std::uint64_t q = 0; q < P; ++q) {
     double_rows::Packet<W> d0, d1;
     double_rows::load<W>(d0, reduced + r + q * W);
     double_rows::load<W>(d1, reduced + n + r + q * W);
     double_rows::store<W>(a + r + q * W, (d0 - s0[q]) * h);
     double_rows::store<W>(a + n + r + q * W, (d1 - s1[q]) * h);
+  }
+}
+
+/// Rows [r, n) of columns c and c + 1 past their packets, one row at a time with both
+/// columns' sums side by side.
+[[gnu::always_inline]] inline void rows_of_two_columns(const double* reduced, const double* z, const double* u,
+                                                       std::uint64_t n, std::uint64_t k, double h, std::uint64_t r,
+                                                       double* a) {
+  for (; r < n; ++r) {
+    double s0 = 0.0, s1 = 0.0;
+    for (std::uint64_t j = 0; j < k; ++j) {
+      s0 += z[j * n + r] * u[j];
+      s1 += z[j * n + r] * u[k + j];
+    }
+    a[r] = (reduced[r] - s0) * h;
+    a[n + r] = (reduced[n + r] - s1) * h;
   }
 }
 
@@ -63,19 +79,34 @@ template <std::uint64_t W>
   }
 }
 
-/// The system's columns, two at a time where four packets of rows go together (the last of an
-/// odd count alone), and 1 added on the diagonal.
+/// The system's columns, two at a time, their rows four packets at a time, then the one to
+/// three packets left together and the rows past them (the last of an odd count of columns
+/// alone), and 1 added on the diagonal.
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void form_system(const double* reduced, const double* z, const double* u,
                                                std::uint64_t n, std::uint64_t k, double h, double* a) {
   const std::uint64_t grouped = n / (4 * W) * (4 * W);
+  const std::uint64_t packed = n / W * W;
   std::uint64_t c = 0;
   for (; c + 2 <= n; c += 2) {
-    for (std::uint64_t r = 0; r < grouped; r += 4 * W) {
-      four_packets_of_two_columns<W>(reduced + c * n, z, u + c * k, n, k, h, r, a + c * n);
+    const double* const d = reduced + c * n;
+    const double* const weights = u + c * k;
+    double* const column = a + c * n;
+    for (std::uint64_t r = 0; r < grouped; r += 4 * W) packets_of_two_columns<W, 4>(d, z, weights, n, k, h, r, column);
+    switch ((packed - grouped) / W) {
+      case 3:
+        packets_of_two_columns<W, 3>(d, z, weights, n, k, h, grouped, column);
+        break;
+      case 2:
+        packets_of_two_columns<W, 2>(d, z, weights, n, k, h, grouped, column);
+        break;
+      case 1:
+        packets_of_two_columns<W, 1>(d, z, weights, n, k, h, grouped, column);
+        break;
+      default:
+        break;
     }
-    rest_of_column<W>(reduced + c * n, z, u + c * k, n, k, h, grouped, a + c * n);
-    rest_of_column<W>(reduced + (c + 1) * n, z, u + (c + 1) * k, n, k, h, grouped, a + (c + 1) * n);
+    rows_of_two_columns(d, z, weights, n, k, h, packed, column);
   }
   if (c < n) rest_of_column<W>(reduced + c * n, z, u + c * k, n, k, h, 0, a + c * n);
   for (c = 0; c < n; ++c) a[c * n + c] += 1.0;
