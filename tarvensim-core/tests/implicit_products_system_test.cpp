@@ -38,12 +38,21 @@ Eigen::MatrixXd tree_products(unsigned seed, double scale) {
   return scale * (symmetric + lower - lower.transpose());
 }
 
+/// A skew matrix of integers in [−2, 2]: no negative part, and 1 + K's columns hold entries of
+/// equal size, where the pivot is the first of them.
+Eigen::MatrixXd integer_skew(Eigen::Index n, unsigned seed) {
+  const Eigen::MatrixXd lower =
+      (2.0 * pseudo_random(n, n, seed)).array().round().matrix().triangularView<Eigen::StrictlyLower>();
+  return lower - lower.transpose();
+}
+
 std::vector<Case> cases() {
   return {
       {"a humanoid's tree, h·|D| near 1", tree_products(40, 300.0), 0.002},
       {"a humanoid's tree, h·|D| small", tree_products(42, 5.0), 0.002},
       {"a random 30 by 30 (pivots swap)", 50.0 * pseudo_random(30, 30, 44), 0.1},
       {"a random 5 by 5", pseudo_random(5, 5, 45), 0.5},
+      {"an integer skew 20 by 20 (pivots of equal size)", integer_skew(20, 48), 1.0},
       {"one entry", Eigen::MatrixXd::Constant(1, 1, -3.0), 0.1},
   };
 }
