@@ -25,6 +25,7 @@ using tarvensim_core::pipeline::implicit_damping_force::DampingEntry;
 using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForceBuilder;
 using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForcePluginSet;
 using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForces;
+using tarvensim_core::pipeline::implicit_damping_force::JointDamperRows;
 using tarvensim_core::pipeline::implicit_damping_force::MassGroupToDampingForces;
 
 /// A model's world with the union and implicit-damping stages run on it.
@@ -190,7 +191,11 @@ TEST(ImplicitDamping, JointUnitRowsAreUnitRowsJointByJoint) {
     ASSERT_EQ(joints.size(), dampings.size());
     joint_builder.add_unit_rows(0, 1, 9.0f);
     row_builder.add_unit_rows(0, 1, 9.0f);
-    const auto joint_rows = [&] { joint_builder.add_joint_unit_rows(joints, dampings); };
+    const auto joint_rows = [&] {
+      JointDamperRows rows;
+      rows.gather(a.scene, joints, dampings, 0);
+      joint_builder.add_joint_unit_rows(rows);
+    };
     const auto unit_rows = [&] {
       for (std::size_t j = 0; j < joints.size(); ++j) {
         row_builder.add_unit_rows(joints[j].dof_vel_start, joints[j].vel_count(), dampings[j]);
