@@ -25,7 +25,7 @@ struct JointDamperRows {
   /// The identity of the model the rows were gathered for, 0 for none (identities start at 1).
   std::uint64_t model_uid = 0;
 
-  /// Gathers the rows of `joints` with `dampings` (at least one value a joint) over the scene's
+  /// Gathers the rows of `joints` with `joint_dampings` (a value a joint at least) over the scene's
   /// maps, for the model `uid`. Faults when a DOF's link or the link's articulation is outside
   /// its map ("degree of freedom {dof} out of range ({size})", "link ..."), the rows then
   /// kept for no model.
