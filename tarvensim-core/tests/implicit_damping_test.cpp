@@ -25,12 +25,18 @@ using tarvensim_core::pipeline::implicit_damping_force::DampingEntry;
 using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForceBuilder;
 using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForcePluginSet;
 using tarvensim_core::pipeline::implicit_damping_force::ImplicitDampingForces;
+using tarvensim_core::pipeline::implicit_damping_force::JointDamperRows;
 using tarvensim_core::pipeline::implicit_damping_force::MassGroupToDampingForces;
 
 /// A model's world with the union and implicit-damping stages run on it.
 struct DampingRun {
   explicit DampingRun(Model m) : model(std::move(m)), world(tarvensim_core::data::LowDataBuilder::build(model)) {
-    const tarvensim_core::pipeline::StepContext ctx{model, world, pipeline_data};
+    run_stages(pipeline_data);
+  }
+
+  /// The two stages on this model's world, their records written into `data`.
+  void run_stages(tarvensim_core::data::PipelineData& data) {
+    const tarvensim_core::pipeline::StepContext ctx{model, world, data};
     tarvensim_core::pipeline::union_::UnionStage{}.run_with_mems(ctx, tarven_utils::mem::MEM_POOL());
     tarvensim_core::pipeline::implicit_damping_force::BuildImplicitDampingForce{}.run(ctx);
   }
@@ -190,7 +196,11 @@ TEST(ImplicitDamping, JointUnitRowsAreUnitRowsJointByJoint) {
     ASSERT_EQ(joints.size(), dampings.size());
     joint_builder.add_unit_rows(0, 1, 9.0f);
     row_builder.add_unit_rows(0, 1, 9.0f);
-    const auto joint_rows = [&] { joint_builder.add_joint_unit_rows(joints, dampings); };
+    const auto joint_rows = [&] {
+      JointDamperRows rows;
+      rows.gather(a.scene, joints, dampings, 0);
+      joint_builder.add_joint_unit_rows(rows);
+    };
     const auto unit_rows = [&] {
       for (std::size_t j = 0; j < joints.size(); ++j) {
         row_builder.add_unit_rows(joints[j].dof_vel_start, joints[j].vel_count(), dampings[j]);
@@ -205,6 +215,20 @@ TEST(ImplicitDamping, JointUnitRowsAreUnitRowsJointByJoint) {
     }
     expect_same_rows(joint_form, row_form);
   }
+}
+
+// The joint rows are kept with the step's records for the model they were gathered for:
+// records that served one model, stepped again for another, hold that model's rows.
+TEST(ImplicitDamping, KeptJointRowsAreGatheredAgainForAnotherModel) {
+  DampingRun first(damped_model(2.0f, 0.0f, 1.5f));
+  DampingRun second(damped_model(0.0f, 3.0f, 0.5f));
+  EXPECT_EQ(first.forces().damping, (std::vector<float>{2.0f, 1.5f, 1.5f, 1.5f}));
+  second.run_stages(first.pipeline_data);
+  EXPECT_EQ(first.forces().damping, (std::vector<float>{3.0f, 0.5f, 0.5f, 0.5f}));
+  expect_same_rows(first, second);
+  first.run_stages(first.pipeline_data);
+  EXPECT_EQ(first.forces().damping, (std::vector<float>{2.0f, 1.5f, 1.5f, 1.5f}));
+  EXPECT_EQ(first.rows_of(0), std::vector<std::uint64_t>{0});
 }
 
 TEST(ImplicitDamping, GroupListsKeepTheOrderRowsWereAdded) {

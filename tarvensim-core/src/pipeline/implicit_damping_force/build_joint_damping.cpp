@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "tarven_utils/fault.hpp"
+#include "tarvensim_core/model/model_uid.hpp"
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/query/query.hpp"
 
@@ -21,7 +22,13 @@ void BuildJointDamping::build_implicit_damping_forces(ImplicitDampingContext& ct
     tarven_utils::fault(
         fmt::format("{} joint dampings for {} joints", scene.joint_force_dampings.size(), joints.size()));
   }
-  ctx.builder.add_joint_unit_rows(joints, scene.joint_force_dampings);
+  // The rows are the model's: gathered again only for another model (every step for one
+  // without an identity).
+  JointDamperRows& rows = ctx.builder.forces.joint_rows;
+  const auto* uid = ctx.model.store().try_get<model::ModelUid>();
+  const std::uint64_t model_uid = uid != nullptr ? uid->value : 0;
+  if (model_uid == 0 || rows.model_uid != model_uid) rows.gather(scene, joints, scene.joint_force_dampings, model_uid);
+  ctx.builder.add_joint_unit_rows(rows);
 }
 
 void BuildJointDamping::build_effective_mass_group(union_::UnionContext&) const {}

@@ -44,82 +44,45 @@ void ImplicitDampingForceBuilder::add_unit_rows(std::uint64_t first_dof, std::ui
   append_unit_rows(forces, mass_groups, DofEntryMaps(scene, hierarchy), first_dof, count, value);
 }
 
-void ImplicitDampingForceBuilder::add_joint_unit_rows(std::span<const model::joint::LowJoint> joints,
-                                                      std::span<const float> dampings) {
-  // A model without joint damping does no more than the scan for the first damped
-  // joint. From it on the rows are counted first, and every array grows once.
-  std::size_t first_joint = 0;
-  while (first_joint < joints.size() && !(dampings[first_joint] > 0.0f)) ++first_joint;
-  if (first_joint == joints.size()) return;
-  std::uint64_t rows = 0;
-  for (std::size_t j = first_joint; j < joints.size(); ++j) {
-    if (dampings[j] > 0.0f) rows += joints[j].vel_count();
-  }
+void ImplicitDampingForceBuilder::add_joint_unit_rows(const JointDamperRows& rows) {
+  const std::uint64_t count = rows.dofs.size();
+  if (count == 0) return;
   const DofEntryMaps maps(scene, hierarchy);
   const std::uint64_t first_row = forces.damping.size();
   const std::uint64_t first_entry = forces.coefficients.size();
   const std::uint64_t first_node = mass_groups.nodes.size();
-  forces.damping.resize(first_row + rows);
-  forces.dof_indices.resize(first_entry + rows);
-  // Each row's one coefficient, 1, and its end are known before any group is looked up.
-  forces.coefficients.resize(first_entry + rows, 1.0f);
-  forces.row_offsets.resize(first_row + 1 + rows);
+  // Every array grows once; a row's DOF and damping are copied whole, its one
+  // coefficient, 1, and its end are known before any group is looked up.
+  forces.damping.insert(forces.damping.end(), rows.dampings.begin(), rows.dampings.end());
+  forces.dof_indices.insert(forces.dof_indices.end(), rows.dofs.begin(), rows.dofs.end());
+  forces.coefficients.resize(first_entry + count, 1.0f);
+  forces.row_offsets.resize(first_row + 1 + count);
   std::uint64_t* const end_of = forces.row_offsets.data() + first_row + 1;
-  for (std::uint64_t r = 0; r < rows; ++r) end_of[r] = first_entry + r + 1;
-  mass_groups.nodes.resize(first_node + rows);
-  // The arrays' starts held in locals: a store through one of them could change a
-  // vector's own pointers, for all the compiler knows, and each was read again per row.
-  float* const damping_of = forces.damping.data() + first_row;
-  std::uint64_t* const dof_of = forces.dof_indices.data() + first_entry;
-  MassGroupToDampingForces::Node* const nodes = mass_groups.nodes.data();
+  for (std::uint64_t r = 0; r < count; ++r) end_of[r] = first_entry + r + 1;
+  mass_groups.nodes.resize(first_node + count);
+  MassGroupToDampingForces::Node* const nodes = mass_groups.nodes.data() + first_node;
   const std::span<MassGroupToDampingForces::GroupList> lists = mass_groups.group_lists;
-  // The group of the last row and that group's list with its last node, held across
-  // rows: a group's rows mostly follow one another, and the list's end stored and read
-  // back for every row chained each row to the one before through memory. The held end
-  // goes back into its list on a change of group, at the end and on a fault. The group
-  // is the last row's while the articulation is (an articulation has one entry), so
-  // the entry is looked up, and its group checked, once per run of an articulation.
-  std::uint64_t articulation = 0;
-  std::uint64_t group = MassGroupToDampingForces::kNone;
-  MassGroupToDampingForces::GroupList* list = nullptr;
-  std::uint64_t last = MassGroupToDampingForces::kNone;
-  std::uint64_t k = 0;
+  // A run's rows share an articulation and so a group: the group is looked up and
+  // checked once a run, the run's nodes chained in order and linked after its list's end.
+  std::uint64_t begin = 0;
   try {
-    for (std::size_t j = first_joint; j < joints.size(); ++j) {
-      const float damping = dampings[j];
-      if (!(damping > 0.0f)) continue;
-      const std::uint64_t first_dof = joints[j].dof_vel_start;
-      const std::uint64_t count = joints[j].vel_count();
-      for (std::uint64_t d = 0; d < count; ++d, ++k) {
-        const std::uint64_t row_articulation = maps.articulation_of(first_dof + d);
-        if (list == nullptr || row_articulation != articulation) {
-          const std::uint64_t row_group = maps.entry_of_articulation(row_articulation).group;
-          if (row_group >= lists.size()) mass_groups.group_out_of_range(row_group);
-          articulation = row_articulation;
-          if (row_group != group) {
-            if (list != nullptr) list->last = last;
-            group = row_group;
-            list = &lists[group];
-            last = list->last;
-          }
-        }
-        dof_of[k] = first_dof + d;
-        damping_of[k] = damping;
-        // Into the grown node array, the list's end held.
-        const std::uint64_t node = first_node + k;
-        nodes[node] = {first_row + k, MassGroupToDampingForces::kNone};
-        MassGroupToDampingForces::link_node(nodes, list->first, last, node);
-      }
+    for (const JointDamperRows::Run& run : rows.runs) {
+      const std::uint64_t group = maps.entry_of_articulation(run.articulation).group;
+      if (group >= lists.size()) mass_groups.group_out_of_range(group);
+      for (std::uint64_t k = begin; k < run.end; ++k) nodes[k] = {first_row + k, first_node + k + 1};
+      nodes[run.end - 1].next = MassGroupToDampingForces::kNone;
+      MassGroupToDampingForces::GroupList& list = lists[group];
+      MassGroupToDampingForces::link_node(mass_groups.nodes.data(), list.first, list.last, first_node + begin);
+      list.last = first_node + run.end - 1;
+      begin = run.end;
     }
-    if (list != nullptr) list->last = last;
   } catch (...) {
-    // The rows before the faulting one stay, as `add_unit_rows` row by row leaves them.
-    if (list != nullptr) list->last = last;
-    forces.damping.resize(first_row + k);
-    forces.dof_indices.resize(first_entry + k);
-    forces.coefficients.resize(first_entry + k);
-    forces.row_offsets.resize(first_row + 1 + k);
-    mass_groups.nodes.resize(first_node + k);
+    // The runs before the faulting one stay, as `add_unit_rows` row by row leaves them.
+    forces.damping.resize(first_row + begin);
+    forces.dof_indices.resize(first_entry + begin);
+    forces.coefficients.resize(first_entry + begin);
+    forces.row_offsets.resize(first_row + 1 + begin);
+    mass_groups.nodes.resize(first_node + begin);
     throw;
   }
 }

@@ -11,6 +11,7 @@
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
 #include "tarvensim_core/pipeline/constraints/island/constraint_island_hierarchy.hpp"
 #include "tarvensim_core/pipeline/implicit_damping_force/implicit_damping_forces.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/joint_damper_rows.hpp"
 #include "tarvensim_core/pipeline/implicit_damping_force/mass_group_to_damping_forces.hpp"
 
 namespace tarvensim_core::pipeline::implicit_damping_force {
@@ -72,10 +73,9 @@ struct ImplicitDampingForceBuilder {
   /// single-entry `add` of each in turn, without building a direction per row.
   void add_unit_rows(std::uint64_t first_dof, std::uint64_t count, float value);
 
-  /// `add_unit_rows` over the DOFs of every joint j with dampings[j] > 0 (NaN
-  /// excluded), in joint order, with value dampings[j]: joint damping in one call.
-  /// `dampings` holds at least one value per joint.
-  void add_joint_unit_rows(std::span<const model::joint::LowJoint> joints, std::span<const float> dampings);
+  /// `add_unit_rows` over the kept joint damper rows, in their order: joint damping in one
+  /// call, the same rows, lists and faults as `add_unit_rows` joint by joint.
+  void add_joint_unit_rows(const JointDamperRows& rows);
 
   /// Index in the hierarchy's `groups` of the group owning a degree of freedom.
   std::uint64_t group_of_dof(std::uint64_t dof) const;

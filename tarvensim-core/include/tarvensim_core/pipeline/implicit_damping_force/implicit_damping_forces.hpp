@@ -7,6 +7,7 @@
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
 #include "tarvensim_core/data/any_pipeline_data.hpp"
+#include "tarvensim_core/pipeline/implicit_damping_force/joint_damper_rows.hpp"
 
 namespace tarvensim_core::pipeline::implicit_damping_force {
 
@@ -18,7 +19,7 @@ namespace tarvensim_core::pipeline::implicit_damping_force {
 /// −b_r J_rᵀ J_r v, taken at the end-of-step velocity by the solver.
 class ImplicitDampingForces final : public anyset::Storable<ImplicitDampingForces, data::AnyPipelineData> {
 public:
-  /// No rows over `dofs` degrees of freedom.
+  /// No rows over `dofs` degrees of freedom; the kept joint rows stay.
   void reset(std::uint64_t dofs);
 
   std::uint64_t row_count() const { return damping.size(); }
@@ -43,6 +44,9 @@ public:
   std::vector<float> coefficients;
   /// The world's degree-of-freedom count.
   std::uint64_t num_dofs = 0;
+  /// The joint dampers' rows, kept from step to step for the model they were gathered for
+  /// (`reset` leaves them).
+  JointDamperRows joint_rows;
 };
 
 }  // namespace tarvensim_core::pipeline::implicit_damping_force
