@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -144,6 +145,33 @@ TEST(HullClimbStart, ASearchsWarmStartedSupportsAreTheColdOnes) {
     }
   }
   EXPECT_EQ(starts[2], NO_CLIMB_START) << "an empty lane keeps no start";
+}
+
+// The climb bounds its values by the vertex extent times |d|₁: a direction that is not finite,
+// or so long that a value could overflow, and a hull with a vertex that is not finite, scan.
+TEST(HullClimbStart, ValuesThatCouldBeNonFiniteLeaveTheQueryToTheScan) {
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float LARGEST = std::numeric_limits<float>::max();
+  const ConvexHull prism = polygon_hulls::build(polygon_hulls::prism(48, 0.2f, 0.05f));
+  std::mt19937 random(7);
+  test::Mesh spoiled = hull_mesh(test::random_sphere_points(random, 60));
+  spoiled.vertices[5].x() = NaN;
+  const ConvexHull with_nan = from_mesh(spoiled);
+  EXPECT_FALSE(prism.vertex_neighbours(0).empty());
+  EXPECT_TRUE(with_nan.vertex_neighbours(0).empty());
+  const std::vector<Vector3f> directions = {{NaN, 1.0f, 0.0f},         {0.0f, 0.0f, INFINITY},
+                                            {LARGEST, LARGEST, 0.0f},  {LARGEST, -LARGEST, LARGEST},
+                                            {LARGEST, 0.0f, 0.0f},     {1e38f, 3e37f, -2e38f},
+                                            {1.0f, 0.5f, 0.2f}};
+  for (const ConvexHull* hull : {&prism, &with_nan}) {
+    for (const Vector3f& d : directions) {
+      for (const std::uint32_t start : {NO_CLIMB_START, 0u, 17u}) {
+        const auto climbed = hull->support_point_local_narrow_from(d, start, 30u);
+        const auto scanned = hull->support_point_by_scan(d);
+        EXPECT_EQ(climbed.first, scanned.first) << d.transpose() << " from " << start;
+      }
+    }
+  }
 }
 
 /// A cone over a base of `sides` corners: its apex, vertex 0, has `sides` edges.

@@ -1,13 +1,17 @@
 // A hull's support bound from its supports along the cube's directions lies at or above
 // the support (beyond rounding) and on it along those directions; a depth search handed
 // the hulls stops the lanes it stops without them, and leaves every other lane's result as
-// it was, bit for bit.
+// it was, bit for bit. Each lane's bound is its formula's, bit for bit, in any mix of
+// hulls and directions.
 
 #include <array>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -103,6 +107,46 @@ TEST(HullSupportBound, IsWithinThirteenPercentOfABallsRadius) {
   }
   EXPECT_GT(worst, 1.1f);
   EXPECT_LE(worst, 1.1282f);
+}
+
+/// The bound of one direction as its formula reads: the magnitudes sorted largest first,
+/// a swap only where one is strictly below the next, each sign choosing its slot.
+float bound_by_formula(const ConvexHull& hull, const Vector3f& d) {
+  std::array<float, 3> a{std::fabs(d.x()), std::fabs(d.y()), std::fabs(d.z())};
+  std::array<int, 3> t{d.x() < 0.0f ? -9 : 9, d.y() < 0.0f ? -3 : 3, d.z() < 0.0f ? -1 : 1};
+  for (const auto& [i, j] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{0, 1}}) {
+    if (a[i] < a[j]) {
+      std::swap(a[i], a[j]);
+      std::swap(t[i], t[j]);
+    }
+  }
+  const auto& s = hull.cube_supports();
+  return ((a[0] - a[1]) * s[13 + t[0]] + (a[1] - a[2]) * s[13 + t[0] + t[1]]) + a[2] * s[13 + t[0] + t[1] + t[2]];
+}
+
+TEST(HullSupportBound, EachLaneIsItsOwnHullsFormulaBitForBit) {
+  const std::vector<NamedHull> named = hulls();
+  const std::array<const ConvexHull*, 4> four{&named[0].hull, &named[1].hull, &named[2].hull, &named[3].hull};
+  // Ties of magnitude, signed zeros and every order of the axes, four to a call.
+  const std::vector<Vector3f> directions = {
+      {1, 1, 1},       {-1, 1, -1},    {0.5f, -0.5f, 0.25f}, {-0.0f, 0.0f, -0.0f}, {0.3f, -0.7f, 0.7f},
+      {-0.2f, 0, 0.9f}, {2, -3, 1},    {-3, 2, -1},          {1, -2, 3},           {-1, 3, -2},
+      {0, -0.0f, 4},   {-5, 0, 0},     {0.1f, 0.1f, -0.3f},  {-0.6f, -0.6f, -0.6f}, {7, -0.0f, 7},
+      {1e-30f, -1e-30f, 2e-30f}};
+  std::mt19937 random(9);
+  std::normal_distribution<float> normal;
+  std::vector<Vector3f> cases = directions;
+  for (int k = 0; k < 400; ++k) cases.emplace_back(normal(random), normal(random), normal(random));
+  for (std::size_t first = 0; first + 4 <= cases.size(); first += 4) {
+    Vec3x4 d;
+    for (std::size_t lane = 0; lane < 4; ++lane) d.set_lane(lane, cases[first + lane]);
+    const F32x4 bounds = support_bounds(four, d, M32x4::all_true());
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const Vector3f& u = cases[first + lane];
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(bounds[lane]), std::bit_cast<std::uint32_t>(bound_by_formula(*four[lane], u)))
+          << named[lane].name << ": " << u.transpose();
+    }
+  }
 }
 
 TEST(HullSupportBound, IsNanAlongADirectionThatIsNotFiniteAndZeroOutsideItsLanes) {

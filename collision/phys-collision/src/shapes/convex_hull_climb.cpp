@@ -49,23 +49,19 @@ std::uint32_t edge_count(const ClimbEntry& own) { return own.word >> INDEX_BITS;
 /// The pass over `starts` in their order that moves to a start whose value along d is
 /// strictly above `best`, four values at once: the first start of the largest value, when
 /// that value is above `best`. `bundles` holds the starts' points four to a bundle, spare
-/// lanes repeating the last. False, with nothing moved, when a value is not finite.
-bool take_best_start(std::span<const PointBundle> bundles, std::span<const std::uint32_t> starts, const Vector3f& d,
+/// lanes repeating the last; every value is finite.
+void take_best_start(std::span<const PointBundle> bundles, std::span<const std::uint32_t> starts, const Vector3f& d,
                      std::uint32_t& current, float& best) {
   using wide::F32x4;
   const F32x4 dx = F32x4::splat(d.x()), dy = F32x4::splat(d.y()), dz = F32x4::splat(d.z());
   const auto values = [&](const PointBundle& b) { return b.x * dx + b.y * dy + b.z * dz; };
   F32x4 largest = values(bundles[0]);
-  // v − v is 0 for a finite value, NaN otherwise.
-  wide::M32x4 finite = (largest - largest) == F32x4();
   for (std::size_t i = 1; i < bundles.size(); ++i) {
     const F32x4 v = values(bundles[i]);
-    finite = finite & ((v - v) == F32x4());
     largest = wide::select(largest < v, v, largest);
   }
-  if (!finite.all()) return false;
   const float top = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
-  if (!(top > best)) return true;
+  if (!(top > best)) return;
   for (std::size_t i = 0; i < bundles.size(); ++i) {
     const F32x4 v = values(bundles[i]);
     for (std::size_t lane = 0; lane < 4; ++lane) {
@@ -73,11 +69,10 @@ bool take_best_start(std::span<const PointBundle> bundles, std::span<const std::
       if (v[lane] == top) {
         current = starts[std::min(i * 4 + lane, starts.size() - 1)];
         best = v[lane];
-        return true;
+        return;
       }
     }
   }
-  return true;
 }
 
 /// Whether the ring of `points` turns clockwise about `normal` at some corner:
@@ -123,6 +118,10 @@ void ConvexHull::build_vertex_neighbours() {
   climb_places_.clear();
   climb_start_places_.clear();
   climb_start_bundles_.clear();
+  // The climb checks its direction alone: a hull with a vertex that is not finite scans.
+  for (std::uint32_t k = 0; k < point_count_; ++k) {
+    if (!vertex(k).allFinite()) return;
+  }
   // A face's edges join each corner to the next; a face whose ring turns back joins every
   // pair of its corners, so that each corner has a neighbour above it along any direction
   // the face's outline does not top (the climb's premise).
@@ -211,23 +210,30 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
                                                                                   std::uint32_t start,
                                                                                   std::uint32_t kept) const {
   const auto value = [&](const ClimbEntry& e) { return e.x * d.x() + e.y * d.y() + e.z * d.z(); };
+  // |v·d| ≤ |v|₁ · |d|₁ ≤ reach, and each value rounds a few times: below FLT_MAX / 2 every
+  // value is finite (the vertices are). A NaN or infinite d, or one so long that a value could
+  // overflow, goes to the scan.
+  const float reach = vertex_extent_ * ((std::fabs(d.x()) + std::fabs(d.y())) + std::fabs(d.z()));
+  if (!(reach < FLT_MAX / 2)) return std::nullopt;
   const float tau = ROUNDING_ULPS * FLT_EPSILON * vertex_extent_ * d.cwiseAbs().maxCoeff();
-  if (!std::isfinite(tau)) return std::nullopt;
   // Any start reaches the same top and flood; the best of the last answer, the pair's
   // last answer to this query and the fixed starts saves most of the walk (a search's
   // direction may also jump). `current` is the place of a vertex's record.
   std::uint32_t current = start < point_count_ ? climb_places_[start] : climb_start_places_.front();
   float best = value(climb_records_[current]);
-  if (!std::isfinite(best)) return std::nullopt;
+  // The kept record is rarely in cache. A branch on it, not a select, lets the walk go on
+  // from the predicted start while that load is under way: the empty asm, which the compiler
+  // takes as rewriting `current`, keeps it from a conditional move.
   if (kept < point_count_) {
     const std::uint32_t place = climb_places_[kept];
     if (const float v = value(climb_records_[place]); v > best) {
       current = place;
+      asm("" : "+r"(current));
       best = v;
     }
   }
-  if (!take_best_start(climb_start_bundles_, climb_start_places_, d, current, best)) return std::nullopt;
-  // The largest value of the last ring scanned (NaN values left out).
+  take_best_start(climb_start_bundles_, climb_start_places_, d, current, best);
+  // The largest value of the last ring scanned.
   float ring_top = tolerances::LOWEST;
   for (bool moved = true; moved;) {
     moved = false;
@@ -241,7 +247,7 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
         current = record[i].word;
         moved = true;
       }
-      ring_top = std::max(ring_top, v);
+      ring_top = std::max(v, ring_top);  // max(v, top) keeps top in its register (maxss)
     }
   }
   const ClimbEntry& top = climb_records_[current];

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <cstddef>
+#include <cstdint>
 
 #include "convex_hull_tolerances.hpp"
 
@@ -34,41 +35,55 @@ void ConvexHull::widen_cube_supports(const Eigen::Vector3f& v) {
 
 namespace {
 
-// The slot of u is 13 + 9·u.x + 3·u.y + u.z, so with t = (9·s_x, 3·s_y, s_z) the face is
-// 13 + t_{i₁}, the corner 13 + t_x + t_y + t_z and the edge the corner less t_{i₃}.
-float support_bound(const std::array<float, 27>& supports, float x, float y, float z) {
-  std::array<float, 3> a{std::fabs(x), std::fabs(y), std::fabs(z)};
-  std::array<int, 3> t{x < 0.0f ? -9 : 9, y < 0.0f ? -3 : 3, z < 0.0f ? -1 : 1};
-  // Sorted by magnitude, largest first; t follows.
-  if (a[0] < a[1]) {
-    std::swap(a[0], a[1]);
-    std::swap(t[0], t[1]);
-  }
-  if (a[1] < a[2]) {
-    std::swap(a[1], a[2]);
-    std::swap(t[1], t[2]);
-  }
-  if (a[0] < a[1]) {
-    std::swap(a[0], a[1]);
-    std::swap(t[0], t[1]);
-  }
-  const float face = supports[static_cast<std::size_t>(13 + t[0])];
-  const float edge = supports[static_cast<std::size_t>(13 + t[0] + t[1])];
-  const float corner = supports[static_cast<std::size_t>(13 + t[0] + t[1] + t[2])];
-  return ((a[0] - a[1]) * face + (a[1] - a[2]) * edge) + a[2] * corner;
+using wide::RawI32x4;
+
+/// The magnitudes and slot steps of one axis's components, lane by lane.
+struct Axis {
+  F32x4 magnitude;
+  RawI32x4 step;
+};
+
+Axis axis(F32x4 component, std::int32_t step) {
+  const RawI32x4 positive{step, step, step, step};
+  return {wide::abs(component), (component < F32x4::splat(0.0f)).v ? -positive : positive};
+}
+
+/// Swaps a and b in the lanes where a's magnitude is below b's.
+void order(Axis& a, Axis& b) {
+  const M32x4 swap = a.magnitude < b.magnitude;
+  const Axis larger{select(swap, b.magnitude, a.magnitude), swap.v ? b.step : a.step};
+  b = {select(swap, a.magnitude, b.magnitude), swap.v ? a.step : b.step};
+  a = larger;
 }
 
 }  // namespace
 
+// The slot of u is 13 + 9·u.x + 3·u.y + u.z, so with t = (9·s_x, 3·s_y, s_z) the face is
+// 13 + t_{i₁}, the corner 13 + t_x + t_y + t_z and the edge the corner less t_{i₃}. The
+// four lanes are sorted and summed in packets, with selects for the sort's swaps: the lanes'
+// directions come in no order a branch could learn. Every slot is in 0..26 whatever the
+// direction, so a lane outside `lanes` reads a row of zeros and a direction that is not
+// finite is replaced after the sums.
 F32x4 support_bounds(const std::array<const ConvexHull*, 4>& hulls, const wide::Vec3x4& d, M32x4 lanes) {
-  F32x4 bounds;
+  Axis first = axis(d.x, 9), second = axis(d.y, 3), third = axis(d.z, 1);
+  // Sorted by magnitude, largest first.
+  order(first, second);
+  order(second, third);
+  order(first, second);
+  static constexpr std::array<float, 27> kNoHull{};
+  F32x4 face, edge, corner;
   for (std::size_t lane = 0; lane < 4; ++lane) {
-    if (!lanes.lane(lane)) continue;
-    const float x = d.x[lane], y = d.y[lane], z = d.z[lane];
-    const bool finite = std::fabs(x) < INFINITY && std::fabs(y) < INFINITY && std::fabs(z) < INFINITY;
-    bounds.set(lane, finite ? support_bound(hulls[lane]->cube_supports(), x, y, z) : NAN);
+    const float* supports = lanes.lane(lane) ? hulls[lane]->cube_supports().data() : kNoHull.data();
+    const std::int32_t slot = 13 + first.step[lane];
+    face.set(lane, supports[slot]);
+    edge.set(lane, supports[slot + second.step[lane]]);
+    corner.set(lane, supports[slot + second.step[lane] + third.step[lane]]);
   }
-  return bounds;
+  const F32x4 bounds = ((first.magnitude - second.magnitude) * face + (second.magnitude - third.magnitude) * edge) +
+                       third.magnitude * corner;
+  const F32x4 inf = F32x4::splat(INFINITY);
+  const M32x4 finite = (wide::abs(d.x) < inf) & (wide::abs(d.y) < inf) & (wide::abs(d.z) < inf);
+  return select(lanes, select(finite, bounds, F32x4::splat(NAN)), F32x4::splat(0.0f));
 }
 
 }  // namespace phys_collision::shapes::convex_hull

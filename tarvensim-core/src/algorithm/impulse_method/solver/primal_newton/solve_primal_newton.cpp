@@ -42,10 +42,16 @@ using tarven_utils::all_finite;
 
 using span_math::dot;
 
-/// The largest |d_i|, NaN components ignored.
-float largest_magnitude(std::span<const float> d) {
+/// The largest |d_i|, NaN components ignored: `tarven_utils::fmax` with a running value that
+/// is never NaN, as one select. Not inlined: inlined, GCC ran the running value through the
+/// iteration's record (`NewtonOutcome::residual`) on the stack, a store and a load on its
+/// chain each component.
+[[gnu::noinline]] float largest_magnitude(std::span<const float> d) {
   float largest = 0.0f;
-  for (const float value : d) largest = tarven_utils::fmax(largest, std::fabs(value));
+  for (const float value : d) {
+    const float magnitude = std::fabs(value);
+    largest = magnitude > largest ? magnitude : largest;
+  }
   return largest;
 }
 
