@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -48,6 +49,18 @@ Vec3x4 support_local(const CountingSphere& shape, const Vec3x4& d,
                      const phys_collision::shapes::container::ShapeContainer* container, M32x4 skip) {
   ++*shape.queries;
   return phys_collision::collision_tasks::tootbird::support_local(shape.sphere, d, container, skip);
+}
+
+/// An ellipsoid counting its support queries.
+struct CountingEllipsoid {
+  EllipsoidWide ellipsoid;
+  int* queries;
+};
+
+Vec3x4 support_local(const CountingEllipsoid& shape, const Vec3x4& d,
+                     const phys_collision::shapes::container::ShapeContainer* container, M32x4 skip) {
+  ++*shape.queries;
+  return phys_collision::collision_tasks::tootbird::support_local(shape.ellipsoid, d, container, skip);
 }
 
 const Vec3x4 X = Vec3x4::splat(Eigen::Vector3f::UnitX());
@@ -176,12 +189,14 @@ TEST(Tootbird, EqualDistancesToEdgesBcAndCaChooseCa) {
 
 TEST(Tootbird, AStallStopsALaneAfterTheSetNumberOfIterations) {
   // A single-point Minkowski difference at the origin with threshold 0 never converges;
-  // its best depth 0 stays above the stall depth −1 without changing.
+  // its best depth 0 stays above the stall depth −1 without changing. Unchecked, its state
+  // repeats from the first watched iteration (3) on, and the cycle watch stops it after the
+  // next.
   int queries = 0;
   const PointShape point{&queries};
   TootbirdConfig c = config(0.0f);
   const TootbirdResult endless = find_minimum_depth(point, point, unrotated_at(Eigen::Vector3f::Zero()), X, c);
-  EXPECT_EQ(queries, 2 * 26);  // the initial query and all 25 iterations, two shapes each
+  EXPECT_EQ(queries, 2 * 6);  // the initial query and iterations 0 to 4, two shapes each
   EXPECT_EQ(endless.depth[0], 0.0f);
 
   queries = 0;
@@ -192,7 +207,7 @@ TEST(Tootbird, AStallStopsALaneAfterTheSetNumberOfIterations) {
   queries = 0;
   c.stall_check = StallCheck{F32x4::splat(0.0f), 4};  // best depth not above the stall depth
   find_minimum_depth(point, point, unrotated_at(Eigen::Vector3f::Zero()), X, c);
-  EXPECT_EQ(queries, 2 * 26);
+  EXPECT_EQ(queries, 2 * 26);  // all 25 iterations: a stall-checked search is not watched
 }
 
 /// The refined depth of `lane` within `tolerance` and its normal within √tolerance.
@@ -268,6 +283,47 @@ TEST(Tootbird, LanesAreRefinedIndependently) {
     EXPECT_TRUE(pair_test_runner::same_bits(all.normal.lane(lane), one.normal.lane(0))) << lane;
     EXPECT_TRUE(pair_test_runner::same_bits(all.witness_on_a.lane(lane), one.witness_on_a.lane(0))) << lane;
   }
+}
+
+TEST(Tootbird, ALaneCaughtInACycleStopsWithTheResultOfItsLastIteration) {
+  // Overlapping ellipsoids, some of whose searches cycle until the iteration limit. A stall
+  // check that never fires keeps a search from watching for cycles: it runs out its
+  // iterations, and the watched search must give its bits with fewer queries.
+  pair_test_runner::RandomPoses random(5);
+  int watched_queries = 0;
+  int full_queries = 0;
+  for (int round = 0; round < 64; ++round) {
+    CountingEllipsoid a{{}, &watched_queries};
+    CountingEllipsoid b{{}, &watched_queries};
+    RelativePose<Mat3x4> pose;
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      a.ellipsoid.semi_axes.set_lane(lane, {random.uniform(0.2f, 1.0f), random.uniform(0.2f, 1.0f),
+                                            random.uniform(0.2f, 1.0f)});
+      b.ellipsoid.semi_axes.set_lane(lane, {random.uniform(0.2f, 1.0f), random.uniform(0.2f, 1.0f),
+                                            random.uniform(0.2f, 1.0f)});
+      pose.offset.set_lane(lane, random.vector(0.8f));
+      const Eigen::Matrix3f r = random.orientation().toRotationMatrix();
+      pose.rotation.col0.set_lane(lane, r.col(0));
+      pose.rotation.col1.set_lane(lane, r.col(1));
+      pose.rotation.col2.set_lane(lane, r.col(2));
+    }
+    TootbirdConfig watched = config(1e-5f, 25, -10.0f);
+    watched.done_lanes = M32x4();
+    TootbirdConfig full = watched;
+    full.stall_check = StallCheck{F32x4::splat(INFINITY), 1};
+    const Vec3x4 initial = normalize(pose.offset);
+    const TootbirdResult w = find_minimum_depth(a, b, pose, initial, watched);
+    a.queries = b.queries = &full_queries;
+    const TootbirdResult f = find_minimum_depth(a, b, pose, initial, full);
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " lane " << lane);
+      EXPECT_TRUE(pair_test_runner::same_bits(w.depth[lane], f.depth[lane]));
+      EXPECT_TRUE(pair_test_runner::same_bits(w.normal.lane(lane), f.normal.lane(lane)));
+      EXPECT_TRUE(pair_test_runner::same_bits(w.witness_on_a.lane(lane), f.witness_on_a.lane(lane)));
+    }
+  }
+  EXPECT_LT(watched_queries, full_queries);
+  std::printf("support queries: %d watched, %d run out\n", watched_queries, full_queries);
 }
 
 }  // namespace refiner_test

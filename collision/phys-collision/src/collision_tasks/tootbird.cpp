@@ -34,6 +34,27 @@ Vec3x4 witness(const TootbirdSimplex& s) {
   return common::divide(sum, s.weight_denominator);
 }
 
+void record_state(const Vec3x4& normal, const BestEstimate& best, const TootbirdSimplex& simplex,
+                  SearchCycleWatch::State& state) {
+  std::size_t k = 0;
+  const auto put = [&](F32x4 packet) { state[k++] = packet_bits(packet); };
+  const auto put_vector = [&](const Vec3x4& v) {
+    put(v.x);
+    put(v.y);
+    put(v.z);
+  };
+  put_vector(normal);
+  put_vector(best.best_normal);
+  put(best.best_depth);
+  for (const SimplexVertex* v : {&simplex.a, &simplex.b, &simplex.c}) {
+    put_vector(v->support);
+    put_vector(v->support_on_a);
+    put(v->weight);
+    state[k++] = v->exists.v;
+  }
+  put(simplex.weight_denominator);
+}
+
 }  // namespace detail
 
 namespace {

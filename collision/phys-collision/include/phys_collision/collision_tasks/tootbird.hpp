@@ -36,6 +36,7 @@
 
 #include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/hull_pair_answers.hpp"
+#include "phys_collision/collision_tasks/tootbird_cycle.hpp"
 #include "phys_collision/collision_tasks/tootbird_support.hpp"
 #include "phys_collision/shapes/convex_hull.hpp"
 #include "phys_collision/shapes/convex_hull_support_bound.hpp"
@@ -226,6 +227,14 @@ void count_stalls(const StallCheck& stall, wide::F32x4 threshold, wide::F32x4 pr
 /// (a.w·a.on_a + b.w·b.on_a + c.w·c.on_a) / weight_denominator
 wide::Vec3x4 witness(const TootbirdSimplex& simplex);
 
+/// A search's state after an iteration: the next normal (first), the best estimate and the
+/// simplex; cycles of up to nine iterations (the longest the mesh humanoid's and
+/// humanoid100's searches run into).
+using SearchCycleWatch = CycleWatch<32, 9>;
+
+void record_state(const wide::Vec3x4& normal, const BestEstimate& best, const TootbirdSimplex& simplex,
+                  SearchCycleWatch::State& state);
+
 }  // namespace detail
 
 /// The smallest overlap of A and B per lane (see the file comment). `initial_normal`
@@ -262,6 +271,9 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
                           config.damped_step);
 
   std::array<std::uint32_t, 4> stall_counters{};
+  // The stall counters are state the watch does not keep, so a stall-checked search has none.
+  const bool watching = !config.stall_check && config.max_iterations > LAST_BOUNDED_ITERATION;
+  detail::SearchCycleWatch cycles(config.max_iterations - 1);
   for (std::uint64_t iteration = 0; iteration < config.max_iterations && !done.all(); ++iteration) {
     F32x4 bound;
     const bool bounding = iteration >= 1 && iteration <= LAST_BOUNDED_ITERATION;
@@ -281,6 +293,10 @@ TootbirdResult find_minimum_depth(const ShapeA& shape_a, const ShapeB& shape_b, 
     if (config.stall_check) {
       detail::count_stalls(*config.stall_check, config.convergence_threshold, previous_best, best.best_depth,
                            stall_counters, done);
+    }
+    if (watching && iteration >= LAST_BOUNDED_ITERATION) {
+      detail::record_state(normal, best, simplex, cycles.slot());
+      done = done | cycles.observe(iteration, ~done);
     }
   }
   return {best.best_depth, best.best_normal, detail::witness(simplex)};
