@@ -3,6 +3,7 @@
 // One island of the islanded system seen as the backends see it.
 
 #include <cstdint>
+#include <optional>
 
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
@@ -37,12 +38,13 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
                                                  const IslandArrayLengths& lengths, const SolverParams& params,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools);
 
-/// `island_view` of island 0 of a system of one island, with the system's structure id, the
-/// view kept for its arrays (`IslandedDynamicSystem::kept_view`) when it has one, its
-/// settings set again: what
-/// forming it gives, as its arrays (sizes, storage and partition) are those it was formed
-/// from, and the range checks passed then.
-solver::common::ImpulseDynamicSystem one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
-                                                     tarven_utils::mem::object::ObjectPoolsCell& pools);
+/// `island_view` of island 0 of a system of one island, with the system's structure id: the
+/// view kept for its arrays (`IslandedDynamicSystem::kept_view`) itself when it has one, its
+/// settings set again and its singular pivot cleared (what forming it gives, as its arrays,
+/// sizes, storage and partition, are those it was formed from, and the range checks passed
+/// then), else one formed in `formed`. The solve may write the kept view's outputs only.
+solver::common::ImpulseDynamicSystem& one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
+                                                      tarven_utils::mem::object::ObjectPoolsCell& pools,
+                                                      std::optional<solver::common::ImpulseDynamicSystem>& formed);
 
 }  // namespace tarvensim_core::algorithm::impulse_method
