@@ -180,18 +180,18 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   return view;
 }
 
-solver::common::ImpulseDynamicSystem& one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
-                                                      tarven_utils::mem::object::ObjectPoolsCell& pools,
-                                                      std::optional<solver::common::ImpulseDynamicSystem>& formed) {
-  // The kept view is solved on in place, not copied (some 700 bytes): the backends write
-  // through its spans and, of its own members, only the singular pivot, cleared here.
-  if (solver::common::ImpulseDynamicSystem* kept = system.kept_view.find(system.structure_id)) {
-    set_params(params, pools, *kept);
-    kept->singular_inertia_dof.reset();
-    return *kept;
-  }
-  solver::common::ImpulseDynamicSystem& view =
-      formed.emplace(island_view(system, 0, IslandArrayLengths(system), params, pools));
+solver::common::ImpulseDynamicSystem* kept_one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
+                                                           tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  solver::common::ImpulseDynamicSystem* kept = system.kept_view.find(system.structure_id);
+  if (kept == nullptr) return nullptr;
+  set_params(params, pools, *kept);
+  kept->singular_inertia_dof.reset();
+  return kept;
+}
+
+solver::common::ImpulseDynamicSystem offered_one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
+                                                             tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  solver::common::ImpulseDynamicSystem view = island_view(system, 0, IslandArrayLengths(system), params, pools);
   view.structure_id = system.structure_id;
   system.kept_view.offer(view, system.structure_id);
   return view;
