@@ -27,34 +27,20 @@ Stepper::Stepper(const tarvensim_core::model::Model& model)
       joints_(query<const tarvensim_core::model::scene::LowPhyScene&>(model.store()).joints) {}
 
 std::expected<void, UnstableWorld> Stepper::step(tarvensim_core::data::InstanceState& state) {
-  return steps(state, 1);
-}
-
-std::expected<void, UnstableWorld> Stepper::steps(tarvensim_core::data::InstanceState& state, std::size_t k) {
-  std::chrono::steady_clock::time_point start = tarven_utils::cycle_clock::now();
-  for (std::size_t j = 0; j < k; ++j) {
-    if (auto stepped = timed_step(state, start); !stepped) return stepped;
-  }
-  return {};
-}
-
-std::expected<void, UnstableWorld> Stepper::timed_step(tarvensim_core::data::InstanceState& state,
-                                                       std::chrono::steady_clock::time_point& start) {
   VELKORA_SCOPE_COST(sim_step);
   FrameData* started = state.try_get_mut<FrameData>();
   if (started == nullptr) {
     state.insert(FrameData{});
     started = state.try_get_mut<FrameData>();
   }
-  started->step_start = start;
+  started->step_start = tarven_utils::cycle_clock::now();
   pipelines_.step_graph.run({model_, state, scratch_.get()}, pools_);
   // The graph's stages may add or drop records of the world: look it up again.
   FrameData& frame = *state.try_get_mut<FrameData>();
   frame.frame += 1;
-  start = tarven_utils::cycle_clock::now();
-  if (const auto began = frame.step_start) {
+  if (const auto start = frame.step_start) {
     frame.step_start.reset();
-    const auto elapsed = start - *began;
+    const auto elapsed = tarven_utils::cycle_clock::now() - *start;
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
     frame.update_frame_cost(static_cast<float>(secs.count()) + static_cast<float>(nanos.count()) / 1e9f);

@@ -1,7 +1,6 @@
 // Stepping one world: frame counting, the step-cost window and pooled scratch.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <numeric>
 #include <span>
@@ -136,28 +135,6 @@ TEST(Stepper, WorldsSharingOneStepperMatchWorldsSteppedAlone) {
   EXPECT_EQ(dof_pos(b), dof_pos(reference));
   EXPECT_EQ(a.get<FrameData>().frame, 100u);
   EXPECT_EQ(b.get<FrameData>().frame, 100u);
-}
-
-TEST(Stepper, ARunOfStepsMatchesSingleStepsAndCostsEachStep) {
-  const Model model = compiled(boxes_on_plane(3));
-  InstanceState reference = tarvensim_hl::model::make_data(model);
-  for (int i = 0; i < 100; ++i) tarvensim::simulator::step(model, reference);
-
-  InstanceState state = tarvensim_hl::model::make_data(model);
-  tarvensim::simulator::Stepper stepper(model);
-  const auto began = std::chrono::steady_clock::now();
-  ASSERT_TRUE(stepper.steps(state, 100).has_value());
-  const std::chrono::duration<double> run = std::chrono::steady_clock::now() - began;
-  EXPECT_EQ(dof_pos(state), dof_pos(reference));
-  const FrameData& frame = state.get<FrameData>();
-  EXPECT_EQ(frame.frame, 100u);
-  EXPECT_FALSE(frame.step_start.has_value());
-  // The last 60 costs are spans of the run that do not overlap: each positive, all within it
-  // (to the cycle clock's rate error).
-  const std::span<const float> costs = frame.step_costs();
-  ASSERT_EQ(costs.size(), 60u);
-  EXPECT_GT(*std::min_element(costs.begin(), costs.end()), 0.0f);
-  EXPECT_LE(std::accumulate(costs.begin(), costs.end(), 0.0), run.count() * (1.0 + 1e-3));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 // The two entry points that advance or pose one simulated world.
 
-#include <chrono>
-#include <cstddef>
 #include <expected>
 
 #include "tarven_utils/mem/object/object_pools.hpp"
@@ -29,17 +27,7 @@ public:
   /// One time step of `state`; see `step`.
   std::expected<void, UnstableWorld> step(tarvensim_core::data::InstanceState& state);
 
-  /// `k` time steps of `state` one after another, as `k` calls of `step` would take them,
-  /// up to the first that leaves it non-finite. The instant one step ends is the next one's
-  /// start, so that a step reads the clock once: a step's cost also counts the bookkeeping
-  /// of the one before (its frame count and finiteness check).
-  std::expected<void, UnstableWorld> steps(tarvensim_core::data::InstanceState& state, std::size_t k);
-
 private:
-  /// One step of `state` begun at `start`, which it sets to the instant it ended.
-  std::expected<void, UnstableWorld> timed_step(tarvensim_core::data::InstanceState& state,
-                                                std::chrono::steady_clock::time_point& start);
-
   const tarvensim_core::model::Model& model_;
   /// The constructing thread's pools, on which it steps.
   tarven_utils::mem::object::ObjectPoolsCell& pools_;

@@ -73,9 +73,13 @@ void step_worlds(const Run& run, const internal::WriteView& worlds, std::size_t 
   for (std::size_t p = 0; p < worlds.len(); ++p) {
     const std::size_t index = worlds.index(p);
     if (in_rounds && run.stopped[index] != 0) continue;
-    if (auto stepped = stepper.steps(worlds[p], k); !stepped) {
-      run.unstable.record(index, stepped.error());
-      if (in_rounds) run.stopped[index] = 1;
+    InstanceState& world = worlds[p];
+    for (std::size_t j = 0; j < k; ++j) {
+      if (auto stepped = stepper.step(world); !stepped) {
+        run.unstable.record(index, stepped.error());
+        if (in_rounds) run.stopped[index] = 1;
+        break;
+      }
     }
   }
 }
@@ -190,9 +194,13 @@ void take_tasks(const Run& run, const internal::WriteView& worlds, HomedRounds& 
       const std::size_t index = worlds.index(task->item);
       try {
         if (run.stopped[index] == 0) {
-          if (auto stepped = stepper.steps(worlds[task->item], k); !stepped) {
-            run.unstable.record(index, stepped.error());
-            run.stopped[index] = 1;
+          InstanceState& world = worlds[task->item];
+          for (std::size_t j = 0; j < k; ++j) {
+            if (auto stepped = stepper.step(world); !stepped) {
+              run.unstable.record(index, stepped.error());
+              run.stopped[index] = 1;
+              break;
+            }
           }
         }
       } catch (...) {

@@ -120,6 +120,15 @@ void set_params(const SolverParams& params, tarven_utils::mem::object::ObjectPoo
   view.dt = params.dt;
 }
 
+/// A kept view with this solve's settings, formed in the caller's result.
+solver::common::ImpulseDynamicSystem kept_view_with(const solver::common::ImpulseDynamicSystem& kept,
+                                                    const SolverParams& params,
+                                                    tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  solver::common::ImpulseDynamicSystem view = kept;
+  set_params(params, pools, view);
+  return view;
+}
+
 }  // namespace
 
 IslandArrayLengths::IslandArrayLengths(const IslandedDynamicSystem& s)
@@ -180,21 +189,27 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   return view;
 }
 
-solver::common::ImpulseDynamicSystem* kept_one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
-                                                           tarven_utils::mem::object::ObjectPoolsCell& pools) {
-  solver::common::ImpulseDynamicSystem* kept = system.kept_view.find(system.structure_id);
-  if (kept == nullptr) return nullptr;
-  set_params(params, pools, *kept);
-  kept->singular_inertia_dof.reset();
-  return kept;
-}
+namespace {
 
-solver::common::ImpulseDynamicSystem offered_one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
-                                                             tarven_utils::mem::object::ObjectPoolsCell& pools) {
+/// The view of the system's one island formed, named by the system's structure, and
+/// offered to its kept view.
+solver::common::ImpulseDynamicSystem offered_view(IslandedDynamicSystem& system, const SolverParams& params,
+                                                  tarven_utils::mem::object::ObjectPoolsCell& pools) {
   solver::common::ImpulseDynamicSystem view = island_view(system, 0, IslandArrayLengths(system), params, pools);
   view.structure_id = system.structure_id;
   system.kept_view.offer(view, system.structure_id);
   return view;
+}
+
+}  // namespace
+
+solver::common::ImpulseDynamicSystem one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
+                                                     tarven_utils::mem::object::ObjectPoolsCell& pools) {
+  // Each path forms its value in the result, with no copy of the whole view.
+  if (const solver::common::ImpulseDynamicSystem* kept = system.kept_view.find(system.structure_id)) {
+    return kept_view_with(*kept, params, pools);
+  }
+  return offered_view(system, params, pools);
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method

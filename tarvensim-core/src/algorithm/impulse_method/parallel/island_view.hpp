@@ -37,18 +37,12 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
                                                  const IslandArrayLengths& lengths, const SolverParams& params,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools);
 
-/// The view of island 0 of a system of one island kept for its arrays
-/// (`IslandedDynamicSystem::kept_view`), if it has one, to be solved on in place: its
-/// settings set again and its singular pivot cleared, it is what `island_view` would form,
-/// as its arrays (sizes, storage and partition) are those it was formed from and the range
-/// checks passed then. The backends write through its spans and, of its own members, the
-/// singular pivot only, so that it stays valid for the next solve.
-solver::common::ImpulseDynamicSystem* kept_one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
-                                                           tarven_utils::mem::object::ObjectPoolsCell& pools);
-
-/// `island_view` of island 0 of a system of one island with no kept view, with the system's
-/// structure id, offered to be kept (`KeptIslandView::offer`).
-solver::common::ImpulseDynamicSystem offered_one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
-                                                             tarven_utils::mem::object::ObjectPoolsCell& pools);
+/// `island_view` of island 0 of a system of one island, with the system's structure id, the
+/// view kept for its arrays (`IslandedDynamicSystem::kept_view`) when it has one, its
+/// settings set again: what
+/// forming it gives, as its arrays (sizes, storage and partition) are those it was formed
+/// from, and the range checks passed then.
+solver::common::ImpulseDynamicSystem one_island_view(IslandedDynamicSystem& system, const SolverParams& params,
+                                                     tarven_utils::mem::object::ObjectPoolsCell& pools);
 
 }  // namespace tarvensim_core::algorithm::impulse_method

@@ -118,11 +118,7 @@ void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::obje
   // A system of one island may solve on the view kept for its arrays; asked once a run,
   // not once an island.
   if (system_->partitions.size() == 1 && first_ == 0 && end_ == 1) {
-    if (solver::common::ImpulseDynamicSystem* kept = kept_one_island_view(*system_, params, pools)) {
-      solve(*kept, 0);
-      return;
-    }
-    solver::common::ImpulseDynamicSystem view = offered_one_island_view(*system_, params, pools);
+    solver::common::ImpulseDynamicSystem view = one_island_view(*system_, params, pools);
     solve(view, 0);
     return;
   }

@@ -8,9 +8,9 @@
 namespace tarvensim_core::algorithm::impulse_method {
 
 /// The view of a one-island system's island as its last solve formed it, for the next
-/// solve of the same arrays (`IslandedDynamicSystem::structure_id`), which runs on it in
-/// place. Its spans are the system's own arrays, so a copy or a move of the system starts
-/// without one (and without its noted misses).
+/// solve of the same arrays (`IslandedDynamicSystem::structure_id`). Its spans are the
+/// system's own arrays, so a copy or a move of the system starts without one (and without
+/// its noted misses).
 class KeptIslandView {
 public:
   KeptIslandView() = default;
@@ -20,7 +20,7 @@ public:
   KeptIslandView& operator=(KeptIslandView&&) noexcept { return forget(); }
 
   /// The view kept for arrays `structure` (none for 0). A miss is noted, for `offer`.
-  solver::common::ImpulseDynamicSystem* find(std::uint64_t structure) {
+  const solver::common::ImpulseDynamicSystem* find(std::uint64_t structure) {
     if (structure != 0 && structure_ == structure && view_) return &*view_;
     missed_ = last_miss_ == structure;
     last_miss_ = structure;
