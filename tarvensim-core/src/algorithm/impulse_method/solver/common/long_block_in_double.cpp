@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -178,38 +179,48 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
   return first;
 }
 
-void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free) {
+void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free,
+                                            const HandedOnLongBlock* handed_on) {
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
-    auto storage = damped_storage(system, h.rows());
-    DampedBlock A(storage->data(), h.rows(), h.rows());
-    auto r_storage = vector_storage(system, h.rows());
-    BlockVector r(r_storage->data(), h.rows());
+    const Eigen::Index d = h.rows();
+    auto storage = damped_storage(system, d);
+    DampedBlock A(storage->data(), d, d);
+    auto r_storage = vector_storage(system, d);
+    BlockVector r(r_storage->data(), d);
     free_velocity_system(system, t, begin, h, A, r);
-    solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
+    const ShiftedDoubleLtl* kept =
+        handed_on == nullptr ? nullptr
+                             : handed_on->factor_of(begin, std::span<const double>(A.data(), static_cast<std::size_t>(d * d)),
+                                                    system.parents.subspan(begin, static_cast<std::size_t>(d)));
+    if (kept != nullptr)
+      solve_into(*kept, begin, r, v_free);
+    else
+      solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
   });
 }
 
 bool free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free,
-                                                        BeforeLongBlockInverse* check) {
+                                                        BeforeLongBlockInverse* check, HandedOnLongBlock* kept) {
   SingularDof first;
-  bool handed_on = false;
+  bool handed_over = false;
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
-    if (handed_on) return;
+    if (handed_over) return;
     auto storage = damped_storage(system, h.rows());
     DampedBlock A(storage->data(), h.rows(), h.rows());
     auto r_storage = vector_storage(system, h.rows());
     BlockVector r(r_storage->data(), h.rows());
     free_velocity_system(system, t, begin, h, A, r);
-    const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
+    ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
     if (check != nullptr && check->hands_on(begin, factor)) {
-      handed_on = true;
+      if (kept != nullptr) kept->keep(begin, std::move(factor), std::move(storage), system.object_pools());
+      handed_over = true;
       return;
     }
     factor.inverse_to(system.inertia.view_block_mut(t), system.object_pools());
     const SingularDof raised = solve_into(factor, begin, r, v_free);
     if (!first) first = raised;
   });
-  if (handed_on) return false;
+  if (handed_over) return false;
   if (first && (!system.singular_inertia_dof || *first < *system.singular_inertia_dof))
     system.singular_inertia_dof = first;
   return true;
