@@ -8,10 +8,10 @@
 
 #include "algorithm/impulse_method/parallel/island_backend.hpp"
 #include "algorithm/impulse_method/parallel/island_view.hpp"
-#include "algorithm/impulse_method/solver/common/handed_on_long_block.hpp"
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/handed_on_long_block.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/solve_primal_newton.hpp"
@@ -38,16 +38,17 @@ IslandSolveResult solve_newton(solver::common::ImpulseDynamicSystem& island, Sol
 /// The island solved by the backend its solver type and size select. A Gauss–Seidel
 /// backend hands back an island with an immovable contact normal, unchanged, and
 /// the primal Newton solver solves it instead (`common::is_immovable`), with the long
-/// block's factor the sparse backend formed before it handed on.
+/// block's free velocity the sparse backend solved before it handed on.
 IslandSolveResult solve_island(solver::common::ImpulseDynamicSystem& island, SolverBackend backend) {
   const std::uint64_t rows = island.num_unilateral() + island.num_equality();
   if (island.options.solver_type == solver::common::SolverType::Newton)
     return solve_newton(island, backend, rows, nullptr);
-  solver::common::HandedOnLongBlock handed_on;
+  auto handed_on =
+      tarven_utils::mem::object::ObjectPools::take<solver::common::HandedOnLongBlock>(island.object_pools());
   std::optional<IslandSolveResult> solved = gauss_seidel_goes_dense(backend, rows)
                                                 ? solver::dense::solve_dense(island)
-                                                : solver::sparse::solve_sparse(island, &handed_on);
-  return solved ? *solved : solve_newton(island, backend, rows, &handed_on);
+                                                : solver::sparse::solve_sparse(island, &*handed_on);
+  return solved ? *solved : solve_newton(island, backend, rows, &*handed_on);
 }
 
 }  // namespace

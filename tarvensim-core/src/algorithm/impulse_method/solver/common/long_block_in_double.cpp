@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include <Eigen/Core>
@@ -149,6 +148,25 @@ void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, s
   add_damping(system, t, begin, A, nullptr);
 }
 
+/// A's d² values, r's d, and the elimination tree of the block at `begin`, as spans.
+std::span<const double> matrix_of(const DampedBlock& A) {
+  return {A.data(), static_cast<std::size_t>(A.size())};
+}
+std::span<const double> vector_of(const BlockVector& r) { return {r.data(), static_cast<std::size_t>(r.size())}; }
+std::span<const std::uint64_t> tree_of(const ImpulseDynamicSystem& system, std::uint64_t begin, Eigen::Index d) {
+  return system.parents.subspan(begin, static_cast<std::size_t>(d));
+}
+
+/// A⁻¹·r of the block at `begin` through `factor`, kept in `kept` with A, r and the tree.
+void keep_solved(const ImpulseDynamicSystem& system, std::uint64_t begin, const DampedBlock& A, const BlockVector& r,
+                 const ShiftedDoubleLtl& factor, HandedOnLongBlock& kept) {
+  auto solution_storage = vector_storage(system, r.size());
+  BlockVector solution(solution_storage->data(), r.size());
+  solution = r;
+  factor.solve_in_place(std::span<double>(solution.data(), static_cast<std::size_t>(r.size())));
+  kept.keep(begin, matrix_of(A), vector_of(r), tree_of(system, begin, A.rows()), vector_of(solution));
+}
+
 }  // namespace
 
 bool held_in_double(const ImpulseDynamicSystem& system, std::uint64_t d) {
@@ -188,14 +206,10 @@ void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, 
     auto r_storage = vector_storage(system, d);
     BlockVector r(r_storage->data(), d);
     free_velocity_system(system, t, begin, h, A, r);
-    const ShiftedDoubleLtl* kept =
-        handed_on == nullptr ? nullptr
-                             : handed_on->factor_of(begin, std::span<const double>(A.data(), static_cast<std::size_t>(d * d)),
-                                                    system.parents.subspan(begin, static_cast<std::size_t>(d)));
-    if (kept != nullptr)
-      solve_into(*kept, begin, r, v_free);
-    else
-      solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
+    if (handed_on != nullptr &&
+        handed_on->solution_of(begin, matrix_of(A), vector_of(r), tree_of(system, begin, d), v_free))
+      return;
+    solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
   });
 }
 
@@ -210,9 +224,9 @@ bool free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& sy
     auto r_storage = vector_storage(system, h.rows());
     BlockVector r(r_storage->data(), h.rows());
     free_velocity_system(system, t, begin, h, A, r);
-    ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
+    const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
     if (check != nullptr && check->hands_on(begin, factor)) {
-      if (kept != nullptr) kept->keep(begin, std::move(factor), std::move(storage), system.object_pools());
+      if (kept != nullptr) keep_solved(system, begin, A, r, factor, *kept);
       handed_over = true;
       return;
     }

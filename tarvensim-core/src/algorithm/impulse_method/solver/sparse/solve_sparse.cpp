@@ -227,7 +227,8 @@ struct SparseIsland {
 
 /// v_free = (H + dt·D)⁻¹·(H·(v_in + dt·x) + dt·(f − c)) into `v_free`; H is left
 /// damped and inverted. With `before_inverse`, false where it handed the island on before a
-/// long block's inverse (`v_free` and H are then not to be read), that block's factor in `kept`.
+/// long block's inverse (`v_free` and H are then not to be read), that block's free
+/// velocity in `kept`.
 bool free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std::vector<float>& p,
                    common::BeforeLongBlockInverse* before_inverse, common::HandedOnLongBlock* kept) {
   const float dt = system.dt;

@@ -23,8 +23,8 @@ namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 /// `eq_lambda`: impulses over the step; their incoming values are not used). The
 /// inertia is left damped and inverted. Both iteration results carry the Newton
 /// solve's count, last step size and `discoverage` = not converged, except that
-/// the side without rows is all zero. A long block's factor `handed_on` from the backend
-/// that handed the island on is used where it factorises the block's damped H.
+/// the side without rows is all zero. A long block's free velocity `handed_on` from the
+/// backend that handed the island on is taken where it solved the same system.
 IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, SolverBackend backend,
                                       const common::HandedOnLongBlock* handed_on = nullptr);
 

@@ -25,7 +25,8 @@ namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 ///
 /// None, with the system as it was, when a row is immovable (`common::is_immovable`):
 /// the sweeps cannot settle such an island, and it is the primal solver's. Where that was
-/// found from a long block's factor, the factor goes into `kept` when given, for that solver.
+/// found from a long block's factor, the block's free velocity goes into `kept` when given,
+/// for that solver.
 std::optional<IslandSolveResult> solve_sparse(common::ImpulseDynamicSystem& system,
                                               common::HandedOnLongBlock* kept = nullptr);
 
