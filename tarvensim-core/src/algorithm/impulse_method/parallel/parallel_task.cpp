@@ -11,6 +11,7 @@
 #include "tarven_utils/cycle_clock.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarvensim_core/algorithm/impulse_method/parallel/gathered_block_inverses.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/handed_on_long_block.hpp"
 #include "tarvensim_core/algorithm/impulse_method/islanded/islanded_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/dense/solve_dense.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/solve_primal_newton.hpp"
@@ -28,22 +29,26 @@ constexpr std::uint64_t kMaxDenseNewtonRows = 192;
 /// The island solved by the primal Newton solver: its dense path for `Auto` up to
 /// kMaxDenseNewtonRows rows and for `Dense`, its sparse path otherwise.
 IslandSolveResult solve_newton(solver::common::ImpulseDynamicSystem& island, SolverBackend backend,
-                               std::uint64_t rows) {
+                               std::uint64_t rows, const solver::common::HandedOnLongBlock* handed_on) {
   const bool sparse =
       backend == SolverBackend::Sparse || (backend == SolverBackend::Auto && rows > kMaxDenseNewtonRows);
-  return solver::primal_newton::solve_primal_newton(island, sparse ? SolverBackend::Sparse : backend);
+  return solver::primal_newton::solve_primal_newton(island, sparse ? SolverBackend::Sparse : backend, handed_on);
 }
 
 /// The island solved by the backend its solver type and size select. A Gauss–Seidel
 /// backend hands back an island with an immovable contact normal, unchanged, and
-/// the primal Newton solver solves it instead (`common::is_immovable`).
+/// the primal Newton solver solves it instead (`common::is_immovable`), with the long
+/// block's free velocity the sparse backend solved before it handed on.
 IslandSolveResult solve_island(solver::common::ImpulseDynamicSystem& island, SolverBackend backend) {
   const std::uint64_t rows = island.num_unilateral() + island.num_equality();
-  if (island.options.solver_type == solver::common::SolverType::Newton) return solve_newton(island, backend, rows);
+  if (island.options.solver_type == solver::common::SolverType::Newton)
+    return solve_newton(island, backend, rows, nullptr);
+  auto handed_on =
+      tarven_utils::mem::object::ObjectPools::take<solver::common::HandedOnLongBlock>(island.object_pools());
   std::optional<IslandSolveResult> solved = gauss_seidel_goes_dense(backend, rows)
                                                 ? solver::dense::solve_dense(island)
-                                                : solver::sparse::solve_sparse(island);
-  return solved ? *solved : solve_newton(island, backend, rows);
+                                                : solver::sparse::solve_sparse(island, &*handed_on);
+  return solved ? *solved : solve_newton(island, backend, rows, &*handed_on);
 }
 
 }  // namespace

@@ -148,6 +148,25 @@ void free_velocity_system(const ImpulseDynamicSystem& system, std::uint64_t t, s
   add_damping(system, t, begin, A, nullptr);
 }
 
+/// A's d² values, r's d, and the elimination tree of the block at `begin`, as spans.
+std::span<const double> matrix_of(const DampedBlock& A) {
+  return {A.data(), static_cast<std::size_t>(A.size())};
+}
+std::span<const double> vector_of(const BlockVector& r) { return {r.data(), static_cast<std::size_t>(r.size())}; }
+std::span<const std::uint64_t> tree_of(const ImpulseDynamicSystem& system, std::uint64_t begin, Eigen::Index d) {
+  return system.parents.subspan(begin, static_cast<std::size_t>(d));
+}
+
+/// A⁻¹·r of the block at `begin` through `factor`, kept in `kept` with A, r and the tree.
+void keep_solved(const ImpulseDynamicSystem& system, std::uint64_t begin, const DampedBlock& A, const BlockVector& r,
+                 const ShiftedDoubleLtl& factor, HandedOnLongBlock& kept) {
+  auto solution_storage = vector_storage(system, r.size());
+  BlockVector solution(solution_storage->data(), r.size());
+  solution = r;
+  factor.solve_in_place(std::span<double>(solution.data(), static_cast<std::size_t>(r.size())));
+  kept.keep(begin, matrix_of(A), vector_of(r), tree_of(system, begin, A.rows()), vector_of(solution));
+}
+
 }  // namespace
 
 bool held_in_double(const ImpulseDynamicSystem& system, std::uint64_t d) {
@@ -178,23 +197,28 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
   return first;
 }
 
-void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free) {
+void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free,
+                                            const HandedOnLongBlock* handed_on) {
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
-    auto storage = damped_storage(system, h.rows());
-    DampedBlock A(storage->data(), h.rows(), h.rows());
-    auto r_storage = vector_storage(system, h.rows());
-    BlockVector r(r_storage->data(), h.rows());
+    const Eigen::Index d = h.rows();
+    auto storage = damped_storage(system, d);
+    DampedBlock A(storage->data(), d, d);
+    auto r_storage = vector_storage(system, d);
+    BlockVector r(r_storage->data(), d);
     free_velocity_system(system, t, begin, h, A, r);
+    if (handed_on != nullptr &&
+        handed_on->solution_of(begin, matrix_of(A), vector_of(r), tree_of(system, begin, d), v_free))
+      return;
     solve_into(factorize_in_double(system, begin, A), begin, r, v_free);
   });
 }
 
 bool free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free,
-                                                        BeforeLongBlockInverse* check) {
+                                                        BeforeLongBlockInverse* check, HandedOnLongBlock* kept) {
   SingularDof first;
-  bool handed_on = false;
+  bool handed_over = false;
   for_each_long_block(system, v_free, [&](std::uint64_t t, std::uint64_t begin, const BlockValues& h) {
-    if (handed_on) return;
+    if (handed_over) return;
     auto storage = damped_storage(system, h.rows());
     DampedBlock A(storage->data(), h.rows(), h.rows());
     auto r_storage = vector_storage(system, h.rows());
@@ -202,14 +226,15 @@ bool free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& sy
     free_velocity_system(system, t, begin, h, A, r);
     const ShiftedDoubleLtl factor = factorize_in_double(system, begin, A);
     if (check != nullptr && check->hands_on(begin, factor)) {
-      handed_on = true;
+      if (kept != nullptr) keep_solved(system, begin, A, r, factor, *kept);
+      handed_over = true;
       return;
     }
     factor.inverse_to(system.inertia.view_block_mut(t), system.object_pools());
     const SingularDof raised = solve_into(factor, begin, r, v_free);
     if (!first) first = raised;
   });
-  if (handed_on) return false;
+  if (handed_over) return false;
   if (first && (!system.singular_inertia_dof || *first < *system.singular_inertia_dof))
     system.singular_inertia_dof = first;
   return true;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "algorithm/impulse_method/solver/common/shifted_double_ltl.hpp"
+#include "tarvensim_core/algorithm/impulse_method/solver/common/handed_on_long_block.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_inverse.hpp"
 
@@ -31,8 +32,10 @@ SingularDof solve_long_blocks_in_double(const ImpulseDynamicSystem& system, std:
 
 /// For each block held in double precision, its entries of
 ///   v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c))
-/// into `v_free`, all in double precision (D as above).
-void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free);
+/// into `v_free`, all in double precision (D as above); a block's entries are those
+/// `handed_on` keeps where it solved the same system (`HandedOnLongBlock::solution_of`).
+void free_velocity_of_long_blocks_in_double(const ImpulseDynamicSystem& system, std::span<float> v_free,
+                                            const HandedOnLongBlock* handed_on);
 
 /// Sees each long block's factor before its inverse is formed, for a backend that may hand
 /// the island on rather than invert it.
@@ -51,8 +54,9 @@ protected:
 /// pivot was raised kept in `system.singular_inertia_dof` where it comes before the one there.
 /// With `check`, each block's factor is shown to it before the inverse: once it hands on, no
 /// block is inverted or solved further and the result is false (what was written of
-/// `system.inertia` and `v_free` is then not to be read).
+/// `system.inertia` and `v_free` is then not to be read); the block that handed on is solved
+/// into `kept` when given, for the solver the island goes to.
 bool free_velocity_and_inverse_of_long_blocks_in_double(ImpulseDynamicSystem& system, std::span<float> v_free,
-                                                        BeforeLongBlockInverse* check);
+                                                        BeforeLongBlockInverse* check, HandedOnLongBlock* kept);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::common

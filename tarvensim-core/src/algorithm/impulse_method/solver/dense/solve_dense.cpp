@@ -155,7 +155,7 @@ std::optional<PooledVector> free_velocity(ImpulseDynamicSystem& system, DenseAre
   PooledVector& v_free = w;
   inverse_inertia_apply_into(system, p.span(), v_free.span());
   if (shifted_blocks && !(*shifted_blocks)->empty()) (*long_chains)->refine(system, **shifted_blocks, v_free.span());
-  if (in_double && !common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span(), before_inverse))
+  if (in_double && !common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free.span(), before_inverse, nullptr))
     return std::nullopt;
   return w;
 }

@@ -183,7 +183,8 @@ void copy_forces(std::span<const float> eq_forces, std::span<const float> uni_fo
 
 }  // namespace
 
-IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, SolverBackend backend) {
+IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, SolverBackend backend,
+                                      const common::HandedOnLongBlock* handed_on) {
   system.validate();
   auto& pools = system.object_pools();
   const std::uint64_t n = system.num_dofs();
@@ -265,7 +266,7 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), *r, *v_free);
   for (std::uint64_t i = 0; i < n; ++i) (*v_free)[i] += (*w)[i];
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, *v_free);
-  common::free_velocity_of_long_blocks_in_double(system, *v_free);
+  common::free_velocity_of_long_blocks_in_double(system, *v_free, handed_on);
 
   std::optional<dump::PendingDump> pending_dump =
       dump::prepare_solver_dump(sparse ? "primal_newton_sparse" : "primal_newton", system.options, *v_free, system.v,

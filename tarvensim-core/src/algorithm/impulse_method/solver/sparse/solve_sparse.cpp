@@ -227,9 +227,10 @@ struct SparseIsland {
 
 /// v_free = (H + dt·D)⁻¹·(H·(v_in + dt·x) + dt·(f − c)) into `v_free`; H is left
 /// damped and inverted. With `before_inverse`, false where it handed the island on before a
-/// long block's inverse (`v_free` and H are then not to be read).
+/// long block's inverse (`v_free` and H are then not to be read), that block's free
+/// velocity in `kept`.
 bool free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std::vector<float>& p,
-                   common::BeforeLongBlockInverse* before_inverse) {
+                   common::BeforeLongBlockInverse* before_inverse, common::HandedOnLongBlock* kept) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
   for (std::size_t k = 0; k < v_free.size(); ++k) v_free[k] = system.v[k] + dt * system.explicit_acceleration[k];
@@ -252,7 +253,7 @@ bool free_velocity(ImpulseDynamicSystem& system, std::vector<float>& v_free, std
   for (std::size_t k = 0; k < p.size(); ++k) p[k] += dt * (system.explicit_force[k] - system.bias_force[k]);
   algebra_sparse::ops::mul_bd_vec<float>(system.inertia.as_view(), p, v_free);
   if (!shifted_blocks->empty()) long_chains->refine(system, *shifted_blocks, v_free);
-  return !in_double || common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free, before_inverse);
+  return !in_double || common::free_velocity_and_inverse_of_long_blocks_in_double(system, v_free, before_inverse, kept);
 }
 
 /// W, W′ and tolerance/W′ of every row of one kind, with its response cache: W′ = W·s + a,
@@ -282,7 +283,7 @@ bool precompute_rows(const algebra_sparse::diagonal::DiagonalBlockMatrixView<flo
 
 }  // namespace
 
-std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
+std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system, common::HandedOnLongBlock* kept) {
   system.validate();
   const UnilateralRelaxation relaxation(system.options);
   auto& pools = system.object_pools();
@@ -300,7 +301,7 @@ std::optional<IslandSolveResult> solve_sparse(ImpulseDynamicSystem& system) {
   FloatScratch v = ObjectPools::take_sized<std::vector<float>>(pools, n);
   FloatScratch p = ObjectPools::take_sized<std::vector<float>>(pools, n);
   common::ImmovableBeforeInverse immovable(uni, pools);
-  if (!free_velocity(system, *v, *p, backup ? &immovable : nullptr)) {
+  if (!free_velocity(system, *v, *p, backup ? &immovable : nullptr, kept)) {
     backup->restore(system);
     return std::nullopt;
   }

@@ -4,6 +4,10 @@
 #include "tarvensim_core/algorithm/impulse_method/islanded/solver_params.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
+namespace tarvensim_core::algorithm::impulse_method::solver::common {
+class HandedOnLongBlock;
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::common
+
 namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 
 /// Solves one island for its end-of-step velocity by minimising
@@ -19,7 +23,9 @@ namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton {
 /// `eq_lambda`: impulses over the step; their incoming values are not used). The
 /// inertia is left damped and inverted. Both iteration results carry the Newton
 /// solve's count, last step size and `discoverage` = not converged, except that
-/// the side without rows is all zero.
-IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, SolverBackend backend);
+/// the side without rows is all zero. A long block's free velocity `handed_on` from the
+/// backend that handed the island on is taken where it solved the same system.
+IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, SolverBackend backend,
+                                      const common::HandedOnLongBlock* handed_on = nullptr);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton

@@ -5,6 +5,10 @@
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_solve_result.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
+namespace tarvensim_core::algorithm::impulse_method::solver::common {
+class HandedOnLongBlock;
+}  // namespace tarvensim_core::algorithm::impulse_method::solver::common
+
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
 /// Solves one island with PGS, PVSOR or PSOR without forming its Delassus matrix.
@@ -20,7 +24,10 @@ namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 /// impulse vectors and leaves H⁻¹ (damped) in the inertia values.
 ///
 /// None, with the system as it was, when a row is immovable (`common::is_immovable`):
-/// the sweeps cannot settle such an island, and it is the primal solver's.
-std::optional<IslandSolveResult> solve_sparse(common::ImpulseDynamicSystem& system);
+/// the sweeps cannot settle such an island, and it is the primal solver's. Where that was
+/// found from a long block's factor, the block's free velocity goes into `kept` when given,
+/// for that solver.
+std::optional<IslandSolveResult> solve_sparse(common::ImpulseDynamicSystem& system,
+                                              common::HandedOnLongBlock* kept = nullptr);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::sparse
