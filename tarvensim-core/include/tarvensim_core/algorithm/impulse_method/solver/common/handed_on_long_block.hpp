@@ -7,7 +7,6 @@
 #include <span>
 #include <vector>
 
-
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
 /// Pooled (`ObjectPools::take`): its vectors keep their capacity from island to island, and
