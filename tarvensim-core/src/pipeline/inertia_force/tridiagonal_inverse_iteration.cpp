@@ -41,6 +41,14 @@ ShiftPair magnitude(ShiftPair v) {
   return __builtin_bit_cast(ShiftPair, __builtin_bit_cast(PairMask, v) & std::numeric_limits<std::int64_t>::max());
 }
 
+/// `mask ? when : otherwise` lane by lane, as bit operations on an all-ones or zero mask. GCC
+/// turns a vector `?:` on a mask read from memory into a branch a lane, and those follow the
+/// data's row swaps, mispredicted.
+ShiftPair blend(PairMask mask, ShiftPair when, ShiftPair otherwise) {
+  return __builtin_bit_cast(ShiftPair, (mask & __builtin_bit_cast(PairMask, when)) |
+                                           (~mask & __builtin_bit_cast(PairMask, otherwise)));
+}
+
 /// |to| with the sign of `sign`, lane by lane.
 ShiftPair with_sign_of(double to, ShiftPair sign) {
   const PairMask sign_bits = __builtin_bit_cast(PairMask, sign) & std::numeric_limits<std::int64_t>::min();
@@ -114,7 +122,8 @@ class ShiftedTridiagonalFactors {
     for (std::size_t i = 0; i + 1 < n; ++i) {
       for (std::size_t h = 0; h < kPairs; ++h) {
         const ShiftPair next = x[i + 1][h];
-        const ShiftPair upper = swapped_[i][h] ? next : carried[h], lower = swapped_[i][h] ? carried[h] : next;
+        const PairMask swap = swapped_[i][h];
+        const ShiftPair upper = blend(swap, next, carried[h]), lower = blend(swap, carried[h], next);
         x[i][h] = upper;
         carried[h] = lower - multiplier_[i][h] * upper;
       }
