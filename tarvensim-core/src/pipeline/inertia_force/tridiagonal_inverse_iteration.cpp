@@ -41,6 +41,14 @@ ShiftPair magnitude(ShiftPair v) {
   return __builtin_bit_cast(ShiftPair, __builtin_bit_cast(PairMask, v) & std::numeric_limits<std::int64_t>::max());
 }
 
+/// `mask ? when : otherwise` lane by lane, as bit operations on an all-ones or zero mask. GCC
+/// turns a vector `?:` on a mask read from memory into a branch a lane, and those follow the
+/// data's row swaps, mispredicted.
+ShiftPair blend(PairMask mask, ShiftPair when, ShiftPair otherwise) {
+  return __builtin_bit_cast(ShiftPair, (mask & __builtin_bit_cast(PairMask, when)) |
+                                           (~mask & __builtin_bit_cast(PairMask, otherwise)));
+}
+
 /// |to| with the sign of `sign`, lane by lane.
 ShiftPair with_sign_of(double to, ShiftPair sign) {
   const PairMask sign_bits = __builtin_bit_cast(PairMask, sign) & std::numeric_limits<std::int64_t>::min();
@@ -66,7 +74,8 @@ class ShiftedTridiagonalFactors {
         inverse_pivot_(static_cast<std::size_t>(diagonal.size())),
         first_(inverse_pivot_.size()),
         second_(inverse_pivot_.size()),
-        multiplier_(inverse_pivot_.size()),
+        negated_multiplier_(inverse_pivot_.size()),
+        carried_factor_(inverse_pivot_.size()),
         swapped_(inverse_pivot_.size()) {}
 
   void factorise(const Lanes& shift) {
@@ -94,7 +103,8 @@ class ShiftedTridiagonalFactors {
         inverse_pivot_[row][h] = 1.0 / top;
         first_[row][h] = top_first;
         second_[row][h] = top_second;
-        multiplier_[row][h] = m;
+        negated_multiplier_[row][h] = -m;
+        carried_factor_[row][h] = blend(swap, zero + 1.0, -m);
         swapped_[row][h] = swap;
         pivot[h] = low_first - m * top_first;
         first[h] = low_second - m * top_second;
@@ -114,9 +124,12 @@ class ShiftedTridiagonalFactors {
     for (std::size_t i = 0; i + 1 < n; ++i) {
       for (std::size_t h = 0; h < kPairs; ++h) {
         const ShiftPair next = x[i + 1][h];
-        const ShiftPair upper = swapped_[i][h] ? next : carried[h], lower = swapped_[i][h] ? carried[h] : next;
-        x[i][h] = upper;
-        carried[h] = lower - multiplier_[i][h] * upper;
+        const PairMask swap = swapped_[i][h];
+        x[i][h] = blend(swap, next, carried[h]);
+        // lower − m·upper as α·carried + β: a swap's carried − m·next with α = 1, β = −m·next,
+        // otherwise next − m·carried with α = −m, β = next; the same roundings, and the chain
+        // through `carried` one product and one sum, the swap's select off it.
+        carried[h] = carried_factor_[i][h] * carried[h] + blend(swap, negated_multiplier_[i][h] * next, next);
       }
     }
     Lanes after, after_next;
@@ -162,7 +175,7 @@ class ShiftedTridiagonalFactors {
 
   Eigen::Ref<const Eigen::VectorXd> diagonal_, off_diagonal_;
   double smallest_pivot_;
-  std::vector<Lanes> inverse_pivot_, first_, second_, multiplier_;
+  std::vector<Lanes> inverse_pivot_, first_, second_, negated_multiplier_, carried_factor_;
   std::vector<LaneMasks> swapped_;
 };
 
