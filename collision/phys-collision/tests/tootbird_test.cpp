@@ -39,28 +39,18 @@ Vec3x4 support_local(const PointShape& shape, const Vec3x4&, const phys_collisio
   return {};
 }
 
-/// A sphere counting its support queries.
-struct CountingSphere {
-  SphereWide sphere;
+/// A shape counting its support queries.
+template <class Shape>
+struct Counting {
+  Shape shape;
   int* queries;
 };
 
-Vec3x4 support_local(const CountingSphere& shape, const Vec3x4& d,
+template <class Shape>
+Vec3x4 support_local(const Counting<Shape>& counting, const Vec3x4& d,
                      const phys_collision::shapes::container::ShapeContainer* container, M32x4 skip) {
-  ++*shape.queries;
-  return phys_collision::collision_tasks::tootbird::support_local(shape.sphere, d, container, skip);
-}
-
-/// An ellipsoid counting its support queries.
-struct CountingEllipsoid {
-  EllipsoidWide ellipsoid;
-  int* queries;
-};
-
-Vec3x4 support_local(const CountingEllipsoid& shape, const Vec3x4& d,
-                     const phys_collision::shapes::container::ShapeContainer* container, M32x4 skip) {
-  ++*shape.queries;
-  return phys_collision::collision_tasks::tootbird::support_local(shape.ellipsoid, d, container, skip);
+  ++*counting.queries;
+  return phys_collision::collision_tasks::tootbird::support_local(counting.shape, d, container, skip);
 }
 
 const Vec3x4 X = Vec3x4::splat(Eigen::Vector3f::UnitX());
@@ -88,7 +78,7 @@ EllipsoidWide ellipsoid(const Eigen::Vector3f& semi_axes) { return {Vec3x4::spla
 
 TEST(Tootbird, ASupportOnTheSearchTargetFinishesAfterTheFirstStep) {
   int queries = 0;
-  const CountingSphere sphere{{F32x4::splat(1.0f)}, &queries};
+  const Counting<SphereWide> sphere{{F32x4::splat(1.0f)}, &queries};
   const TootbirdResult result = find_minimum_depth(ellipsoid({1, 1, 1}), sphere,
                                                    unrotated_at({1.9f, 0, 0}), X, config(1e-5f));
   EXPECT_EQ(queries, 1);  // the initial support only
@@ -293,13 +283,13 @@ TEST(Tootbird, ALaneCaughtInACycleStopsWithTheResultOfItsLastIteration) {
   int watched_queries = 0;
   int full_queries = 0;
   for (int round = 0; round < 64; ++round) {
-    CountingEllipsoid a{{}, &watched_queries};
-    CountingEllipsoid b{{}, &watched_queries};
+    Counting<EllipsoidWide> a{{}, &watched_queries};
+    Counting<EllipsoidWide> b{{}, &watched_queries};
     RelativePose<Mat3x4> pose;
     for (std::size_t lane = 0; lane < 4; ++lane) {
-      a.ellipsoid.semi_axes.set_lane(lane, {random.uniform(0.2f, 1.0f), random.uniform(0.2f, 1.0f),
+      a.shape.semi_axes.set_lane(lane, {random.uniform(0.2f, 1.0f), random.uniform(0.2f, 1.0f),
                                             random.uniform(0.2f, 1.0f)});
-      b.ellipsoid.semi_axes.set_lane(lane, {random.uniform(0.2f, 1.0f), random.uniform(0.2f, 1.0f),
+      b.shape.semi_axes.set_lane(lane, {random.uniform(0.2f, 1.0f), random.uniform(0.2f, 1.0f),
                                             random.uniform(0.2f, 1.0f)});
       pose.offset.set_lane(lane, random.vector(0.8f));
       const Eigen::Matrix3f r = random.orientation().toRotationMatrix();
