@@ -6,6 +6,7 @@
 
 #include "algorithm/joint_packets.hpp"
 #include "algorithm/link_tree.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/forward_kinematics.hpp"
 #include "velkora_math/spatial/transform.hpp"
 
@@ -18,8 +19,10 @@ using algorithm::link_tree::joint_of;
 using algorithm::link_tree::parent_of;
 using model::articulation::Articulation;
 using tarven_utils::mem::object::ObjectPools;
+using velkora_math::spatial::spatial_inertia::RigidBodyInertia;
 using velkora_math::spatial::spatial_vec::cross_force;
 using velkora_math::spatial::spatial_vec::cross_motion;
+using velkora_math::spatial::spatial_vec::packet_of;
 using velkora_math::spatial::spatial_vec::ordered_dot;
 using velkora_math::spatial::transform::TransformPackets;
 using velkora_math::spatial::transform::TransposedTransform;
@@ -58,6 +61,14 @@ void VelocityProductJacobian::evaluate(const Articulation& a, std::span<const fl
   products(a, dof_vel, c_v);
   index_subtrees();
   d.setZero(static_cast<Eigen::Index>(a.dof_count), static_cast<Eigen::Index>(a.dof_count));
+  if (tarven_utils::has_wide_vectors()) {
+    columns_wide(d);
+  } else {
+    columns_baseline(d);
+  }
+}
+
+void VelocityProductJacobian::columns(Eigen::MatrixXd& d) {
   for (std::uint64_t j = first_; j < end_; ++j) {
     const auto& joint = joint_of(scene_, j);
     for (std::uint64_t k = 0; k < joint.vel_count(); ++k) {
@@ -69,6 +80,10 @@ void VelocityProductJacobian::evaluate(const Articulation& a, std::span<const fl
     }
   }
 }
+
+void VelocityProductJacobian::columns_baseline(Eigen::MatrixXd& d) { columns(d); }
+
+TARVEN_TARGET_AVX2 void VelocityProductJacobian::columns_wide(Eigen::MatrixXd& d) { columns(d); }
 
 void VelocityProductJacobian::products(const Articulation& a, std::span<const float> dof_vel,
                                        std::vector<float>& c_v) {
@@ -86,9 +101,11 @@ void VelocityProductJacobian::products(const Articulation& a, std::span<const fl
     const Eigen::Index first_row = block_index(a, joint.dof_vel_start);
     if (!axes.empty()) block_index(a, joint.dof_vel_start + axes.size() - 1);
     const MotionPackets velocity = MotionPackets::of(links_.link_velocities[i]);
+    const RigidBodyInertia& inertia = inertias_.inertias[i];
     terms_->push_back({TransformPackets::of(links_.parent_transforms[i]),
                        TransposedTransform(links_.parent_transforms[i]), velocity,
-                       MotionPackets::of(links_.joint_velocities[i]), inertias_.inertias[i].apply_inertia(velocity),
+                       MotionPackets::of(links_.joint_velocities[i]), inertia.apply_inertia(velocity),
+                       {velkora_math::Mat3Columns::of(inertia.inertia), packet_of(inertia.first_moment), inertia.mass},
                        parent_of(scene_, i), first_row, axes, scene_.links[i].is_virtual});
   }
   const std::uint64_t count = end_ - first_;
@@ -119,19 +136,24 @@ void VelocityProductJacobian::joint_forces(const LinkTerms& link, const ForcePac
 
 void VelocityProductJacobian::derivative_along(std::uint64_t j, const MotionPackets& joint_direction,
                                                Eigen::Index column, Eigen::MatrixXd& d) {
-  const auto& terms = *terms_;
-  auto& velocity = *velocity_changes_;
-  auto& acceleration = *acceleration_changes_;
-  auto& force = *force_changes_;
-  auto& marks = *subtree_marks_;
-  // Entries by index from first_.
+  // Entries by index from first_, through pointers: the stores of the packets would
+  // otherwise reload each vector's data pointer after them.
+  const LinkTerms* const terms = terms_->data();
+  MotionPackets* const velocity = velocity_changes_->data();
+  MotionPackets* const acceleration = acceleration_changes_->data();
+  ForcePackets* const force = force_changes_->data();
+  std::uint64_t* const marks = subtree_marks_->data();
   const std::uint64_t root = j - first_, end = (*subtree_ends_)[root] - first_;
-  // δf_i = I_i·δa_i + δv_i ×* h_i + v_i ×* (I_i·δv_i); a virtual link carries no force.
-  const auto force_change = [&](std::uint64_t i, const MotionPackets& dv, const MotionPackets& da) {
-    if (terms[i].is_virtual) return ForcePackets{};
-    const auto& inertia = inertias_.inertias[first_ + i];
-    return inertia.apply_inertia(da) + cross_force(dv, terms[i].momentum) +
-           cross_force(terms[i].velocity, inertia.apply_inertia(dv));
+  // δf_i = I_i·δa_i + δv_i ×* h_i + v_i ×* (I_i·δv_i), stored by each branch itself (merged,
+  // the two would meet in memory); a virtual link carries no force.
+  const auto put_force_change = [&](std::uint64_t i, const MotionPackets& dv, const MotionPackets& da) {
+    if (terms[i].is_virtual) {
+      force[i] = ForcePackets{};
+      return;
+    }
+    const InertiaPackets& inertia = terms[i].inertia;
+    force[i] = inertia.apply(da) + cross_force(dv, terms[i].momentum) +
+               cross_force(terms[i].velocity, inertia.apply(dv));
   };
   marks[root] = j;
   {
@@ -139,7 +161,7 @@ void VelocityProductJacobian::derivative_along(std::uint64_t j, const MotionPack
     const MotionPackets da = cross_motion(dv, terms[root].joint_velocity) + cross_motion(terms[root].velocity, dv);
     velocity[root] = dv;
     acceleration[root] = da;
-    force[root] = force_change(root, dv, da);
+    put_force_change(root, dv, da);
   }
   for (std::uint64_t i = root + 1; i < end; ++i) {
     const std::uint64_t p = terms[i].parent;
@@ -150,7 +172,7 @@ void VelocityProductJacobian::derivative_along(std::uint64_t j, const MotionPack
         terms[i].transform.transform_motion(acceleration[p - first_]) + cross_motion(dv, terms[i].joint_velocity);
     velocity[i] = dv;
     acceleration[i] = da;
-    force[i] = force_change(i, dv, da);
+    put_force_change(i, dv, da);
   }
   for (std::uint64_t i = end; i-- > root + 1;) {
     if (marks[i] != j) continue;

@@ -7,10 +7,12 @@
 #include <Eigen/Core>
 
 #include "tarven_utils/mem/object/object_pools.hpp"
+#include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/model/articulation/articulation.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
+#include "velkora_math/mat3_columns.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
@@ -48,6 +50,20 @@ private:
   using MotionPackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Motion>;
   using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 
+  /// I_i in packets, read once for all directions: J's columns, h = m·c and m.
+  struct InertiaPackets {
+    velkora_math::Mat3Columns rotational;
+    Eigen::Vector4f first_moment;
+    float mass;
+
+    /// I·m = (J ω + h × v; m v − h × ω), RigidBodyInertia::apply_inertia's operations.
+    [[gnu::always_inline]] ForcePackets apply(const MotionPackets& m) const {
+      using velkora_math::spatial::spatial_vec::cross_packets;
+      return {rotational * m.angular + cross_packets(first_moment, m.linear),
+              mass * m.linear - cross_packets(first_moment, m.angular)};
+    }
+  };
+
   /// What the derivative reads of one of the articulation's links, checked and in packets
   /// once for all directions.
   struct LinkTerms {
@@ -56,6 +72,7 @@ private:
     /// v_i, v_J,i and I_i·v_i of q̇.
     MotionPackets velocity, joint_velocity;
     ForcePackets momentum;
+    InertiaPackets inertia;
     /// The parent, 0 for the world.
     std::uint64_t parent;
     /// The joint's first row of the articulation's block and its axes S_i.
@@ -69,12 +86,19 @@ private:
                 std::vector<float>& c_v);
   /// One past the last descendant of each of the articulation's links.
   void index_subtrees();
+  /// Every column of `d` (zero on entry), a direction of each joint in turn. Compiled twice,
+  /// for the baseline and for AVX2, whose three-operand forms need fewer moves for the same
+  /// operations (no fused multiply-add: the same bits).
+  [[gnu::always_inline]] inline void columns(Eigen::MatrixXd& d);
+  void columns_baseline(Eigen::MatrixXd& d);
+  TARVEN_TARGET_AVX2 void columns_wide(Eigen::MatrixXd& d);
   /// Column `column` of `d`: the derivative along the joint velocity `joint_direction` of
   /// link j's joint, whose other rows `d` holds as zero.
-  void derivative_along(std::uint64_t j, const MotionPackets& joint_direction, Eigen::Index column,
-                        Eigen::MatrixXd& d);
+  [[gnu::always_inline]] inline void derivative_along(std::uint64_t j, const MotionPackets& joint_direction,
+                                                      Eigen::Index column, Eigen::MatrixXd& d);
   /// δτ_i = S_iᵀ·δf_i into `column` of `d`.
-  void joint_forces(const LinkTerms& link, const ForcePackets& force, Eigen::Index column, Eigen::MatrixXd& d) const;
+  [[gnu::always_inline]] inline void joint_forces(const LinkTerms& link, const ForcePackets& force,
+                                                  Eigen::Index column, Eigen::MatrixXd& d) const;
 
   const model::scene::LowPhyScene& scene_;
   const model::link::LinkInertias& inertias_;
