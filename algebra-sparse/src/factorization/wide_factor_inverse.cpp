@@ -231,9 +231,7 @@ template <class RunStart>
                                                                RunStart run_start, std::uint64_t j) {
   float* const cj = column(j);
   const float pivot = cj[j];
-  // −0/L(j, j) and 1/L(j, j) in one division.
-  const __m128 quotients = _mm_div_ps(_mm_setr_ps(-0.0f, 1.0f, 1.0f, 1.0f), _mm_set1_ps(pivot));
-  const __m256 off_chain = _mm256_broadcastss_ps(quotients);
+  const __m256 off_chain = _mm256_set1_ps(-0.0f / pivot);
   if (j > 0) fill(cj, j, off_chain);
   // The runs go from the top of the chain down: the entries between a run's top and the
   // bottom of the run before it (j for the first) are off the chain.
@@ -249,7 +247,7 @@ template <class RunStart>
     limit = bottom;
     top = tree[bottom];
   }
-  cj[j] = _mm_cvtss_f32(_mm_movehdup_ps(quotients));
+  cj[j] = 1.0f / pivot;
 }
 
 /// The most rows a tree may have for its rows to go by depth (a bit a row).
