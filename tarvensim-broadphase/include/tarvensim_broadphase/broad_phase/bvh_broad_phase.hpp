@@ -179,7 +179,11 @@ public:
       std::vector<OrderedPair>& pairs = taken(node_pairs_);
       pairs.clear();
       spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, pairs);
-      for (const OrderedPair& p : pairs) sink(p);
+      if constexpr (std::is_same_v<Traversal, AllPairs>) {
+        push_node_pairs_unfiltered(pairs);
+      } else {
+        for (const OrderedPair& p : pairs) sink(p);
+      }
       return;
     }
     if (b == nullptr) {
@@ -279,6 +283,21 @@ private:
     const interface::OptionalAabb& sa = node(p.low).subtree_aabb;
     const interface::OptionalAabb& sb = node(p.high).subtree_aabb;
     if (sa && sb && interface::overlaps(*sa, *sb)) stack_.node_vs_node_pairs.emplace_back(p.low, p.high);
+  }
+
+  /// `push_node_pair` of every pair in `pairs`, in order, for a traversal that accepts every
+  /// pair: each pair is stored and kept by the test's outcome, without a branch on it (the
+  /// grid's candidates overlap or not as the heap lies, and a branch on each mispredicted).
+  void push_node_pairs_unfiltered(std::span<const OrderedPair> pairs) {
+    node_vs_node_count_ += static_cast<std::uint32_t>(pairs.size());
+    std::vector<NodePair>& out = stack_.node_vs_node_pairs;
+    std::size_t kept = out.size();
+    out.resize(kept + pairs.size());
+    for (const OrderedPair& p : pairs) {
+      out[kept] = {p.low, p.high};
+      kept += spatial_acc::subtrees_overlap(node(p.low), node(p.high)) ? 1 : 0;
+    }
+    out.resize(kept);
   }
 
   /// The pooled list held in `guard`, taken on first use: most solves of a small world
