@@ -68,8 +68,11 @@ void BvhPairOrder::boxes_by_least_corner(const interface::ColliderWorldBoundCach
 bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders) {
   const std::uint64_t node_count = nodes.len();
   const std::uint64_t collider_count = colliders.len();
-  knows_walk_ = false;
-  if (node_count == 0) return false;
+  // Node 0's children go through the grid search from ten on, an order set by boxes.
+  if (node_count == 0 || node_count > kMaxNodes || collider_count > kMaxColliders ||
+      nodes.get_children(0).size() >= 10) {
+    return false;
+  }
   // By collider: its owner node, and its position in the owner's collider list.
   std::vector<std::uint64_t> owners(collider_count, node_count);
   std::vector<std::uint64_t> slots(collider_count, 0);
@@ -102,9 +105,6 @@ bool BvhPairOrder::build(const interface::LinkQuerier& nodes, const interface::Q
     }
     for (const std::uint64_t c : nodes.get_children(n)) walk.push_back(c);
   }
-  knows_walk_ = true;
-  // Node 0's children go through the grid search from ten on, an order set by boxes.
-  if (node_count > kMaxNodes || collider_count > kMaxColliders || nodes.get_children(0).size() >= 10) return false;
 
   // The pair search's walk with every test passing (its stacks and their order),
   // ranking each test of two nodes' own colliders. Node 0's own colliders are never

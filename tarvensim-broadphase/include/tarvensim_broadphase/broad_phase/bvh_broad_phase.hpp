@@ -74,23 +74,7 @@ public:
     }
     refit();
     walk();
-    if (plane_walk_known()) {
-      plane_pass_in_walk_order_with_root();
-    } else {
-      plane_pass();
-    }
-  }
-
-  /// Whether the plane pass may follow the tree's fixed walk order (the traversal
-  /// prunes nothing, and the tree is one the order describes).
-  bool plane_walk_known() {
-    if constexpr (!std::is_same_v<Traversal, AllPairs>) {
-      return false;
-    } else {
-      spatial_acc::BvhPairOrder& order = tree_.pair_order;
-      order.update(nodes_, colliders_);
-      return order.knows_walk();
-    }
+    plane_pass();
   }
 
   /// The tree fitted to the current bounds, its nodes read through `node`.
@@ -195,11 +179,7 @@ public:
       std::vector<OrderedPair>& pairs = taken(node_pairs_);
       pairs.clear();
       spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, pairs);
-      if constexpr (std::is_same_v<Traversal, AllPairs>) {
-        push_node_pairs_unfiltered(pairs);
-      } else {
-        for (const OrderedPair& p : pairs) sink(p);
-      }
+      for (const OrderedPair& p : pairs) sink(p);
       return;
     }
     if (b == nullptr) {
@@ -301,21 +281,6 @@ private:
     if (sa && sb && interface::overlaps(*sa, *sb)) stack_.node_vs_node_pairs.emplace_back(p.low, p.high);
   }
 
-  /// `push_node_pair` of every pair in `pairs`, in order, for a traversal that accepts every
-  /// pair: each pair is stored and kept by the test's outcome, without a branch on it (the
-  /// grid's candidates overlap or not as the heap lies, and a branch on each mispredicted).
-  void push_node_pairs_unfiltered(std::span<const OrderedPair> pairs) {
-    node_vs_node_count_ += static_cast<std::uint32_t>(pairs.size());
-    std::vector<NodePair>& out = stack_.node_vs_node_pairs;
-    std::size_t kept = out.size();
-    out.resize(kept + pairs.size());
-    for (const OrderedPair& p : pairs) {
-      out[kept] = {p.low, p.high};
-      kept += spatial_acc::subtrees_overlap(node(p.low), node(p.high)) ? 1 : 0;
-    }
-    out.resize(kept);
-  }
-
   /// The pooled list held in `guard`, taken on first use: most solves of a small world
   /// never reach the root grid or the grid search, and a take and its return cost more
   /// than the rest of such a solve's bookkeeping.
@@ -374,40 +339,15 @@ private:
   /// once a solve, after the sorted pairs, and stays apart from the walk's own code.
   [[gnu::noinline]] void plane_pass_in_walk_order() {
     const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
-    for (std::size_t i = planes.size(); i-- > 0;) {
-      const std::uint64_t p = planes[i];
-      emit_touching_in_walk_order(p, PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis));
-    }
-  }
-
-  /// `plane_pass` of a refitted tree whose walk order is known: node 0 as the walk
-  /// takes it (its own box is the root colliders' bound, not a union of the boxes the
-  /// cache holds), then the other colliders in the walk's order, as in
-  /// `plane_pass_in_walk_order`. Out of line, as that one.
-  [[gnu::noinline]] void plane_pass_in_walk_order_with_root() {
-    const std::span<const std::uint64_t> planes = ctx_.infinite_colliders;
-    const spatial_acc::BvhNode& root = node(0);
+    const std::span<const std::uint64_t> in_walk_order = tree_.pair_order.walk_colliders();
     for (std::size_t i = planes.size(); i-- > 0;) {
       const std::uint64_t p = planes[i];
       const PlaneReach plane = PlaneReach::of(p, colliders_, ctx_.world_bounds, ctx_.plane_axis);
-      if (!root.subtree_aabb || !plane.touches(*root.subtree_aabb)) continue;
-      if (root.self_aabb && plane.touches(*root.self_aabb)) {
-        for (const std::uint64_t x : nodes_.get_colliders(0)) {
-          if (x == p) continue;
-          const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
-          if (bx != nullptr && plane.touches(*bx)) emit_if_accepted(p, x);
+      for (const std::uint64_t x : in_walk_order) {
+        const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
+        if (x != p && bx != nullptr && plane.touches(*bx) && pair_filter_.accept_pair(colliders_, p, x)) {
+          ctx_.pairs.push_back(OrderedPair::from({p, x}));
         }
-      }
-      emit_touching_in_walk_order(p, plane);
-    }
-  }
-
-  /// Plane `p` against the colliders not of node 0, in the walk's order.
-  void emit_touching_in_walk_order(std::uint64_t p, const PlaneReach& plane) {
-    for (const std::uint64_t x : tree_.pair_order.walk_colliders()) {
-      const interface::Aabb3* bx = ctx_.world_bounds.get(x).usable_box();
-      if (x != p && bx != nullptr && plane.touches(*bx) && pair_filter_.accept_pair(colliders_, p, x)) {
-        ctx_.pairs.push_back(OrderedPair::from({p, x}));
       }
     }
   }

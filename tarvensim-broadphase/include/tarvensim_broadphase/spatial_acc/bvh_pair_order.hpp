@@ -62,11 +62,8 @@ public:
   /// Brings the order to the tree of `nodes` and `colliders` (rebuilt when their
   /// lists are not the ones it was made for); false when the world is too large or
   /// its tree is not one the order can describe (a collider listed by a node other
-  /// than its owner, or a node pair the walk reaches twice). The plane pass's order
-  /// (`walk_colliders`) is known for a world of any size whose tree is one.
+  /// than its owner, or a node pair the walk reaches twice).
   bool update(const interface::LinkQuerier& nodes, const interface::QueryCollider& colliders);
-  /// Whether `walk_colliders` holds the last update's tree's order.
-  bool knows_walk() const { return knows_walk_; }
 
   /// The position of finite colliders x and y (either way round) in the walk's output
   /// with every test passing, `kUnranked` when the walk never emits the two (colliders
@@ -120,7 +117,6 @@ private:
 
   Source made_for_;
   bool usable_ = false;
-  bool knows_walk_ = false;
   /// By (collider x × the collider count + collider y), both ways round: the pair's
   /// position, `kUnranked` for none.
   std::vector<std::uint16_t> positions_;

@@ -24,18 +24,6 @@ struct BvhNode {
   interface::OptionalAabb self_aabb;
 };
 
-/// Both subtree boxes present and `interface::overlaps`: a.min < b.max and b.min < a.max
-/// lane by lane in two packet comparisons, each box read as four floats from its minimum
-/// and four from its maximum (then its presence flag), the fourth lanes not looked at.
-inline bool subtrees_overlap(const BvhNode& a, const BvhNode& b) {
-  const interface::OptionalAabb& sa = a.subtree_aabb;
-  const interface::OptionalAabb& sb = b.subtree_aabb;
-  if (!sa || !sb) return false;
-  const __m128 both = _mm_and_ps(_mm_cmplt_ps(_mm_loadu_ps(sa->min.data()), _mm_loadu_ps(sb->max.data())),
-                                 _mm_cmplt_ps(_mm_loadu_ps(sb->min.data()), _mm_loadu_ps(sa->max.data())));
-  return (_mm_movemask_ps(both) & 0b111) == 0b111;
-}
-
 /// A subtree bound while a refit gathers it: each corner in the four lanes of a
 /// register (the fourth unused), read and written whole. Grown in the nodes
 /// themselves, a bound was stored a float at a time by the minima and maxima and
