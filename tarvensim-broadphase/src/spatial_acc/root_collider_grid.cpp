@@ -11,6 +11,7 @@ namespace tarvensim_broadphase::spatial_acc {
 void RootColliderGrid::tabulate_cells() {
   cell_starts.assign(grid.occupied.empty() ? 0 : grid.count_u * grid.count_v + 1, 0);
   cell_items.clear();
+  items.clear();
   if (grid.occupied.empty()) return;
   for (std::uint64_t u = 0; u < grid.count_u; ++u) {
     for (std::uint64_t v = 0; v < grid.count_v; ++v) {
@@ -26,6 +27,9 @@ void RootColliderGrid::tabulate_cells() {
     }
   }
   cell_starts.back() = cell_items.size();
+  items = cell_items;
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
 void RootColliderGrid::lookup(const Aabb3& box, std::vector<std::uint64_t>& found) const {

@@ -26,6 +26,7 @@
 #include "tarvensim_broadphase/broad_phase/pair_filters.hpp"
 #include "tarvensim_broadphase/broad_phase/plane_reach.hpp"
 #include "tarvensim_broadphase/broad_phase/traversal_filters.hpp"
+#include "tarvensim_broadphase/spatial_acc/root_box_lanes.hpp"
 #include "tarvensim_broadphase/spatial_acc/test_stack.hpp"
 
 namespace tarvensim_broadphase::broad_phase {
@@ -153,12 +154,19 @@ public:
   }
 
   /// Own colliders of b against the root colliders near them, found through the
-  /// root grid.
+  /// root grid. A box that overlaps none of a few root colliders' boxes (all of them
+  /// side by side) skips the lookup: a lookup finds only those colliders, and each
+  /// pair it finds is emitted only where the two boxes overlap.
   void test_root_colliders_vs_child_colliders(std::uint64_t b) {
     std::vector<std::uint64_t>& hits = taken(root_hits_);
+    if (!root_lanes_) {
+      root_lanes_.emplace();
+      root_lanes_usable_ = root_lanes_->gather(ctx_.root_collider_grid.items, ctx_.world_bounds);
+    }
     for (const std::uint64_t y : nodes_.get_colliders(b)) {
       const interface::Aabb3* by = ctx_.world_bounds.get(y).usable_box();
       if (by == nullptr) continue;
+      if (root_lanes_usable_ && !root_lanes_->any_overlaps(*by)) continue;
       ctx_.root_collider_grid.lookup(*by, hits);
       for (const std::uint64_t r : hits) {
         const interface::Aabb3* br = ctx_.world_bounds.get(r).usable_box();
@@ -364,6 +372,10 @@ private:
   const interface::QueryCollider& colliders_;
   spatial_acc::BvhTree& tree_;
   std::optional<tarven_utils::mem::object::Guard<std::vector<std::uint64_t>>> root_hits_;
+  /// The root grid's colliders' boxes side by side, gathered on first use; usable when
+  /// they are few enough.
+  std::optional<spatial_acc::RootBoxLanes> root_lanes_;
+  bool root_lanes_usable_ = false;
   /// The grid's candidate pairs of node 0's children, pushed onto the stack once the
   /// grid has made them all.
   std::optional<tarven_utils::mem::object::Guard<std::vector<OrderedPair>>> node_pairs_;

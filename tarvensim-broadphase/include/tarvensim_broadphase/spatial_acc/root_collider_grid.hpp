@@ -20,6 +20,8 @@ struct RootColliderGrid {
   /// probe per cell a lookup, for every child collider every step).
   std::vector<std::uint64_t> cell_starts;
   std::vector<std::uint64_t> cell_items;
+  /// Every collider the cells list, ascending, each once: a lookup finds only these.
+  std::vector<std::uint64_t> items;
 
   /// Bounds and grid over `roots`, whose boxes `aabbs` gives (absent for an
   /// infinite or unusable one). The grid keeps its cells; the pairs its search
@@ -47,6 +49,7 @@ struct RootColliderGrid {
     bounds.reset();
     cell_starts.clear();
     cell_items.clear();
+    items.clear();
   }
 
 private:
