@@ -183,64 +183,75 @@ struct RaisePivotsToFloor {
   }
 };
 
-/// Row k of L: L(k, k) = √H(k, k), L(k, i) = H(k, i)/L(k, k) for the ancestors i of k.
-/// H(k, i) is column(i)[k]; the updates write rows i < k only, so L(k, i) stays put. Each
-/// quotient is also kept above the diagonal of column k, at column(k)[i], so that row k of L
-/// lies along a column (the strict upper triangle's other entries are neither read nor
-/// written). With C `children` (rows c_r of L by index, for descendants c_0 > c_1 > … of k
-/// whose updates of row k are still to come), each entry of row k takes them in turn,
-/// H(k, b) − L(c_0, k)·L(c_0, b) − …, as it is read: the values the updates would have stored
-/// and the loop read again. false for a pivot the rule refuses.
-template <int C, class Rule, class Column>
-[[gnu::always_inline]] inline bool factor_row(const std::uint64_t* parents, const Column& column,
-                                              std::uint64_t k, Rule& rule,
-                                              const std::array<const float*, C>& children) {
-  float* const ck = column(k);
-  const auto row_k = column.row(k);
-  // L(c_r, k), read once: the stores of the row could alias it for all the compiler knows.
-  std::array<float, C> weight;
-  for (int r = 0; r < C; ++r) weight[r] = children[r][k];
-  const auto entry = [&](std::uint64_t b) {
-    float v = *row_k(b);
-    for (int r = 0; r < C; ++r) v = v - weight[r] * children[r][b];
+/// Rows a_m = k − m of L for m = 0 … G − 1, each the parent of the one before, which share the
+/// chain of a_0 (the next rows of the group, then the chain of a_G−1's parent):
+/// L(a_m, b) = (H(a_m, b) − L(a_0, a_m)·L(a_0, b) − … − L(a_m−1, a_m)·L(a_m−1, b))/L(a_m, a_m)
+/// for the ancestors b of a_m and L(a_m, a_m) = √ of the same difference at b = a_m: each
+/// entry takes the updates of the group's rows before it as it is read, the values those
+/// updates would have stored. H(a, b) is column(b)[a]; each quotient is also kept above the
+/// diagonal of column a_m, at column(a_m)[b], so that row a_m of L lies along a column (the
+/// strict upper triangle's other entries are neither read nor written).
+/// The entries go node by node down the chain, at each node b = a_p row a_0's quotient, then
+/// row a_1's, … and, for p < G, row a_p's pivot: a row's square root then waits on the row
+/// before's first quotient, not behind all its quotients on the one divider, and every value
+/// is the same operations on the same operands in the same order as row after row.
+/// rows[m] ← column(a_m); false, with the row in `refused`, for a pivot the rule refuses.
+template <int G, class Rule, class Column>
+[[gnu::always_inline]] inline bool factor_group(const std::uint64_t* parents, const Column& column, std::uint64_t k,
+                                                Rule& rule, std::array<const float*, G>& rows,
+                                                std::uint64_t& refused) {
+  std::array<float*, G> own;
+  // weight[m][r] = L(a_r, a_m) for r < m; root[m] = L(a_m, a_m).
+  float weight[G][G];
+  float root[G];
+#pragma GCC unroll 4
+  for (int m = 0; m < G; ++m) own[m] = column(k - m);
+  // The difference of row a_m at node b, at[r] = L(a_r, b) for r < m.
+  const auto entry = [&](int m, std::uint64_t b, const float* at) {
+    float v = *column.row(k - m)(b);
+#pragma GCC unroll 4
+    for (int r = 0; r < m; ++r) v = v - weight[m][r] * at[r];
     return v;
   };
-  float pivot = entry(k);
-  if (!rule.accept(k, pivot)) return false;
-  const float l_kk = std::sqrt(pivot);
-  ck[k] = l_kk;
-  // Along a run of consecutive ancestors the next node is i − 1, known before parents[i]
-  // is loaded: the walk waits on a load only where a run ends, not at every quotient.
-  for (std::uint64_t i = parents[k]; i != elimination_tree::NO_PARENT; i = parents[i]) {
-    for (;; --i) {
-      const float l_ki = entry(i) / l_kk;
-      *row_k(i) = l_ki;
-      ck[i] = l_ki;
-      if (i == 0 || parents[i] != i - 1) break;
+  // Rows a_0 … a_count−1's quotients at node b, into at.
+  const auto quotients = [&](int count, std::uint64_t b, float* at) {
+#pragma GCC unroll 4
+    for (int m = 0; m < count; ++m) {
+      at[m] = entry(m, b, at) / root[m];
+      *column.row(k - m)(b) = at[m];
+      own[m][b] = at[m];
     }
-  }
-  return true;
-}
-
-/// Rows k − M … k − G + 1 of L, each taking the updates of the rows of the group before it
-/// (`rows`, rows k … k − M + 1 of L) as it is formed; rows[m] ← row k − m of L. false, with
-/// the row in `refused`, for a pivot the rule refuses.
-template <int M, int G, class Rule, class Column>
-[[gnu::always_inline]] inline bool factor_group(const std::uint64_t* parents, const Column& column,
-                                                std::uint64_t k, Rule& rule, std::array<const float*, G>& rows,
-                                                std::uint64_t& refused) {
-  if constexpr (M == G) {
-    return true;
-  } else {
-    std::array<const float*, M> children;
-    for (int r = 0; r < M; ++r) children[r] = rows[r];
-    if (!factor_row<M>(parents, column, k - M, rule, children)) {
-      refused = k - M;
+  };
+  const auto take_pivot = [&](int p, const float* at) {
+    float pivot = entry(p, k - p, at);
+    if (!rule.accept(k - p, pivot)) {
+      refused = k - p;
       return false;
     }
-    rows[M] = column(k - M);
-    return factor_group<M + 1, G>(parents, column, k, rule, rows, refused);
+    root[p] = std::sqrt(pivot);
+    own[p][k - p] = root[p];
+    return true;
+  };
+  float at[G];
+  if (!take_pivot(0, at)) return false;
+#pragma GCC unroll 4
+  for (int p = 1; p < G; ++p) {
+    quotients(p, k - p, at);
+#pragma GCC unroll 4
+    for (int r = 0; r < p; ++r) weight[p][r] = at[r];
+    if (!take_pivot(p, at)) return false;
   }
+  // Along a run of consecutive ancestors the next node is b − 1, known before parents[b]
+  // is loaded: the walk waits on a load only where a run ends, not at every node.
+  for (std::uint64_t b = parents[k - G + 1]; b != elimination_tree::NO_PARENT; b = parents[b]) {
+    for (;; --b) {
+      quotients(G, b, at);
+      if (b == 0 || parents[b] != b - 1) break;
+    }
+  }
+#pragma GCC unroll 4
+  for (int m = 0; m < G; ++m) rows[m] = own[m];
+  return true;
 }
 
 /// y[a] ← x[a] for a ∈ [begin, end): four values to a packet, the last one ending at `end`
@@ -526,7 +537,7 @@ bool factorize_rows(std::span<const std::uint64_t> parents, const Column& column
   const std::uint64_t* const tree = parents.data();
   const auto group = [&, tree, column]<int G>(std::uint64_t k) {
     std::array<const float*, G> rows;
-    if (!factor_group<0, G>(tree, column, k, rule, rows, refused)) return false;
+    if (!factor_group<G>(tree, column, k, rule, rows, refused)) return false;
     if constexpr (Wide)
       detail::wide_update_chain<G>(tree, column, tree[k - G + 1], rows);
     else
