@@ -81,7 +81,7 @@ TEST(GridSearch, OverlapAcrossFourCellsIsReportedOnce) {
   GridInfo grid;
   std::vector<OrderedPair> out;
   const auto items = iota(0, boxes.boxes.size());
-  GridSolver::solve(boxes, items, nullptr, grid, out, false);
+  GridSolver::solve(boxes, items, nullptr, grid, out);
   EXPECT_EQ(std::count(out.begin(), out.end(), OrderedPair{0, 1}), 1);
 }
 
@@ -92,7 +92,7 @@ TEST(GridSearch, NoItemWithABoxGivesNothing) {
   GridInfo grid;
   std::vector<OrderedPair> out;
   const std::vector<std::uint64_t> items{0, 1, 2};
-  GridSolver::solve(Absent{}, items, nullptr, grid, out, false);
+  GridSolver::solve(Absent{}, items, nullptr, grid, out);
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(grid.occupied.empty());
   EXPECT_EQ(grid.axis, 2u);
@@ -103,7 +103,7 @@ TEST(GridSearch, ResetEmptiesTheGridAndTheNextCellsReuseTheListsItEmptied) {
   GridInfo grid;
   std::vector<OrderedPair> out;
   const auto items = iota(0, 2);
-  GridSolver::solve(boxes, items, nullptr, grid, out, false);
+  GridSolver::solve(boxes, items, nullptr, grid, out);
   std::set<const std::uint64_t*> buffers;
   for (const auto& [cell, entry] : grid.cells) buffers.insert(entry.first.data());
   ASSERT_EQ(buffers.size(), 2u);  // the two boxes sit in opposite corner cells
@@ -112,7 +112,7 @@ TEST(GridSearch, ResetEmptiesTheGridAndTheNextCellsReuseTheListsItEmptied) {
   EXPECT_TRUE(grid.cells.empty() && grid.occupied.empty());
   EXPECT_EQ(grid.axis, 2u);
   boxes.boxes = {box(0, 3, 0, 1, 4, 0.1f), box(3, 0, 0, 4, 1, 0.1f)};  // the other two corners
-  GridSolver::solve(boxes, items, nullptr, grid, out, false);
+  GridSolver::solve(boxes, items, nullptr, grid, out);
   ASSERT_EQ(grid.cells.size(), 2u);
   for (const auto& [cell, entry] : grid.cells) {
     EXPECT_EQ(entry.first.size(), 1u);
@@ -121,9 +121,7 @@ TEST(GridSearch, ResetEmptiesTheGridAndTheNextCellsReuseTheListsItEmptied) {
 }
 
 /// Boxes that each cover many cells, as boxes laid on one another do: the search reports
-/// exactly the pairs, in exactly the order, of trying every pair in every cell; asked for
-/// overlapping pairs only, exactly those of them whose boxes overlap, in the same order
-/// (cells of up to 150 items: side by side up to 64, pair by pair above).
+/// exactly the pairs, in exactly the order, of trying every pair in every cell.
 TEST(GridSearch, BoxesOverManyCellsGiveThePairsOfEveryPairTriedInEveryCell) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> pos(-5.0f, 5.0f), size(0.5f, 8.0f);
@@ -143,7 +141,7 @@ TEST(GridSearch, BoxesOverManyCellsGiveThePairsOfEveryPairTriedInEveryCell) {
     const std::span<const std::uint64_t> b_span(b);
     GridInfo grid;
     std::vector<OrderedPair> out;
-    GridSolver::solve(boxes, a, bipartite ? &b_span : nullptr, grid, out, false);
+    GridSolver::solve(boxes, a, bipartite ? &b_span : nullptr, grid, out);
     std::vector<OrderedPair> tried;
     const auto tryout = [&](const Cell& cell, std::uint64_t x, std::uint64_t y) {
       if (grid.reports_pair_in(cell, x, y)) tried.push_back(OrderedPair::from({x, y}));
@@ -159,13 +157,6 @@ TEST(GridSearch, BoxesOverManyCellsGiveThePairsOfEveryPairTriedInEveryCell) {
       }
     }
     EXPECT_EQ(out, tried) << "round " << round << ", " << n << " boxes";
-    if (bipartite) continue;
-    std::vector<OrderedPair> overlapping;
-    GridSolver::solve(boxes, a, nullptr, grid, overlapping, true);
-    std::erase_if(tried, [&](const OrderedPair& p) {
-      return !tarvensim_broadphase::interface::overlaps(boxes.boxes[p.low], boxes.boxes[p.high]);
-    });
-    EXPECT_EQ(overlapping, tried) << "round " << round << ", " << n << " boxes";
   }
 }
 
@@ -188,7 +179,7 @@ TEST(GridSearch, RandomBoxesCandidatesCoverAllOverlapsOnce) {
     const std::span<const std::uint64_t> b_span(b);
     GridInfo grid;
     std::vector<OrderedPair> out;
-    GridSolver::solve(boxes, a, bipartite ? &b_span : nullptr, grid, out, false);
+    GridSolver::solve(boxes, a, bipartite ? &b_span : nullptr, grid, out);
     std::set<std::pair<std::uint64_t, std::uint64_t>> found;
     for (const OrderedPair& p : out) {
       EXPECT_TRUE(found.emplace(p.low, p.high).second) << "duplicate";

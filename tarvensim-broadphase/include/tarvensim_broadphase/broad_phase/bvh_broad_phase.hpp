@@ -186,9 +186,7 @@ public:
     if (grid_allowed && a.size() >= 10 && (b == nullptr || b->size() >= 10)) {
       std::vector<OrderedPair>& pairs = taken(node_pairs_);
       pairs.clear();
-      // Only the pairs whose boxes overlap, as the walk's test would keep; while profiling
-      // every candidate, as the walk counts each pair it handles.
-      spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, pairs, !ctx_.profiling);
+      spatial_acc::GridSolver::solve(tree_, a, b, ctx_.grid, pairs);
       for (const OrderedPair& p : pairs) sink(p);
       return;
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +18,6 @@
 #include "tarven_utils/index_check.hpp"
 #include "tarven_utils/mem/unordered_node_stash.hpp"
 #include "tarvensim_broadphase/interface/aabb.hpp"
-#include "tarvensim_broadphase/spatial_acc/cell_box_lanes.hpp"
 #include "tarvensim_broadphase/spatial_acc/cell_range_forms.hpp"
 #include "tarvensim_core/utils/ordered_pair.hpp"
 
@@ -81,8 +79,6 @@ struct GridInfo {
   bool bipartite = false;
   /// The cell range of every item placed since the last reset, by item index.
   std::vector<CellRange> item_ranges;
-  /// The box of every item placed since the last reset, by item index.
-  std::vector<Aabb3> item_boxes;
   /// Scratch of the pair search.
   CellCorners corners;
 
@@ -112,17 +108,13 @@ struct GridInfo {
     // every step after a reset took a call per item.
     if (!items.empty()) {
       const std::uint64_t last = *std::ranges::max_element(items);
-      if (last >= item_ranges.size()) {
-        item_ranges.resize(last + 1);
-        item_boxes.resize(last + 1);
-      }
+      if (last >= item_ranges.size()) item_ranges.resize(last + 1);
     }
     for (const std::uint64_t item : items) {
       const OptionalAabb box = source.get_world_aabb(item);
       if (!box) continue;
       const CellRange range = calc_cell_coords_bounds(*box);
       item_ranges[item] = range;
-      item_boxes[item] = *box;
       for (std::uint64_t u = range.u_first; u <= range.u_last && !range.is_empty(); ++u) {
         for (std::uint64_t v = range.v_first; v <= range.v_last; ++v) insert_item(Cell{u, v}, item, second);
       }
@@ -161,12 +153,11 @@ void report_grid_pairs(std::size_t count);
 struct GridSolver {
   /// Appends candidate pairs of items sharing a cell: within `a` when `b` is
   /// absent, else across `a` and `b` only. Each pair is reported once, from the
-  /// lower corner of the two items' common cell range. No filter; with
-  /// `overlapping_only` a pair within `a` is reported only where the two boxes overlap
-  /// (`interface::overlaps`), else callers test the candidates.
+  /// lower corner of the two items' common cell range. No box test and no filter:
+  /// callers test the candidates.
   template <GetWorldAabb S>
   static void solve(const S& source, std::span<const std::uint64_t> a, const std::span<const std::uint64_t>* b,
-                    GridInfo& grid, std::vector<OrderedPair>& out, bool overlapping_only) {
+                    GridInfo& grid, std::vector<OrderedPair>& out) {
     grid.reset();
     OptionalAabb all;
     for (const std::uint64_t i : a) {
@@ -188,7 +179,7 @@ struct GridSolver {
       if (b != nullptr) {
         pairs_across(grid, cell, entry.first, entry.second, out);
       } else {
-        pairs_within(grid, cell, entry.first, overlapping_only, out);
+        pairs_within(grid, cell, entry.first, out);
       }
     }
     report_grid_pairs(out.size());
@@ -206,12 +197,8 @@ private:
 
   /// The pairs of `items` reported from `cell`, in list order (p < q).
   static void pairs_within(GridInfo& grid, const Cell& cell, std::span<const std::uint64_t> items,
-                           bool overlapping_only, std::vector<OrderedPair>& out) {
+                           std::vector<OrderedPair>& out) {
     const bool all_start_here = classify(grid, cell, items);
-    if (overlapping_only && items.size() <= CellBoxLanes::kMaxItems) {
-      overlapping_pairs_within(grid, items, all_start_here, out);
-      return;
-    }
     for (std::size_t p = 0; p < items.size(); ++p) {
       const std::uint8_t need = all_start_here ? 0 : 3 & ~grid.corners.kinds[p];
       if (need == 0) {
@@ -222,28 +209,6 @@ private:
       for (auto q = std::upper_bound(partners.begin(), partners.end(), p); q != partners.end(); ++q) {
         report(items[p], items[*q], out);
       }
-    }
-  }
-
-  /// `pairs_within`'s pairs whose boxes overlap, in the same order: each item's
-  /// partners as bits by list position, those whose boxes overlap its own found four
-  /// at a time (most of a cell's pairs do not overlap, a branch a pair that mispredicts).
-  static void overlapping_pairs_within(const GridInfo& grid, std::span<const std::uint64_t> items,
-                                       bool all_start_here, std::vector<OrderedPair>& out) {
-    CellBoxLanes lanes;
-    lanes.gather(items, grid.item_boxes);
-    // By need − 1, the positions whose kind has every bit of need.
-    std::array<std::uint64_t, 3> with{};
-    if (!all_start_here) {
-      for (std::size_t k = 0; k < with.size(); ++k) {
-        for (const std::uint32_t q : grid.corners.with[k]) with[k] |= std::uint64_t{1} << q;
-      }
-    }
-    for (std::size_t p = 0; p + 1 < items.size(); ++p) {
-      const std::uint8_t need = all_start_here ? 0 : 3 & ~grid.corners.kinds[p];
-      std::uint64_t bits = lanes.overlaps_after(p);
-      if (need != 0) bits &= with[need - 1];
-      for (; bits != 0; bits &= bits - 1) report(items[p], items[std::countr_zero(bits)], out);
     }
   }
 

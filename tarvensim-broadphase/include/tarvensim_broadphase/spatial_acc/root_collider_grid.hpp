@@ -33,7 +33,7 @@ struct RootColliderGrid {
       if (const OptionalAabb box = aabbs.get_world_aabb(r)) interface::include_aabb(out.bounds, *box);
     }
     std::vector<OrderedPair> discarded;
-    GridSolver::solve(aabbs, roots, nullptr, out.grid, discarded, false);
+    GridSolver::solve(aabbs, roots, nullptr, out.grid, discarded);
     out.tabulate_cells();
     return out;
   }
