@@ -22,7 +22,6 @@ using tarven_utils::mem::object::ObjectPools;
 using velkora_math::spatial::spatial_inertia::RigidBodyInertia;
 using velkora_math::spatial::spatial_vec::cross_force;
 using velkora_math::spatial::spatial_vec::cross_motion;
-using velkora_math::spatial::spatial_vec::packet_of;
 using velkora_math::spatial::spatial_vec::ordered_dot;
 using velkora_math::spatial::transform::TransformPackets;
 using velkora_math::spatial::transform::TransposedTransform;
@@ -105,7 +104,7 @@ void VelocityProductJacobian::products(const Articulation& a, std::span<const fl
     terms_->push_back({TransformPackets::of(links_.parent_transforms[i]),
                        TransposedTransform(links_.parent_transforms[i]), velocity,
                        MotionPackets::of(links_.joint_velocities[i]), inertia.apply_inertia(velocity),
-                       {velkora_math::Mat3Columns::of(inertia.inertia), packet_of(inertia.first_moment), inertia.mass},
+                       inertia.packets(),
                        parent_of(scene_, i), first_row, axes, scene_.links[i].is_virtual});
   }
   const std::uint64_t count = end_ - first_;
@@ -151,7 +150,7 @@ void VelocityProductJacobian::derivative_along(std::uint64_t j, const MotionPack
       force[i] = ForcePackets{};
       return;
     }
-    const InertiaPackets& inertia = terms[i].inertia;
+    const auto& inertia = terms[i].inertia;
     force[i] = inertia.apply(da) + cross_force(dv, terms[i].momentum) +
                cross_force(terms[i].velocity, inertia.apply(dv));
   };

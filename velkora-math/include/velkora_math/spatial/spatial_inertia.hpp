@@ -38,6 +38,20 @@ using spatial_vec::SpatialVector;
 /// Mass below this magnitude (2⁻²³, single-precision machine epsilon) has no centre.
 inline constexpr float kMassEpsilon = 1.1920929e-7f;
 
+/// A rigid-body inertia in packets (J's columns, h = m·c, m), for a caller that applies one
+/// inertia to many motions and would otherwise unpack it for each.
+struct RigidBodyInertiaPackets {
+  Mat3Columns rotational;
+  Eigen::Vector4f first_moment;
+  float mass;
+
+  /// I·m = (J ω + h × v; m v − h × ω) for a motion m = (ω; v).
+  [[gnu::always_inline]] SpatialPackets<Force> apply(const SpatialPackets<Motion>& m) const {
+    return {rotational * m.angular + spatial_vec::cross_packets(first_moment, m.linear),
+            mass * m.linear - spatial_vec::cross_packets(first_moment, m.angular)};
+  }
+};
+
 struct RigidBodyInertia {
   /// J, about the frame origin (xx, xy, xz, yy, yz, zz).
   SymmetricMat3 inertia{};
@@ -55,9 +69,10 @@ struct RigidBodyInertia {
   /// dynamics applies two per link, and a call passes the motion and the force through the
   /// stack, where the caller's next packet read waits on the call's stores.
   [[gnu::always_inline]] SpatialPackets<Force> apply_inertia(const SpatialPackets<Motion>& m) const {
-    const Eigen::Vector4f h = spatial_vec::packet_of(first_moment);
-    return {Mat3Columns::of(inertia) * m.angular + spatial_vec::cross_packets(h, m.linear),
-            mass * m.linear - spatial_vec::cross_packets(h, m.angular)};
+    return packets().apply(m);
+  }
+  [[gnu::always_inline]] RigidBodyInertiaPackets packets() const {
+    return {Mat3Columns::of(inertia), spatial_vec::packet_of(first_moment), mass};
   }
   SpatialVector<Force> apply_inertia(const SpatialVector<Motion>& m) const {
     return apply_inertia(SpatialPackets<Motion>::of(m)).to_vector();

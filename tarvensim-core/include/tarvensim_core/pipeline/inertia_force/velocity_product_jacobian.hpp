@@ -12,7 +12,7 @@
 #include "tarvensim_core/model/articulation/articulation.hpp"
 #include "tarvensim_core/model/link/link_inertias.hpp"
 #include "tarvensim_core/model/scene/low_phy_scene.hpp"
-#include "velkora_math/mat3_columns.hpp"
+#include "velkora_math/spatial/spatial_inertia.hpp"
 #include "velkora_math/spatial/subspace_axes.hpp"
 #include "tarvensim_core/pipeline/inertia_force/inverse_dynamics.hpp"
 #include "velkora_math/spatial/spatial_vec.hpp"
@@ -50,20 +50,6 @@ private:
   using MotionPackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Motion>;
   using ForcePackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Force>;
 
-  /// I_i in packets, read once for all directions: J's columns, h = m·c and m.
-  struct InertiaPackets {
-    velkora_math::Mat3Columns rotational;
-    Eigen::Vector4f first_moment;
-    float mass;
-
-    /// I·m = (J ω + h × v; m v − h × ω), RigidBodyInertia::apply_inertia's operations.
-    [[gnu::always_inline]] ForcePackets apply(const MotionPackets& m) const {
-      using velkora_math::spatial::spatial_vec::cross_packets;
-      return {rotational * m.angular + cross_packets(first_moment, m.linear),
-              mass * m.linear - cross_packets(first_moment, m.angular)};
-    }
-  };
-
   /// What the derivative reads of one of the articulation's links, checked and in packets
   /// once for all directions.
   struct LinkTerms {
@@ -72,7 +58,8 @@ private:
     /// v_i, v_J,i and I_i·v_i of q̇.
     MotionPackets velocity, joint_velocity;
     ForcePackets momentum;
-    InertiaPackets inertia;
+    /// I_i in packets, read once for all directions.
+    velkora_math::spatial::spatial_inertia::RigidBodyInertiaPackets inertia;
     /// The parent, 0 for the world.
     std::uint64_t parent;
     /// The joint's first row of the articulation's block and its axes S_i.
