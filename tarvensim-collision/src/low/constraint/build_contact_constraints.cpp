@@ -26,7 +26,6 @@
 #include "tarvensim_core/model/options/options.hpp"
 #include "tarvensim_core/pipeline/constraints/buffer/generic_constraint_buffer.hpp"
 #include "tarvensim_core/pipeline/constraints/force/ranged_force.hpp"
-#include "tarvensim_core/pipeline/constraints/force/ranged_forces.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/constraints/jacobian/link_pair_linear_constraint_jacobi.hpp"
 #include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
@@ -105,18 +104,12 @@ struct ContactRowScratch {
   std::vector<float> row_values;
   /// Where each contact's warm starts begin, when the contacts do not come in key order.
   data::SolvedImpulseIndex solved_index;
-  /// Each active contact's arguments to `ranged_forces` and its normal row's parameters,
-  /// in the order of the active contacts.
-  std::vector<force::RangedForceRow> normal_rows;
-  std::vector<force::UnilateralForceParams> normal_params;
 
   void reset() {
     union_dofs.clear();
     chain_columns.clear();
     surface_dofs.clear();
     values.clear();
-    normal_rows.clear();
-    normal_params.clear();
   }
 };
 
@@ -151,14 +144,16 @@ public:
     // A row has at most one entry a column.
     if (row_values_.size() < ctx.unilateral.ncols) row_values_.resize(ctx.unilateral.ncols);
     dof_limit_ = std::min<std::uint64_t>(ctx.unilateral.ncols, axes_.axes.size() / 6);
-    form_normal_params();
   }
 
   void write(std::uint64_t active_index) {
     const data::ActiveContact& active = actives_[active_index];
+    if (active.contact_index >= detected_.size()) tarven_utils::fault("invalid contact index");
     const data::Contact& c = detected_[active.contact_index];
     collect_dofs(c);
     const Eigen::Vector3f q = c.position + c.normal * c.depth;
+    if (active.params_index >= force_params_.size()) tarven_utils::fault("invalid params index");
+    const data::ContactForceParams& params = force_params_[active.params_index];
 
     // Every row of the contact lies on the same two chains, listed once per model
     // (ChainDofs), not walked per contact or per row. Linear rows:
@@ -194,7 +189,10 @@ public:
 
     std::uint64_t local = 0;
     linear(c.normal, c.position, q);
-    if (!push(normal_params_[active_index], c, local, active_index, ContactRowKind::Normal)) {
+    force::UnilateralForceParams normal_params = force::ranged_force(
+        params.model, {0.0f, kInfinity}, damping_clamp_, c.depth, params.normal_velocity, ctx_.timestep);
+    normal_params.inv_eff_mass_floor = kInverseMassFloorShare * (inverse_mass(c.link_a) + inverse_mass(c.link_b));
+    if (!push(normal_params, c, local, active_index, ContactRowKind::Normal)) {
       return;
     }
     const std::uint64_t normal = rows_.back().row;
@@ -228,48 +226,6 @@ public:
   }
 
 private:
-  /// Every active contact's normal row parameters and inverse-mass floor, in one pass
-  /// before the rows: a contact's chain of divisions and `powf` depends on no other
-  /// contact's, but some 500 instructions of row writing lie between two of them, more
-  /// than the core holds in flight; formed together (`ranged_forces`), they overlap. A
-  /// lone contact (a body at rest on the ground) has none to overlap with: its
-  /// parameters are formed in place, in no array.
-  void form_normal_params() {
-    const std::size_t count = actives_.size();
-    if (count == 1) {
-      const auto [c, params] = contact_and_params(0);
-      lone_normal_params_ = force::ranged_force(params.model, {0.0f, kInfinity}, damping_clamp_, c.depth,
-                                                params.normal_velocity, ctx_.timestep);
-      lone_normal_params_.inv_eff_mass_floor = inverse_mass_floor(c);
-      normal_params_ = {&lone_normal_params_, 1};
-      return;
-    }
-    scratch_->normal_rows.resize(count);
-    scratch_->normal_params.resize(count);
-    const std::span<force::RangedForceRow> rows = scratch_->normal_rows;
-    normal_params_ = scratch_->normal_params;
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto [c, params] = contact_and_params(i);
-      rows[i] = {&params.model, c.depth, params.normal_velocity};
-    }
-    force::ranged_forces(rows, {0.0f, kInfinity}, damping_clamp_, ctx_.timestep, normal_params_);
-    for (std::size_t i = 0; i < count; ++i) {
-      normal_params_[i].inv_eff_mass_floor = inverse_mass_floor(detected_[actives_[i].contact_index]);
-    }
-  }
-
-  /// An active contact and its normal row's force parameters, both checked.
-  std::pair<const data::Contact&, const data::ContactForceParams&> contact_and_params(std::size_t i) const {
-    const data::ActiveContact& active = actives_[i];
-    if (active.contact_index >= detected_.size()) tarven_utils::fault("invalid contact index");
-    if (active.params_index >= force_params_.size()) tarven_utils::fault("invalid params index");
-    return {detected_[active.contact_index], force_params_[active.params_index]};
-  }
-
-  float inverse_mass_floor(const data::Contact& c) const {
-    return kInverseMassFloorShare * (inverse_mass(c.link_a) + inverse_mass(c.link_b));
-  }
-
   const data::FrictionAxis& friction_axis(std::uint64_t index) const {
     if (index >= friction_axes_.size()) {
       tarven_utils::fault(fmt::format("invalid friction axis index {} ({})", index, friction_axes_.size()));
@@ -462,9 +418,6 @@ private:
   std::vector<float>& values_;
   std::vector<float>& row_values_;
   ContactWarmStarts warm_starts_;
-  /// Each active contact's normal row parameters: the scratch's, or a lone contact's.
-  std::span<force::UnilateralForceParams> normal_params_;
-  force::UnilateralForceParams lone_normal_params_;
 };
 
 /// Whether `rows` are the rows of one contact, local axes ascending: as a lone body on
