@@ -112,8 +112,8 @@ void accept_step(float alpha, CachedPrimalWorkspace& w) {
 /// Takes the step that fell below the tolerance, with the row impulses at its end
 /// into w's force vectors (`row_forces_after_step`).
 void take_converged_step(const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  const auto [a, b, start_slope] = prepare_line_search(rows, w);
-  row_forces_after_step({a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step},
+  const LineProducts line = prepare_line_search(rows, w);
+  row_forces_after_step({line.a, line.b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step},
                         rows.model, w.eq_forces, w.uni_forces);
   accept_step(1.0f, w);
 }
