@@ -1,4 +1,5 @@
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -330,6 +331,40 @@ TEST(PrimalNewtonCostTest, LineSlopeHasTheBitsOfTheRowByRowSums) {
       EXPECT_EQ(slope.first, first) << alpha;
       EXPECT_EQ(slope.second, second) << alpha;
     }
+  }
+}
+
+// The slope at the iterate summed from the forces walked at the rows' residuals, as the
+// Newton iteration forms it beside J·d, has `line_slope`'s bits at α = 0 (r + 0·s is r for a
+// finite s, a residual of +0 too), and the search from it takes the same step; with an s that
+// is not finite both slopes are not finite and neither search steps.
+TEST(PrimalNewtonCostTest, TheSlopeAtTheIterateFromTheWalkedForcesHasLineSlopesBits) {
+  constexpr std::size_t n = 17;
+  for (const float last_step : {0.07f, -0.0f, kInf, std::nanf("")}) {
+    SCOPED_TRACE(last_step);
+    ConstraintModel model;
+    std::vector<float> t(n), s(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const float x = static_cast<float>(k);
+      model.uni_weights.push_back(0.5f + std::fabs(std::sin(1.3f * x)) * 1e3f);
+      model.uni_lower.push_back(k % 3 == 0 ? 0.0f : -0.2f - 0.01f * x);
+      model.uni_upper.push_back(k % 4 == 1 ? kInf : 0.3f + 0.02f * x);
+      t[k] = k == 5 ? 0.0f : 1e-3f * std::sin(0.7f * x + 0.2f);
+      s[k] = 0.1f * std::cos(1.1f * x);
+    }
+    s[n - 1] = last_step;
+    const CostLine line{-0.25f, 3.0f, {}, {}, t, s};
+    float slope = line.a + 0.0f * line.b;
+    for (std::size_t k = 0; k < n; ++k) slope -= model.uni_row(k, t[k]).force * s[k];
+    const float expected = line_slope(0.0f, line, model).first;
+    if (std::isfinite(last_step)) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(slope), std::bit_cast<std::uint32_t>(expected));
+    } else {
+      EXPECT_FALSE(std::isfinite(slope));
+      EXPECT_FALSE(std::isfinite(expected));
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(minimising_step_from(slope, line, model)),
+              std::bit_cast<std::uint32_t>(minimising_step(line, model)));
   }
 }
 

@@ -97,9 +97,12 @@ LineSlope line_slope(float alpha, const CostLine& line, const ConstraintModel& m
 }
 
 float minimising_step(const CostLine& line, const ConstraintModel& model) {
-  const LineSlope start = line_slope(0.0f, line, model);
-  if (!(start.first < 0.0f) || !std::isfinite(start.first)) return 0.0f;
-  const float tolerance = kSlopeTolerance * -start.first;
+  return minimising_step_from(line_slope(0.0f, line, model).first, line, model);
+}
+
+float minimising_step_from(float start_slope, const CostLine& line, const ConstraintModel& model) {
+  if (!(start_slope < 0.0f) || !std::isfinite(start_slope)) return 0.0f;
+  const float tolerance = kSlopeTolerance * -start_slope;
   float lo = 0.0f;  // φ′ < 0
   float alpha = 1.0f;
   LineSlope at = line_slope(alpha, line, model);

@@ -61,13 +61,41 @@ bool newton_step(CachedPrimalWorkspace& w, bool reuse) {
   return solve_cholesky_in_place(w.hessian, w.step, w.factor_cache, reuse);
 }
 
-/// s = J·d for every row, M·d, and the two Gauss coefficients a = (M·(v − v_free))·d
-/// and b = d·(M·d) of gauss(α) = gauss + α·a + ½·α²·b.
-std::pair<float, float> prepare_line_search(const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) w.plan.eq_step[i] = rows.eq_rows.dot(i, w.step);
-  for (std::uint64_t i = 0; i < rows.uni_rows.num_rows(); ++i) w.plan.uni_step[i] = rows.uni_rows.dot(i, w.step);
+/// The line's products (`prepare_line_search`): the two Gauss coefficients a = (M·(v − v_free))·d
+/// and b = d·(M·d) of gauss(α) = gauss + α·a + ½·α²·b, and its slope at the iterate φ′(0).
+struct LineProducts {
+  float a;
+  float b;
+  float start_slope;
+};
+
+/// s = J·d for every row, M·d, a and b, and φ′(0) = a + 0·b − Σ f·s summed as each row's s
+/// comes out, f the row forces w holds from the walk at the iterate: `line_slope` at α = 0
+/// walks each row at r + 0·s, which is the residual r its force was walked at (no r is −0),
+/// so the sum has its bits; where an s is not finite both are not.
+LineProducts prepare_line_search(const PrimalRows& rows, CachedPrimalWorkspace& w) {
   multiply_dense(w.mass, w.step, w.mass_times_step);
-  return {dot(w.mass_times_v_minus_free, w.step), dot(w.step, w.mass_times_step)};
+  const float a = dot(w.mass_times_v_minus_free, w.step);
+  const float b = dot(w.step, w.mass_times_step);
+  float slope = a + 0.0f * b;
+  check_len_at_least(w.eq_forces.size(), rows.eq_rows.num_rows());
+  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) {
+    const float s = rows.eq_rows.dot(i, w.step);
+    w.plan.eq_step[i] = s;
+    slope -= w.eq_forces[i] * s;
+  }
+  // In locals: the stores of s may alias any float the loop reads.
+  const CheckedRows uni_rows = rows.uni_rows;
+  const std::span<const float> step = w.step, forces = w.uni_forces;
+  const std::span<float> steps = w.plan.uni_step;
+  check_len_at_least(forces.size(), uni_rows.num_rows());
+  check_len_at_least(steps.size(), uni_rows.num_rows());
+  for (std::uint64_t i = 0; i < uni_rows.num_rows(); ++i) {
+    const float s = uni_rows.dot(i, step);
+    steps[i] = s;
+    slope -= forces[i] * s;
+  }
+  return {a, b, slope};
 }
 
 /// Moves the iterate and everything cached about it by α·d.
@@ -84,8 +112,8 @@ void accept_step(float alpha, CachedPrimalWorkspace& w) {
 /// Takes the step that fell below the tolerance, with the row impulses at its end
 /// into w's force vectors (`row_forces_after_step`).
 void take_converged_step(const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  const auto [a, b] = prepare_line_search(rows, w);
-  row_forces_after_step({a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step},
+  const LineProducts line = prepare_line_search(rows, w);
+  row_forces_after_step({line.a, line.b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step},
                         rows.model, w.eq_forces, w.uni_forces);
   accept_step(1.0f, w);
 }
@@ -136,9 +164,9 @@ NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows
       evaluated = true;
       continue;
     }
-    const auto [a, b] = prepare_line_search(rows, w);
-    const float alpha = minimising_step(
-        {a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step}, rows.model);
+    const auto [a, b, start_slope] = prepare_line_search(rows, w);
+    const float alpha = minimising_step_from(
+        start_slope, {a, b, w.plan.eq_residuals, w.plan.eq_step, w.plan.uni_residuals, w.plan.uni_step}, rows.model);
     if (!(alpha > 0.0f)) break;
     // The rows at the new iterate: its cost, and for a large island its forces and
     // zones, which spare the next evaluation (all of it while no zone changes).

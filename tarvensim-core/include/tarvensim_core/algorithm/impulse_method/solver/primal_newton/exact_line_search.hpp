@@ -45,4 +45,8 @@ LineSlope line_slope(float alpha, const CostLine& line, const ConstraintModel& m
 /// not descend (φ′(0) ≥ 0) or φ′ is not finite.
 float minimising_step(const CostLine& line, const ConstraintModel& model);
 
+/// `minimising_step` from the line's slope at the iterate, φ′(0) with `line_slope`'s bits,
+/// which a caller that knows the rows' forces there forms with the line's products.
+float minimising_step_from(float start_slope, const CostLine& line, const ConstraintModel& model);
+
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::primal_newton
