@@ -242,10 +242,14 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
     const std::uint32_t count = edge_count(*record);
     for (std::uint32_t i = 1; i <= count; ++i) {
       const float v = value(record[i]);
+      // The first better neighbour is the next step (any path up ends in the same top and
+      // flood): its ring's load starts at once, where a steepest step waited on the rest of
+      // this ring and on each better neighbour's mispredicted branch in it.
       if (v > best) {
         best = v;
         current = record[i].word;
         moved = true;
+        break;
       }
       ring_top = std::max(v, ring_top);  // max(v, top) keeps top in its register (maxss)
     }
