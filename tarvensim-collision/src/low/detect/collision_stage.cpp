@@ -237,8 +237,8 @@ void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {
 }
 
 /// The end state of a detection over no candidate pairs, without its passes: no
-/// contacts, no touching pairs, no active contacts or
-/// contact lists. The profiler's detector metric is still pushed while it is on.
+/// contacts, no touching pairs, no active contacts or contact lists. The profiler's
+/// detector metric is still pushed while it is on.
 void detect_nothing(data::ContactData& contact_data, data::ContactPipelineData& pipeline) {
   DetectorScope scope;
   contact_data.set.touching_pairs.clear();
