@@ -74,10 +74,12 @@ std::expected<NarrowPhaseResult, QueryError> NarrowPhaseQuery::compute(
         {links->first, links->second, ia, ib, pose_a.position, margin, low::detect::trusts_features(*shape_a, *shape_b)});
   }
 
-  spare_pairs_.recycle(contacts_.set.touching_pairs);
   contacts_.clear_detection();
-  low::detect::ContactCallback callback(contacts_.set, detector_.pairs, spare_pairs_);
+  // Filled as a refill: the new pairs are put in order once, not each as it comes.
+  contacts_.set.touching_pairs.begin_refill();
+  low::detect::ContactCallback callback(contacts_.set, detector_.pairs);
   detector_.batches.execute(&complex.shape_sets, callback);
+  contacts_.set.touching_pairs.end_refill();
   scope.close();
 
   NarrowPhaseResult result;

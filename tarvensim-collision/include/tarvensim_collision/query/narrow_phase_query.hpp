@@ -9,7 +9,6 @@
 #include <span>
 #include <utility>
 
-#include "tarven_utils/mem/map_node_stash.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/detect/collision_detector.hpp"
 #include "tarvensim_collision/query/query_error.hpp"
@@ -55,8 +54,6 @@ public:
 private:
   low::detect::CollisionDetector detector_;
   low::data::ContactData contacts_;
-  /// The touching pairs' map nodes between queries.
-  tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, low::data::TouchingPair> spare_pairs_;
 };
 
 }  // namespace tarvensim_collision::query

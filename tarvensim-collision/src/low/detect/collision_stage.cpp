@@ -231,23 +231,17 @@ private:
   std::uint64_t pushed_ = 0;
 };
 
-/// A touching pair this detection has not (yet) found again: no real pair, whose
-/// two colliders differ; left behind by a fault, it counts no contacts.
-constexpr data::TouchingPair kStaleTouchingPair{};
-
 void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {
   tarvensim_core::query::query<data::ContactData&>(ctx.world).clear_detection();
   if (auto* pipeline = ctx.pipeline_data.data.try_get_mut<data::ContactPipelineData>()) pipeline->clear();
 }
 
 /// The end state of a detection over no candidate pairs, without its passes: no
-/// contacts, no touching pairs (their nodes kept for a refill), no active contacts or
-/// contact lists. The profiler's detector metric is still pushed while it is on.
+/// contacts, no touching pairs, no active contacts or contact lists. The profiler's
+/// detector metric is still pushed while it is on.
 void detect_nothing(data::ContactData& contact_data, data::ContactPipelineData& pipeline) {
   DetectorScope scope;
-  auto& touching = contact_data.set.touching_pairs;
-  pipeline.spare_touching_pairs.mark_stale(touching, kStaleTouchingPair);
-  pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
+  contact_data.set.touching_pairs.clear();
   pipeline.spare_hull_answers.recycle(contact_data.set.hull_answers);
   contact_data.clear_contacts();
   pipeline.constraints.clear();
@@ -300,16 +294,16 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
   PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents, hull_answers,
                     pipeline.spare_hull_answers);
   // The touching pairs are refilled in place: most pairs touch again on the next
-  // step, and a key that comes back keeps its node where it is in the tree (no
-  // unlinking and relinking); only new and vanished pairs move a node.
+  // step, and a key that comes back keeps its place; only new and vanished pairs move
+  // the others.
   auto& touching = contact_data.set.touching_pairs;
-  pipeline.spare_touching_pairs.mark_stale(touching, kStaleTouchingPair);
+  touching.begin_refill();
   contact_data.clear_contacts();
   std::size_t tested = 0;
   do {
     const std::size_t end = tested + std::min(kPairsPerPass, pairs.size() - tested);
     for (; tested < end; ++tested) pusher.push(pairs[tested]);
-    ContactCallback callback(contact_data.set, detector->pairs, pipeline.spare_touching_pairs);
+    ContactCallback callback(contact_data.set, detector->pairs);
     detector->batches.execute(pusher.shape_sets(), callback);
     if (contact_data.set.contacts.size() > options.max_contacts) {
       // No partial detection is left behind: the world keeps no contacts.
@@ -318,7 +312,7 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
     }
     if (tested < pairs.size()) pusher.next_pass();
   } while (tested < pairs.size());
-  pipeline.spare_touching_pairs.drop_stale(touching, kStaleTouchingPair);
+  touching.end_refill();
   pipeline.spare_hull_answers.drop_if(hull_answers, [](const data::KeptHullAnswers& kept) {
     // A pair whose search has never climbed (its depth bound parted it at the first query,
     // as most candidate pairs' does) keeps nothing worth its node.

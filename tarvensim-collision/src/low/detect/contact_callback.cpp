@@ -34,13 +34,7 @@ void ContactCallback::on_pair_complete(std::uint64_t pair_id, const phys_collisi
         const std::size_t count = std::min<std::size_t>(m.count, m.contacts.size());
         // The record is made in the argument itself: a named copy passed on went
         // through the stack in pieces read back whole.
-        if (spare_pairs_ != nullptr) {
-          spare_pairs_->insert_or_assign(set_.touching_pairs, key,
-                                         {pair.collider_a, pair.collider_b, set_.contacts.size(), count});
-        } else {
-          set_.touching_pairs.insert_or_assign(
-              key, data::TouchingPair{pair.collider_a, pair.collider_b, set_.contacts.size(), count});
-        }
+        set_.touching_pairs.insert_or_assign(key, {pair.collider_a, pair.collider_b, set_.contacts.size(), count});
         const float margin = pair.margin;
         for (std::size_t i = 0; i < count; ++i) {
           const auto& c = m.contacts[i];

@@ -113,10 +113,8 @@ public:
   /// Written by the conveyor stage after the narrow phase, consumed (and left
   /// empty) by the contact rows of the same step.
   surface_vel::SurfaceVels surface_vels;
-  /// Map nodes of the worlds' touching pairs, reused when the next world stepped on
+  /// Map nodes of the worlds' kept hull answers, reused when the next world stepped on
   /// this thread rebuilds them.
-  tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, TouchingPair> spare_touching_pairs;
-  /// Map nodes of the worlds' kept hull answers, as `spare_touching_pairs`.
   tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, KeptHullAnswers> spare_hull_answers;
   /// The solved impulses of this step's rows while they are sorted into a world's
   /// `solved_impulses`.

@@ -12,6 +12,7 @@
 #include "tarven_utils/flat_map.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_collision/low/data/contact.hpp"
+#include "tarvensim_collision/low/data/touching_pairs.hpp"
 #include "tarvensim_core/anyset/storable.hpp"
 #include "tarvensim_core/plugin/any_data.hpp"
 #include "tarvensim_core/utils/ordered_pair.hpp"
@@ -32,16 +33,6 @@ struct ActiveContact {
   std::optional<AxisRange> rolling;
   std::uint64_t contact_index = 0;
   std::uint64_t params_index = 0;
-};
-
-/// The contacts of one collider pair: (collider A, collider B, first contact, count).
-struct TouchingPair {
-  std::uint64_t collider_a = 0;
-  std::uint64_t collider_b = 0;
-  std::uint64_t first_contact = 0;
-  std::uint64_t count = 0;
-
-  friend bool operator==(const TouchingPair&, const TouchingPair&) = default;
 };
 
 /// (smaller collider, larger collider, feature id, local axis): the identity of a
@@ -66,7 +57,7 @@ struct ContactSet {
   std::vector<ActiveContact> active_contacts;
   /// Per contact: its active contact, or `kNotActive`.
   std::vector<std::uint64_t> contact_to_active;
-  std::map<tarvensim_core::utils::OrderedPair, TouchingPair> touching_pairs;
+  TouchingPairs touching_pairs;
   /// The last solve's impulse of every contact row, for warm starts and forces.
   SolvedImpulses solved_impulses;
   /// Per candidate pair of two hulls, its last search's answers: the next search's climbs

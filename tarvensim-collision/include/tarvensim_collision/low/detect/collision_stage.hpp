@@ -10,7 +10,6 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
-#include "tarven_utils/mem/map_node_stash.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
@@ -73,17 +72,12 @@ Eigen::Quaternionf axis_fix_rotation(std::uint64_t shape_axis);
 class ContactCallback final : public phys_collision::traits::CollisionCallBack {
 public:
   ContactCallback(data::ContactSet& set, std::span<const PairRecord> pairs) : set_(set), pairs_(pairs) {}
-  /// As above, taking the map nodes of new touching pairs from `spare_pairs`.
-  ContactCallback(data::ContactSet& set, std::span<const PairRecord> pairs,
-                  tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, data::TouchingPair>& spare_pairs)
-      : set_(set), pairs_(pairs), spare_pairs_(&spare_pairs) {}
 
   void on_pair_complete(std::uint64_t pair_id, const phys_collision::traits::ManifoldRef& manifold) override;
 
 private:
   data::ContactSet& set_;
   std::span<const PairRecord> pairs_;
-  tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, data::TouchingPair>* spare_pairs_ = nullptr;
 };
 
 /// Turns the broad phase's pairs into the world's contacts and derives the
