@@ -1,4 +1,4 @@
-#include "pipeline/inertia_force/exact_double_passes.hpp"
+#include "tarvensim_core/pipeline/inertia_force/exact_double_passes.hpp"
 
 #include <array>
 #include <cmath>

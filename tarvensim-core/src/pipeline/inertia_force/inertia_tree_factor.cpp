@@ -5,9 +5,9 @@
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "pipeline/inertia_force/double_rows_packet.hpp"
-#include "pipeline/inertia_force/exact_double_passes.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
+#include "tarvensim_core/pipeline/inertia_force/exact_double_passes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/inertia_force/exact_double_passes.hpp"
+#include "tarvensim_core/pipeline/inertia_force/exact_double_passes.hpp"
 #include "tarvensim_core/pipeline/inertia_force/tridiagonal_eigenvalues.hpp"
 #include "tarvensim_core/pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
 #include "tarvensim_core/pipeline/inertia_force/tridiagonal_reduction.hpp"

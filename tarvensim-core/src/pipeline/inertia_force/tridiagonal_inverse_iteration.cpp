@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/inertia_force/exact_double_passes.hpp"
+#include "tarvensim_core/pipeline/inertia_force/exact_double_passes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
