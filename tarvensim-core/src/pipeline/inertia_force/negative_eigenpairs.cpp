@@ -23,6 +23,7 @@ struct TridiagonalBlock {
 
 std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric) {
   const Eigen::Index n = symmetric.rows();
+  if (symmetric.cols() != n) return std::nullopt;
   const auto entries = static_cast<std::uint64_t>(symmetric.size());
   const std::optional<double> largest = largest_finite_magnitude(symmetric.data(), entries);
   if (!largest) return std::nullopt;
