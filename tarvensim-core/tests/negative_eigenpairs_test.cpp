@@ -163,6 +163,11 @@ TEST(NegativeEigenpairs, ANonFiniteEntryHasNoDecomposition) {
   }
 }
 
+TEST(NegativeEigenpairs, ANonSquareMatrixHasNoDecomposition) {
+  EXPECT_FALSE(negative_eigenpairs(symmetric_random(10, 12).topRows(9)).has_value());
+  EXPECT_FALSE(negative_eigenpairs(Eigen::MatrixXd(0, 3)).has_value());
+}
+
 TEST(NegativeEigenpairs, AnEmptyMatrixHasNone) {
   const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(Eigen::MatrixXd(0, 0));
   ASSERT_TRUE(negative.has_value());

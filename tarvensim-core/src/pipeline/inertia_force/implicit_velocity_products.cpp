@@ -50,11 +50,12 @@ Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, std::span<con
                                          const Eigen::MatrixXd& D, const Eigen::VectorXd& c, double h) {
   const std::optional<InertiaTreeFactor> factor = InertiaTreeFactor::of(M, parents);
   if (factor) {
-    const Eigen::MatrixXd reduced = factor->reduced(D);
-    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (reduced + reduced.transpose()));
+    const InertiaTreeFactor::Reduced d = factor->reduced(D);
+    // C = (D̃ + D̃ᵀ)/2 entry by entry from both in column order, no strided read.
+    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (d.reduced + d.transposed));
     if (negative) {
-      return factor->times_transposed(solve_implicit_products_system(reduced, negative->vectors, negative->values, h,
-                                                                     factor->solve_transposed(c)));
+      return factor->times_transposed(
+          solve_implicit_products_system(d.reduced, negative->vectors, negative->values, h, factor->solve_transposed(c)));
     }
   }
   const Eigen::MatrixXd skew = 0.5 * (D - D.transpose());

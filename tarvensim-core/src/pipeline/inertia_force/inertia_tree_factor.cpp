@@ -7,6 +7,7 @@
 #include "pipeline/inertia_force/double_rows_packet.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
+#include "tarvensim_core/pipeline/inertia_force/exact_double_passes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -148,13 +149,16 @@ void InertiaTreeFactor::solve_on_the_right(Eigen::MatrixXd& x) const {
   }
 }
 
-Eigen::MatrixXd InertiaTreeFactor::reduced(const Eigen::MatrixXd& d) const {
+InertiaTreeFactor::Reduced InertiaTreeFactor::reduced(const Eigen::MatrixXd& d) const {
   // L⁻ᵀ·D·L⁻¹ = ((D·L⁻¹)ᵀ·L⁻¹)ᵀ: both solves on columns, which lie in memory in order.
+  const auto n = static_cast<std::uint64_t>(d.rows());
   Eigen::MatrixXd right = d;
   solve_on_the_right(right);
-  Eigen::MatrixXd both = right.transpose();
+  Eigen::MatrixXd both(d.rows(), d.rows());
+  transpose_square(right.data(), n, both.data());
   solve_on_the_right(both);
-  return both.transpose();
+  transpose_square(both.data(), n, right.data());
+  return {std::move(right), std::move(both)};
 }
 
 Eigen::VectorXd InertiaTreeFactor::solve_transposed(const Eigen::VectorXd& c) const {

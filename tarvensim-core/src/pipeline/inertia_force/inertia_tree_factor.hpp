@@ -21,9 +21,12 @@ public:
   static std::optional<InertiaTreeFactor> of(const Eigen::MatrixXd& mass_matrix,
                                              std::span<const std::uint64_t> parents);
 
-  /// L⁻ᵀ·D·L⁻¹ of an m × m D of M's pattern: D(r, k) = 0 unless r lies on k's chain or in
-  /// its subtree. The result has that pattern too.
-  Eigen::MatrixXd reduced(const Eigen::MatrixXd& d) const;
+  /// D̃ = L⁻ᵀ·D·L⁻¹ of an m × m D of M's pattern (D(r, k) = 0 unless r lies on k's chain or
+  /// in its subtree), and its transpose, which the second solve forms on the way.
+  struct Reduced {
+    Eigen::MatrixXd reduced, transposed;
+  };
+  Reduced reduced(const Eigen::MatrixXd& d) const;
   /// L⁻ᵀ·c.
   Eigen::VectorXd solve_transposed(const Eigen::VectorXd& c) const;
   /// Lᵀ·x.

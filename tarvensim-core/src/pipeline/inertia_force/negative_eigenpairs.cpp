@@ -1,9 +1,11 @@
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "tarvensim_core/pipeline/inertia_force/exact_double_passes.hpp"
 #include "tarvensim_core/pipeline/inertia_force/tridiagonal_eigenvalues.hpp"
 #include "tarvensim_core/pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
 #include "tarvensim_core/pipeline/inertia_force/tridiagonal_reduction.hpp"
@@ -21,12 +23,16 @@ struct TridiagonalBlock {
 
 std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric) {
   const Eigen::Index n = symmetric.rows();
-  if (!symmetric.allFinite()) return std::nullopt;
+  if (symmetric.cols() != n) return std::nullopt;
+  const auto entries = static_cast<std::uint64_t>(symmetric.size());
+  const std::optional<double> largest = largest_finite_magnitude(symmetric.data(), entries);
+  if (!largest) return std::nullopt;
   if (n == 0) return NegativeEigenpairs{};
   // Entries within [−1, 1], against over- and underflow (as Eigen's solver scales).
-  const double largest = symmetric.cwiseAbs().maxCoeff();
-  const double scale = largest == 0.0 ? 1.0 : largest;
-  const TridiagonalReduction reduction = reduce_to_tridiagonal(symmetric / scale);
+  const double scale = *largest == 0.0 ? 1.0 : *largest;
+  Eigen::MatrixXd scaled(n, n);
+  divide_run(symmetric.data(), entries, scale, scaled.data());
+  const TridiagonalReduction reduction = reduce_to_tridiagonal(scaled);
   const Eigen::VectorXd& diagonal = reduction.diagonal;
   const Eigen::VectorXd& off_diagonal = reduction.off_diagonal;
 

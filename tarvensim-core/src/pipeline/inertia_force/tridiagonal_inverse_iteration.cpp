@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tarvensim_core/pipeline/inertia_force/exact_double_passes.hpp"
+
 namespace tarvensim_core::pipeline::inertia_force {
 
 namespace {
@@ -91,11 +93,14 @@ class ShiftedTridiagonalFactors {
       // (e_i, d_{i+1} − σ, e_{i+1}). The larger of the two in column i is the pivot row.
       const ShiftPair below = zero + off_diagonal_[i];
       const ShiftPair next_off = zero + (i + 2 < n ? off_diagonal_[i + 1] : 0.0);
+      const ShiftPair raised_below = raised(below);
       const auto row = static_cast<std::size_t>(i);
       for (std::size_t h = 0; h < kPairs; ++h) {
         const ShiftPair next_diagonal = diagonal_[i + 1] - shift[h];
         const PairMask swap = magnitude(pivot[h]) < magnitude(below);
-        const ShiftPair top = raised(swap ? below : pivot[h]), top_first = swap ? next_diagonal : first[h];
+        // Either row raised before the choice (the lower one's off the chain), so that the
+        // chain through the pivot holds one comparison and select before the division.
+        const ShiftPair top = swap ? raised_below : raised(pivot[h]), top_first = swap ? next_diagonal : first[h];
         const ShiftPair top_second = swap ? next_off : zero;
         const ShiftPair low = swap ? pivot[h] : below, low_first = swap ? first[h] : next_diagonal;
         const ShiftPair low_second = swap ? zero : next_off;
@@ -329,7 +334,7 @@ bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
         orthogonalize_against(iterate.x, vectors.middleCols(cluster.start, cluster.next - cluster.start));
         const double growth = iterate.x.norm();
         if (!std::isfinite(growth) || growth == 0.0) return false;
-        iterate.x /= growth;
+        divide_run(iterate.x.data(), static_cast<std::uint64_t>(n), growth, iterate.x.data());
         // The solve after the one that settles takes out what is left of the neighbours.
         const bool settled = (rescaled & (1u << l)) != 0 || growth >= settled_growth || iterate.settled_solves > 0;
         if (settled) ++iterate.settled_solves;

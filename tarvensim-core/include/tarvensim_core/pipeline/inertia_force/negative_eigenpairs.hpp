@@ -19,8 +19,8 @@ struct NegativeEigenpairs {
 /// each negative one's eigenvector of T by inverse iteration (n work), and Q applied to those
 /// vectors alone. The eigenvalues are those of Eigen's `SelfAdjointEigenSolver` on C, and
 /// C₋ = Z₋·Λ₋·Z₋ᵀ its decomposition's, to rounding (n·ε·‖C‖); an eigenvalue within rounding
-/// of zero may fall on either side. Nothing where C has a non-finite entry or an eigenvalue
-/// or eigenvector does not converge.
+/// of zero may fall on either side. Nothing where C is not square, has a non-finite entry, or
+/// an eigenvalue or eigenvector does not converge.
 std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric);
 
 }  // namespace tarvensim_core::pipeline::inertia_force
