@@ -303,22 +303,33 @@ TEST(PrimalNewtonCostTest, MinimisingStepFindsTheRootOfTheSlopeOnTheLine) {
   }
 }
 
+/// n unilateral rows below their lower bound, above their upper bound (a finite one and
+/// none) and inside, with residuals t and line steps s.
+struct MixedRows {
+  ConstraintModel model;
+  std::vector<float> t, s;
+};
+
+MixedRows mixed_rows(std::size_t n) {
+  MixedRows rows{{}, std::vector<float>(n), std::vector<float>(n)};
+  for (std::size_t k = 0; k < n; ++k) {
+    const float x = static_cast<float>(k);
+    rows.model.uni_weights.push_back(0.5f + std::fabs(std::sin(1.3f * x)) * 1e3f);
+    rows.model.uni_lower.push_back(k % 3 == 0 ? 0.0f : -0.2f - 0.01f * x);
+    rows.model.uni_upper.push_back(k % 4 == 1 ? kInf : 0.3f + 0.02f * x);
+    rows.t[k] = 1e-3f * std::sin(0.7f * x + 0.2f);
+    rows.s[k] = 0.1f * std::cos(1.1f * x);
+  }
+  return rows;
+}
+
 // φ′ and φ″ at α have the bits of the row-by-row sums, for row counts below, at and across
 // the packets of four and eight rows, with rows below their lower bound, above their upper
 // bound (a finite one and none) and inside.
 TEST(PrimalNewtonCostTest, LineSlopeHasTheBitsOfTheRowByRowSums) {
   for (const std::size_t n : {1, 3, 4, 5, 7, 8, 9, 16, 17, 30, 57}) {
     SCOPED_TRACE(n);
-    ConstraintModel model;
-    std::vector<float> t(n), s(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      const float x = static_cast<float>(k);
-      model.uni_weights.push_back(0.5f + std::fabs(std::sin(1.3f * x)) * 1e3f);
-      model.uni_lower.push_back(k % 3 == 0 ? 0.0f : -0.2f - 0.01f * x);
-      model.uni_upper.push_back(k % 4 == 1 ? kInf : 0.3f + 0.02f * x);
-      t[k] = 1e-3f * std::sin(0.7f * x + 0.2f);
-      s[k] = 0.1f * std::cos(1.1f * x);
-    }
+    auto [model, t, s] = mixed_rows(n);
     const CostLine line{-0.25f, 3.0f, {}, {}, t, s};
     for (const float alpha : {0.0f, 0.37f, 1.0f, 4.0f}) {
       float first = line.a + alpha * line.b, second = line.b;
@@ -342,16 +353,8 @@ TEST(PrimalNewtonCostTest, TheSlopeAtTheIterateFromTheWalkedForcesHasLineSlopesB
   constexpr std::size_t n = 17;
   for (const float last_step : {0.07f, -0.0f, kInf, std::nanf("")}) {
     SCOPED_TRACE(last_step);
-    ConstraintModel model;
-    std::vector<float> t(n), s(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      const float x = static_cast<float>(k);
-      model.uni_weights.push_back(0.5f + std::fabs(std::sin(1.3f * x)) * 1e3f);
-      model.uni_lower.push_back(k % 3 == 0 ? 0.0f : -0.2f - 0.01f * x);
-      model.uni_upper.push_back(k % 4 == 1 ? kInf : 0.3f + 0.02f * x);
-      t[k] = k == 5 ? 0.0f : 1e-3f * std::sin(0.7f * x + 0.2f);
-      s[k] = 0.1f * std::cos(1.1f * x);
-    }
+    auto [model, t, s] = mixed_rows(n);
+    t[5] = 0.0f;
     s[n - 1] = last_step;
     const CostLine line{-0.25f, 3.0f, {}, {}, t, s};
     float slope = line.a + 0.0f * line.b;
