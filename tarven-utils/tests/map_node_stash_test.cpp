@@ -23,23 +23,6 @@ TEST(MapNodeStash, RecycleEmptiesTheMapAndKeepsItsNodes) {
   EXPECT_EQ(stash.spare(), 3u);
 }
 
-TEST(MapNodeStash, InsertOrAssignMatchesTheMapsOwn) {
-  MapNodeStash<int, std::string> stash;
-  Map recycled{{7, "x"}, {8, "y"}};
-  stash.recycle(recycled);
-  Map ours;
-  Map expected;
-  for (const auto& [key, value] : {std::pair{5, "p"}, {2, "q"}, {5, "r"}, {9, "s"}}) {
-    const auto [at, inserted] = stash.insert_or_assign(ours, key, value);
-    const auto [expected_at, expected_inserted] = expected.insert_or_assign(key, value);
-    EXPECT_EQ(inserted, expected_inserted) << key;
-    EXPECT_EQ(at->second, expected_at->second) << key;
-  }
-  EXPECT_EQ(ours, expected);
-  // Two spare nodes served the first two keys; the repeated key handed none out for good.
-  EXPECT_EQ(stash.spare(), 0u);
-}
-
 TEST(MapNodeStash, TryEmplaceKeepsAPresentValue) {
   MapNodeStash<int, std::string> stash;
   Map recycled{{1, "old"}, {2, "old"}};
@@ -65,34 +48,11 @@ TEST(MapNodeStash, RefillTakesTheRecycledNodes) {
   for (const auto& entry : map) nodes.insert(&entry.second);
   stash.recycle(map);
   for (const auto& [key, value] : {std::pair{2, "x"}, {9, "y"}, {2, "z"}, {1, "w"}}) {
-    stash.insert_or_assign(map, key, value);
+    stash.try_emplace(map, key, value);
   }
-  EXPECT_EQ(map, (Map{{1, "w"}, {2, "z"}, {9, "y"}}));
+  EXPECT_EQ(map, (Map{{1, "w"}, {2, "x"}, {9, "y"}}));
   for (const auto& entry : map) EXPECT_TRUE(nodes.contains(&entry.second)) << entry.first;
   EXPECT_EQ(stash.spare(), 0u);
-}
-
-// An in-place refill ends with the map a fresh fill gives. A key that comes back
-// keeps its node; a key that does not come back leaves its node here, where the
-// next new key takes it.
-TEST(MapNodeStash, InPlaceRefillKeepsTheNodesOfReturningKeys) {
-  MapNodeStash<int, std::string> stash;
-  Map map{{1, "a"}, {2, "b"}, {3, "c"}};
-  const std::string* returning = &map.at(2);
-  const std::string* vanishing = &map.at(3);
-  stash.mark_stale(map, "");
-  for (const auto& [key, value] : {std::pair{2, "x"}, {9, "y"}, {1, "z"}}) stash.insert_or_assign(map, key, value);
-  stash.drop_stale(map, "");
-  EXPECT_EQ(map, (Map{{1, "z"}, {2, "x"}, {9, "y"}}));
-  EXPECT_EQ(&map.at(2), returning);
-  EXPECT_EQ(stash.spare(), 1u);
-
-  stash.mark_stale(map, "");
-  stash.insert_or_assign(map, 5, "w");
-  stash.drop_stale(map, "");
-  EXPECT_EQ(map, (Map{{5, "w"}}));
-  EXPECT_EQ(&map.at(5), vanishing);
-  EXPECT_EQ(stash.spare(), 3u);
 }
 
 // The entries a predicate picks leave with their nodes kept; the others stay in place.
@@ -119,7 +79,7 @@ TEST(MapNodeStash, ACopyHoldsNodesOfItsOwn) {
   EXPECT_EQ(copy.spare(), 2u);
   EXPECT_EQ(assigned.spare(), 2u);
   Map refilled;
-  copy.insert_or_assign(refilled, 5, "p");
+  copy.try_emplace(refilled, 5, "p");
   copy.try_emplace(refilled, 4, "q");
   EXPECT_EQ(refilled, (Map{{4, "q"}, {5, "p"}}));
   EXPECT_EQ(copy.spare(), 0u);
@@ -130,7 +90,7 @@ TEST(MapNodeStash, ACopyHoldsNodesOfItsOwn) {
 TEST(MapNodeStash, AnEmptyStashFallsBackToTheMap) {
   MapNodeStash<int, std::string> stash;
   Map ours;
-  stash.insert_or_assign(ours, 3, "c");
+  stash.try_emplace(ours, 3, "c");
   stash.try_emplace(ours, 1, "a");
   EXPECT_EQ(ours, (Map{{1, "a"}, {3, "c"}}));
 }

@@ -10,11 +10,9 @@
 namespace tarven_utils::mem {
 
 /// Nodes of emptied `std::map<K, V, C>`s kept for reuse: a map emptied through
-/// `recycle` and refilled through `insert_or_assign` / `try_emplace` allocates only
-/// when it holds more entries than the stash has spare nodes. The results are
-/// those of the map's own members of the same names. A map can also be refilled
-/// in place (`mark_stale`, `insert_or_assign`s, `drop_stale`): then only keys that
-/// are new or gone move a node. Copying a stash copies its spare nodes.
+/// `recycle` (or thinned by `drop_if`) and refilled through `try_emplace` allocates
+/// only when it holds more entries than the stash has spare nodes. The results are
+/// those of the map's own member of that name. Copying a stash copies its spare nodes.
 ///
 /// The spare nodes are held in a plain list, not in a map of their own: a node
 /// goes through one tree operation on its way out of a map and one on its way
@@ -43,19 +41,6 @@ public:
     while (!map.empty()) spare_.push_back(map.extract(map.begin()));
   }
 
-  /// Starts refilling `map` in place: every entry is assigned `stale`. Keys that
-  /// come back through `insert_or_assign` keep their nodes and their place in the
-  /// tree (no tree operation at all); `drop_stale` ends the refill.
-  void mark_stale(Map& map, const V& stale) {
-    for (auto& entry : map) entry.second = stale;
-  }
-
-  /// Ends an in-place refill: the entries still equal to `stale` (keys that did
-  /// not come back) leave `map`, their nodes kept here.
-  void drop_stale(Map& map, const V& stale) {
-    drop_if(map, [&](const V& value) { return value == stale; });
-  }
-
   /// The entries of `map` whose value `drop(value)` is true leave it, their nodes kept
   /// here.
   template <class Drop>
@@ -67,17 +52,6 @@ public:
         ++at;
       }
     }
-  }
-
-  /// As `map.insert_or_assign(key, value)`.
-  std::pair<typename Map::iterator, bool> insert_or_assign(Map& map, const K& key, V value) {
-    if (spare_.empty()) return map.insert_or_assign(key, std::move(value));
-    const auto found = map.lower_bound(key);
-    if (found != map.end() && !map.key_comp()(key, found->first)) {
-      found->second = std::move(value);
-      return {found, false};
-    }
-    return {map.insert(found, filled_node(key, std::move(value))), true};
   }
 
   /// As `map.try_emplace(key, value)`.
