@@ -37,9 +37,7 @@ struct M32x4 {
   std::uint32_t bits(std::size_t i) const { return static_cast<std::uint32_t>(v[i]); }
   void set(std::size_t i, bool on) { v[i] = on ? -1 : 0; }
 
-  /// By the lanes' sign bits in one move (`movmskps`), where the lanes' OR took three
-  /// extractions: a mask's lane is all ones or zero.
-  bool any() const { return _mm_movemask_ps(std::bit_cast<__m128>(v)) != 0; }
+  bool any() const { return (v[0] | v[1] | v[2] | v[3]) != 0; }
   bool all() const { return (v[0] & v[1] & v[2] & v[3]) == -1; }
 
   friend M32x4 operator&(M32x4 a, M32x4 b) { return M32x4(a.v & b.v); }
