@@ -8,9 +8,15 @@
 
 namespace tarvensim_collision::low::data {
 
+namespace {
+
+/// The entries' order for a search by key.
+bool key_before(const TouchingPairs::Entry& entry, const TouchingPairs::Key& key) { return entry.first < key; }
+
+}  // namespace
+
 TouchingPairs::const_iterator TouchingPairs::find(const Key& key) const {
-  const auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                   [](const Entry& entry, const Key& k) { return entry.first < k; });
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), key, key_before);
   return at != entries_.end() && at->first == key ? at : entries_.end();
 }
 
@@ -71,8 +77,7 @@ void TouchingPairs::end_refill() {
 }
 
 std::vector<TouchingPairs::Entry>::iterator TouchingPairs::lower_bound(const Key& key) {
-  return std::lower_bound(entries_.begin(), entries_.end(), key,
-                          [](const Entry& entry, const Key& k) { return entry.first < k; });
+  return std::lower_bound(entries_.begin(), entries_.end(), key, key_before);
 }
 
 }  // namespace tarvensim_collision::low::data

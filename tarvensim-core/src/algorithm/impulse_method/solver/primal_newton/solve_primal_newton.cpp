@@ -69,6 +69,20 @@ struct LineProducts {
   float start_slope;
 };
 
+/// s_i = J_i·d into `steps` for each row, and `slope` − Σ f_i·s_i in the rows' order. Rows
+/// and spans by value, in locals: the stores of s may alias any float the loop reads.
+float store_steps_and_slope(const CheckedRows rows, const std::span<const float> step,
+                            const std::span<const float> forces, const std::span<float> steps, float slope) {
+  check_len_at_least(forces.size(), rows.num_rows());
+  check_len_at_least(steps.size(), rows.num_rows());
+  for (std::uint64_t i = 0; i < rows.num_rows(); ++i) {
+    const float s = rows.dot(i, step);
+    steps[i] = s;
+    slope -= forces[i] * s;
+  }
+  return slope;
+}
+
 /// s = J·d for every row, M·d, a and b, and φ′(0) = a + 0·b − Σ f·s summed as each row's s
 /// comes out, f the row forces w holds from the walk at the iterate: `line_slope` at α = 0
 /// walks each row at r + 0·s, which is the residual r its force was walked at (no r is −0),
@@ -77,24 +91,8 @@ LineProducts prepare_line_search(const PrimalRows& rows, CachedPrimalWorkspace& 
   multiply_dense(w.mass, w.step, w.mass_times_step);
   const float a = dot(w.mass_times_v_minus_free, w.step);
   const float b = dot(w.step, w.mass_times_step);
-  float slope = a + 0.0f * b;
-  check_len_at_least(w.eq_forces.size(), rows.eq_rows.num_rows());
-  for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) {
-    const float s = rows.eq_rows.dot(i, w.step);
-    w.plan.eq_step[i] = s;
-    slope -= w.eq_forces[i] * s;
-  }
-  // In locals: the stores of s may alias any float the loop reads.
-  const CheckedRows uni_rows = rows.uni_rows;
-  const std::span<const float> step = w.step, forces = w.uni_forces;
-  const std::span<float> steps = w.plan.uni_step;
-  check_len_at_least(forces.size(), uni_rows.num_rows());
-  check_len_at_least(steps.size(), uni_rows.num_rows());
-  for (std::uint64_t i = 0; i < uni_rows.num_rows(); ++i) {
-    const float s = uni_rows.dot(i, step);
-    steps[i] = s;
-    slope -= forces[i] * s;
-  }
+  float slope = store_steps_and_slope(rows.eq_rows, w.step, w.eq_forces, w.plan.eq_step, a + 0.0f * b);
+  slope = store_steps_and_slope(rows.uni_rows, w.step, w.uni_forces, w.plan.uni_step, slope);
   return {a, b, slope};
 }
 
