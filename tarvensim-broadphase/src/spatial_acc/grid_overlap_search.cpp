@@ -63,26 +63,45 @@ void GridOverlapSearch::search(const GridInfo& grid, std::span<const std::uint64
   }
 
   sort_order();
-  found_.clear();
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::uint32_t i = order_[k];
-    if (least_[i] == kUnswept) break;
-    const interface::Aabb3& bi = *boxes_[i];
-    const float greatest = bi.max[axis];
-    for (std::size_t m = k + 1; m < n && least_[order_[m]] < greatest; ++m) {
-      const std::uint32_t j = order_[m];
-      if (!interface::overlaps(bi, *boxes_[j]) || !ranges_meet(ranges_[i], ranges_[j])) continue;
-      const CellRange& ri = ranges_[i];
-      const CellRange& rj = ranges_[j];
-      const std::uint64_t corner = std::max(ri.u_first, rj.u_first) * grid.count_v + std::max(ri.v_first, rj.v_first);
-      found_.push_back({cell_rank_[corner], std::min(i, j), std::max(i, j)});
+  // The swept boxes in sweep order, each corner a packet: the sweep reads them in turn.
+  swept_.clear();
+  for (const std::uint32_t p : order_) {
+    if (least_[p] == kUnswept) break;
+    const interface::Aabb3& box = *boxes_[p];
+    swept_.push_back({_mm_setr_ps(box.min.x(), box.min.y(), box.min.z(), 0.0f),
+                      _mm_setr_ps(box.max.x(), box.max.y(), box.max.z(), 0.0f), least_[p], box.max[axis], p});
+  }
+  // Every pair whose boxes overlap (`interface::overlaps` lane by lane: a < and a > on
+  // each axis, false on a NaN), stored as met and kept by moving the end only for an
+  // overlap: no branch on the outcome, which the boxes' spread makes unpredictable. The
+  // list only grows, so that it is never zeroed again.
+  const std::size_t count = swept_.size();
+  std::size_t met = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const SweptBox& a = swept_[k];
+    if (met_.size() < met + count) met_.resize(met + count);
+    Met* const out_at = met_.data();
+    for (std::size_t m = k + 1; m < count && swept_[m].least < a.greatest; ++m) {
+      const SweptBox& b = swept_[m];
+      const int both = _mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(a.min, b.max), _mm_cmpgt_ps(a.max, b.min)));
+      out_at[met] = {a.position, b.position};
+      met += (both & 7) == 7 ? 1 : 0;
     }
+  }
+  found_.clear();
+  for (std::size_t k = 0; k < met; ++k) {
+    const auto [first, second] = met_[k];
+    const CellRange& ri = ranges_[first];
+    const CellRange& rj = ranges_[second];
+    if (!ranges_meet(ri, rj)) continue;
+    const std::uint64_t corner = std::max(ri.u_first, rj.u_first) * grid.count_v + std::max(ri.v_first, rj.v_first);
+    found_.push_back({cell_rank_[corner], std::min(first, second), std::max(first, second)});
   }
 
   // (rank, first, second) by three stable passes, the least significant first.
-  const auto count = static_cast<std::uint32_t>(n);
-  counting_sort(found_, sorted_, count, counts_, [](const Found& f) { return f.second; });
-  counting_sort(sorted_, found_, count, counts_, [](const Found& f) { return f.first; });
+  const auto positions = static_cast<std::uint32_t>(n);
+  counting_sort(found_, sorted_, positions, counts_, [](const Found& f) { return f.second; });
+  counting_sort(sorted_, found_, positions, counts_, [](const Found& f) { return f.first; });
   counting_sort(found_, sorted_, ranks, counts_, [](const Found& f) { return f.rank; });
   for (const Found& f : sorted_) out.push_back(OrderedPair::from({items[f.first], items[f.second]}));
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "tarven_utils/x86_lanes.hpp"
 #include "tarvensim_broadphase/spatial_acc/grid.hpp"
 
 namespace tarvensim_broadphase::spatial_acc {
@@ -55,6 +56,19 @@ private:
     std::uint32_t rank, first, second;
   };
 
+  /// A placed item's box in sweep order, each corner in a packet's three low lanes, and
+  /// its ends along the sweep axis.
+  struct SweptBox {
+    __m128 min, max;
+    float least, greatest;
+    std::uint32_t position;
+  };
+  /// Two list positions whose boxes overlap (the entries past the last search's count
+  /// are room).
+  struct Met {
+    std::uint32_t first, second;
+  };
+
   /// The search once `boxes_` holds the items' boxes and `grid` is laid out over them.
   void search(const GridInfo& grid, std::span<const std::uint64_t> items, std::vector<OrderedPair>& out);
   /// `order_` sorted by `least_`: by insertion from the last search's order, by
@@ -70,6 +84,8 @@ private:
   std::vector<std::uint32_t> order_;
   /// Each cell's rank (u · count_v + v) in the order it first received an item.
   std::vector<std::uint32_t> cell_rank_;
+  std::vector<SweptBox> swept_;
+  std::vector<Met> met_;
   std::vector<Found> found_;
   std::vector<Found> sorted_;
   std::vector<std::uint32_t> counts_;
