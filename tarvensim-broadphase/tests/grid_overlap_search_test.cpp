@@ -55,6 +55,7 @@ TEST(GridOverlapSearch, GivesTheGridsOverlappingPairsInItsOrder) {
   std::mt19937 rng(5);
   GridOverlapSearch search;
   std::size_t overlapping = 0;
+  std::size_t left_to_the_grid = 0;
   for (const OverlapSceneKind& kind : kinds) {
     for (int round = 0; round < 40; ++round) {
       const int n = std::uniform_int_distribution<int>(10, 160)(rng);
@@ -88,13 +89,21 @@ TEST(GridOverlapSearch, GivesTheGridsOverlappingPairsInItsOrder) {
         }
         const std::vector<OrderedPair> expected = grid_pairs_that_overlap(boxes, items);
         out.clear();
-        search.solve(boxes, items, grid, out);
+        if (!search.solve(boxes, items, grid, out)) {
+          // A crowd is left to the grid: only where more pairs overlap than the search keeps.
+          EXPECT_TRUE(out.empty());
+          EXPECT_GT(expected.size(), GridOverlapSearch::kMostOverlapsAnItem * items.size()) << kind.name;
+          ++left_to_the_grid;
+          continue;
+        }
         EXPECT_EQ(out, expected) << kind.name << ", round " << round << ", " << n << " boxes, step " << step;
         overlapping += expected.size();
       }
     }
   }
   EXPECT_GT(overlapping, 1000u);
+  // Boxes laid at one place overlap all: n(n − 1)/2 pairs, past the search's keep from 34 on.
+  EXPECT_GT(left_to_the_grid, 0u);
 }
 
 TEST(GridOverlapSearch, NoBoxesGiveNoPairs) {
@@ -104,7 +113,7 @@ TEST(GridOverlapSearch, NoBoxesGiveNoPairs) {
   GridOverlapSearch search;
   GridInfo grid;
   std::vector<OrderedPair> out;
-  search.solve(boxes, items, grid, out);
+  EXPECT_TRUE(search.solve(boxes, items, grid, out));
   EXPECT_TRUE(out.empty());
 }
 

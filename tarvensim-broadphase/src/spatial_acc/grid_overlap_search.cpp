@@ -32,7 +32,7 @@ void counting_sort(const std::vector<T>& in, std::vector<T>& out, std::uint32_t 
 
 }  // namespace
 
-void GridOverlapSearch::search(const GridInfo& grid, std::span<const std::uint64_t> items,
+bool GridOverlapSearch::search(const GridInfo& grid, std::span<const std::uint64_t> items,
                                std::vector<OrderedPair>& out) {
   const std::size_t n = items.size();
   if (n >= kMostItems) tarven_utils::fault("too many items for the grid's overlap search");
@@ -76,8 +76,9 @@ void GridOverlapSearch::search(const GridInfo& grid, std::span<const std::uint64
   // overlap: no branch on the outcome, which the boxes' spread makes unpredictable. The
   // list only grows, so that it is never zeroed again.
   const std::size_t count = swept_.size();
+  const std::size_t most_met = kMostOverlapsAnItem * n;
   std::size_t met = 0;
-  for (std::size_t k = 0; k < count; ++k) {
+  for (std::size_t k = 0; k < count && met <= most_met; ++k) {
     const SweptBox& a = swept_[k];
     if (met_.size() < met + count) met_.resize(met + count);
     Met* const out_at = met_.data();
@@ -88,6 +89,7 @@ void GridOverlapSearch::search(const GridInfo& grid, std::span<const std::uint64
       met += (both & 7) == 7 ? 1 : 0;
     }
   }
+  if (met > most_met) return false;
   found_.clear();
   for (std::size_t k = 0; k < met; ++k) {
     const auto [first, second] = met_[k];
@@ -104,6 +106,7 @@ void GridOverlapSearch::search(const GridInfo& grid, std::span<const std::uint64
   counting_sort(sorted_, found_, positions, counts_, [](const Found& f) { return f.first; });
   counting_sort(found_, sorted_, ranks, counts_, [](const Found& f) { return f.rank; });
   for (const Found& f : sorted_) out.push_back(OrderedPair::from({items[f.first], items[f.second]}));
+  return true;
 }
 
 void GridOverlapSearch::sort_order() {

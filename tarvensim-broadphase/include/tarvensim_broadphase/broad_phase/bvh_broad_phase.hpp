@@ -215,10 +215,7 @@ private:
       push_aabb_vs_node(n, self_n, c);
       stack_.nodes.push_back(c);
     }
-    if (n == 0 && takes_overlap_search(children)) {
-      push_overlapping_grid_pairs(children);
-      return;
-    }
+    if (n == 0 && takes_overlap_search(children) && push_overlapping_grid_pairs(children)) return;
     generate_candidate_pairs(children, nullptr, [this](OrderedPair p) { push_node_pair(p); }, n == 0);
   }
 
@@ -231,13 +228,15 @@ private:
 
   /// The grid's pairs of `children` whose subtree boxes overlap, pushed in the grid's
   /// order: the pairs and the order `generate_candidate_pairs` gives `push_node_pair`.
-  void push_overlapping_grid_pairs(std::span<const std::uint64_t> children) {
+  /// False, with nothing pushed, when the search leaves a crowd to the grid.
+  bool push_overlapping_grid_pairs(std::span<const std::uint64_t> children) {
     std::vector<OrderedPair>& pairs = taken(node_pairs_);
     pairs.clear();
-    stack_.grid_overlaps.solve(tree_, children, ctx_.grid, pairs);
+    if (!stack_.grid_overlaps.solve(tree_, children, ctx_.grid, pairs)) return false;
     for (const OrderedPair& p : pairs) {
       if (traversal_.accept_subtree_vs_subtree(p.low, p.high)) stack_.node_vs_node_pairs.emplace_back(p.low, p.high);
     }
+    return true;
   }
 
   /// An aabb-vs-node pair from the stack: it passed the filter, and a's own box

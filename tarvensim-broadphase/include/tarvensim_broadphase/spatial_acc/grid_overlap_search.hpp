@@ -31,9 +31,16 @@ public:
   /// The most items a search takes: positions and cell ranks fit 32 bits (a grid has at
   /// most some 3.2 cells an item).
   static constexpr std::size_t kMostItems = std::size_t{1} << 28;
+  /// The most overlapping pairs a search keeps, per item. A list whose boxes mostly
+  /// overlap (a crowd laid at one place: n(n − 1)/2 pairs) gains nothing from the sweep,
+  /// as nearly all of the grid's candidates overlap, and would hold each pair three times
+  /// over before handing it on; the grid takes it instead.
+  static constexpr std::size_t kMostOverlapsAnItem = 16;
 
+  /// Appends the pairs to `out` and returns true, or returns false with `out` unchanged
+  /// once more than kMostOverlapsAnItem · items.size() pairs of boxes overlap.
   template <GetWorldAabb S>
-  void solve(const S& source, std::span<const std::uint64_t> items, GridInfo& grid, std::vector<OrderedPair>& out) {
+  bool solve(const S& source, std::span<const std::uint64_t> items, GridInfo& grid, std::vector<OrderedPair>& out) {
     grid.reset();
     boxes_.clear();
     OptionalAabb all;
@@ -42,9 +49,9 @@ public:
       if (box) interface::include_aabb(all, *box);
       boxes_.push_back(box);
     }
-    if (!all) return;
+    if (!all) return true;
     grid.layout(*all, items.size());
-    search(grid, items, out);
+    return search(grid, items, out);
   }
 
 private:
@@ -69,8 +76,9 @@ private:
     std::uint32_t first, second;
   };
 
-  /// The search once `boxes_` holds the items' boxes and `grid` is laid out over them.
-  void search(const GridInfo& grid, std::span<const std::uint64_t> items, std::vector<OrderedPair>& out);
+  /// The search once `boxes_` holds the items' boxes and `grid` is laid out over them
+  /// (see `solve`).
+  bool search(const GridInfo& grid, std::span<const std::uint64_t> items, std::vector<OrderedPair>& out);
   /// `order_` sorted by `least_`: by insertion from the last search's order, by
   /// `std::sort` once it has moved more than a few entries per item.
   void sort_order();
