@@ -82,8 +82,8 @@ template <bool kKeepRows>
 /// row by row in registers. Each row's subtractions keep the order of k, so the bits are
 /// those of subtracting each final b_k down its column, a form whose serial chain also
 /// waited on loads of b straddling the last column's stores. With `kKeepRows` each W × W
-/// tile of L left of the block also goes transposed into `rows`: the shuffles fill the
-/// issue slots the chain leaves idle.
+/// tile of L left of the block also goes transposed into `rows` (the shuffles fill the
+/// issue slots the chain leaves idle), and the block's own triangle entry by entry.
 template <std::uint64_t W, bool kKeepRows>
 [[gnu::always_inline]] inline void substitute_block(const float* l, std::uint64_t n, std::uint64_t i, float* b,
                                                     float* rows) {
@@ -109,7 +109,10 @@ template <std::uint64_t W, bool kKeepRows>
     lanes[d] /= column[d];
     b[i + d] = lanes[d];
 #pragma GCC unroll 16
-    for (std::uint64_t e = d + 1; e < W; ++e) lanes[e] -= column[e] * lanes[d];
+    for (std::uint64_t e = d + 1; e < W; ++e) {
+      if constexpr (kKeepRows) rows[(i + e) * n + i + d] = column[e];
+      lanes[e] -= column[e] * lanes[d];
+    }
   }
 }
 
