@@ -242,6 +242,21 @@ std::vector<std::uint32_t> bits_of(std::span<const float> values) {
 
 std::vector<std::uint32_t> bits_of(const DMatrix<float>& A) { return bits_of(std::span(A.data(), A.size())); }
 
+// The factor's rows, kept for the back substitution, follow its rank-one changes: the
+// followed factor's reused solve has the bits of a solve through that factor alone.
+TEST(CholeskyRankOne, TheSolveAfterAFollowReadsTheFollowedFactorsRows) {
+  BuiltWorkspace b(2);
+  b.release(0);
+  const PrimalRows rows{b.eq, b.uni, b.model};
+  ASSERT_TRUE(follow_row_changes_in_factor(rows, b.w));
+  std::vector<float> x(BuiltWorkspace::kN);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(1.0f + static_cast<float>(i));
+  std::vector<float> expected = x;
+  cholesky_solve(b.w.factor_cache.factor, expected);
+  ASSERT_TRUE(solve_cholesky_in_place(b.w.hessian, x, b.w.factor_cache, true));
+  EXPECT_EQ(bits_of(x), bits_of(expected));
+}
+
 /// The bits of an evaluation: its values and everything it leaves in the workspace.
 void expect_same_evaluation(const PrimalEvaluation& a, const CachedPrimalWorkspace& x, const PrimalEvaluation& b,
                             const CachedPrimalWorkspace& y) {

@@ -66,4 +66,35 @@ TEST(DenseProducts, ForwardSubstitutionHasTheBitsOfTheRowByRowSumsAndReadsOnlyTh
   }
 }
 
+// Keeping the rows changes no bit of b and writes L's strict lower triangle transposed,
+// nothing else; the back substitution over those rows has the bits of the row-by-row sums
+// from the last row down, and with the forward one solves L·Lᵀ·x = b.
+TEST(DenseProducts, BackSubstitutionOverTheKeptRowsHasTheBitsOfTheRowByRowSums) {
+  for (const Eigen::Index n : kSizes) {
+    SCOPED_TRACE(n);
+    DMatrix<float> L = filled(n);
+    L.triangularView<Eigen::StrictlyUpper>().setConstant(std::nanf(""));
+    std::vector<float> forward = vector_of(n);
+    forward_substitute(L, forward);
+    DMatrix<float> rows = DMatrix<float>::Constant(n, n, -7.0f);
+    std::vector<float> x = vector_of(n);
+    forward_substitute_keeping_rows(L, x, rows);
+    for (std::size_t j = 0; j < x.size(); ++j) EXPECT_EQ(x[j], forward[j]) << j;
+    for (Eigen::Index k = 0; k < n; ++k)
+      for (Eigen::Index j = 0; j < n; ++j) EXPECT_EQ(rows(j, k), j < k ? L(k, j) : -7.0f) << j << ", " << k;
+    std::vector<float> expected = forward;
+    for (Eigen::Index j = n - 1; j >= 0; --j) {
+      float sum = expected[static_cast<std::size_t>(j)];
+      for (Eigen::Index k = n - 1; k > j; --k) sum -= L(k, j) * expected[static_cast<std::size_t>(k)];
+      expected[static_cast<std::size_t>(j)] = sum / L(j, j);
+    }
+    back_substitute(L, rows, x);
+    for (std::size_t j = 0; j < x.size(); ++j) EXPECT_EQ(x[j], expected[j]) << j;
+    const DMatrix<float> lower = L.triangularView<Eigen::Lower>();
+    const Eigen::VectorXf rhs = Eigen::Map<const Eigen::VectorXf>(vector_of(n).data(), n);
+    const Eigen::VectorXf residual = lower * (lower.transpose() * Eigen::Map<const Eigen::VectorXf>(x.data(), n)) - rhs;
+    EXPECT_LT(residual.cwiseAbs().maxCoeff(), 1e-3f * rhs.cwiseAbs().maxCoeff());
+  }
+}
+
 }  // namespace

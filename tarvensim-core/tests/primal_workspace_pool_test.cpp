@@ -45,7 +45,7 @@ TEST(PrimalWorkspacePoolTest, FactorCacheStartsAt24Dofs) {
   const Case cases[] = {
       // 4·(2·529 + 138 + 3) + 10 + 8·3
       {23, 2, 1, 4 * (2 * 529 + 138 + 3) + 10 + 24, 0},
-      {24, 2, 1, 4 * (2 * 576 + 144 + 3) + 10 + 24 + 8 * 576 + 4 * 24, 24},
+      {24, 2, 1, 4 * (2 * 576 + 144 + 3) + 10 + 24 + 12 * 576 + 4 * 24, 24},
       {1, 0, 0, 4 * (2 + 6), 0},
   };
   for (const Case& c : cases) {
@@ -53,6 +53,7 @@ TEST(PrimalWorkspacePoolTest, FactorCacheStartsAt24Dofs) {
     const CachedPrimalWorkspace w(c.n, c.n_eq, c.n_uni);
     EXPECT_EQ(w.factor_cache.factor.rows(), static_cast<Eigen::Index>(c.cache_size));
     EXPECT_EQ(w.factor_cache.hessian.rows(), static_cast<Eigen::Index>(c.cache_size));
+    EXPECT_EQ(w.factor_cache.rows.rows(), static_cast<Eigen::Index>(c.cache_size));
     EXPECT_TRUE(w.mass.isZero(0.0f));
   }
   EXPECT_EQ(primal_workspace_bytes(std::numeric_limits<std::uint64_t>::max(), 0, 0),

@@ -31,6 +31,7 @@ bool change_rows(const PrimalRows& rows, CachedPrimalWorkspace& w, bool add) {
 
 bool follow_row_changes_in_factor(const PrimalRows& rows, CachedPrimalWorkspace& w) {
   check_len_at_least(rows.uni_rows.num_rows(), w.n_uni);
+  w.factor_cache.rows_current = false;
   std::uint64_t changed = 0;
   for (std::uint64_t row = 0; row < w.n_uni; ++row)
     changed += same_bits(w.uni_weights_at_build[row], w.uni_weights[row]) ? 0 : 1;

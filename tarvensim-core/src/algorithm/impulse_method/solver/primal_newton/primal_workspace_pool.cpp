@@ -62,7 +62,7 @@ std::uint64_t primal_workspace_bytes(std::uint64_t n, std::uint64_t n_eq, std::u
   std::uint64_t bytes = sat_mul(4, floats);
   bytes = sat_add(bytes, sat_mul(10, n_uni));
   bytes = sat_add(bytes, sat_mul(8, sat_add(n_eq, n_uni)));
-  if (n >= kFactorCacheMinDofs) bytes = sat_add(bytes, sat_add(sat_mul(8, n2), sat_mul(4, n)));
+  if (n >= kFactorCacheMinDofs) bytes = sat_add(bytes, sat_add(sat_mul(12, n2), sat_mul(4, n)));
   return bytes;
 }
 
@@ -84,7 +84,8 @@ CachedPrimalWorkspace::CachedPrimalWorkspace(std::uint64_t n, std::uint64_t n_eq
       plan{std::vector<float>(n_eq, 0.0f), std::vector<float>(n_uni, 0.0f), std::vector<float>(n_eq, 0.0f),
            std::vector<float>(n_uni, 0.0f), false},
       factor_cache{zero_square(n >= kFactorCacheMinDofs ? n : 0), zero_square(n >= kFactorCacheMinDofs ? n : 0),
-                   std::vector<float>(n >= kFactorCacheMinDofs ? n : 0, 0.0f), false, false},
+                   zero_square(n >= kFactorCacheMinDofs ? n : 0),
+                   std::vector<float>(n >= kFactorCacheMinDofs ? n : 0, 0.0f), false, false, false},
       n(n),
       n_eq(n_eq),
       n_uni(n_uni),
@@ -137,29 +138,36 @@ bool cholesky_in_place(DMatrix<float>& A) {
   return true;
 }
 
+namespace {
+
+/// The cached factor's solve: its rows kept by the forward substitution while they are
+/// stale, then read by the back substitution (`back_substitute`).
+void solve_with_cached_factor(FactorCache& cache, std::span<float> b) {
+  if (cache.rows_current) {
+    forward_substitute(cache.factor, b);
+  } else {
+    forward_substitute_keeping_rows(cache.factor, b, cache.rows);
+    cache.rows_current = true;
+  }
+  back_substitute(cache.factor, cache.rows, b);
+}
+
+}  // namespace
+
 void cholesky_solve(const DMatrix<float>& L, std::span<float> b) {
   const Index n = L.rows();
   check_same_len(static_cast<std::uint64_t>(n), b.size());
-  forward_substitute(L, b);
-  // Lᵀ·x = y from the last row up: x_j = (y_j − Σ_{k>j} L(k, j)·x_k) / L(j, j). Taken
-  // k = j + 1 first, each row's chain of subtractions starts on the x just solved, so
-  // the n²/2 subtractions run one after another (1,600 at 57 DOFs). From
-  // kFactorCacheMinDofs on, where that chain is the solve's time, the terms run from
-  // the last row down: row j waits on x_{j+1} for its last subtraction only, and the
-  // rows' chains overlap. Smaller systems keep the first order, their results as before.
-  // The last subtraction takes x_{j+1} from the register it was solved into, not back
-  // from b through memory, which would add a store and a load to the chain each row.
+  // Lᵀ·x = y from the last row up: x_j = (y_j − Σ_{k>j} L(k, j)·x_k) / L(j, j). From
+  // kFactorCacheMinDofs on the terms run from the last row down (`back_substitute`, which
+  // reads L's rows from a copy): taken k = j + 1 first, each row's chain of subtractions
+  // would start on the x just solved, the n²/2 subtractions one after another.
   if (static_cast<std::uint64_t>(n) >= kFactorCacheMinDofs) {
-    float solved = 0.0f;  // x_{j+1}
-    for (Index j = n - 1; j >= 0; --j) {
-      float sum = b[static_cast<std::size_t>(j)];
-      for (Index k = n - 1; k > j + 1; --k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
-      if (j + 1 < n) sum -= L(j + 1, j) * solved;
-      solved = sum / L(j, j);
-      b[static_cast<std::size_t>(j)] = solved;
-    }
+    DMatrix<float> rows = zero_square(static_cast<std::uint64_t>(n));
+    forward_substitute_keeping_rows(L, b, rows);
+    back_substitute(L, rows, b);
     return;
   }
+  forward_substitute(L, b);
   for (Index j = n - 1; j >= 0; --j) {
     float sum = b[static_cast<std::size_t>(j)];
     for (Index k = j + 1; k < n; ++k) sum -= L(k, j) * b[static_cast<std::size_t>(k)];
@@ -175,7 +183,7 @@ bool solve_cholesky_in_place(DMatrix<float>& H, std::span<float> b, FactorCache&
     return all_finite(b);
   }
   if (cache.valid && (reuse || (cache.hessian_matches && lower_triangles_equal(H, cache.hessian)))) {
-    cholesky_solve(cache.factor, b);
+    solve_with_cached_factor(cache, b);
     return all_finite(b);
   }
   copy_lower_triangle(H, cache.hessian);
@@ -185,7 +193,8 @@ bool solve_cholesky_in_place(DMatrix<float>& H, std::span<float> b, FactorCache&
   H.swap(cache.factor);
   cache.valid = true;
   cache.hessian_matches = true;
-  cholesky_solve(cache.factor, b);
+  cache.rows_current = false;
+  solve_with_cached_factor(cache, b);
   return all_finite(b);
 }
 

@@ -26,15 +26,21 @@ struct PrimalConstraintEvaluationPlan {
   bool residuals_valid = false;
 };
 
-/// The Hessian at the last factorisation (lower triangle) and its factor L, with the
-/// rank-one changes' row buffer; all empty below `kFactorCacheMinDofs` DOFs.
+/// The Hessian at the last factorisation (lower triangle) and its factor L, with L's rows
+/// for the back substitution and the rank-one changes' row buffer; all empty below
+/// `kFactorCacheMinDofs` DOFs.
 struct FactorCache {
   algebra_sparse::DMatrix<float> hessian;
   algebra_sparse::DMatrix<float> factor;
+  /// rows(j, k) = L(k, j) for j < k, as `forward_substitute_keeping_rows` writes them:
+  /// the back substitution's packets across a row of L, contiguous here.
+  algebra_sparse::DMatrix<float> rows;
   std::vector<float> update_row;
   bool valid = false;
   /// `hessian` is the matrix `factor` factorises: false once rank-one changes moved it.
   bool hessian_matches = false;
+  /// `rows` holds the rows of `factor` as it stands: false whenever `factor` changes.
+  bool rows_current = false;
 };
 
 /// Every dense buffer of a Newton solve of an island with n DOFs, n_eq equality
@@ -73,7 +79,7 @@ struct CachedPrimalWorkspace {
 
 /// Bytes a workspace of that shape holds, saturating:
 /// 4·(2n² + 6n + n_eq + n_uni) + 10·n_uni + 8·(n_eq + n_uni),
-/// plus 8·n² + 4·n for the factor cache when n ≥ 24.
+/// plus 12·n² + 4·n for the factor cache when n ≥ 24.
 std::uint64_t primal_workspace_bytes(std::uint64_t n, std::uint64_t n_eq, std::uint64_t n_uni);
 
 /// A thread's dense workspaces, keyed by (n, n_eq, n_uni). Workspaces live behind
@@ -105,7 +111,8 @@ class PrimalWorkspacePool {
 bool cholesky_in_place(algebra_sparse::DMatrix<float>& A);
 
 /// b ← (L·Lᵀ)⁻¹·b by forward then back substitution (from kFactorCacheMinDofs on
-/// each row's terms of the back substitution summed from the last row down).
+/// each row's terms of the back substitution summed from the last row down, through a
+/// copy of L's rows made for the call).
 void cholesky_solve(const algebra_sparse::DMatrix<float>& L, std::span<float> b);
 
 /// Solves H·x = b, overwriting b with x. Below 24 DOFs H is factorised in place.
