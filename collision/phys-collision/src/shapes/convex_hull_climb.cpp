@@ -216,44 +216,43 @@ std::optional<std::pair<std::uint32_t, Vector3f>> ConvexHull::support_point_by_c
   const float reach = vertex_extent_ * ((std::fabs(d.x()) + std::fabs(d.y())) + std::fabs(d.z()));
   if (!(reach < FLT_MAX / 2)) return std::nullopt;
   const float tau = ROUNDING_ULPS * FLT_EPSILON * vertex_extent_ * d.cwiseAbs().maxCoeff();
+  // Any start reaches the same top and flood; the best of the last answer, the pair's
+  // last answer to this query and the fixed starts saves most of the walk (a search's
+  // direction may also jump). `current` is the place of a vertex's record.
+  std::uint32_t current = start < point_count_ ? climb_places_[start] : climb_start_places_.front();
+  float best = value(climb_records_[current]);
+  // The kept record is rarely in cache. A branch on it, not a select, lets the walk go on
+  // from the predicted start while that load is under way: the empty asm, which the compiler
+  // takes as rewriting `current`, keeps it from a conditional move.
+  if (kept < point_count_) {
+    const std::uint32_t place = climb_places_[kept];
+    if (const float v = value(climb_records_[place]); v > best) {
+      current = place;
+      asm("" : "+r"(current));
+      best = v;
+    }
+  }
+  take_best_start(climb_start_bundles_, climb_start_places_, d, current, best);
   // The largest value of the last ring scanned.
   float ring_top = tolerances::LOWEST;
-  // One step: to the first neighbour of the record at `current` above `best` (any path up
-  // ends in the same top and flood; its ring's load starts at once, where a steepest step
-  // waited on the rest of this ring and on each better neighbour's mispredicted branch in
-  // it); false, with ring_top the ring's largest value, where none is.
-  const auto step_up = [&](std::uint32_t& current, float& best) {
+  for (bool moved = true; moved;) {
+    moved = false;
     ring_top = tolerances::LOWEST;
     const ClimbEntry* record = &climb_records_[current];
     const std::uint32_t count = edge_count(*record);
     for (std::uint32_t i = 1; i <= count; ++i) {
       const float v = value(record[i]);
+      // The first better neighbour is the next step (any path up ends in the same top and
+      // flood): its ring's load starts at once, where a steepest step waited on the rest of
+      // this ring and on each better neighbour's mispredicted branch in it.
       if (v > best) {
         best = v;
         current = record[i].word;
-        return true;
+        moved = true;
+        break;
       }
       ring_top = std::max(v, ring_top);  // max(v, top) keeps top in its register (maxss)
     }
-    return false;
-  };
-  // Any start reaches the same top and flood. `current` is the place of a vertex's record.
-  // The pair's last answer to this query is most often the top (three climbs in four): its
-  // ring is scanned first, and only where it is not the top do the search's last answer and
-  // the fixed starts, which save most of the walk from farther (a search's direction may
-  // also jump), weigh in against its better neighbour.
-  std::uint32_t current = kept < point_count_ ? climb_places_[kept] : climb_start_places_.front();
-  float best = value(climb_records_[current]);
-  if (kept >= point_count_ || step_up(current, best)) {
-    if (start < point_count_) {
-      const std::uint32_t place = climb_places_[start];
-      if (const float v = value(climb_records_[place]); v > best) {
-        current = place;
-        best = v;
-      }
-    }
-    take_best_start(climb_start_bundles_, climb_start_places_, d, current, best);
-    while (step_up(current, best)) continue;
   }
   const ClimbEntry& top = climb_records_[current];
   // The last ring, which did not move, lies below best − τ: the flood's first ring, and so

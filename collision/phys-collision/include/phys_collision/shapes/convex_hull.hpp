@@ -200,9 +200,9 @@ private:
   /// Lays out the climb records of `neighbours` (vertex k's ascending from starts[k]) and
   /// the climb starts.
   void lay_out_climb_records(std::span<const std::uint32_t> starts, std::span<const std::uint32_t> neighbours);
-  /// The climb of `support_point_local_narrow` from `kept`, and where `kept` is not the top
-  /// (or not a vertex) from the best of its better neighbour, `start` (where it is a vertex)
-  /// and the climb starts; absent when it cannot settle the answer.
+  /// The climb of `support_point_local_narrow` from the best of `start`, `kept`
+  /// (where they are vertices) and the climb starts; absent when it cannot settle the
+  /// answer.
   std::optional<std::pair<std::uint32_t, Eigen::Vector3f>> support_point_by_climb(const Eigen::Vector3f& direction,
                                                                                   std::uint32_t start,
                                                                                   std::uint32_t kept) const;
