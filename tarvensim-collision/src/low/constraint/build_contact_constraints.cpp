@@ -182,9 +182,14 @@ public:
     const Eigen::Vector3f middle = c.position + c.normal * (0.5f * c.depth);
     const Eigen::Vector3f& sliding_a = both_move ? middle : c.position;
     const Eigen::Vector3f& sliding_b = both_move ? middle : q;
+    // Chain b's side is (−a, −0): negated lane by lane, as negating the stacked vector
+    // stored a's three lanes and read them back as one packet (a stalled load a row).
     const auto angular = [&](const Eigen::Vector3f& a) {
-      const auto coefficients = [&] { return LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero()); };
-      set_row(coefficients, [&] { return Eigen::Matrix<float, 6, 1>(-coefficients()); });
+      set_row([&] { return LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero()); },
+              [&] {
+                return LinkPairLinearConstraintJacobi::stacked(Eigen::Vector3f(-a.x(), -a.y(), -a.z()),
+                                                               Eigen::Vector3f::Constant(-0.0f));
+              });
     };
 
     std::uint64_t local = 0;
@@ -268,8 +273,13 @@ private:
   /// one chain only: the buffer then reads each entry as axis · the chain's
   /// coefficients, with no slice in between (`direct_`).
   void collect_dofs(const data::Contact& c) {
-    dofs_a_ = chains_.of(c.link_a);
-    dofs_b_ = chains_.of(c.link_b);
+    // Held in locals: a span member stored as its pointer and its length and copied
+    // whole into `columns_` right after went through a wide load that waited for the
+    // two stores (a stalled load per contact).
+    const std::span<const std::uint64_t> chain_a = chains_.of(c.link_a);
+    const std::span<const std::uint64_t> chain_b = chains_.of(c.link_b);
+    dofs_a_ = chain_a;
+    dofs_b_ = chain_b;
     const bool a_first = dofs_a_.empty() || dofs_b_.empty() || dofs_a_.back() < dofs_b_.front();
     const bool b_first = !a_first && dofs_b_.back() < dofs_a_.front();
     direct_ = (a_first || b_first) && (surface_vels_ == nullptr || surface_vels_->empty());
@@ -290,8 +300,8 @@ private:
       check(dofs_b_);
       // The rows' columns, the same for every row of the contact: one chain's list as
       // it is in a contact with the world, else the two lists one after the other.
-      if (dofs_a_.empty() || dofs_b_.empty()) {
-        columns_ = dofs_a_.empty() ? dofs_b_ : dofs_a_;
+      if (chain_a.empty() || chain_b.empty()) {
+        columns_ = chain_a.empty() ? chain_b : chain_a;
         return;
       }
       chain_columns_.assign(b_first ? dofs_b_.begin() : dofs_a_.begin(), b_first ? dofs_b_.end() : dofs_a_.end());
