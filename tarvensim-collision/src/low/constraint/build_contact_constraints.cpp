@@ -534,14 +534,24 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   }
   // Each row's order is its index, counted: the rows' length, worked out from the
   // vector's ends, is a division by the record size per row.
+  // A contact's rows come one after another and share their key but for its local
+  // axis: the key is formed (its contact looked up, its colliders ordered) where a
+  // contact's rows begin, and takes each row's axis.
   std::uint64_t order = 0;
+  std::uint64_t keyed_active = actives.size();
+  data::SolvedImpulseKey key{};
   for (const data::ContactRow& row : contact_rows) {
-    if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
-    const auto& active = actives[row.active_index];
-    if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
+    if (row.active_index != keyed_active) {
+      if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
+      const auto& active = actives[row.active_index];
+      if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
+      key = data::solved_impulse_key(detected[active.contact_index], 0);
+      keyed_active = row.active_index;
+    }
+    std::get<3>(key) = static_cast<std::uint32_t>(row.local_axis);
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
-    rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), order++, impulse});
+    rows.push_back({key, order++, impulse});
     impulses.push_back(impulse);
   }
   data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, solved);
