@@ -182,14 +182,9 @@ public:
     const Eigen::Vector3f middle = c.position + c.normal * (0.5f * c.depth);
     const Eigen::Vector3f& sliding_a = both_move ? middle : c.position;
     const Eigen::Vector3f& sliding_b = both_move ? middle : q;
-    // Chain b's side is (−a, −0): negated lane by lane, as negating the stacked vector
-    // stored a's three lanes and read them back as one packet (a stalled load a row).
     const auto angular = [&](const Eigen::Vector3f& a) {
-      set_row([&] { return LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero()); },
-              [&] {
-                return LinkPairLinearConstraintJacobi::stacked(Eigen::Vector3f(-a.x(), -a.y(), -a.z()),
-                                                               Eigen::Vector3f::Constant(-0.0f));
-              });
+      const auto coefficients = [&] { return LinkPairLinearConstraintJacobi::stacked(a, Eigen::Vector3f::Zero()); };
+      set_row(coefficients, [&] { return Eigen::Matrix<float, 6, 1>(-coefficients()); });
     };
 
     std::uint64_t local = 0;
@@ -273,13 +268,8 @@ private:
   /// one chain only: the buffer then reads each entry as axis · the chain's
   /// coefficients, with no slice in between (`direct_`).
   void collect_dofs(const data::Contact& c) {
-    // Held in locals: a span member stored as its pointer and its length and copied
-    // whole into `columns_` right after went through a wide load that waited for the
-    // two stores (a stalled load per contact).
-    const std::span<const std::uint64_t> chain_a = chains_.of(c.link_a);
-    const std::span<const std::uint64_t> chain_b = chains_.of(c.link_b);
-    dofs_a_ = chain_a;
-    dofs_b_ = chain_b;
+    dofs_a_ = chains_.of(c.link_a);
+    dofs_b_ = chains_.of(c.link_b);
     const bool a_first = dofs_a_.empty() || dofs_b_.empty() || dofs_a_.back() < dofs_b_.front();
     const bool b_first = !a_first && dofs_b_.back() < dofs_a_.front();
     direct_ = (a_first || b_first) && (surface_vels_ == nullptr || surface_vels_->empty());
@@ -300,8 +290,8 @@ private:
       check(dofs_b_);
       // The rows' columns, the same for every row of the contact: one chain's list as
       // it is in a contact with the world, else the two lists one after the other.
-      if (chain_a.empty() || chain_b.empty()) {
-        columns_ = chain_a.empty() ? chain_b : chain_a;
+      if (dofs_a_.empty() || dofs_b_.empty()) {
+        columns_ = dofs_a_.empty() ? dofs_b_ : dofs_a_;
         return;
       }
       chain_columns_.assign(b_first ? dofs_b_.begin() : dofs_a_.begin(), b_first ? dofs_b_.end() : dofs_a_.end());
@@ -534,24 +524,14 @@ void BuildContactConstraints::post_constraint_solved(plugin::ConstraintSolvedCon
   }
   // Each row's order is its index, counted: the rows' length, worked out from the
   // vector's ends, is a division by the record size per row.
-  // A contact's rows come one after another and share their key but for its local
-  // axis: the key is formed (its contact looked up, its colliders ordered) where a
-  // contact's rows begin, and takes each row's axis.
   std::uint64_t order = 0;
-  std::uint64_t keyed_active = actives.size();
-  data::SolvedImpulseKey key{};
   for (const data::ContactRow& row : contact_rows) {
-    if (row.active_index != keyed_active) {
-      if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
-      const auto& active = actives[row.active_index];
-      if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
-      key = data::solved_impulse_key(detected[active.contact_index], 0);
-      keyed_active = row.active_index;
-    }
-    std::get<3>(key) = static_cast<std::uint32_t>(row.local_axis);
+    if (row.active_index >= actives.size()) tarven_utils::fault("invalid active contact index");
+    const auto& active = actives[row.active_index];
+    if (active.contact_index >= detected.size()) tarven_utils::fault("invalid contact index");
     if (row.row < ctx.unilateral_rows.start) tarven_utils::fault("invalid contact row");
     const float impulse = ctx.unilateral_impulse(row.row - ctx.unilateral_rows.start);
-    rows.push_back({key, order++, impulse});
+    rows.push_back({data::solved_impulse_key(detected[active.contact_index], row.local_axis), order++, impulse});
     impulses.push_back(impulse);
   }
   data::fill_solved_impulses(rows, pipeline->solved_impulse_runs, solved);
