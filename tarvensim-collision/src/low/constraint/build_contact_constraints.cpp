@@ -31,7 +31,6 @@
 #include "tarvensim_core/pipeline/forward/dof_world_axes.hpp"
 #include "tarvensim_core/query/query.hpp"
 
-#include "low/constraint/chain_row_dots.hpp"
 #include "low/constraint/contact_warm_starts.hpp"
 
 namespace tarvensim_collision::low::constraint {
@@ -99,13 +98,9 @@ struct ContactRowScratch {
   /// with zeros by the first contact whose rows are accumulated: a step whose rows
   /// are all formed directly (the usual case) clears no buffer.
   std::vector<float> values;
-  /// The current contact's rows' coefficient vectors on the lower chain and on the
-  /// other, when formed directly.
-  std::vector<Eigen::Matrix<float, 6, 1>> first_sides;
-  std::vector<Eigen::Matrix<float, 6, 1>> second_sides;
-  /// Their rows column by column, one row after another. Every entry is written before
-  /// it is read: kept as it is through a reset, and only ever grown, so that a step
-  /// fills no zeros into it.
+  /// The current row column by column, when formed directly. Every entry is written
+  /// before it is read: kept as it is through a reset, and only ever grown, so that a
+  /// step fills no zeros into it.
   std::vector<float> row_values;
   /// Where each contact's warm starts begin, when the contacts do not come in key order.
   data::SolvedImpulseIndex solved_index;
@@ -115,8 +110,6 @@ struct ContactRowScratch {
     chain_columns.clear();
     surface_dofs.clear();
     values.clear();
-    first_sides.clear();
-    second_sides.clear();
   }
 };
 
@@ -146,10 +139,10 @@ public:
         chain_columns_(scratch_->chain_columns),
         surface_dofs_(scratch_->surface_dofs),
         values_(scratch_->values),
-        first_sides_(scratch_->first_sides),
-        second_sides_(scratch_->second_sides),
         row_values_(scratch_->row_values),
         warm_starts_(contacts.set.solved_impulses, scratch_->solved_index) {
+    // A row has at most one entry a column.
+    if (row_values_.size() < ctx.unilateral.ncols) row_values_.resize(ctx.unilateral.ncols);
     dof_limit_ = std::min<std::uint64_t>(ctx.unilateral.ncols, axes_.axes.size() / 6);
   }
 
@@ -194,25 +187,6 @@ public:
       set_row(coefficients, [&] { return Eigen::Matrix<float, 6, 1>(-coefficients()); });
     };
 
-    // Formed directly, every row's coefficient vectors are set first and its values formed
-    // together (`form_direct_rows`); the rows are then pushed one by one as they are.
-    if (direct_) {
-      forming_ = true;
-      linear(c.normal, c.position, q);
-      if (active.friction) {
-        for (std::uint64_t k = 0; k < active.friction->count; ++k) {
-          linear(friction_axis(active.friction->start + k).axis, sliding_a, sliding_b);
-        }
-      }
-      if (active.torsion) angular(constraints_.torsional_axes.at(*active.torsion).axis);
-      if (active.rolling) {
-        for (std::uint64_t k = 0; k < active.rolling->count; ++k) {
-          angular(constraints_.rolling_axes.at(active.rolling->start + k).axis);
-        }
-      }
-      forming_ = false;
-      form_direct_rows();
-    }
     std::uint64_t local = 0;
     linear(c.normal, c.position, q);
     force::UnilateralForceParams normal_params = force::ranged_force(
@@ -337,11 +311,10 @@ private:
   /// `values_`, chain a first. A chain without degrees of freedom (the world
   /// link's) has no entries, and its side is not formed.
   template <class SideA, class SideB>
-  [[gnu::always_inline]] void set_row(const SideA& a, const SideB& b) {
+  void set_row(const SideA& a, const SideB& b) {
     if (direct_) {
-      if (!forming_) return;
-      if (!dofs_a_.empty()) (b_first_ ? second_sides_ : first_sides_).push_back(a());
-      if (!dofs_b_.empty()) (b_first_ ? first_sides_ : second_sides_).push_back(b());
+      if (!dofs_a_.empty()) row_a_ = a();
+      if (!dofs_b_.empty()) row_b_ = b();
       return;
     }
     if (!dofs_a_.empty()) jacobian::add_chain_row(values_, axes_, dofs_a_, a());
@@ -364,31 +337,23 @@ private:
     return true;
   }
 
-  /// The values of the contact's direct rows: the lower chain's degrees of freedom, then
-  /// the other's, each axis · its chain's coefficients (the value the slice would hold: a
-  /// column on one chain only has one contribution), all rows of a chain at once. They
-  /// are formed before the buffer tests any against its threshold: that test's branch
-  /// then waits on a load, not on the dot products.
-  void form_direct_rows() {
-    const std::size_t n = columns_.size();
-    const std::size_t rows = std::max(first_sides_.size(), second_sides_.size());
-    if (row_values_.size() < rows * n) row_values_.resize(rows * n);
-    const std::span<const std::uint64_t> first = b_first_ ? dofs_b_ : dofs_a_;
-    const std::span<const std::uint64_t> second = b_first_ ? dofs_a_ : dofs_b_;
-    float* const values = row_values_.data();
-    // One chain is empty in a contact with the world: no call for it.
-    if (!first.empty()) chain_row_dots(axes_.axes, first, first_sides_, n, values);
-    if (!second.empty()) chain_row_dots(axes_.axes, second, second_sides_, n, values + first.size());
-    first_sides_.clear();
-    second_sides_.clear();
-    next_row_ = 0;
-  }
-
+  /// The row's entries: the lower chain's degrees of freedom, then the other's,
+  /// each axis · its chain's coefficients (the value the slice would hold: a
+  /// column on one chain only has one contribution). The values are formed in a
+  /// loop of their own, before the buffer tests each against its threshold: that
+  /// test's branch then waits on a load, not on the dot product.
   std::pair<bool, std::uint64_t> push_direct(const force::UnilateralForceParams& params, float initial,
                                              EntryFloor floor) {
-    const std::size_t n = columns_.size();
-    const float* const values = row_values_.data() + n * next_row_++;
-    return ctx_.unilateral.push_entries(columns_, {values, n}, params, initial, floor);
+    const std::span<const std::uint64_t> first = b_first_ ? dofs_b_ : dofs_a_;
+    const std::span<const std::uint64_t> second = b_first_ ? dofs_a_ : dofs_b_;
+    const Eigen::Matrix<float, 6, 1>& first_row = b_first_ ? row_b_ : row_a_;
+    const Eigen::Matrix<float, 6, 1>& second_row = b_first_ ? row_a_ : row_b_;
+    const std::span<const float> axes = axes_.axes;
+    float* const values = row_values_.data();
+    // One chain is empty in a contact with the world: no call for it.
+    if (!first.empty()) jacobian::axis_dots(axes, first, first_row, values);
+    if (!second.empty()) jacobian::axis_dots(axes, second, second_row, values + first.size());
+    return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial, floor);
   }
 
   std::pair<bool, std::uint64_t> push_accumulated(const force::UnilateralForceParams& params, float initial,
@@ -441,6 +406,8 @@ private:
   /// and the current row's coefficient vectors then (see collect_dofs).
   bool direct_ = false;
   bool b_first_ = false;
+  Eigen::Matrix<float, 6, 1> row_a_;
+  Eigen::Matrix<float, 6, 1> row_b_;
   /// The smaller of the slice's length and the axis count: the degrees of freedom
   /// the rows may have.
   std::uint64_t dof_limit_;
@@ -449,13 +416,7 @@ private:
   std::vector<std::uint64_t>& chain_columns_;
   std::vector<std::uint64_t>& surface_dofs_;
   std::vector<float>& values_;
-  std::vector<Eigen::Matrix<float, 6, 1>>& first_sides_;
-  std::vector<Eigen::Matrix<float, 6, 1>>& second_sides_;
   std::vector<float>& row_values_;
-  /// Whether the contact's direct rows are being formed (their coefficient vectors
-  /// recorded), and the next of them in `row_values_` as they are pushed.
-  bool forming_ = false;
-  std::size_t next_row_ = 0;
   ContactWarmStarts warm_starts_;
 };
 
