@@ -1,6 +1,6 @@
-// The shared task algorithm, driven through a probe test whose results are fixed
-// by its lanes: chunking, lane order, flips, the slots a task reads and its mask
-// policy.
+// The shared task algorithm, driven through probe tests whose results are fixed
+// by their lanes: chunking, lane order, flips, the slots a task reads, its mask
+// policy and a screened test's packets.
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "tarven_testing/fault_message.hpp"
 #include "narrow_phase_fixtures.hpp"
 #include "phys_collision/collision_tasks/batches.hpp"
+#include "phys_collision/collision_tasks/common.hpp"
 #include "phys_collision/collision_tasks/traits/collision_task.hpp"
 
 namespace probe {
@@ -25,6 +26,15 @@ inline void write_lane(CuboidProbeWide& lanes, std::size_t k, const phys_collisi
   lanes.half_extents.set_lane(k, c.half_extents);
 }
 
+/// Cuboid lanes of a probe test with a screen.
+struct ScreenedProbeWide {
+  phys_collision::wide::Vec3x4 half_extents;
+};
+
+inline void write_lane(ScreenedProbeWide& lanes, std::size_t k, const phys_collision::shapes::shape::Cuboid& c) {
+  lanes.half_extents.set_lane(k, c.half_extents);
+}
+
 /// Lanes of a layout that has no test.
 struct UntestedWide {};
 
@@ -32,6 +42,8 @@ inline void write_lane(UntestedWide&, std::size_t, const phys_collision::shapes:
 
 /// What the probe saw, call by call.
 inline std::vector<std::size_t> pair_counts;
+/// The screened probe's lanes as tested, by their capsule's half height.
+inline std::vector<float> tested;
 
 }  // namespace probe
 
@@ -62,6 +74,26 @@ struct PairWideTest<shapes::CapsuleWide, probe::CuboidProbeWide> {
   }
 };
 
+/// Parts the lanes whose cuboid half extent x is below 1; a tested lane has slot 0 with
+/// depth = the capsule's half height.
+template <>
+struct PairWideTest<shapes::CapsuleWide, probe::ScreenedProbeWide> {
+  static wide::M32x4 parted_at_start(const shapes::CapsuleWide&, const probe::ScreenedProbeWide& b,
+                                     const PairTestContext& context) {
+    return common::lanes_below(context.pair_count) & (b.half_extents.x < wide::F32x4::splat(1.0f));
+  }
+  static void test(const shapes::CapsuleWide& a, const probe::ScreenedProbeWide&, const PairTestContext& context,
+                   convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
+    probe::pair_counts.push_back(context.pair_count);
+    for (std::size_t lane = 0; lane < context.pair_count; ++lane) probe::tested.push_back(a.half_height[lane]);
+    manifold.normal = wide::Vec3x4::splat(Eigen::Vector3f::UnitY());
+    manifold.offsets[0] = wide::Vec3x4{};
+    manifold.depths[0] = a.half_height;
+    manifold.feature_ids[0] = {0, 0, 0, 0};
+    manifold.contact_exists[0] = common::lanes_below(context.pair_count);
+  }
+};
+
 }  // namespace phys_collision::collision_tasks::traits
 
 namespace {
@@ -76,9 +108,16 @@ using ProbeTask = traits::CollisionTask<
                                                                          probe::CuboidProbeWide>,
                        2, traits::Masks::ClearedBeforeTest>>;
 
+using ScreenedTask = traits::CollisionTask<traits::TaskTraits<
+    BatchKind::CapsuleCuboid, pairs::StandardPairWide<phys_collision::shapes::CapsuleWide, probe::ScreenedProbeWide>,
+    1>>;
+
 class CollisionTaskTest : public testing::Test {
 protected:
-  void SetUp() override { probe::pair_counts.clear(); }
+  void SetUp() override {
+    probe::pair_counts.clear();
+    probe::tested.clear();
+  }
 
   /// Pushes a capsule (half height `depth`, radius `x`) at the origin and a cuboid
   /// at `cuboid_at`, as (capsule, cuboid) or, when `reversed`, (cuboid, capsule).
@@ -162,6 +201,36 @@ TEST_F(CollisionTaskTest, MasksAreClearedBeforeEveryCall) {
   EXPECT_EQ(callback.pair_ids(), (std::vector<std::uint64_t>{0, 1, 2, 3}));
   EXPECT_EQ(batches.reduction.concave_entry(split).completed_children, 1u);
   EXPECT_TRUE(batches.reduction.concave_entry(split).contacts.empty());
+}
+
+TEST_F(CollisionTaskTest, AScreenedTaskTestsTheUnpartedPairsFourToAPacketInItemOrder) {
+  // Items 0–9 with capsule half height 0.1·(k + 1); items 1, 2, 5 and 8 parted (half extent x
+  // 0.5), item 8 a Concave slot's piece, which is tested all the same.
+  for (std::uint64_t k = 0; k < 10; ++k) {
+    const bool parted = k == 1 || k == 2 || k == 5 || k == 8;
+    if (k != 8) {
+      push_pair(k, 0.1f * static_cast<float>(k + 1), 1.0f, parted ? 0.5f : 2.0f);
+      continue;
+    }
+    const PairHandle split = batches.reduction.create_reduction_pair(k);
+    batches.reduction.set_to_concave_reduction(split);
+    batches.reduction.concave_entry(split).expected_children = 2;
+    batches::PairItem<Capsule, Cuboid> piece;
+    piece.shape_a = Capsule{0.9f, 1.0f};
+    piece.shape_b = Cuboid{Eigen::Vector3f(0.5f, 1, 1)};
+    piece.handle = split;
+    batches.shape_batches.batch<BatchKind::CapsuleCuboid>().push_back(piece);
+  }
+  ScreenedTask::execute_batch(batches.shape_batches.batch<BatchKind::CapsuleCuboid>(), batches.reduction, callback,
+                              nullptr);
+  EXPECT_EQ(probe::pair_counts, (std::vector<std::size_t>{4, 3}));
+  const auto height = [](int k) { return 0.1f * static_cast<float>(k + 1); };
+  EXPECT_EQ(probe::tested,
+            (std::vector<float>{height(0), height(3), height(4), height(6), height(7), 0.9f, height(9)}));
+  EXPECT_EQ(callback.pair_ids(), (std::vector<std::uint64_t>{0, 3, 4, 6, 7, 9}));
+  EXPECT_EQ(batches.reduction.concave_entry(batches.shape_batches.batch<BatchKind::CapsuleCuboid>()[8].handle)
+                .completed_children,
+            1u);
 }
 
 TEST_F(CollisionTaskTest, AnEmptyBatchMakesNoCall) {

@@ -239,24 +239,52 @@ Geometry geometry(const shapes::CylinderWide& a, const shapes::CylinderWide& b, 
   return g;
 }
 
-}  // namespace
+/// The depth search of the four pairs in B's frame: A's centre and rotation there, the
+/// initial normal and the settings (see the header).
+struct CylinderPairSearch {
+  common::Mat3x4 rb;
+  Vec3x4 centre_a;
+  common::Mat3x4 rotation_a;
+  Vec3x4 initial;
+  tootbird::TootbirdConfig config;
+};
 
-void PairWideTest<shapes::CylinderWide, shapes::CylinderWide>::test(
-    const shapes::CylinderWide& a, const shapes::CylinderWide& b, const PairTestContext& context,
-    convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
+CylinderPairSearch cylinder_pair_search(const shapes::CylinderWide& a, const shapes::CylinderWide& b,
+                                        const PairTestContext& context) {
   common::require_pair_count_below(context.pair_count, std::uint64_t{1} << 31);
   const common::Mat3x4 rb = common::Mat3x4::from_quaternion(context.orientation_b);
   const Vec3x4 centre_a = rb.apply_transpose(-context.offset_b);
   const common::Mat3x4 rotation_a =
       common::Mat3x4::from_quaternion(common::conjugate_mul(context.orientation_b, context.orientation_a));
   const M32x4 lanes = common::lanes_below(context.pair_count);
-  const F32x4 min_depth = -context.speculative_margin;
-
   const F32x4 scale = min(max(a.half_height, a.radius), max(b.half_height, b.radius));
-  const tootbird::TootbirdConfig config{std::nullopt, ~lanes, min_depth, scale * 1e-6f, 25, nullptr, false};
-  const Vec3x4 initial = common::normalize_or(centre_a, 1e-10f, Vec3x4{ZERO, ONE, ZERO});
+  return {rb, centre_a, rotation_a, common::normalize_or(centre_a, 1e-10f, Vec3x4{ZERO, ONE, ZERO}),
+          tootbird::TootbirdConfig{std::nullopt, ~lanes, -context.speculative_margin, scale * 1e-6f, 25, nullptr,
+                                   false}};
+}
+
+}  // namespace
+
+M32x4 PairWideTest<shapes::CylinderWide, shapes::CylinderWide>::parted_at_start(const shapes::CylinderWide& a,
+                                                                                const shapes::CylinderWide& b,
+                                                                                const PairTestContext& context) {
+  const CylinderPairSearch search = cylinder_pair_search(a, b, context);
+  return tootbird::parted_at_first_query(
+      b, a, tootbird::RelativePose<common::Mat3x4>{search.centre_a, search.rotation_a}, search.initial,
+      search.config);
+}
+
+void PairWideTest<shapes::CylinderWide, shapes::CylinderWide>::test(
+    const shapes::CylinderWide& a, const shapes::CylinderWide& b, const PairTestContext& context,
+    convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
+  const CylinderPairSearch search = cylinder_pair_search(a, b, context);
+  const common::Mat3x4& rb = search.rb;
+  const Vec3x4& centre_a = search.centre_a;
+  const common::Mat3x4& rotation_a = search.rotation_a;
+  const M32x4 lanes = ~search.config.done_lanes;
+  const F32x4 min_depth = search.config.minimum_depth;
   const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(
-      b, a, tootbird::RelativePose<common::Mat3x4>{centre_a, rotation_a}, initial, config);
+      b, a, tootbird::RelativePose<common::Mat3x4>{centre_a, rotation_a}, search.initial, search.config);
 
   const M32x4 skipped = ~lanes | (refined.depth <= min_depth);
   if (skipped.all()) return;

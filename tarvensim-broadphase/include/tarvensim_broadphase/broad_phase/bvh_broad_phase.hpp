@@ -26,6 +26,7 @@
 #include "tarvensim_broadphase/broad_phase/pair_filters.hpp"
 #include "tarvensim_broadphase/broad_phase/plane_reach.hpp"
 #include "tarvensim_broadphase/broad_phase/traversal_filters.hpp"
+#include "tarvensim_broadphase/spatial_acc/grid_overlap_search.hpp"
 #include "tarvensim_broadphase/spatial_acc/root_box_lanes.hpp"
 #include "tarvensim_broadphase/spatial_acc/test_stack.hpp"
 
@@ -214,7 +215,28 @@ private:
       push_aabb_vs_node(n, self_n, c);
       stack_.nodes.push_back(c);
     }
+    if (n == 0 && takes_overlap_search(children) && push_overlapping_grid_pairs(children)) return;
     generate_candidate_pairs(children, nullptr, [this](OrderedPair p) { push_node_pair(p); }, n == 0);
+  }
+
+  /// Whether node 0's children go through the sweep of `GridOverlapSearch`, which finds
+  /// the grid's pairs that pass the box test without handing on the others: not while the
+  /// profiler counts the pairs handled, which are the grid's candidates.
+  bool takes_overlap_search(std::span<const std::uint64_t> children) const {
+    return !ctx_.profiling && children.size() >= 10 && children.size() < spatial_acc::GridOverlapSearch::kMostItems;
+  }
+
+  /// The grid's pairs of `children` whose subtree boxes overlap, pushed in the grid's
+  /// order: the pairs and the order `generate_candidate_pairs` gives `push_node_pair`.
+  /// False, with nothing pushed, when the search leaves a crowd to the grid.
+  bool push_overlapping_grid_pairs(std::span<const std::uint64_t> children) {
+    std::vector<OrderedPair>& pairs = taken(node_pairs_);
+    pairs.clear();
+    if (!stack_.grid_overlaps.solve(tree_, children, ctx_.grid, pairs)) return false;
+    for (const OrderedPair& p : pairs) {
+      if (traversal_.accept_subtree_vs_subtree(p.low, p.high)) stack_.node_vs_node_pairs.emplace_back(p.low, p.high);
+    }
+    return true;
   }
 
   /// An aabb-vs-node pair from the stack: it passed the filter, and a's own box

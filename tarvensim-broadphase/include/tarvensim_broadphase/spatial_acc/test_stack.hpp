@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tarvensim_broadphase/spatial_acc/bvh_pair_order.hpp"
+#include "tarvensim_broadphase/spatial_acc/grid_overlap_search.hpp"
 
 namespace tarvensim_broadphase::spatial_acc {
 
@@ -21,6 +22,8 @@ struct TestStack {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> infinite_vs_node_pairs;
   /// The sorted all-pairs form of a small world: its boxed colliders (not node 0's).
   std::vector<BoxedCollider> boxed_colliders;
+  /// The overlapping grid pairs of node 0's children, with their order along its sweep.
+  GridOverlapSearch grid_overlaps;
 
   /// Back to [0] and empty pair stacks, capacities kept.
   void reset() {

@@ -31,6 +31,10 @@ namespace phys_collision::collision_tasks::traits {
 /// count of 2^31 or more is an internal fault.
 template <>
 struct PairWideTest<shapes::CylinderWide, shapes::CylinderWide> {
+  /// The lanes whose depth search stops at its first query (its depth along the initial
+  /// normal below −margin): the test gives them no contact.
+  static wide::M32x4 parted_at_start(const shapes::CylinderWide& a, const shapes::CylinderWide& b,
+                                     const PairTestContext& context);
   static void test(const shapes::CylinderWide& a, const shapes::CylinderWide& b, const PairTestContext& context,
                    convex_contact_manifold::Convex4ContactManifoldWide& manifold);
 };

@@ -13,6 +13,9 @@
 //   slot 0  = offset_b + R_B·w − d·normal (the witness moved onto A's surface),
 //             depth d, feature id 0, exists when d ≥ −margin in a lane below the
 //             pair count. Slots 1 to 3 are not written.
+//
+// The depth along the initial normal alone parts most candidate pairs; the task asks it
+// first (`parted_at_start`) and tests the others four to a packet.
 
 #include "phys_collision/collision_tasks/pairs.hpp"
 #include "phys_collision/collision_tasks/traits/pair_wide_test.hpp"
@@ -28,12 +31,21 @@ void ellipsoid_tootbird_test(const ShapeWideA& shape_a, const ShapeWideB& shape_
                              const traits::PairTestContext& context,
                              convex_contact_manifold::Convex4ContactManifoldWide& manifold);
 
+/// The lanes whose refinement stops at its first query, the depth along the initial normal
+/// below −margin: the test gives them no contact.
+template <class ShapeWideA, class ShapeWideB>
+wide::M32x4 ellipsoid_parted_at_start(const ShapeWideA& shape_a, const ShapeWideB& shape_b,
+                                      const traits::PairTestContext& context);
+
 /// The test of one pair kind with an ellipsoid.
 template <class ShapeWideA, class ShapeWideB>
 struct EllipsoidPairTest {
   static void test(const ShapeWideA& a, const ShapeWideB& b, const traits::PairTestContext& context,
                    convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
     ellipsoid_tootbird_test(a, b, context, manifold);
+  }
+  static wide::M32x4 parted_at_start(const ShapeWideA& a, const ShapeWideB& b, const traits::PairTestContext& context) {
+    return ellipsoid_parted_at_start(a, b, context);
   }
 };
 

@@ -237,6 +237,18 @@ void record_state(const wide::Vec3x4& normal, const BestEstimate& best, const To
 
 }  // namespace detail
 
+/// The lanes of the caller's pairs whose depth along `initial_normal` lies below the minimum:
+/// `find_minimum_depth` without hulls stops them at its first query, with that depth, so they
+/// make no contact. A task asks it first to pack the other pairs into fuller packets.
+template <class ShapeA, class ShapeB, class Rotation>
+wide::M32x4 parted_at_first_query(const ShapeA& shape_a, const ShapeB& shape_b, const RelativePose<Rotation>& pose,
+                                  const wide::Vec3x4& initial_normal, const TootbirdConfig& config) {
+  detail::SearchClimbStarts starts;
+  const detail::MinkowskiPoint first = detail::minkowski_support(shape_a, shape_b, pose, initial_normal, config,
+                                                                 config.done_lanes, starts, nullptr, 0);
+  return ~config.done_lanes & (dot(initial_normal, first.support) < config.minimum_depth);
+}
+
 /// The smallest overlap of A and B per lane (see the file comment). `initial_normal`
 /// is expected to be of unit length, in A's frame. `hulls`, for a pair of hulls (shape_a's
 /// and shape_b's, resolved), lets a lane stop on its depth bound.

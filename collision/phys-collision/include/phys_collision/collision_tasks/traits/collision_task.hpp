@@ -6,7 +6,9 @@
 // kind's contact test once per four pairs (the last chunk with neutral lanes past
 // its items), turns lanes whose pair arrived flipped back into the caller's order,
 // and hands every lane's contacts to the reduction as one ConvexContactManifold,
-// item by item. Tasks differ only in their TaskTraits.
+// item by item. A test that can tell its contactless lanes beforehand
+// (`HasStartScreen`) is given only the other pairs, four to a packet. Tasks differ
+// only in their TaskTraits.
 
 #include <algorithm>
 #include <array>
@@ -80,7 +82,11 @@ struct CollisionTask {
     if (items.empty()) return;
     if constexpr (!HasPairWideTest<ShapeWideA, ShapeWideB>) {
       tarven_utils::fault(fmt::format("no pair tester for {} pairs", batches::name(Traits::kind)));
+    } else if constexpr (HasStartScreen<ShapeWideA, ShapeWideB>) {
+      execute_screened(items, reduction, callback, container);
     } else {
+      // The loop's body in place, not through the helpers below: through them GCC left the
+      // record's gather out of line in the hull pairs' task.
       static const wide::QuatX4 identity{};
       convex_contact_manifold::Convex4ContactManifoldWide manifold{};
       for (std::size_t first = 0; first < items.size(); first += 4) {
@@ -101,6 +107,69 @@ struct CollisionTask {
         hand_over_lanes(manifold, record.offset_b, record.handles, count, Traits::slots, reduction, callback);
       }
     }
+  }
+
+ private:
+  /// `execute_batch` for a test with a screen, which leaves many lanes of a packet without a
+  /// search to run: the pairs it parts at the start hand over nothing (a Direct slot reports
+  /// no empty manifold), and the others are tested four to a packet in item order. A Concave
+  /// slot's pair is always tested, as its reduction counts each of its pieces.
+  static void execute_screened(std::span<const Item> items, reduction::BatchesReductionContext& reduction,
+                               phys_collision::traits::CollisionCallBack& callback,
+                               const shapes::container::ShapeContainer* container) {
+    convex_contact_manifold::Convex4ContactManifoldWide manifold{};
+    std::array<Item, 4> kept{};
+    std::size_t kept_count = 0;
+    for (std::size_t first = 0; first < items.size(); first += 4) {
+      const std::size_t count = std::min<std::size_t>(4, items.size() - first);
+      const auto chunk = items.begin() + static_cast<std::ptrdiff_t>(first);
+      Record record = pairs::wide_record<Record>(chunk, count);
+      const wide::M32x4 parted = PairWideTest<ShapeWideA, ShapeWideB>::parted_at_start(
+          record.shape_a, record.shape_b, context_of(record, count, container));
+      if (kept_count == 0 && !parted.any()) {
+        test_and_hand_over(record, count, manifold, reduction, callback, container);
+        continue;
+      }
+      for (std::size_t lane = 0; lane < count; ++lane) {
+        const Item& item = chunk[static_cast<std::ptrdiff_t>(lane)];
+        if (parted.lane(lane) && reduction.slot(item.handle).state == reduction::PairSlotState::Direct) continue;
+        kept[kept_count++] = item;
+        if (kept_count < 4) continue;
+        Record packed = pairs::wide_record<Record>(kept.begin(), 4);
+        test_and_hand_over(packed, 4, manifold, reduction, callback, container);
+        kept_count = 0;
+      }
+    }
+    if (kept_count > 0) {
+      Record packed = pairs::wide_record<Record>(kept.begin(), kept_count);
+      test_and_hand_over(packed, kept_count, manifold, reduction, callback, container);
+    }
+  }
+
+  /// The context of the `count` pairs of `record` (as `execute_batch` forms it).
+  [[gnu::always_inline]] static PairTestContext context_of(const Record& record, std::size_t count,
+                                                           const shapes::container::ShapeContainer* container) {
+    static const wide::QuatX4 identity{};
+    const wide::QuatX4* orientation_a = &identity;
+    if constexpr (requires { record.orientation_a; }) orientation_a = &record.orientation_a;
+    PairTestContext context{record.margin, count, container, record.offset_b, *orientation_a, record.orientation_b};
+    if constexpr (requires { record.hull_answers; }) context.hull_answers = record.hull_answers;
+    return context;
+  }
+
+  /// Tests the `count` pairs of `record` and hands each lane over, as `execute_batch` does.
+  [[gnu::always_inline]] static void test_and_hand_over(Record& record, std::size_t count,
+                                                        convex_contact_manifold::Convex4ContactManifoldWide& manifold,
+                                                        reduction::BatchesReductionContext& reduction,
+                                                        phys_collision::traits::CollisionCallBack& callback,
+                                                        const shapes::container::ShapeContainer* container) {
+    if constexpr (Traits::masks == Masks::ClearedBeforeTest) manifold.clear_exists();
+    PairWideTest<ShapeWideA, ShapeWideB>::test(record.shape_a, record.shape_b, context_of(record, count, container),
+                                               manifold);
+    if constexpr (requires { record.flip_mask; }) {
+      flip_lanes(manifold, record.offset_b, record.flip_mask, Traits::slots);
+    }
+    hand_over_lanes(manifold, record.offset_b, record.handles, count, Traits::slots, reduction, callback);
   }
 };
 

@@ -20,6 +20,7 @@
 // "no pair tester for <kind pair> pairs" as soon as its batch holds a pair, rather
 // than reporting nothing.
 
+#include <concepts>
 #include <span>
 
 #include "phys_collision/collision_tasks/pair_item.hpp"
@@ -39,6 +40,13 @@ template <class A, class B>
 concept HasPairWideTest = requires(const A& a, const B& b, const PairTestContext& context,
                                    convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
   PairWideTest<A, B>::test(a, b, context, manifold);
+};
+
+/// A test that tells beforehand the lanes it would give no contact at all, whatever the
+/// other lanes hold: its task tests only the other pairs, packed four to a packet.
+template <class A, class B>
+concept HasStartScreen = requires(const A& a, const B& b, const PairTestContext& context) {
+  { PairWideTest<A, B>::parted_at_start(a, b, context) } -> std::same_as<wide::M32x4>;
 };
 
 /// The task of the SDF batch, specialised for `batches::SdfPairItem` by the SDF pair
