@@ -134,6 +134,20 @@ protected:
     }
   }
 
+  /// Pushes one piece of a Concave slot made for `id` that expects two pieces: a capsule
+  /// (half height `depth`, radius 1) against a cuboid of half extent x `half_extent_x`.
+  PairHandle push_concave_piece(std::uint64_t id, float depth, float half_extent_x) {
+    const PairHandle split = batches.reduction.create_reduction_pair(id);
+    batches.reduction.set_to_concave_reduction(split);
+    batches.reduction.concave_entry(split).expected_children = 2;
+    batches::PairItem<Capsule, Cuboid> piece;
+    piece.shape_a = Capsule{depth, 1.0f};
+    piece.shape_b = Cuboid{Eigen::Vector3f(half_extent_x, 1, 1)};
+    piece.handle = split;
+    batches.shape_batches.batch<BatchKind::CapsuleCuboid>().push_back(piece);
+    return split;
+  }
+
   void run() {
     ProbeTask::execute_batch(batches.shape_batches.batch<BatchKind::CapsuleCuboid>(), batches.reduction, callback,
                              nullptr);
@@ -189,14 +203,7 @@ TEST_F(CollisionTaskTest, MasksAreClearedBeforeEveryCall) {
   // The first chunk sets every mask; the second chunk's test writes none (half
   // extent x of 1): its lane has no contact and is handed over with count 0.
   for (std::uint64_t id = 0; id < 4; ++id) push_pair(id, 0.1f, 1.0f, 2.0f);
-  const PairHandle split = batches.reduction.create_reduction_pair(77);
-  batches.reduction.set_to_concave_reduction(split);
-  batches.reduction.concave_entry(split).expected_children = 2;
-  batches::PairItem<Capsule, Cuboid> child;
-  child.shape_a = Capsule{0.1f, 1.0f};
-  child.shape_b = Cuboid{Eigen::Vector3f(1, 1, 1)};
-  child.handle = split;
-  batches.shape_batches.batch<BatchKind::CapsuleCuboid>().push_back(child);
+  const PairHandle split = push_concave_piece(77, 0.1f, 1.0f);
   run();
   EXPECT_EQ(callback.pair_ids(), (std::vector<std::uint64_t>{0, 1, 2, 3}));
   EXPECT_EQ(batches.reduction.concave_entry(split).completed_children, 1u);
@@ -208,18 +215,11 @@ TEST_F(CollisionTaskTest, AScreenedTaskTestsTheUnpartedPairsFourToAPacketInItemO
   // 0.5), item 8 a Concave slot's piece, which is tested all the same.
   for (std::uint64_t k = 0; k < 10; ++k) {
     const bool parted = k == 1 || k == 2 || k == 5 || k == 8;
-    if (k != 8) {
+    if (k == 8) {
+      push_concave_piece(k, 0.9f, 0.5f);
+    } else {
       push_pair(k, 0.1f * static_cast<float>(k + 1), 1.0f, parted ? 0.5f : 2.0f);
-      continue;
     }
-    const PairHandle split = batches.reduction.create_reduction_pair(k);
-    batches.reduction.set_to_concave_reduction(split);
-    batches.reduction.concave_entry(split).expected_children = 2;
-    batches::PairItem<Capsule, Cuboid> piece;
-    piece.shape_a = Capsule{0.9f, 1.0f};
-    piece.shape_b = Cuboid{Eigen::Vector3f(0.5f, 1, 1)};
-    piece.handle = split;
-    batches.shape_batches.batch<BatchKind::CapsuleCuboid>().push_back(piece);
   }
   ScreenedTask::execute_batch(batches.shape_batches.batch<BatchKind::CapsuleCuboid>(), batches.reduction, callback,
                               nullptr);
