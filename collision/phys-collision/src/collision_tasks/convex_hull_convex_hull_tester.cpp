@@ -47,13 +47,12 @@ float sunk_patch_radius(const shapes::convex_hull::ConvexHull& a, const shapes::
   return sunk ? std::numeric_limits<float>::infinity() : 0.0f;
 }
 
-/// The hulls of a call's lanes, looked up once, with their shifts (zero without one),
-/// centres of mass and size estimates; zeros past the pair count.
+/// The hulls of a call's lanes, looked up once, with their shifts (zero without one) and
+/// centres of mass; zeros past the pair count.
 struct LaneHulls {
   std::array<const shapes::convex_hull::ConvexHull*, 4> hulls{};
   Vec3x4 shift;
   Vec3x4 centre;
-  F32x4 size;
 };
 
 /// Faults with "invalid shape id" where a lane's id does not resolve. The hull set is
@@ -68,9 +67,50 @@ LaneHulls lane_hulls(const shapes::ConvexHullWide& wide, const shapes::container
     out.hulls[lane] = hull;
     out.shift.set_lane(lane, hull->shift().value_or(Vector3f::Zero()));
     out.centre.set_lane(lane, hull->center_of_mass());
-    out.size.set(lane, steps::size_estimate(*hull));
   }
   return out;
+}
+
+/// The size estimate of each lane's hull, zero past the pair count.
+F32x4 lane_sizes(const LaneHulls& lanes) {
+  F32x4 sizes;
+  for (std::size_t lane = 0; lane < 4; ++lane) {
+    if (lanes.hulls[lane] != nullptr) sizes.set(lane, steps::size_estimate(*lanes.hulls[lane]));
+  }
+  return sizes;
+}
+
+/// A call's four pairs placed for their depth search in B's stored frame (see the header):
+/// the lanes' hulls, A's placement and the initial normal.
+struct HullPairPlacement {
+  LaneHulls lanes_a;
+  LaneHulls lanes_b;
+  common::Mat3x4 rotation_b;
+  /// R = R_Bᵀ·R_A.
+  common::Mat3x4 rotation;
+  Vec3x4 position_a;
+  Vec3x4 initial;
+};
+
+HullPairPlacement hull_pair_placement(const shapes::ConvexHullWide& a, const shapes::ConvexHullWide& b,
+                                      const PairTestContext& context) {
+  const auto& container =
+      steps::require_container(context.shape_container, "ShapeContainer is required for ConvexHullWide");
+  const LaneHulls lanes_a = lane_hulls(a, container, context.pair_count);
+  const LaneHulls lanes_b = lane_hulls(b, container, context.pair_count);
+  const common::Mat3x4 rotation_b = common::Mat3x4::from_quaternion(context.orientation_b);
+  const common::Mat3x4 rotation =
+      common::transpose_mul(rotation_b, common::Mat3x4::from_quaternion(context.orientation_a));
+  const Vec3x4 position_a = -tootbird::detail::rotate_inverse(context.orientation_b, context.offset_b) +
+                            rotation.apply(lanes_a.shift) - lanes_b.shift;
+  const Vec3x4 centre_a = position_a + rotation.apply(lanes_a.centre);
+  return {lanes_a, lanes_b, rotation_b, rotation, position_a,
+          common::normalize_or(centre_a - lanes_b.centre, 1e-8f, Vec3x4{F32x4::splat(1.0f), F32x4(), F32x4()})};
+}
+
+/// The search's hulls: its A is B's hull.
+tootbird::HullPairLanes search_hulls(const HullPairPlacement& placement, const PairTestContext& context) {
+  return {placement.lanes_b.hulls, placement.lanes_a.hulls, context.hull_answers};
 }
 
 /// A vertex of A's face in B's frame, the side normal of the edge that ends at it,
@@ -83,32 +123,33 @@ struct FaceRecord {
 
 }  // namespace
 
+M32x4 PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::parted_at_start(
+    const shapes::ConvexHullWide& a, const shapes::ConvexHullWide& b, const PairTestContext& context) {
+  const HullPairPlacement placement = hull_pair_placement(a, b, context);
+  const tootbird::RelativePose<common::Mat3x4> pose{placement.position_a, placement.rotation};
+  return tootbird::parted_by_first_bound(search_hulls(placement, context), pose, placement.initial,
+                                         common::lanes_below(context.pair_count), -context.speculative_margin);
+}
+
 void PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide>::test(
     const shapes::ConvexHullWide& a, const shapes::ConvexHullWide& b, const PairTestContext& context,
     convex_contact_manifold::Convex4ContactManifoldWide& manifold) {
-  const auto& container =
-      steps::require_container(context.shape_container, "ShapeContainer is required for ConvexHullWide");
-  const common::Mat3x4 rotation_b = common::Mat3x4::from_quaternion(context.orientation_b);
-  const common::Mat3x4 rotation =
-      common::transpose_mul(rotation_b, common::Mat3x4::from_quaternion(context.orientation_a));
-  const LaneHulls lanes_a = lane_hulls(a, container, context.pair_count);
-  const LaneHulls lanes_b = lane_hulls(b, container, context.pair_count);
+  const HullPairPlacement placement = hull_pair_placement(a, b, context);
+  const LaneHulls& lanes_a = placement.lanes_a;
+  const LaneHulls& lanes_b = placement.lanes_b;
+  const common::Mat3x4& rotation_b = placement.rotation_b;
+  const common::Mat3x4& rotation = placement.rotation;
+  const Vec3x4& position_a = placement.position_a;
   const Vec3x4& shift_b = lanes_b.shift;
-  const Vec3x4 position_a = -tootbird::detail::rotate_inverse(context.orientation_b, context.offset_b) +
-                            rotation.apply(lanes_a.shift) - shift_b;
   const M32x4 active = common::lanes_below(context.pair_count);
-
-  const Vec3x4 centre_a = position_a + rotation.apply(lanes_a.centre);
-  const Vec3x4 initial =
-      common::normalize_or(centre_a - lanes_b.centre, 1e-8f, Vec3x4{F32x4::splat(1.0f), F32x4(), F32x4()});
-  const F32x4 scale = min(lanes_a.size, lanes_b.size);
+  const F32x4 scale = min(lane_sizes(lanes_a), lane_sizes(lanes_b));
   const F32x4 margin = context.speculative_margin;
 
+  const auto& container = *context.shape_container;
   const auto config = steps::refiner_config(active, margin, 1e-5f * scale, container, false);
   const tootbird::RelativePose<common::Mat3x4> pose{position_a, rotation};
-  // The search's A is B's hull.
-  const tootbird::HullPairLanes hulls{lanes_b.hulls, lanes_a.hulls, context.hull_answers};
-  const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(b, a, pose, initial, config, &hulls);
+  const tootbird::HullPairLanes hulls = search_hulls(placement, context);
+  const tootbird::TootbirdResult refined = tootbird::find_minimum_depth(b, a, pose, placement.initial, config, &hulls);
 
   const M32x4 tested = active & ~(-margin >= refined.depth);
   if (!tested.any()) return;

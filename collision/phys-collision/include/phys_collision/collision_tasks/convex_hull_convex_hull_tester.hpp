@@ -28,8 +28,15 @@ namespace phys_collision::collision_tasks::traits {
 /// normal N = R_B·n, face contacts moved by −depth·N onto A's face. Faults: no
 /// container "ShapeContainer is required for ConvexHullWide"; hull lookups "hull must
 /// exist" (size) and "invalid shape id" (faces); a face without vertices "empty face".
+///
+/// The depth bound along the initial normal alone parts most candidate pairs; the task
+/// asks it first (`parted_at_start`) and tests the others four to a packet.
 template <>
 struct PairWideTest<shapes::ConvexHullWide, shapes::ConvexHullWide> {
+  /// The lanes whose depth search stops on its first depth bound, before any climb: the
+  /// test gives them no contact and leaves their kept answers as they were.
+  static wide::M32x4 parted_at_start(const shapes::ConvexHullWide& a, const shapes::ConvexHullWide& b,
+                                     const PairTestContext& context);
   static void test(const shapes::ConvexHullWide& a, const shapes::ConvexHullWide& b, const PairTestContext& context,
                    convex_contact_manifold::Convex4ContactManifoldWide& manifold);
 };

@@ -249,6 +249,18 @@ wide::M32x4 parted_at_first_query(const ShapeA& shape_a, const ShapeB& shape_b, 
   return ~config.done_lanes & (dot(initial_normal, first.support) < config.minimum_depth);
 }
 
+/// The lanes of `pairs` whose depth bound along `initial_normal` lies below `minimum_depth`:
+/// `find_minimum_depth` with that minimum stops them before the first query's climbs, so
+/// they make no contact and leave the pair's kept answers as they were. A task asks it first
+/// to pack the other pairs into fuller packets.
+template <class Rotation>
+wide::M32x4 parted_by_first_bound(const HullPairLanes& hulls, const RelativePose<Rotation>& pose,
+                                  const wide::Vec3x4& initial_normal, wide::M32x4 pairs, wide::F32x4 minimum_depth) {
+  wide::F32x4 bound;
+  return detail::separated_by_bounds(hulls, pose, initial_normal, pairs, detail::bound_allowance(hulls, pose, pairs),
+                                     minimum_depth, bound);
+}
+
 /// The smallest overlap of A and B per lane (see the file comment). `initial_normal`
 /// is expected to be of unit length, in A's frame. `hulls`, for a pair of hulls (shape_a's
 /// and shape_b's, resolved), lets a lane stop on its depth bound.
