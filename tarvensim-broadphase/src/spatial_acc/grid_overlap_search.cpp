@@ -14,11 +14,6 @@ namespace {
 
 constexpr float kUnswept = std::numeric_limits<float>::infinity();
 
-/// Whether two non-empty cell ranges share a cell.
-bool ranges_meet(const CellRange& a, const CellRange& b) {
-  return a.u_first <= b.u_last && b.u_first <= a.u_last && a.v_first <= b.v_last && b.v_first <= a.v_last;
-}
-
 /// `in` into `out` by `key` (below `buckets`), equal keys in their order.
 template <class T, class Key>
 void counting_sort(const std::vector<T>& in, std::vector<T>& out, std::uint32_t buckets,
@@ -96,7 +91,8 @@ bool GridOverlapSearch::search(const GridInfo& grid, std::span<const std::uint64
     const CellRange& ri = ranges_[first];
     const CellRange& rj = ranges_[second];
     if (!ranges_meet(ri, rj)) continue;
-    const std::uint64_t corner = std::max(ri.u_first, rj.u_first) * grid.count_v + std::max(ri.v_first, rj.v_first);
+    const auto [u, v] = common_corner(ri, rj);
+    const std::uint64_t corner = u * grid.count_v + v;
     found_.push_back({cell_rank_[corner], std::min(first, second), std::max(first, second)});
   }
 

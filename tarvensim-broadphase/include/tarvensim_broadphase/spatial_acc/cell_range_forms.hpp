@@ -3,7 +3,9 @@
 // The cell range a box covers in a grid, in a baseline form and one on AVX2's lanes that
 // gives the same range for every input.
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace tarvensim_broadphase::spatial_acc {
 
@@ -13,6 +15,17 @@ struct CellRange {
   std::uint64_t u_first = 0, u_last = 0, v_first = 0, v_last = 0;
   bool is_empty() const { return u_first > u_last || v_first > v_last; }
 };
+
+/// Whether two non-empty cell ranges share a cell.
+inline bool ranges_meet(const CellRange& a, const CellRange& b) {
+  return a.u_first <= b.u_last && b.u_first <= a.u_last && a.v_first <= b.v_last && b.v_first <= a.v_last;
+}
+
+/// The lower corner (u, v) of the common range of two ranges that meet: the cell a grid
+/// reports their pair from, once.
+inline std::pair<std::uint64_t, std::uint64_t> common_corner(const CellRange& a, const CellRange& b) {
+  return {std::max(a.u_first, b.u_first), std::max(a.v_first, b.v_first)};
+}
 
 namespace cell_range_forms {
 

@@ -130,11 +130,10 @@ struct GridInfo {
   bool reports_pair_in(const Cell& cell, std::uint64_t a, std::uint64_t b) const {
     const CellRange& ra = tarven_utils::at_checked(item_ranges, a);
     const CellRange& rb = tarven_utils::at_checked(item_ranges, b);
-    const bool overlap_u = ra.u_first <= rb.u_last && rb.u_first <= ra.u_last;
-    const bool overlap_v = ra.v_first <= rb.v_last && rb.v_first <= ra.v_last;
-    if (!(overlap_u && overlap_v)) return true;
+    if (!ranges_meet(ra, rb)) return true;
     // Both items share every cell of the overlap: report from its lower corner only.
-    return cell == Cell{std::max(ra.u_first, rb.u_first), std::max(ra.v_first, rb.v_first)};
+    const auto [u, v] = common_corner(ra, rb);
+    return cell == Cell{u, v};
   }
 
   /// The grid axes (u, v) of the flattened axis.

@@ -85,8 +85,9 @@ struct CollisionTask {
     } else if constexpr (HasStartScreen<ShapeWideA, ShapeWideB>) {
       execute_screened(items, reduction, callback, container);
     } else {
-      // The loop's body in place, not through the helpers below: through them GCC left the
-      // record's gather out of line in the hull pairs' task.
+      // The loop's body in place, not through the helpers below: through them GCC compiles
+      // the unscreened tasks' loops worse (humanoid100 1 % slower, with 169 instructions a
+      // step more), as it once left the hull pairs' record gather out of line.
       static const wide::QuatX4 identity{};
       convex_contact_manifold::Convex4ContactManifoldWide manifold{};
       for (std::size_t first = 0; first < items.size(); first += 4) {
