@@ -1,5 +1,8 @@
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 
+#include <array>
+#include <cmath>
+
 #include "pipeline/constraints/jacobian/path_dofs.hpp"
 #include "tarven_utils/wide_vectors.hpp"
 #include "tarven_utils/x86_lanes.hpp"
@@ -19,25 +22,19 @@ void LinkLinearConstraintJacobi::write_to_slice(std::span<float> values) const {
 
 namespace {
 
-/// axis_dots' packets, inlined into its baseline and its AVX2 form: the same
-/// operations in the same order (no fused multiply-add), so the same bits, in
-/// fewer instructions where AVX's three-operand forms are there.
-[[gnu::always_inline]] inline void axis_dots_in_packets(std::span<const float> axes,
-                                                        std::span<const std::uint64_t> dofs,
-                                                        const Eigen::Matrix<float, 6, 1>& c, float* values) {
-  if (dofs.size() < 4) {
-    for (std::size_t i = 0; i < dofs.size(); ++i) values[i] = axis_dot(axes, dofs[i], c);
-    return;
-  }
-  const __m128 c0 = _mm_set1_ps(c[0]);
-  const __m128 c1 = _mm_set1_ps(c[1]);
-  const __m128 c2 = _mm_set1_ps(c[2]);
-  const __m128 c3 = _mm_set1_ps(c[3]);
-  const __m128 c4 = _mm_set1_ps(c[4]);
-  const __m128 c5 = _mm_set1_ps(c[5]);
-  // Components 4 and 5 of an axis as (a₄, a₅, 0, 0).
-  const auto last_two = [](const float* axis) -> __m128 { return velkora_math::packet_lanes::load_two(axis + 4); };
-  const auto four_at = [&](std::size_t i) {
+/// The six coefficients of c, one packet each, and the dots of four axes against them.
+struct AxisDotPackets {
+  explicit AxisDotPackets(const Eigen::Matrix<float, 6, 1>& c)
+      : c0(_mm_set1_ps(c[0])),
+        c1(_mm_set1_ps(c[1])),
+        c2(_mm_set1_ps(c[2])),
+        c3(_mm_set1_ps(c[3])),
+        c4(_mm_set1_ps(c[4])),
+        c5(_mm_set1_ps(c[5])) {}
+
+  /// Lane k: axis(dofs[i + k]) · c, summed as axis_dot sums it.
+  [[gnu::always_inline]] __m128 at(std::span<const float> axes, std::span<const std::uint64_t> dofs,
+                                   std::size_t i) const {
     const float* const a = axes.data() + 6 * dofs[i];
     const float* const b = axes.data() + 6 * dofs[i + 1];
     const float* const d = axes.data() + 6 * dofs[i + 2];
@@ -48,23 +45,122 @@ namespace {
     __m128 k2 = _mm_loadu_ps(d);
     __m128 k3 = _mm_loadu_ps(e);
     _MM_TRANSPOSE4_PS(k0, k1, k2, k3);
+    // Components 4 and 5 of an axis as (a₄, a₅, 0, 0).
     const __m128 ab = _mm_unpacklo_ps(last_two(a), last_two(b));  // (a₄, b₄, a₅, b₅)
     const __m128 de = _mm_unpacklo_ps(last_two(d), last_two(e));  // (d₄, e₄, d₅, e₅)
     const __m128 k4 = _mm_movelh_ps(ab, de);
     const __m128 k5 = _mm_movehl_ps(de, ab);
     const __m128 head = _mm_add_ps(_mm_add_ps(_mm_mul_ps(k0, c0), _mm_mul_ps(k2, c2)),
                                    _mm_add_ps(_mm_mul_ps(k1, c1), _mm_mul_ps(k3, c3)));
-    _mm_storeu_ps(values + i, _mm_add_ps(head, _mm_add_ps(_mm_mul_ps(k4, c4), _mm_mul_ps(k5, c5))));
-  };
+    return _mm_add_ps(head, _mm_add_ps(_mm_mul_ps(k4, c4), _mm_mul_ps(k5, c5)));
+  }
+
+  static __m128 last_two(const float* axis) { return velkora_math::packet_lanes::load_two(axis + 4); }
+
+  __m128 c0, c1, c2, c3, c4, c5;
+};
+
+/// axis_dots' packets, inlined into its baseline and its AVX2 form: the same
+/// operations in the same order (no fused multiply-add), so the same bits, in
+/// fewer instructions where AVX's three-operand forms are there.
+[[gnu::always_inline]] inline void axis_dots_in_packets(std::span<const float> axes,
+                                                        std::span<const std::uint64_t> dofs,
+                                                        const Eigen::Matrix<float, 6, 1>& c, float* values) {
+  if (dofs.size() < 4) {
+    for (std::size_t i = 0; i < dofs.size(); ++i) values[i] = axis_dot(axes, dofs[i], c);
+    return;
+  }
+  const AxisDotPackets packets(c);
   // The last packet ends at the last DOF, rewriting values of the one before it.
-  for (std::size_t i = 0; i + 4 < dofs.size(); i += 4) four_at(i);
-  four_at(dofs.size() - 4);
+  for (std::size_t i = 0; i + 4 < dofs.size(); i += 4) _mm_storeu_ps(values + i, packets.at(axes, dofs, i));
+  _mm_storeu_ps(values + dofs.size() - 4, packets.at(axes, dofs, dofs.size() - 4));
 }
 
 [[gnu::noinline]] TARVEN_TARGET_AVX2 void axis_dots_wide(std::span<const float> axes,
                                                             std::span<const std::uint64_t> dofs,
                                                             const Eigen::Matrix<float, 6, 1>& c, float* values) {
   axis_dots_in_packets(axes, dofs, c, values);
+}
+
+/// kept_axis_dots by the dots written first, then the kept entries moved down in place.
+std::size_t kept_axis_dots_one_by_one(std::span<const float> axes, std::span<const std::uint64_t> dofs,
+                                      const Eigen::Matrix<float, 6, 1>& c, float floor, std::uint64_t* columns,
+                                      float* values) {
+  axis_dots_in_packets(axes, dofs, c, values);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < dofs.size(); ++i) {
+    if (std::fabs(values[i]) > floor) {
+      columns[kept] = dofs[i];
+      values[kept] = values[i];
+      ++kept;
+    }
+  }
+  return kept;
+}
+
+/// For each mask of kept lanes (bit k: lane k kept), the order that moves those lanes to
+/// a packet's front: lane indices of four floats, and of four 64-bit columns as pairs of
+/// 32-bit lanes. The lanes behind the kept ones are don't-cares.
+struct KeptLaneOrders {
+  alignas(32) std::array<std::array<std::int32_t, 4>, 16> values{};
+  alignas(32) std::array<std::array<std::int32_t, 8>, 16> columns{};
+  std::array<std::uint32_t, 16> counts{};
+};
+
+constexpr KeptLaneOrders make_kept_lane_orders() {
+  KeptLaneOrders orders;
+  for (std::uint32_t mask = 0; mask < 16; ++mask) {
+    std::uint32_t kept = 0;
+    for (std::int32_t lane = 0; lane < 4; ++lane) {
+      if ((mask >> lane & 1U) == 0) continue;
+      orders.values[mask][kept] = lane;
+      orders.columns[mask][2 * kept] = 2 * lane;
+      orders.columns[mask][2 * kept + 1] = 2 * lane + 1;
+      ++kept;
+    }
+    orders.counts[mask] = kept;
+  }
+  return orders;
+}
+
+constexpr KeptLaneOrders kKeptLaneOrders = make_kept_lane_orders();
+
+/// Stores the kept lanes of the packet of dofs[i … i + 4) among `new_lanes` (a mask) at
+/// columns + kept and values + kept; returns how many.
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline std::uint32_t keep_packet(__m128 dots, __m128 floor,
+                                                                         const std::uint64_t* dofs, int new_lanes,
+                                                                         std::uint64_t* columns, float* values) {
+  const __m128 magnitudes = _mm_and_ps(dots, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
+  // An ordered compare: a NaN lane is never kept.
+  const int mask = _mm_movemask_ps(_mm_cmpgt_ps(magnitudes, floor)) & new_lanes;
+  const __m128i value_order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLaneOrders.values[mask].data()));
+  _mm_storeu_ps(values, _mm_permutevar_ps(dots, value_order));
+  const __m256i column_order =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeptLaneOrders.columns[mask].data()));
+  const __m256i dof_lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dofs));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns), _mm256_permutevar8x32_epi32(dof_lanes, column_order));
+  return kKeptLaneOrders.counts[mask];
+}
+
+/// kept_axis_dots from the packets in registers: no dot is stored and read back.
+[[gnu::noinline]] TARVEN_TARGET_AVX2 std::size_t kept_axis_dots_wide(std::span<const float> axes,
+                                                                        std::span<const std::uint64_t> dofs,
+                                                                        const Eigen::Matrix<float, 6, 1>& c,
+                                                                        float floor, std::uint64_t* columns,
+                                                                        float* values) {
+  const std::size_t n = dofs.size();
+  if (n < 4) return kept_axis_dots_one_by_one(axes, dofs, c, floor, columns, values);
+  const AxisDotPackets packets(c);
+  const __m128 least = _mm_set1_ps(floor);
+  std::size_t kept = 0;
+  std::size_t i = 0;
+  for (; i + 4 < n; i += 4) {
+    kept += keep_packet(packets.at(axes, dofs, i), least, dofs.data() + i, 0xF, columns + kept, values + kept);
+  }
+  // The last packet ends at the last DOF: its lanes before i were taken above.
+  const int new_lanes = (0xF << (i - (n - 4))) & 0xF;
+  return kept + keep_packet(packets.at(axes, dofs, n - 4), least, dofs.data() + n - 4, new_lanes, columns + kept,
+                            values + kept);
 }
 
 /// Read once, as the module loads.
@@ -79,6 +175,12 @@ void axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs,
     return;
   }
   axis_dots_in_packets(axes, dofs, c, values);
+}
+
+std::size_t kept_axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs,
+                           const Eigen::Matrix<float, 6, 1>& c, float floor, std::uint64_t* columns, float* values) {
+  if (kWide) return kept_axis_dots_wide(axes, dofs, c, floor, columns, values);
+  return kept_axis_dots_one_by_one(axes, dofs, c, floor, columns, values);
 }
 
 void add_chain_row(std::span<float> values, const forward::DofWorldAxes& axes, std::span<const std::uint64_t> dofs,
