@@ -1,6 +1,6 @@
 #include "tarvensim_core/pipeline/constraints/jacobian/link_linear_constraint_jacobi.hpp"
 
-#include <array>
+#include <bit>
 #include <cmath>
 
 #include "pipeline/constraints/jacobian/path_dofs.hpp"
@@ -98,48 +98,59 @@ std::size_t kept_axis_dots_one_by_one(std::span<const float> axes, std::span<con
   return kept;
 }
 
-/// For each mask of kept lanes (bit k: lane k kept), the order that moves those lanes to
-/// a packet's front: lane indices of four floats, and of four 64-bit columns as pairs of
-/// 32-bit lanes. The lanes behind the kept ones are don't-cares.
-struct KeptLaneOrders {
-  alignas(32) std::array<std::array<std::int32_t, 4>, 16> values{};
-  alignas(32) std::array<std::array<std::int32_t, 8>, 16> columns{};
-  std::array<std::uint32_t, 16> counts{};
-};
-
-constexpr KeptLaneOrders make_kept_lane_orders() {
-  KeptLaneOrders orders;
-  for (std::uint32_t mask = 0; mask < 16; ++mask) {
-    std::uint32_t kept = 0;
-    for (std::int32_t lane = 0; lane < 4; ++lane) {
-      if ((mask >> lane & 1U) == 0) continue;
-      orders.values[mask][kept] = lane;
-      orders.columns[mask][2 * kept] = 2 * lane;
-      orders.columns[mask][2 * kept + 1] = 2 * lane + 1;
-      ++kept;
-    }
-    orders.counts[mask] = kept;
+/// The shuffle immediate that moves the lanes of `mask` (bit k: lane k kept) to a packet's
+/// front, two bits a lane; the lanes behind them are don't-cares.
+constexpr int kept_lanes_order(int mask) {
+  int order = 0;
+  int kept = 0;
+  for (int lane = 0; lane < 4; ++lane) {
+    if ((mask >> lane & 1) == 0) continue;
+    order |= lane << (2 * kept);
+    ++kept;
   }
-  return orders;
+  return order;
 }
 
-constexpr KeptLaneOrders kKeptLaneOrders = make_kept_lane_orders();
+/// Stores the lanes of `mask` of a packet of dots and of its four columns at the fronts
+/// of `values` and `columns` (each packet stored whole); returns how many.
+template <int kMask>
+[[gnu::always_inline]] TARVEN_TARGET_AVX2 inline std::uint32_t store_kept_lanes(__m128 dots, const std::uint64_t* dofs,
+                                                                              std::uint64_t* columns, float* values) {
+  constexpr int kOrder = kept_lanes_order(kMask);
+  _mm_storeu_ps(values, _mm_shuffle_ps(dots, dots, kOrder));
+  const __m256i dof_lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dofs));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns), _mm256_permute4x64_epi64(dof_lanes, kOrder));
+  return static_cast<std::uint32_t>(std::popcount(static_cast<unsigned>(kMask)));
+}
 
 /// Stores the kept lanes of the packet of dofs[i … i + 4) among `new_lanes` (a mask) at
-/// columns + kept and values + kept; returns how many.
+/// columns + kept and values + kept; returns how many. One case a mask, each with its
+/// own shuffle and count: the jump is predicted as the entry tests' branches were, so
+/// that the next store's place does not wait on the dots (a count read off a table of
+/// the mask would make every later row's stores wait on them).
 [[gnu::always_inline]] TARVEN_TARGET_AVX2 inline std::uint32_t keep_packet(__m128 dots, __m128 floor,
                                                                          const std::uint64_t* dofs, int new_lanes,
                                                                          std::uint64_t* columns, float* values) {
   const __m128 magnitudes = _mm_and_ps(dots, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
   // An ordered compare: a NaN lane is never kept.
-  const int mask = _mm_movemask_ps(_mm_cmpgt_ps(magnitudes, floor)) & new_lanes;
-  const __m128i value_order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeptLaneOrders.values[mask].data()));
-  _mm_storeu_ps(values, _mm_permutevar_ps(dots, value_order));
-  const __m256i column_order =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeptLaneOrders.columns[mask].data()));
-  const __m256i dof_lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dofs));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(columns), _mm256_permutevar8x32_epi32(dof_lanes, column_order));
-  return kKeptLaneOrders.counts[mask];
+  switch (_mm_movemask_ps(_mm_cmpgt_ps(magnitudes, floor)) & new_lanes) {
+    case 0: return 0;
+    case 1: return store_kept_lanes<1>(dots, dofs, columns, values);
+    case 2: return store_kept_lanes<2>(dots, dofs, columns, values);
+    case 3: return store_kept_lanes<3>(dots, dofs, columns, values);
+    case 4: return store_kept_lanes<4>(dots, dofs, columns, values);
+    case 5: return store_kept_lanes<5>(dots, dofs, columns, values);
+    case 6: return store_kept_lanes<6>(dots, dofs, columns, values);
+    case 7: return store_kept_lanes<7>(dots, dofs, columns, values);
+    case 8: return store_kept_lanes<8>(dots, dofs, columns, values);
+    case 9: return store_kept_lanes<9>(dots, dofs, columns, values);
+    case 10: return store_kept_lanes<10>(dots, dofs, columns, values);
+    case 11: return store_kept_lanes<11>(dots, dofs, columns, values);
+    case 12: return store_kept_lanes<12>(dots, dofs, columns, values);
+    case 13: return store_kept_lanes<13>(dots, dofs, columns, values);
+    case 14: return store_kept_lanes<14>(dots, dofs, columns, values);
+    default: return store_kept_lanes<15>(dots, dofs, columns, values);
+  }
 }
 
 /// kept_axis_dots from the packets in registers: no dot is stored and read back.
