@@ -363,48 +363,6 @@ TEST(Jacobian, AxisDotsHaveTheBitsOfAxisDot) {
   }
 }
 
-// The kept dots are the dots of magnitude above the floor, NaN never, in list order with
-// their columns and bits, for lists of 0 … 13 DOFs (short of a packet, whole packets, a
-// last packet overlapping the one before) and floors that keep all, some or none; nothing
-// is written past the room of the list's length + 3.
-TEST(Jacobian, KeptAxisDotsAreTheDotsAboveTheFloor) {
-  namespace jacobian = tarvensim_core::pipeline::constraints::jacobian;
-  constexpr std::size_t kDofs = 14;
-  std::vector<float> axes(6 * kDofs);
-  for (std::size_t k = 0; k < axes.size(); ++k) {
-    axes[k] = std::sin(static_cast<float>(k) * 1.3f + 0.1f) * std::pow(10.0f, static_cast<float>(k % 7) - 6.0f);
-  }
-  axes[6 * 4 + 2] = std::numeric_limits<float>::quiet_NaN();
-  axes[6 * 9 + 0] = -kInf;
-  Eigen::Matrix<float, 6, 1> c;
-  c << 0.5f, -2.0f, 1.0f, 0.25f, -0.0f, 3.0f;
-  constexpr std::uint64_t kSentinel = 99;
-  for (const float floor : {0.0f, 1e-6f, 1e-4f, 1e-2f, kInf}) {
-    for (std::size_t n = 0; n < kDofs; ++n) {
-      std::vector<std::uint64_t> dofs;
-      for (std::size_t i = 0; i < n; ++i) dofs.push_back((5 * i + 2 * n) % kDofs);
-      std::vector<std::uint64_t> columns(n + 4, kSentinel);
-      std::vector<float> values(n + 4, static_cast<float>(kSentinel));
-      const std::size_t kept = jacobian::kept_axis_dots(axes, dofs, c, floor, columns.data(), values.data());
-      std::vector<std::uint64_t> expected_columns;
-      std::vector<std::uint32_t> expected_bits;
-      for (const std::uint64_t dof : dofs) {
-        const float dot = jacobian::axis_dot(axes, dof, c);
-        if (!(std::fabs(dot) > floor)) continue;
-        expected_columns.push_back(dof);
-        expected_bits.push_back(std::bit_cast<std::uint32_t>(dot));
-      }
-      ASSERT_EQ(kept, expected_columns.size()) << floor << " " << n;
-      for (std::size_t i = 0; i < kept; ++i) {
-        EXPECT_EQ(columns[i], expected_columns[i]) << floor << " " << n << " " << i;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), expected_bits[i]) << floor << " " << n << " " << i;
-      }
-      EXPECT_EQ(columns[n + 3], kSentinel) << floor << " " << n;
-      EXPECT_EQ(values[n + 3], static_cast<float>(kSentinel)) << floor << " " << n;
-    }
-  }
-}
-
 TEST(Jacobian, RotationRowCancelsOnTheCommonAncestors) {
   const JacobianScene js;
   const Eigen::Vector3f d(0.0f, 1.0f, 0.0f);

@@ -349,18 +349,6 @@ private:
     const Eigen::Matrix<float, 6, 1>& first_row = b_first_ ? row_b_ : row_a_;
     const Eigen::Matrix<float, 6, 1>& second_row = b_first_ ? row_a_ : row_b_;
     const std::span<const float> axes = axes_.axes;
-    if (floor == EntryFloor::Absolute) {
-      // Each chain's kept entries stored straight from its dots' packets (room for the
-      // last packet's whole store past them): no value is read back to be tested.
-      const auto write_kept = [&](std::uint64_t* columns, float* values) {
-        constexpr float kFloor = tarvensim_core::pipeline::constraints::buffer::UnilateralBuffer::kEntryThreshold;
-        const std::size_t kept =
-            first.empty() ? 0 : jacobian::kept_axis_dots(axes, first, first_row, kFloor, columns, values);
-        if (second.empty()) return kept;
-        return kept + jacobian::kept_axis_dots(axes, second, second_row, kFloor, columns + kept, values + kept);
-      };
-      return ctx_.unilateral.push_written(columns_.size() + 3, write_kept, params, initial);
-    }
     float* const values = row_values_.data();
     // One chain is empty in a contact with the world: no call for it.
     if (!first.empty()) jacobian::axis_dots(axes, first, first_row, values);

@@ -165,19 +165,6 @@ public:
     return close_row(first, row_params, initial_impulse);
   }
 
-  /// `push` of a row whose kept entries a writer stores itself: `write(columns, values)`
-  /// is handed room for `room` entries in each array, stores the entries it keeps at
-  /// their fronts and returns how many it kept (unwritten room past them is left).
-  template <class Write>
-  std::pair<bool, std::uint64_t> push_written(std::size_t room, Write&& write, const P& row_params,
-                                              float initial_impulse) {
-    const std::size_t first = values.size();
-    const std::size_t kept = write(col_indices.room(room), values.room(room));
-    col_indices.add_written(kept);
-    values.add_written(kept);
-    return close_row(first, row_params, initial_impulse);
-  }
-
   /// The degree of freedom of every stored entry, row after row.
   tarven_utils::mem::AppendArray<std::uint64_t> col_indices;
   /// Row r owns entries row_offsets[r] … row_offsets[r + 1] − 1; starts as [0].

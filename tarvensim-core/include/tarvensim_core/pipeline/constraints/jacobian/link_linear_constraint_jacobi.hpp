@@ -42,13 +42,6 @@ inline float axis_dot(std::span<const float> axes, std::uint64_t dof, const Eige
 void axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs, const Eigen::Matrix<float, 6, 1>& c,
                float* values);
 
-/// The entries (dofs[i], axis_dot(axes, dofs[i], c)) of magnitude above `floor` (NaN
-/// never), in order, written at `columns` and `values`: returns how many. Each packet
-/// of four is kept by moving its kept lanes to its front in registers and storing it
-/// whole, so both arrays need room for dofs.size() + 3 entries. Unchecked like axis_dot.
-std::size_t kept_axis_dots(std::span<const float> axes, std::span<const std::uint64_t> dofs,
-                           const Eigen::Matrix<float, 6, 1>& c, float floor, std::uint64_t* columns, float* values);
-
 /// values[dof] += axis(dof) · c for a chain's degrees of freedom listed beforehand
 /// (by `append_path_dofs`, in any order), so that rows sharing one chain list it
 /// once. A degree of freedom beyond `values` or the axes faults with "degree of
