@@ -104,20 +104,18 @@ public:
       const int axis = order.sweep_axis();
       order.boxes_by_least_corner(ctx_.world_bounds, boxed);
       // The overlapping pairs marked by their walk positions, read back in order: the
-      // walk's own order without sorting the pairs. Every tested pair ORs its outcome
-      // into its position's bit (an unranked pair's into the spare word): a branch on
-      // the outcome or the rank, which follow the boxes, was mispredicted.
+      // walk's own order without sorting the pairs.
       spatial_acc::BvhPairOrder::PositionSet found;
       const std::size_t words = order.position_words();
       std::fill_n(found.begin(), words, std::uint64_t{0});
-      found.back() = 0;
       const std::size_t count = boxed.size();
       for (std::size_t i = 0; i < count; ++i) {
         const spatial_acc::BoxedCollider& a = boxed[i];
         for (std::size_t j = i + 1; j < count && boxed[j].box.min[axis] < a.box.max[axis]; ++j) {
           const spatial_acc::BoxedCollider& b = boxed[j];
+          if (!spatial_acc::boxes_overlap(a, b)) continue;
           const std::uint16_t at = order.position(a.collider, b.collider);
-          found[at / 64] |= std::uint64_t{spatial_acc::boxes_overlap(a, b)} << (at % 64);
+          if (at != spatial_acc::BvhPairOrder::kUnranked) found[at / 64] |= std::uint64_t{1} << (at % 64);
         }
       }
       for (std::size_t w = 0; w < words; ++w) {

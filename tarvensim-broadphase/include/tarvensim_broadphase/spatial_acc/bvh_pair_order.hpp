@@ -53,14 +53,11 @@ public:
   /// pruning saves more box tests than the bookkeeping it costs.
   static constexpr std::uint64_t kMaxColliders = 64;
   static constexpr std::uint64_t kMaxNodes = 64;
-  /// The words that hold a bit per position: at most one position per collider pair.
+  /// The position of a collider pair the walk never emits.
+  static constexpr std::uint16_t kUnranked = 0xFFFF;
+  /// A bit per position: at most one position per collider pair.
   static constexpr std::size_t kPositionWords = (kMaxColliders * (kMaxColliders - 1) / 2 + 63) / 64;
-  /// The position of a collider pair the walk never emits: the first bit of the word
-  /// past the positions' words, which no reader of the positions looks at, so that the
-  /// sweep marks every pair it tests without a branch on its rank.
-  static constexpr std::uint16_t kUnranked = kPositionWords * 64;
-  /// The positions' bits, then the word of `kUnranked`.
-  using PositionSet = std::array<std::uint64_t, kPositionWords + 1>;
+  using PositionSet = std::array<std::uint64_t, kPositionWords>;
 
   /// Brings the order to the tree of `nodes` and `colliders` (rebuilt when their
   /// lists are not the ones it was made for); false when the world is too large or
