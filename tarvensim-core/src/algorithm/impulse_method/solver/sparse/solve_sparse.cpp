@@ -204,11 +204,7 @@ struct SparseIsland {
       r = next_r;
       if (!(d <= kMinVelocityUpdate)) {
         response.add_to(i, change, x);
-        // A row that does not move the next one (W_{i+1,i} = ±0: another contact's bodies)
-        // leaves its sum as it is: next_r + change·(±0) is next_r for a finite change, as a
-        // sum from +0 is never −0. Taken by a branch, not by the product, the next row's
-        // chain does not wait for this row's.
-        if (row.w_next != 0.0f || !(d <= std::numeric_limits<float>::max())) r += change * row.w_next;
+        r += change * row.w_next;
       }
       outcome.add(d, row.tolerance_over_w);
     }
