@@ -4,13 +4,11 @@
 // iteration, so the row ranges and column indices are checked once, when the rows are
 // taken, and the sweeps index the raw arrays without checks.
 
-#include <bit>
 #include <cstdint>
 #include <span>
 
 #include "algebra_sparse/csm.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarven_utils/x86_lanes.hpp"
 
 namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
 
@@ -33,30 +31,12 @@ namespace tarvensim_core::algorithm::impulse_method::solver::sparse {
   return sum;
 }
 
-/// Bits that keep lane j of a tail of `left` entries (j < left) or clear it: kTailKeep[j][left].
-inline constexpr float kKeepLane = std::bit_cast<float>(0xffffffffu);
-inline constexpr float kTailKeep[3][4] = {
-    {0.0f, kKeepLane, kKeepLane, kKeepLane}, {0.0f, 0.0f, kKeepLane, kKeepLane}, {0.0f, 0.0f, 0.0f, kKeepLane}};
-
-/// values[e]·x[indices[e]] for e = min(k, last), its bits kept by `keep` or cleared to +0.
-[[gnu::always_inline]] inline float kept_product(const std::uint64_t* indices, const float* values, std::uint64_t k,
-                                                 std::uint64_t last, const float* keep, const float* x) {
-  const std::uint64_t e = k < last ? k : last;
-  const __m128 product = _mm_mul_ss(_mm_load_ss(x + indices[e]), _mm_load_ss(values + e));
-  return _mm_cvtss_f32(_mm_and_ps(product, _mm_load_ss(keep)));
-}
-
 /// Σ values[k]·x[indices[k]] over k in [begin, end) as four partial sums, entry k into sum
 /// k mod 4 (each from +0), then (s₀ + s₁) + (s₂ + s₃). A Gauss–Seidel row's sum waits for the
 /// velocity the row before moved: in partial sums it waits on ⌈n/4⌉ + 2 additions, not n.
-/// The last one to three entries go without a test of how many there are (rows of a free
-/// body and of a humanoid alternate, so such tests went either way): each of the three
-/// lanes reads an entry of the row and adds its product, or +0 past the row's end, which
-/// leaves its sum as it is (a sum from +0 is never −0).
 [[gnu::always_inline]] inline float entries_dot_in_partial_sums(const std::uint64_t* indices, const float* values,
                                                                 std::uint64_t begin, std::uint64_t end,
                                                                 const float* x) {
-  if (begin == end) return 0.0f;
   float s0 = 0.0f;
   float s1 = 0.0f;
   float s2 = 0.0f;
@@ -68,11 +48,9 @@ inline constexpr float kTailKeep[3][4] = {
     s2 += values[k + 2] * x[indices[k + 2]];
     s3 += values[k + 3] * x[indices[k + 3]];
   }
-  const std::uint64_t left = end - k;
-  const std::uint64_t last = end - 1;
-  s0 += kept_product(indices, values, k, last, &kTailKeep[0][left], x);
-  s1 += kept_product(indices, values, k + 1, last, &kTailKeep[1][left], x);
-  s2 += kept_product(indices, values, k + 2, last, &kTailKeep[2][left], x);
+  if (k < end) s0 += values[k] * x[indices[k]];
+  if (k + 1 < end) s1 += values[k + 1] * x[indices[k + 1]];
+  if (k + 2 < end) s2 += values[k + 2] * x[indices[k + 2]];
   return (s0 + s1) + (s2 + s3);
 }
 
