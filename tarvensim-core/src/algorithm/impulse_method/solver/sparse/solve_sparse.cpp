@@ -108,9 +108,7 @@ struct SweepOutcome {
   void add(float d, float tolerance_over_w) {
     // The residual is never NaN, so fmax(residual, d) is this comparison, which skips a NaN d.
     if (residual < d) residual = d;
-    // `&`, not `&&`: a branch on the flag would wait for d, the end of the row's chain, and
-    // goes the other way once a sweep, where the flag first falls.
-    converged = converged & (d <= tolerance_over_w);
+    converged = converged && d <= tolerance_over_w;
   }
 };
 
