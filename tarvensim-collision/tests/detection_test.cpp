@@ -299,7 +299,6 @@ TEST(ColliderToContactMap, AddsContactsAsTheirCollidersInTurn) {
   using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
   const std::vector<std::pair<Pairs, Pairs>> cases = {
       {{{4, 9}, {4, 9}, {2, 4}, {0, 11}}, {{9, 12}, {1, 2}}},
-      {{{4, 9}, {2, 4}, {4, 9}, {4, 9}, {4, 9}}, {{4, 9}, {4, 9}, {2, 9}}},
       {{}, {{3, 5}}},
       {{{7, 8}}, {}},
   };

@@ -69,15 +69,8 @@ public:
     current_ = true;
     pair_a_ = index_a;
     pair_b_ = index_b;
-    const auto& material_a = checked(materials_, a.material_index, "material");
-    const auto& material_b = checked(materials_, b.material_index, "material");
-    if (!same_as_last(material_a, a.priority, material_b, b.priority)) {
-      write_contact_material(material_, material_a, a.priority, material_b, b.priority, inputs_.options);
-      last_a_ = &material_a;
-      last_b_ = &material_b;
-      last_priority_a_ = a.priority;
-      last_priority_b_ = b.priority;
-    }
+    write_contact_material(material_, checked(materials_, a.material_index, "material"), a.priority,
+                           checked(materials_, b.material_index, "material"), b.priority, inputs_.options);
     velocity_of(a, inputs_, velocity_a_);
     velocity_of(b, inputs_, velocity_b_);
   }
@@ -102,34 +95,12 @@ public:
   }
 
 private:
-  /// Each geometry has a material index of its own, but most share one material's
-  /// values: two materials and priorities with the bits of the last written pair's (in
-  /// the fields the contact material is made of) give its material again.
-  bool same_as_last(const tarvensim_core::model::collider::PhysMaterial& a, std::uint32_t priority_a,
-                    const tarvensim_core::model::collider::PhysMaterial& b, std::uint32_t priority_b) const {
-    return last_a_ != nullptr && priority_a == last_priority_a_ && priority_b == last_priority_b_ &&
-           same_bits(a, *last_a_) && same_bits(b, *last_b_);
-  }
-  static bool same_bits(const tarvensim_core::model::collider::PhysMaterial& a,
-                        const tarvensim_core::model::collider::PhysMaterial& b) {
-    return a.contact_model.kind == b.contact_model.kind && a.condim == b.condim &&
-           std::memcmp(a.contact_model.params.data(), b.contact_model.params.data(), sizeof(a.contact_model.params)) ==
-               0 &&
-           std::memcmp(&a.force_mix, &b.force_mix, sizeof(float)) == 0 &&
-           std::memcmp(a.friction.data(), b.friction.data(), sizeof(float) * 3) == 0;
-  }
-
   const ActiveContactInputs& inputs_;
   std::span<const tarvensim_core::model::collider::PhysMaterial> materials_;
   bool current_ = false;
   std::uint64_t pair_a_ = 0;
   std::uint64_t pair_b_ = 0;
   ContactMaterial material_;
-  /// The materials and priorities `material_` was last written from; none yet.
-  const tarvensim_core::model::collider::PhysMaterial* last_a_ = nullptr;
-  const tarvensim_core::model::collider::PhysMaterial* last_b_ = nullptr;
-  std::uint32_t last_priority_a_ = 0;
-  std::uint32_t last_priority_b_ = 0;
   BodyVelocity velocity_a_;
   BodyVelocity velocity_b_;
   TangentAxesMemo& tangents_;
