@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tarven_testing/fault_message.hpp"
 #include "tarven_utils/fault.hpp"
-#include "tarvensim_collision/low/data/contact.hpp"
 #include "tarvensim_collision/low/data/contact_pipeline_data.hpp"
 #include "tarvensim_broadphase/interface/pose.hpp"
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
@@ -292,32 +290,6 @@ TEST(ColliderToContactMap, KeepsOneListPerCollider) {
   EXPECT_EQ(map.contacts_of(7), (std::vector<std::uint64_t>{0}));
   EXPECT_EQ(map.contacts_of(1), (std::vector<std::uint64_t>{0}));
   EXPECT_TRUE(map.contacts_of(2).empty());
-}
-
-TEST(ColliderToContactMap, AddsContactsAsTheirCollidersInTurn) {
-  // (collider a, collider b) of each contact; a second batch after the first.
-  using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-  const std::vector<std::pair<Pairs, Pairs>> cases = {
-      {{{4, 9}, {4, 9}, {2, 4}, {0, 11}}, {{9, 12}, {1, 2}}},
-      {{}, {{3, 5}}},
-      {{{7, 8}}, {}},
-  };
-  for (const auto& [first, second] : cases) {
-    data::ColliderToContactMap added;
-    data::ColliderToContactMap expected;
-    for (const Pairs& batch : {first, second}) {
-      std::vector<data::Contact> contacts;
-      for (const auto& [a, b] : batch) contacts.push_back({.collider_a = a, .collider_b = b});
-      added.add_contacts(contacts);
-      for (std::uint64_t i = 0; i < batch.size(); ++i) {
-        expected.add(batch[i].first, i);
-        expected.add(batch[i].second, i);
-      }
-      EXPECT_EQ(added.nodes, expected.nodes);
-      EXPECT_EQ(added.lists, expected.lists);
-      EXPECT_EQ(added.listed, expected.listed);
-    }
-  }
 }
 
 }  // namespace

@@ -325,7 +325,13 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
                                 {scene.colliders, kinematics, pusher.transforms(), contact_model, options, materials});
 
   pipeline.contacting.clear();
-  if (contact_model.report_flags.need_contacting_pairs) pipeline.contacting.add_contacts(contact_data.set.contacts);
+  if (contact_model.report_flags.need_contacting_pairs) {
+    const auto& contacts = contact_data.set.contacts;
+    for (std::uint64_t i = 0; i < contacts.size(); ++i) {
+      pipeline.contacting.add(contacts[i].collider_a, i);
+      pipeline.contacting.add(contacts[i].collider_b, i);
+    }
+  }
 }
 
 }  // namespace tarvensim_collision::low::detect

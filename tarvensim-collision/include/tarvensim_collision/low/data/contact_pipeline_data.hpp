@@ -3,14 +3,12 @@
 // The per-thread scratch of the contact pipeline, rewritten by every step.
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include <Eigen/Core>
 
 #include "tarven_utils/mem/map_node_stash.hpp"
 #include "tarven_utils/type_name.hpp"
-#include "tarvensim_collision/low/data/contact.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/data/contact_constraints.hpp"
 #include "tarvensim_collision/low/data/solved_impulses.hpp"
@@ -58,11 +56,6 @@ struct ColliderToContactMap {
     nodes[list.last].next = node;
     list.last = node;
   }
-  /// `add(c.collider_a, i)` then `add(c.collider_b, i)` for each contact c = contacts[i]
-  /// in turn: the lists grown once and the nodes made room for once, then linked through
-  /// local pointers (through `add`, every node's `push_back` stored the vector's end,
-  /// which the next node's append read back).
-  void add_contacts(std::span<const Contact> contacts);
   /// The first node of the list of `collider`, or `kEnd` when it has none.
   std::uint64_t first_node(std::uint64_t collider) const {
     return collider < lists.size() ? lists[collider].first : kEnd;
