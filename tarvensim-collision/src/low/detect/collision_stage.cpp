@@ -91,8 +91,10 @@ public:
   }
 
   /// Room for `count` more pairs new to the kept answers: a pass's searches write through
-  /// pointers into them, which no later push of the pass may move.
+  /// pointers into them, which no later push of the pass may move. A world without hulls
+  /// pushes none.
   void reserve_new_hull_answers(std::size_t count) {
+    if (complex_ == nullptr || complex_->convex_hull_ids.empty()) return;
     new_hull_answers_.reserve(new_hull_answers_.size() + count);
   }
 
