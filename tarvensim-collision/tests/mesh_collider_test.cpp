@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "contact_world.hpp"
@@ -123,6 +125,37 @@ TEST(MeshColliders, AHullPairKeepsItsSearchAnswersWhileItsSearchesClimb) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_NE(kept.begin()->second.answers.a[0], phys_collision::shapes::NO_CLIMB_START);
   EXPECT_EQ(sim.contacts().set.touching_pairs.count(kept.begin()->first), 1u);
+}
+
+TEST(MeshColliders, KeptHullAnswersStaySortedByPairAsPairsBeginToClimb) {
+  vsd::World world;
+  world.simulate_option.timestep = 0.005f;
+  const Geometry mesh_geom = crate_geometry(world);
+  Geometry fixed = mesh_geom;
+  fixed.position = {0, 0, 0.5f};
+  world.hierarchy.geoms = {ground(), fixed};
+  // Three crates dropped one above another onto the fixed one, listed from the top down:
+  // the pairs start to climb from the bottom up, the upper ones' colliders numbered lower,
+  // so the last pair to climb is merged in between the others.
+  float height = 0.5f;
+  for (int k = 1; k <= 3; ++k) {
+    height += 2 * kHalf + 0.05f;
+    auto body = crate_body(mesh_geom, {0.02f * static_cast<float>(k), 0, height});
+    body.link.name = "crate" + std::to_string(k);
+    world.hierarchy.bodies.insert(world.hierarchy.bodies.begin(), body);
+  }
+
+  Sim sim(world);
+  for (int step = 0; step < 300; ++step) {
+    sim.step(1);
+    const auto& kept = sim.contacts().set.hull_answers;
+    for (std::size_t i = 1; i < kept.size(); ++i) ASSERT_LT(kept[i - 1].first, kept[i].first) << "step " << step;
+    for (const auto& entry : kept) ASSERT_NE(entry.second.answers.a[0], phys_collision::shapes::NO_CLIMB_START);
+  }
+  // At rest: each crate's pair with the one under it, and no other.
+  const auto& kept = sim.contacts().set.hull_answers;
+  ASSERT_EQ(kept.size(), 3u);
+  for (const auto& entry : kept) EXPECT_EQ(sim.contacts().set.touching_pairs.count(entry.first), 1u);
 }
 
 TEST(MeshColliders, CompiledHullsAndOctreesBecomeRunTimeShapes) {

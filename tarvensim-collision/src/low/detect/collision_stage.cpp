@@ -1,7 +1,6 @@
 #include "tarvensim_collision/low/detect/collision_stage.hpp"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <span>
 #include <utility>
@@ -11,7 +10,6 @@
 #include "phys_collision/collision_tasks/sdf_pair_tester/sdf_pair_records.hpp"
 #include "tarven_utils/fault.hpp"
 #include "tarven_utils/float_ops.hpp"
-#include "tarven_utils/mem/map_node_stash.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_pairs.hpp"
 #include "tarvensim_broadphase/impls/stage/broad_phase_workspace.hpp"
 #include "tarvensim_collision/low/data/active_contacts.hpp"
@@ -38,18 +36,17 @@ namespace {
 using tarvensim_core::model::collider::BodyKind;
 using tarvensim_core::model::collider::Collider;
 
-using KeptHullAnswersMap = std::map<tarvensim_core::utils::OrderedPair, data::KeptHullAnswers>;
-using HullAnswersStash = tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, data::KeptHullAnswers>;
+using data::KeptHullAnswersList;
 
 class PairPusher {
 public:
   PairPusher(const tarvensim_core::pipeline::StepContext& ctx, CollisionDetector& detector,
              const tarvensim_core::model::scene::LowPhyScene& scene, const model::CollisionOptions& options,
-             const model::InertialParents& inertial_parents, KeptHullAnswersMap& hull_answers,
-             HullAnswersStash& spare_hull_answers)
+             const model::InertialParents& inertial_parents, KeptHullAnswersList& hull_answers,
+             KeptHullAnswersList& new_hull_answers)
       : detector_(detector),
         hull_answers_(hull_answers),
-        spare_hull_answers_(spare_hull_answers),
+        new_hull_answers_(new_hull_answers),
         scene_(scene),
         colliders_(scene.colliders),
         inertial_parents_(inertial_parents.parents),
@@ -93,6 +90,14 @@ public:
                                  trusts_features(*shape_a, *shape_b));
   }
 
+  /// Room for `count` more pairs new to the kept answers: a pass's searches write through
+  /// pointers into them, which no later push of the pass may move. A world without hulls
+  /// pushes none.
+  void reserve_new_hull_answers(std::size_t count) {
+    if (complex_ == nullptr || complex_->convex_hull_ids.empty()) return;
+    new_hull_answers_.reserve(new_hull_answers_.size() + count);
+  }
+
   /// Starts the next pass over the candidates: the batches and the pair list emptied
   /// (capacity kept), pair ids from 0 again; the poses formed so far stay.
   void next_pass() {
@@ -109,13 +114,18 @@ public:
   const tarvensim_core::data::kinematics::GlobalTransforms& transforms() const { return transforms_; }
 
 private:
-  /// A pair of two hulls: its kept answers, marked pushed (a new pair's none yet).
+  /// A pair of two hulls: its kept answers, marked pushed; a new pair's (none yet) are
+  /// held aside until the detection ends (`merge_hull_answers`).
   phys_collision::collision_tasks::HullPairAnswers* kept_hull_answers(tarvensim_core::utils::OrderedPair candidate,
                                                                       const phys_collision::shapes::shape::Shape& a,
                                                                       const phys_collision::shapes::shape::Shape& b) {
     using phys_collision::shapes::shape::ShapeKind;
     if (a.kind() != ShapeKind::ConvexHull || b.kind() != ShapeKind::ConvexHull) return nullptr;
-    data::KeptHullAnswers& kept = spare_hull_answers_.try_emplace(hull_answers_, candidate, {}).first->second;
+    const auto at = std::lower_bound(hull_answers_.begin(), hull_answers_.end(), candidate,
+                                     [](const auto& entry, const auto& key) { return entry.first < key; });
+    data::KeptHullAnswers& kept = at != hull_answers_.end() && at->first == candidate
+                                      ? at->second
+                                      : new_hull_answers_.emplace_back(candidate, data::KeptHullAnswers{}).second;
     kept.pushed = true;
     return &kept.answers;
   }
@@ -205,8 +215,8 @@ private:
   }
 
   CollisionDetector& detector_;
-  KeptHullAnswersMap& hull_answers_;
-  HullAnswersStash& spare_hull_answers_;
+  KeptHullAnswersList& hull_answers_;
+  KeptHullAnswersList& new_hull_answers_;
   const tarvensim_core::model::scene::LowPhyScene& scene_;
   /// The scene's colliders, with their count kept: each lookup of a pair is checked
   /// against it, not against a count worked out from the vector's ends (a division
@@ -242,11 +252,36 @@ void clear_disabled(tarvensim_core::pipeline::StepContext ctx) {
 void detect_nothing(data::ContactData& contact_data, data::ContactPipelineData& pipeline) {
   DetectorScope scope;
   contact_data.set.touching_pairs.clear();
-  pipeline.spare_hull_answers.recycle(contact_data.set.hull_answers);
+  contact_data.set.hull_answers.clear();
   contact_data.clear_contacts();
   pipeline.constraints.clear();
   pipeline.contacting.clear();
   scope.close();
+}
+
+/// The kept answers of the pairs this detection pushed whose searches have climbed, in
+/// the pairs' order: the kept list less the pairs not pushed, merged from its end with
+/// the new pairs sorted. A pair whose search has never climbed (its depth bound parted
+/// it at the first query, as most candidate pairs' does) keeps nothing worth its entry.
+void merge_hull_answers(KeptHullAnswersList& kept, KeptHullAnswersList& added) {
+  const auto dropped = [](const auto& entry) {
+    return !entry.second.pushed || entry.second.answers.a[0] == phys_collision::shapes::NO_CLIMB_START;
+  };
+  std::erase_if(kept, dropped);
+  std::erase_if(added, dropped);
+  std::sort(added.begin(), added.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::size_t from_kept = kept.size();
+  std::size_t from_added = added.size();
+  kept.resize(from_kept + from_added);
+  for (std::size_t to = kept.size(); from_added > 0;) {
+    --to;
+    if (from_kept > 0 && added[from_added - 1].first < kept[from_kept - 1].first) {
+      kept[to] = kept[--from_kept];
+    } else {
+      kept[to] = added[--from_added];
+    }
+  }
+  added.clear();
 }
 
 /// Candidate pairs go through the narrow phase this many at a time. The batches hold
@@ -291,8 +326,9 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
   // The hull pairs' answers are kept for the pairs pushed again; the others leave below.
   auto& hull_answers = contact_data.set.hull_answers;
   for (auto& entry : hull_answers) entry.second.pushed = false;
+  pipeline.new_hull_answers.clear();
   PairPusher pusher(ctx, *detector, scene, collision_options, inertial_parents, hull_answers,
-                    pipeline.spare_hull_answers);
+                    pipeline.new_hull_answers);
   // The touching pairs are refilled in place: most pairs touch again on the next
   // step, and a key that comes back keeps its place; only new and vanished pairs move
   // the others.
@@ -302,6 +338,7 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
   std::size_t tested = 0;
   do {
     const std::size_t end = tested + std::min(kPairsPerPass, pairs.size() - tested);
+    pusher.reserve_new_hull_answers(end - tested);
     for (; tested < end; ++tested) pusher.push(pairs[tested]);
     ContactCallback callback(contact_data.set, detector->pairs);
     detector->batches.execute(pusher.shape_sets(), callback);
@@ -313,11 +350,7 @@ void CollisionStage::run_with_mems(const tarvensim_core::pipeline::StepContext& 
     if (tested < pairs.size()) pusher.next_pass();
   } while (tested < pairs.size());
   touching.end_refill();
-  pipeline.spare_hull_answers.drop_if(hull_answers, [](const data::KeptHullAnswers& kept) {
-    // A pair whose search has never climbed (its depth bound parted it at the first query,
-    // as most candidate pairs' does) keeps nothing worth its node.
-    return !kept.pushed || kept.answers.a[0] == phys_collision::shapes::NO_CLIMB_START;
-  });
+  merge_hull_answers(hull_answers, pipeline.new_hull_answers);
   scope.close();
 
   const auto& kinematics = query<const tarvensim_core::data::kinematics::LinkKinematics&>(std::as_const(ctx.world));

@@ -7,7 +7,6 @@
 
 #include <Eigen/Core>
 
-#include "tarven_utils/mem/map_node_stash.hpp"
 #include "tarven_utils/type_name.hpp"
 #include "tarvensim_collision/low/data/contact_set.hpp"
 #include "tarvensim_collision/low/data/contact_constraints.hpp"
@@ -113,9 +112,9 @@ public:
   /// Written by the conveyor stage after the narrow phase, consumed (and left
   /// empty) by the contact rows of the same step.
   surface_vel::SurfaceVels surface_vels;
-  /// Map nodes of the worlds' kept hull answers, reused when the next world stepped on
-  /// this thread rebuilds them.
-  tarven_utils::mem::MapNodeStash<tarvensim_core::utils::OrderedPair, KeptHullAnswers> spare_hull_answers;
+  /// The hull pairs a detection pushes with no kept answers yet, held aside while their
+  /// searches write through pointers into it, then merged into the world's list.
+  KeptHullAnswersList new_hull_answers;
   /// The solved impulses of this step's rows while they are sorted into a world's
   /// `solved_impulses`.
   std::vector<SolvedImpulseRow> solved_impulse_rows;

@@ -3,9 +3,9 @@
 // The contacts of a world's last detection and what the solve made of them.
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "phys_collision/collision_tasks/hull_pair_answers.hpp"
@@ -51,6 +51,10 @@ struct KeptHullAnswers {
   bool pushed = false;
 };
 
+/// Hull pairs' kept answers by collider pair, in the pairs' order: a step looks each
+/// candidate up by halving and walks them in one array, where a tree's nodes lay apart.
+using KeptHullAnswersList = std::vector<std::pair<tarvensim_core::utils::OrderedPair, KeptHullAnswers>>;
+
 struct ContactSet {
   /// Contacts of the last detection, those of one pair consecutive.
   std::vector<Contact> contacts;
@@ -62,7 +66,7 @@ struct ContactSet {
   SolvedImpulses solved_impulses;
   /// Per candidate pair of two hulls, its last search's answers: the next search's climbs
   /// start from them (the cost of a support changes, never the support).
-  std::map<tarvensim_core::utils::OrderedPair, KeptHullAnswers> hull_answers;
+  KeptHullAnswersList hull_answers;
 };
 
 /// The contact set of a world, with the lengths of the three axis lists when the
