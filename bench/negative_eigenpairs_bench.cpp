@@ -15,6 +15,7 @@
 
 namespace {
 
+using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvectors;

@@ -20,6 +20,7 @@ namespace {
 
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::NegativeEigenpairs;
+using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
 using tarvensim_core::pipeline::inertia_force::solve_implicit_products_system;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();

@@ -22,6 +22,7 @@ namespace {
 
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::NegativeEigenpairs;
+using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 

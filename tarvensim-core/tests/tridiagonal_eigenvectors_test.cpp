@@ -15,6 +15,7 @@ namespace {
 
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvectors;
+using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
 
 std::vector<Tridiagonal> iterated_matrices() {
   const Eigen::MatrixXd wilkinson = negated_wilkinson(10);
