@@ -15,6 +15,7 @@
 
 namespace {
 
+using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvectors;
@@ -41,7 +42,8 @@ Tridiagonal random_tridiagonal() {
 
 void BM_NegativeEigenpairs(benchmark::State& state) {
   const Eigen::MatrixXd c = random_symmetric();
-  for (auto _ : state) benchmark::DoNotOptimize(negative_eigenpairs(c));
+  InverseIterationScratch scratch;
+  for (auto _ : state) benchmark::DoNotOptimize(negative_eigenpairs(c, scratch));
 }
 BENCHMARK(BM_NegativeEigenpairs)->Unit(benchmark::kMicrosecond);
 
@@ -78,8 +80,10 @@ void BM_TridiagonalInverseIteration(benchmark::State& state) {
   tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values);
   const auto negatives = static_cast<Eigen::Index>((values.array() < 0.0).count());
   Eigen::MatrixXd vectors(kDofs, negatives);
+  InverseIterationScratch scratch;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tridiagonal_eigenvectors(t.diagonal, t.off_diagonal, values.head(negatives), vectors));
+    benchmark::DoNotOptimize(
+        tridiagonal_eigenvectors(t.diagonal, t.off_diagonal, values.head(negatives), vectors, scratch));
     benchmark::DoNotOptimize(vectors.data());
   }
 }

@@ -20,6 +20,7 @@ namespace {
 
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::NegativeEigenpairs;
+using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
 using tarvensim_core::pipeline::inertia_force::solve_implicit_products_system;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
@@ -59,7 +60,9 @@ std::vector<Case> cases() {
 
 /// The system's Z and Λ: the negative eigenpairs of D̃'s symmetric part.
 NegativeEigenpairs negative_part(const Eigen::MatrixXd& reduced) {
-  const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (reduced + reduced.transpose()));
+  InverseIterationScratch scratch;
+  const std::optional<NegativeEigenpairs> negative =
+      negative_eigenpairs(0.5 * (reduced + reduced.transpose()), scratch);
   EXPECT_TRUE(negative.has_value());
   return negative.value_or(NegativeEigenpairs{});
 }

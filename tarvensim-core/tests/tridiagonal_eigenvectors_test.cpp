@@ -15,6 +15,7 @@ namespace {
 
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvectors;
+using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
 
 std::vector<Tridiagonal> iterated_matrices() {
   const Eigen::MatrixXd wilkinson = negated_wilkinson(10);
@@ -35,13 +36,15 @@ TEST(TridiagonalEigenvectors, EachIsTheOneItsShiftGivesAfterTheVectorsBeforeIt) 
     const Eigen::Index n = t.diagonal.size();
     Eigen::VectorXd eigenvalues(n);
     ASSERT_TRUE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, eigenvalues));
+    // One scratch for every call: what a call leaves in it does not reach the next's bits.
+    InverseIterationScratch scratch;
     for (const Eigen::Index count : {Eigen::Index{3}, Eigen::Index{5}, Eigen::Index{6}, Eigen::Index{7}, n}) {
       SCOPED_TRACE(count);
       Eigen::MatrixXd together(n, count);
-      ASSERT_TRUE(tridiagonal_eigenvectors(t.diagonal, t.off_diagonal, eigenvalues.head(count), together));
+      ASSERT_TRUE(tridiagonal_eigenvectors(t.diagonal, t.off_diagonal, eigenvalues.head(count), together, scratch));
       for (Eigen::Index j = 0; j < count; ++j) {
         Eigen::MatrixXd up_to(n, j + 1);
-        ASSERT_TRUE(tridiagonal_eigenvectors(t.diagonal, t.off_diagonal, eigenvalues.head(j + 1), up_to));
+        ASSERT_TRUE(tridiagonal_eigenvectors(t.diagonal, t.off_diagonal, eigenvalues.head(j + 1), up_to, scratch));
         // The same bits: each shift's arithmetic is its own, whatever it is iterated beside.
         for (Eigen::Index r = 0; r < n; ++r) ASSERT_EQ(together(r, j), up_to(r, j)) << "vector " << j << ", row " << r;
       }

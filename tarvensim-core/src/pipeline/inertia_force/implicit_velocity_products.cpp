@@ -47,12 +47,13 @@ bool turns_fast(const Articulation& a, const data::kinematics::LinkKinematics& l
 /// system is formed and solved at once (`solve_implicit_products_system`).
 /// Where M has no factor or C no eigen decomposition, D′ = K.
 Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, std::span<const std::uint64_t> parents,
-                                         const Eigen::MatrixXd& D, const Eigen::VectorXd& c, double h) {
+                                         const Eigen::MatrixXd& D, const Eigen::VectorXd& c, double h,
+                                         InverseIterationScratch& scratch) {
   const std::optional<InertiaTreeFactor> factor = InertiaTreeFactor::of(M, parents);
   if (factor) {
     const InertiaTreeFactor::Reduced d = factor->reduced(D);
     // C = (D̃ + D̃ᵀ)/2 entry by entry from both in column order, no strided read.
-    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (d.reduced + d.transposed));
+    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (d.reduced + d.transposed), scratch);
     if (negative) {
       return factor->times_transposed(
           solve_implicit_products_system(d.reduced, negative->vectors, negative->values, h, factor->solve_transposed(c)));
@@ -76,7 +77,7 @@ void dof_tree(const Articulation& a, std::vector<std::uint64_t>& parents) {
 void implicit_articulation(const Articulation& a, VelocityProductJacobian& jacobian, std::span<const float> dof_vel,
                            std::span<const float> mass_matrix, std::span<const double> mass_matrix_in_double,
                            float timestep, std::span<float> bias_force, std::vector<float>& c_v,
-                           std::vector<std::uint64_t>& parents) {
+                           std::vector<std::uint64_t>& parents, InverseIterationScratch& scratch) {
   const auto m = static_cast<Eigen::Index>(a.dof_count);
   const std::uint64_t entries = a.dof_count * a.dof_count;
   const std::span<const float> block = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, entries);
@@ -91,7 +92,7 @@ void implicit_articulation(const Articulation& a, VelocityProductJacobian& jacob
   Eigen::VectorXd c(m);
   for (Eigen::Index r = 0; r < m; ++r) c[r] = c_v[a.dof_start + static_cast<std::uint64_t>(r)];
   dof_tree(a, parents);
-  const Eigen::VectorXd implicit = damped_implicit_products(M, parents, D, c, static_cast<double>(timestep));
+  const Eigen::VectorXd implicit = damped_implicit_products(M, parents, D, c, static_cast<double>(timestep), scratch);
   for (Eigen::Index r = 0; r < m; ++r) {
     if (!std::isfinite(implicit[r])) return;  // a singular M + h·D keeps the explicit terms
   }
@@ -116,10 +117,11 @@ void take_fast_velocity_products_implicitly(const model::scene::LowPhyScene& sce
   VelocityProductJacobian jacobian(scene, inertias, links, pools);
   auto c_v = ObjectPools::take<std::vector<float>>(pools);
   auto parents = ObjectPools::take<std::vector<std::uint64_t>>(pools);
+  auto scratch = ObjectPools::take<InverseIterationScratch>(pools);
   for (const Articulation& a : articulations) {
     if (!fast(a)) continue;
     implicit_articulation(a, jacobian, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *c_v,
-                          *parents);
+                          *parents, *scratch);
   }
 }
 

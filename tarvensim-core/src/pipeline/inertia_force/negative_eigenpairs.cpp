@@ -21,7 +21,8 @@ struct TridiagonalBlock {
 
 }  // namespace
 
-std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric) {
+std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric,
+                                                      InverseIterationScratch& scratch) {
   const Eigen::Index n = symmetric.rows();
   if (symmetric.cols() != n) return std::nullopt;
   const auto entries = static_cast<std::uint64_t>(symmetric.size());
@@ -60,7 +61,7 @@ std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& sym
     if (b.negatives == 0) continue;
     if (!tridiagonal_eigenvectors(diagonal.segment(b.start, b.size), off_diagonal.segment(b.start, b.size - 1),
                                   negative_values.segment(b.first_negative, b.negatives),
-                                  tridiagonal_vectors.block(b.start, b.first_negative, b.size, b.negatives))) {
+                                  tridiagonal_vectors.block(b.start, b.first_negative, b.size, b.negatives), scratch)) {
       return std::nullopt;
     }
   }

@@ -65,20 +65,35 @@ ShiftPair with_sign_of(double to, ShiftPair sign) {
 /// and add; the lanes' chains run side by side, each lane's arithmetic that of its shift
 /// alone. The row swaps are selects, not branches: which rows swap follows the data, and the
 /// mispredicted branches cost more than the arithmetic. One object factorises one T for each
-/// group of shifts in turn, in the same storage.
+/// group of shifts in turn, in the same storage (a scratch's, kept from call to call).
+struct FactorRows {
+  std::vector<Lanes> inverse_pivot, first, second, negated_multiplier, carried_factor;
+  std::vector<LaneMasks> swapped;
+
+  void resize(std::size_t n) {
+    for (std::vector<Lanes>* rows : {&inverse_pivot, &first, &second, &negated_multiplier, &carried_factor}) {
+      rows->resize(n);
+    }
+    swapped.resize(n);
+  }
+};
+
 class ShiftedTridiagonalFactors {
  public:
   ShiftedTridiagonalFactors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
-                            const Eigen::Ref<const Eigen::VectorXd>& off_diagonal, double smallest_pivot)
+                            const Eigen::Ref<const Eigen::VectorXd>& off_diagonal, double smallest_pivot,
+                            FactorRows& rows)
       : diagonal_(diagonal),
         off_diagonal_(off_diagonal),
         smallest_pivot_(smallest_pivot),
-        inverse_pivot_(static_cast<std::size_t>(diagonal.size())),
-        first_(inverse_pivot_.size()),
-        second_(inverse_pivot_.size()),
-        negated_multiplier_(inverse_pivot_.size()),
-        carried_factor_(inverse_pivot_.size()),
-        swapped_(inverse_pivot_.size()) {}
+        inverse_pivot_(rows.inverse_pivot),
+        first_(rows.first),
+        second_(rows.second),
+        negated_multiplier_(rows.negated_multiplier),
+        carried_factor_(rows.carried_factor),
+        swapped_(rows.swapped) {
+    rows.resize(static_cast<std::size_t>(diagonal.size()));
+  }
 
   void factorise(const Lanes& shift) {
     const Eigen::Index n = diagonal_.size();
@@ -180,8 +195,8 @@ class ShiftedTridiagonalFactors {
 
   Eigen::Ref<const Eigen::VectorXd> diagonal_, off_diagonal_;
   double smallest_pivot_;
-  std::vector<Lanes> inverse_pivot_, first_, second_, negated_multiplier_, carried_factor_;
-  std::vector<LaneMasks> swapped_;
+  std::vector<Lanes>& inverse_pivot_, &first_, &second_, &negated_multiplier_, &carried_factor_;
+  std::vector<LaneMasks>& swapped_;
 };
 
 /// Lane l of the group: the l % 2 value of pair l / 2.
@@ -191,7 +206,7 @@ double& lane(Lanes& values, Eigen::Index l) {
 
 /// Removes from x its components along `basis`'s orthonormal columns, a second time where
 /// the first pass cancelled most of x (Kahan–Parlett: twice is enough).
-void orthogonalize_against(Eigen::VectorXd& x, const Eigen::Ref<const Eigen::MatrixXd>& basis) {
+void orthogonalize_against(Eigen::Ref<Eigen::VectorXd> x, const Eigen::Ref<const Eigen::MatrixXd>& basis) {
   for (int pass = 0; pass < 2; ++pass) {
     const double before = x.norm();
     for (Eigen::Index k = 0; k < basis.cols(); ++k) x -= basis.col(k).dot(x) * basis.col(k);
@@ -199,23 +214,27 @@ void orthogonalize_against(Eigen::VectorXd& x, const Eigen::Ref<const Eigen::Mat
   }
 }
 
-/// A start with a component along every eigenvector, the same on every run.
-Eigen::VectorXd pseudo_random_start(Eigen::Index size) {
+/// A start with a component along every eigenvector, the same on every run: x / ‖x‖.
+void pseudo_random_start(Eigen::Ref<Eigen::VectorXd> x) {
   std::minstd_rand random;
-  Eigen::VectorXd x(size);
-  for (Eigen::Index i = 0; i < size; ++i) {
+  for (Eigen::Index i = 0; i < x.size(); ++i) {
     x[i] = 2.0 * static_cast<double>(random()) / static_cast<double>(std::minstd_rand::max()) - 1.0;
   }
-  return x.normalized();
+  const double squared = x.squaredNorm();
+  if (squared > 0.0) x /= std::sqrt(squared);
 }
 
-/// ‖T‖∞ of the symmetric tridiagonal matrix.
+/// ‖T‖∞ of the symmetric tridiagonal matrix: the largest (|d_i| + |e_i|) + |e_{i−1}|.
 double infinity_norm(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
                      const Eigen::Ref<const Eigen::VectorXd>& off_diagonal) {
-  Eigen::VectorXd rows = diagonal.cwiseAbs();
-  rows.head(off_diagonal.size()) += off_diagonal.cwiseAbs();
-  rows.tail(off_diagonal.size()) += off_diagonal.cwiseAbs();
-  return rows.maxCoeff();
+  double largest = -std::numeric_limits<double>::infinity();
+  for (Eigen::Index i = 0; i < diagonal.size(); ++i) {
+    double row = std::abs(diagonal[i]);
+    if (i < off_diagonal.size()) row += std::abs(off_diagonal[i]);
+    if (i > 0) row += std::abs(off_diagonal[i - 1]);
+    largest = std::max(largest, row);
+  }
+  return largest;
 }
 
 /// A cluster of eigenvalues [start, end), each within 10⁻³·‖T‖ of the one before, whose
@@ -226,8 +245,8 @@ struct Cluster {
   double last_shift = 0.0;
 };
 
-std::vector<Cluster> clusters(const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, double norm) {
-  std::vector<Cluster> found;
+void find_clusters(const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, double norm, std::vector<Cluster>& found) {
+  found.clear();
   for (Eigen::Index j = 0; j < eigenvalues.size(); ++j) {
     const bool joins = j > 0 && !(eigenvalues[j] - eigenvalues[j - 1] > kClusterGap * norm);
     if (joins) {
@@ -236,26 +255,37 @@ std::vector<Cluster> clusters(const Eigen::Ref<const Eigen::VectorXd>& eigenvalu
       found.push_back({j, j, j + 1});
     }
   }
-  return found;
 }
 
-/// One lane's vector: its iterate and the solves since it settled.
+/// One lane's vector: its iterate (the first `size` entries of `storage`, kept from call to
+/// call) and the solves since it settled.
 struct LaneIterate {
-  Eigen::VectorXd x;
+  std::vector<double> storage;
+  Eigen::Index size = 0;
   int settled_solves = 0;
+
+  Eigen::Map<Eigen::VectorXd> x() { return {storage.data(), size}; }
+  Eigen::Map<const Eigen::VectorXd> x() const { return {storage.data(), size}; }
+
+  void restart(const Eigen::Ref<const Eigen::VectorXd>& start) {
+    size = start.size();
+    storage.resize(std::max(storage.size(), static_cast<std::size_t>(size)));
+    x() = start;
+    settled_solves = 0;
+  }
 };
 
 /// The iterates' entries into the lanes, row by row.
 void interleave(const std::array<LaneIterate, kLanes>& iterates, std::vector<Lanes>& lanes) {
   for (std::size_t r = 0; r < lanes.size(); ++r) {
     for (Eigen::Index l = 0; l < kLanes; ++l) {
-      lane(lanes[r], l) = iterates[static_cast<std::size_t>(l)].x[static_cast<Eigen::Index>(r)];
+      lane(lanes[r], l) = iterates[static_cast<std::size_t>(l)].x()[static_cast<Eigen::Index>(r)];
     }
   }
 }
 
 /// Lane l's entries into x.
-void take_lane(std::vector<Lanes>& lanes, Eigen::Index l, Eigen::VectorXd& x) {
+void take_lane(std::vector<Lanes>& lanes, Eigen::Index l, Eigen::Map<Eigen::VectorXd> x) {
   for (std::size_t r = 0; r < lanes.size(); ++r) x[static_cast<Eigen::Index>(r)] = lane(lanes[r], l);
 }
 
@@ -289,9 +319,23 @@ double separated_shift(double eigenvalue, const Cluster& cluster) {
 
 }  // namespace
 
+struct InverseIterationScratch::Storage {
+  FactorRows factor_rows;
+  std::vector<Lanes> lanes;
+  std::vector<Cluster> clusters;
+  std::vector<double> start;
+  std::array<LaneIterate, kLanes> iterates;
+};
+
+InverseIterationScratch::InverseIterationScratch() : storage_(std::make_unique<Storage>()) {}
+InverseIterationScratch::InverseIterationScratch(InverseIterationScratch&&) noexcept = default;
+InverseIterationScratch& InverseIterationScratch::operator=(InverseIterationScratch&&) noexcept = default;
+InverseIterationScratch::~InverseIterationScratch() = default;
+
 bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
                               const Eigen::Ref<const Eigen::VectorXd>& off_diagonal,
-                              const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, Eigen::Ref<Eigen::MatrixXd> vectors) {
+                              const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, Eigen::Ref<Eigen::MatrixXd> vectors,
+                              InverseIterationScratch& scratch) {
   const Eigen::Index n = diagonal.size();
   const double norm = infinity_norm(diagonal, off_diagonal);
   const double smallest_pivot = std::max(kEpsilon * norm, std::numeric_limits<double>::min());
@@ -299,12 +343,17 @@ bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
   // at dstein's n^1.5·ε·‖T‖ or below.
   const double settled_growth = 1.0 / (4.0 * static_cast<double>(n) * std::sqrt(static_cast<double>(n)) * kEpsilon *
                                        std::max(norm, std::numeric_limits<double>::min()));
-  std::vector<Cluster> all = clusters(eigenvalues, norm);
-  ShiftedTridiagonalFactors factors(diagonal, off_diagonal, smallest_pivot);
-  const Eigen::VectorXd start = pseudo_random_start(n);
-  std::array<LaneIterate, kLanes> iterates;
+  InverseIterationScratch::Storage& kept = scratch.storage();
+  std::vector<Cluster>& all = kept.clusters;
+  find_clusters(eigenvalues, norm, all);
+  ShiftedTridiagonalFactors factors(diagonal, off_diagonal, smallest_pivot, kept.factor_rows);
+  kept.start.resize(static_cast<std::size_t>(n));
+  Eigen::Map<Eigen::VectorXd> start(kept.start.data(), n);
+  pseudo_random_start(start);
+  std::array<LaneIterate, kLanes>& iterates = kept.iterates;
   std::array<Cluster*, kLanes> picked{};
-  std::vector<Lanes> lanes(static_cast<std::size_t>(n));
+  std::vector<Lanes>& lanes = kept.lanes;
+  lanes.resize(static_cast<std::size_t>(n));
   for (std::size_t group; (group = pick_clusters(all, picked)) > 0;) {
     const auto members = static_cast<Eigen::Index>(group);
     // A lane past the group repeats the group's last shift; its solves are not read.
@@ -316,7 +365,7 @@ bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
     }
     for (Eigen::Index l = 0; l < kLanes; ++l) {
       lane(shift, l) = lane(shift, std::min(l, members - 1));
-      iterates[static_cast<std::size_t>(l)] = {start, 0};
+      iterates[static_cast<std::size_t>(l)].restart(start);
     }
     factors.factorise(shift);
     const auto iterating = [&](Eigen::Index l) { return iterates[static_cast<std::size_t>(l)].settled_solves < 2; };
@@ -330,11 +379,11 @@ bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
         if (!iterating(l)) continue;
         LaneIterate& iterate = iterates[static_cast<std::size_t>(l)];
         const Cluster& cluster = *picked[static_cast<std::size_t>(l)];
-        take_lane(lanes, l, iterate.x);
-        orthogonalize_against(iterate.x, vectors.middleCols(cluster.start, cluster.next - cluster.start));
-        const double growth = iterate.x.norm();
+        take_lane(lanes, l, iterate.x());
+        orthogonalize_against(iterate.x(), vectors.middleCols(cluster.start, cluster.next - cluster.start));
+        const double growth = iterate.x().norm();
         if (!std::isfinite(growth) || growth == 0.0) return false;
-        divide_run(iterate.x.data(), static_cast<std::uint64_t>(n), growth, iterate.x.data());
+        divide_run(iterate.x().data(), static_cast<std::uint64_t>(n), growth, iterate.x().data());
         // The solve after the one that settles takes out what is left of the neighbours.
         const bool settled = (rescaled & (1u << l)) != 0 || growth >= settled_growth || iterate.settled_solves > 0;
         if (settled) ++iterate.settled_solves;
@@ -343,7 +392,7 @@ bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
     for (Eigen::Index l = 0; l < members; ++l) {
       if (iterating(l)) return false;
       Cluster& cluster = *picked[static_cast<std::size_t>(l)];
-      vectors.col(cluster.next++) = iterates[static_cast<std::size_t>(l)].x;
+      vectors.col(cluster.next++) = iterates[static_cast<std::size_t>(l)].x();
     }
   }
   return true;

@@ -4,6 +4,8 @@
 
 #include <Eigen/Core>
 
+#include "tarvensim_core/pipeline/inertia_force/tridiagonal_inverse_iteration.hpp"
+
 namespace tarvensim_core::pipeline::inertia_force {
 
 /// The eigenpairs of a symmetric matrix C = Z·Λ·Zᵀ (Zᵀ·Z = 1) with λ < 0: their values and
@@ -20,7 +22,8 @@ struct NegativeEigenpairs {
 /// vectors alone. The eigenvalues are those of Eigen's `SelfAdjointEigenSolver` on C, and
 /// C₋ = Z₋·Λ₋·Z₋ᵀ its decomposition's, to rounding (n·ε·‖C‖); an eigenvalue within rounding
 /// of zero may fall on either side. Nothing where C is not square, has a non-finite entry, or
-/// an eigenvalue or eigenvector does not converge.
-std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric);
+/// an eigenvalue or eigenvector does not converge. The inverse iteration works in `scratch`.
+std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& symmetric,
+                                                      InverseIterationScratch& scratch);
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -1,8 +1,29 @@
 #pragma once
 
+#include <memory>
+
 #include <Eigen/Core>
 
 namespace tarvensim_core::pipeline::inertia_force {
+
+/// The working storage of `tridiagonal_eigenvectors`, kept from call to call: a caller that
+/// holds one (from the thread's pools) allocates nothing once it has seen its largest T.
+class InverseIterationScratch {
+ public:
+  InverseIterationScratch();
+  InverseIterationScratch(InverseIterationScratch&&) noexcept;
+  InverseIterationScratch& operator=(InverseIterationScratch&&) noexcept;
+  ~InverseIterationScratch();
+
+  /// Nothing to clear: every call sizes and writes what it reads.
+  void reset() {}
+
+  struct Storage;
+  Storage& storage() { return *storage_; }
+
+ private:
+  std::unique_ptr<Storage> storage_;
+};
 
 /// Unit eigenvectors of an unreduced symmetric tridiagonal matrix T (diagonal `diagonal`,
 /// off-diagonal `off_diagonal`, none of it negligible) for its eigenvalues `eigenvalues`,
@@ -18,6 +39,7 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// where an iteration does not settle.
 bool tridiagonal_eigenvectors(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
                               const Eigen::Ref<const Eigen::VectorXd>& off_diagonal,
-                              const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, Eigen::Ref<Eigen::MatrixXd> vectors);
+                              const Eigen::Ref<const Eigen::VectorXd>& eigenvalues, Eigen::Ref<Eigen::MatrixXd> vectors,
+                              InverseIterationScratch& scratch);
 
 }  // namespace tarvensim_core::pipeline::inertia_force
