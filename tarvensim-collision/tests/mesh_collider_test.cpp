@@ -51,6 +51,18 @@ vsd::multibody::body::Body crate_body(const Geometry& mesh_geom, Eigen::Vector3f
   return body;
 }
 
+/// A world of a 5 ms step: the ground and a crate fixed in the world off it (centred 0.5 m
+/// up), onto which a test drops crates of `mesh_geom` (set to the crate's geom).
+vsd::World world_with_fixed_crate(Geometry& mesh_geom) {
+  vsd::World world;
+  world.simulate_option.timestep = 0.005f;
+  mesh_geom = crate_geometry(world);
+  Geometry fixed = mesh_geom;
+  fixed.position = {0, 0, 0.5f};
+  world.hierarchy.geoms = {ground(), fixed};
+  return world;
+}
+
 TEST(PreparedConvexHulls, CoplanarTrianglesMergeIntoFaces) {
   const auto box = box_mesh(1.0f);
   const auto faces = tarvensim_collision::low::model::hull_faces(box.vertices);
@@ -109,13 +121,9 @@ TEST(MeshColliders, CookedBoxRestsOnTheGroundOnFourCorners) {
 }
 
 TEST(MeshColliders, AHullPairKeepsItsSearchAnswersWhileItsSearchesClimb) {
-  vsd::World world;
-  world.simulate_option.timestep = 0.005f;
-  const Geometry mesh_geom = crate_geometry(world);
+  Geometry mesh_geom;
   // A crate dropped onto a crate fixed in the world, off the ground.
-  Geometry fixed = mesh_geom;
-  fixed.position = {0, 0, 0.5f};
-  world.hierarchy.geoms = {ground(), fixed};
+  vsd::World world = world_with_fixed_crate(mesh_geom);
   world.hierarchy.bodies.push_back(crate_body(mesh_geom, {0.03f, 0, 0.5f + 2 * kHalf + 0.05f}));
 
   Sim sim(world);
@@ -128,12 +136,8 @@ TEST(MeshColliders, AHullPairKeepsItsSearchAnswersWhileItsSearchesClimb) {
 }
 
 TEST(MeshColliders, KeptHullAnswersStaySortedByPairAsPairsBeginToClimb) {
-  vsd::World world;
-  world.simulate_option.timestep = 0.005f;
-  const Geometry mesh_geom = crate_geometry(world);
-  Geometry fixed = mesh_geom;
-  fixed.position = {0, 0, 0.5f};
-  world.hierarchy.geoms = {ground(), fixed};
+  Geometry mesh_geom;
+  vsd::World world = world_with_fixed_crate(mesh_geom);
   // Three crates dropped one above another onto the fixed one, listed from the top down:
   // the pairs start to climb from the bottom up, the upper ones' colliders numbered lower,
   // so the last pair to climb is merged in between the others.
