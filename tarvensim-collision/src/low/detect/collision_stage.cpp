@@ -264,6 +264,7 @@ void detect_nothing(data::ContactData& contact_data, data::ContactPipelineData& 
 /// the new pairs sorted. A pair whose search has never climbed (its depth bound parted
 /// it at the first query, as most candidate pairs' does) keeps nothing worth its entry.
 void merge_hull_answers(KeptHullAnswersList& kept, KeptHullAnswersList& added) {
+  if (kept.empty() && added.empty()) return;  // a world without hull pairs: nothing to merge
   const auto dropped = [](const auto& entry) {
     return !entry.second.pushed || entry.second.answers.a[0] == phys_collision::shapes::NO_CLIMB_START;
   };
