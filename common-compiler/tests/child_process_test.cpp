@@ -29,6 +29,9 @@ using namespace std::chrono_literals;
 constexpr ChildLimits kLimits{.cpu = 1s, .wall = 60s, .memory_bytes = std::size_t{256} << 20};
 // For a child that waits: a short time on the clock.
 constexpr ChildLimits kShortWall{.cpu = 1s, .wall = 2s, .memory_bytes = std::size_t{256} << 20};
+// For a child that fills its memory: page faults on a loaded virtual machine can take more
+// than a second of processor time, and the memory limit is what ends it.
+constexpr ChildLimits kLongCpu{.cpu = 30s, .wall = 60s, .memory_bytes = std::size_t{256} << 20};
 
 // The tests' helper program (tests/probe/child_probe.cpp), built beside this executable.
 std::filesystem::path probe() { return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "common-compiler_child_probe"; }
@@ -74,7 +77,7 @@ TEST(ChildProcess, AProgramThatCannotRunIsNotStarted) {
 }
 
 TEST(ChildProcess, MemoryBeyondTheLimitEndsTheChild) {
-  const std::string end = ask("grow 64");
+  const std::string end = ask("grow 64", kLongCpu);
   // AddressSanitizer's allocator ends the process itself on an allocation it cannot serve.
   EXPECT_TRUE(end == "ran out of its 256 MiB of memory" || end == "ended with status 1") << end;
 }
