@@ -67,6 +67,11 @@ Calibration& calibration() {
   return state;
 }
 
+/// Set once the counter is found untrusted: from then on a reading is CLOCK_MONOTONIC alone, with
+/// no counter readings around it and no lock (on a guest whose kernel keeps time by kvm-clock, every
+/// reading took both).
+std::atomic<bool> counter_untrusted{false};
+
 /// Measures the rate from `first` to `last` when they are far enough apart for their brackets: the
 /// counter readings on either side of each take in whatever came between them (an interrupt, or a
 /// tool such as valgrind slowing the call), so the two brackets together must stay under 1e-3 of
@@ -96,13 +101,19 @@ namespace detail {
 
 std::chrono::steady_clock::time_point calibrating_now() {
 #if defined(__x86_64__)
+  if (counter_untrusted.load(std::memory_order_relaxed)) {
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonic_ns()));
+  }
   const PairedReading reading = paired_reading();
   Calibration& state = calibration();
   // Whoever holds the lock measures; the others (and a child forked while it was held) keep reading
   // CLOCK_MONOTONIC.
   std::unique_lock lock(state.mutex, std::try_to_lock);
   if (lock.owns_lock()) {
-    if (!state.trusted) state.trusted = counter_trusted();
+    if (!state.trusted) {
+      state.trusted = counter_trusted();
+      counter_untrusted.store(!*state.trusted, std::memory_order_relaxed);
+    }
     // A reading that found the rate unknown may get here after another measured it; the rate,
     // read by every thread from then on, is written only once.
     if (*state.trusted && !rate_ready.load(std::memory_order_relaxed)) {

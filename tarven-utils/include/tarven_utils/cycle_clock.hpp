@@ -39,7 +39,8 @@ struct CounterRate {
 extern CounterRate rate;
 extern std::atomic<bool> rate_ready;
 
-/// A CLOCK_MONOTONIC reading that also takes the rate's readings while the rate is not known.
+/// A CLOCK_MONOTONIC reading that also takes the rate's readings while the rate is not known and
+/// the counter is not found untrusted.
 std::chrono::steady_clock::time_point calibrating_now();
 
 }  // namespace detail
