@@ -167,15 +167,14 @@ struct RefuseNonPositivePivots {
 };
 
 /// The pivot rule of `ltl_with_pivot_floor`: a pivot below its row's floor (NaN is not)
-/// is raised to it, the raise noted. A raise is the rare case (a nearly singular block),
-/// so its code goes after the factorisation's hot lines, not between its pivots.
+/// is raised to it, the raise noted.
 struct RaisePivotsToFloor {
   std::span<const float> floors;
   std::span<float> raises;
   std::optional<std::uint64_t> first_raised;
 
   bool accept(std::uint64_t k, float& pivot) {
-    if (pivot < floors[k]) [[unlikely]] {
+    if (pivot < floors[k]) {
       if (!raises.empty()) raises[k] = floors[k] - pivot;
       if (!first_raised) first_raised = k;
       pivot = floors[k];

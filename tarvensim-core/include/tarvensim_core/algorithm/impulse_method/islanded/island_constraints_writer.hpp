@@ -298,24 +298,13 @@ void IslandUnilateralConstraintsWriter::push_rows(const Buffer& source, std::uin
   for (std::uint64_t r = first; r < first + count; ++r) push(source, r);
 }
 
-namespace detail {
-
-/// Appends the `field` of each of `params` to `values`, grown once by the block and
-/// filled in one copy (appended a value at a time, its end was stored again after each).
-/// Out of line: one copy serves a block's seven arrays, where seven inlined ones, each
-/// with its growth path, spread some 500 bytes through the island's hot code.
-template <class Values, class Params>
-[[gnu::noinline]] void append_field(Values& values, std::span<const Params> params, const float Params::*field) {
-  const auto from = std::views::transform(params, [field](const Params& p) -> const float& { return p.*field; });
-  values.insert(values.end(), from.begin(), from.end());
-}
-
-}  // namespace detail
-
 template <class System, class Params>
 void IslandUnilateralConstraintsWriter::append_records(System& system, std::span<const Params> params) const {
+  // Each array grows once by the block and takes its values in one copy: appended a
+  // value at a time, its end was stored again after each.
   const auto append = [params](auto& values, const float Params::*field) {
-    detail::append_field(values, params, field);
+    const auto from = std::views::transform(params, [field](const Params& p) -> const float& { return p.*field; });
+    values.insert(values.end(), from.begin(), from.end());
   };
   append(system.uni_bounciness, &Params::bounciness);
   append(system.uni_position_error, &Params::bias);

@@ -39,8 +39,11 @@ public:
   /// user left them. A slice of the arena, else a vector from the pools taken at least as
   /// large as needed (never cut: see `take_storage`).
   static Pooled for_overwrite(DenseArena& arena, std::uint64_t rows, std::uint64_t cols = 1) {
-    if (float* const data = arena.slice(rows * cols)) [[likely]] return Pooled(std::nullopt, data, rows, cols);
-    return from_pools(arena, rows, cols);
+    if (float* const data = arena.slice(rows * cols)) return Pooled(std::nullopt, data, rows, cols);
+    auto storage =
+        tarven_utils::mem::object::ObjectPools::take_storage<std::vector<float>>(arena.pools(), rows * cols);
+    float* const data = storage->data();
+    return Pooled(std::move(storage), data, rows, cols);
   }
 
   // Moving keeps the vector's buffer (or the arena's slice), so the moved map still points
@@ -75,16 +78,6 @@ private:
     } else {
       return Map(data, static_cast<Eigen::Index>(rows), static_cast<Eigen::Index>(cols));
     }
-  }
-
-  /// The pools' vector where the arena is spent. Out of line: an arena is sized for its
-  /// island's matrices, so each of the many inlined `for_overwrite`s would carry this
-  /// path through the solve's hot code for nothing.
-  [[gnu::noinline, gnu::cold]] static Pooled from_pools(DenseArena& arena, std::uint64_t rows, std::uint64_t cols) {
-    auto storage =
-        tarven_utils::mem::object::ObjectPools::take_storage<std::vector<float>>(arena.pools(), rows * cols);
-    float* const data = storage->data();
-    return Pooled(std::move(storage), data, rows, cols);
   }
 
   /// Present when the arena was spent.
