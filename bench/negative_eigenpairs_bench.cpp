@@ -16,6 +16,7 @@
 namespace {
 
 using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
+using tarvensim_core::pipeline::inertia_force::NegativeEigenpairsScratch;
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvectors;
@@ -42,7 +43,7 @@ Tridiagonal random_tridiagonal() {
 
 void BM_NegativeEigenpairs(benchmark::State& state) {
   const Eigen::MatrixXd c = random_symmetric();
-  InverseIterationScratch scratch;
+  NegativeEigenpairsScratch scratch;
   for (auto _ : state) benchmark::DoNotOptimize(negative_eigenpairs(c, scratch));
 }
 BENCHMARK(BM_NegativeEigenpairs)->Unit(benchmark::kMicrosecond);
