@@ -5,6 +5,7 @@
 // tridiagonal form by inverse iteration.
 
 #include <random>
+#include <vector>
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>
@@ -58,8 +59,9 @@ BENCHMARK(BM_FullEigenDecomposition)->Unit(benchmark::kMicrosecond);
 void BM_TridiagonalEigenvaluesRootFree(benchmark::State& state) {
   const Tridiagonal t = random_tridiagonal();
   Eigen::VectorXd values(kDofs);
+  std::vector<double> squared_off;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values));
+    benchmark::DoNotOptimize(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values, squared_off));
     benchmark::DoNotOptimize(values.data());
   }
 }
@@ -78,7 +80,8 @@ BENCHMARK(BM_TridiagonalEigenvaluesEigenQr)->Unit(benchmark::kMicrosecond);
 void BM_TridiagonalInverseIteration(benchmark::State& state) {
   const Tridiagonal t = random_tridiagonal();
   Eigen::VectorXd values(kDofs);
-  tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values);
+  std::vector<double> squared_off;
+  tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values, squared_off);
   const auto negatives = static_cast<Eigen::Index>((values.array() < 0.0).count());
   Eigen::MatrixXd vectors(kDofs, negatives);
   InverseIterationScratch scratch;

@@ -104,8 +104,15 @@ bool InertiaTreeFactor::factorize(const Eigen::Ref<const Eigen::MatrixXd>& mass_
   for (std::uint64_t c = 0; c < n; ++c) {
     std::copy_n(mass_matrix.col(static_cast<Eigen::Index>(c)).data(), n, factor_.begin() + static_cast<std::ptrdiff_t>(c * n));
   }
+  // Row k's run starts where a row does not hang from the one before it.
+  run_lows_.resize(n);
+  for (std::uint64_t k = 0; k < n; ++k) run_lows_[k] = k > 0 && parents[k] == k - 1 ? run_lows_[k - 1] : k;
+  tree_runs_.resize(n);
   PositivePivots rule;
-  if (!algorithm::impulse_method::solver::common::factorize_tree_ltl_in_double(factor_, parents, rule)) return false;
+  if (!algorithm::impulse_method::solver::common::factorize_tree_ltl_in_double(factor_, parents, rule, run_lows_,
+                                                                             tree_runs_)) {
+    return false;
+  }
   parents_.assign(parents.begin(), parents.end());
   index_row_runs();
   return true;

@@ -7,6 +7,8 @@
 
 #include <Eigen/Core>
 
+#include "tarvensim_core/algorithm/impulse_method/solver/common/tree_ltl_in_double.hpp"
+
 namespace tarvensim_core::pipeline::inertia_force {
 
 /// M = Lᵀ·L in double precision over the elimination tree of an articulation's degrees of
@@ -49,6 +51,9 @@ private:
   std::vector<std::uint64_t> run_offsets_;
   /// One past the last row of each row's subtree.
   std::vector<std::uint64_t> subtree_ends_;
+  /// The factorisation's scratch: each row's run start and room for a run a row.
+  std::vector<std::uint64_t> run_lows_;
+  std::vector<algorithm::impulse_method::solver::common::TreeRun> tree_runs_;
 };
 
 }  // namespace tarvensim_core::pipeline::inertia_force

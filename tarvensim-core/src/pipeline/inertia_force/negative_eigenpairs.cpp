@@ -32,7 +32,8 @@ std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& sym
     const Eigen::Index end = unreduced_block_end(diagonal, off_diagonal, start);
     const Eigen::Index size = end - start + 1;
     auto block_lambda = scratch.lambda.head(size);
-    if (!tridiagonal_eigenvalues(diagonal.segment(start, size), off_diagonal.segment(start, size - 1), block_lambda)) {
+    if (!tridiagonal_eigenvalues(diagonal.segment(start, size), off_diagonal.segment(start, size - 1), block_lambda,
+                                 scratch.squared_off)) {
       return std::nullopt;
     }
     // Ascending: the negative ones come first.

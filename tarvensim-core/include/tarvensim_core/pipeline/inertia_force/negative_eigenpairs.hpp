@@ -29,8 +29,9 @@ struct NegativeEigenpairsScratch {
 
   TridiagonalReduction reduction;
   std::vector<Block> blocks;
-  /// All of T's eigenvalues, a block's at a time.
+  /// All of T's eigenvalues, a block's at a time, and the sweeps' e_i².
   Eigen::VectorXd lambda;
+  std::vector<double> squared_off;
   /// The negative eigenvalues and their vectors (n by their count, column-major).
   std::vector<double> values, vectors;
   InverseIterationScratch inverse_iteration;
