@@ -5,6 +5,7 @@
 // tridiagonal form by inverse iteration.
 
 #include <random>
+#include <vector>
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 namespace {
 
 using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
+using tarvensim_core::pipeline::inertia_force::NegativeEigenpairsScratch;
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvalues;
 using tarvensim_core::pipeline::inertia_force::tridiagonal_eigenvectors;
@@ -42,7 +44,7 @@ Tridiagonal random_tridiagonal() {
 
 void BM_NegativeEigenpairs(benchmark::State& state) {
   const Eigen::MatrixXd c = random_symmetric();
-  InverseIterationScratch scratch;
+  NegativeEigenpairsScratch scratch;
   for (auto _ : state) benchmark::DoNotOptimize(negative_eigenpairs(c, scratch));
 }
 BENCHMARK(BM_NegativeEigenpairs)->Unit(benchmark::kMicrosecond);
@@ -57,8 +59,9 @@ BENCHMARK(BM_FullEigenDecomposition)->Unit(benchmark::kMicrosecond);
 void BM_TridiagonalEigenvaluesRootFree(benchmark::State& state) {
   const Tridiagonal t = random_tridiagonal();
   Eigen::VectorXd values(kDofs);
+  std::vector<double> squared_off;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values));
+    benchmark::DoNotOptimize(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values, squared_off));
     benchmark::DoNotOptimize(values.data());
   }
 }
@@ -77,7 +80,8 @@ BENCHMARK(BM_TridiagonalEigenvaluesEigenQr)->Unit(benchmark::kMicrosecond);
 void BM_TridiagonalInverseIteration(benchmark::State& state) {
   const Tridiagonal t = random_tridiagonal();
   Eigen::VectorXd values(kDofs);
-  tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values);
+  std::vector<double> squared_off;
+  tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values, squared_off);
   const auto negatives = static_cast<Eigen::Index>((values.array() < 0.0).count());
   Eigen::MatrixXd vectors(kDofs, negatives);
   InverseIterationScratch scratch;

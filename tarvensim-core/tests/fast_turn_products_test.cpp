@@ -277,8 +277,9 @@ TEST(VelocityProductJacobian, IsTheCentralDifferenceOfWholePassesAndTwiceTheProd
     const std::vector<float>& v = tree.velocities;
     const Eigen::VectorXd c_v = inverse_dynamics_at_rest_acceleration(sim, v, MotionVector{});
     tarven_utils::mem::object::ObjectPoolsCell pools;
+    LinkKinematics working_links;
     tarvensim_core::pipeline::inertia_force::VelocityProductJacobian jacobian(
-        scene, sim.model.store().get<LinkInertias>(), sim.get<LinkKinematics>(), pools);
+        scene, sim.model.store().get<LinkInertias>(), sim.get<LinkKinematics>(), working_links, pools);
     double largest = 0.0;  // D of a lone hinge on the world is zero
     for (const auto& a : scene.articulations.articulations) {
       const auto m = static_cast<Eigen::Index>(a.dof_count);

@@ -20,7 +20,7 @@ namespace {
 
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::NegativeEigenpairs;
-using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
+using tarvensim_core::pipeline::inertia_force::NegativeEigenpairsScratch;
 using tarvensim_core::pipeline::inertia_force::solve_implicit_products_system;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
@@ -58,17 +58,32 @@ std::vector<Case> cases() {
   };
 }
 
-/// The system's Z and Λ: the negative eigenpairs of D̃'s symmetric part.
-NegativeEigenpairs negative_part(const Eigen::MatrixXd& reduced) {
-  InverseIterationScratch scratch;
+/// The system's Z and Λ: the negative eigenpairs of D̃'s symmetric part, copied out of the
+/// scratch they were found in.
+struct NegativePart {
+  Eigen::VectorXd values;
+  Eigen::MatrixXd vectors;
+};
+
+NegativePart negative_part(const Eigen::MatrixXd& reduced) {
+  NegativeEigenpairsScratch scratch;
   const std::optional<NegativeEigenpairs> negative =
       negative_eigenpairs(0.5 * (reduced + reduced.transpose()), scratch);
   EXPECT_TRUE(negative.has_value());
-  return negative.value_or(NegativeEigenpairs{});
+  if (!negative) return {};
+  return {negative->values, negative->vectors};
+}
+
+/// x of the system by `solve_implicit_products_system`, which solves in place of b.
+Eigen::VectorXd solved(const Eigen::MatrixXd& reduced, const Eigen::MatrixXd& z, const Eigen::VectorXd& lambda,
+                       double h, Eigen::VectorXd b) {
+  std::vector<double> workspace;
+  solve_implicit_products_system(reduced, z, lambda, h, b, workspace);
+  return b;
 }
 
 /// The system formed and solved entry by entry, in the order the header states.
-Eigen::VectorXd entry_by_entry(const Eigen::MatrixXd& reduced, const NegativeEigenpairs& negative, double h,
+Eigen::VectorXd entry_by_entry(const Eigen::MatrixXd& reduced, const NegativePart& negative, double h,
                                Eigen::VectorXd b) {
   const Eigen::MatrixXd& z = negative.vectors;
   const Eigen::Index n = reduced.rows(), k = z.cols();
@@ -104,9 +119,9 @@ TEST(ImplicitProductsSystem, IsEigensPartialPivotSolveOfTheSameMatrixToRounding)
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const Eigen::Index n = c.reduced.rows();
-    const NegativeEigenpairs negative = negative_part(c.reduced);
+    const NegativePart negative = negative_part(c.reduced);
     const Eigen::VectorXd b = pseudo_random(n, 1, 46);
-    const Eigen::VectorXd x = solve_implicit_products_system(c.reduced, negative.vectors, negative.values, c.h, b);
+    const Eigen::VectorXd x = solved(c.reduced, negative.vectors, negative.values, c.h, b);
     const Eigen::MatrixXd& z = negative.vectors;
     const Eigen::MatrixXd system =
         Eigen::MatrixXd::Identity(n, n) + c.h * (c.reduced - z * negative.values.asDiagonal() * z.transpose());
@@ -124,9 +139,9 @@ TEST(ImplicitProductsSystem, IsEigensPartialPivotSolveOfTheSameMatrixToRounding)
 TEST(ImplicitProductsSystem, HasTheBitsOfTheSystemSolvedEntryByEntry) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    const NegativeEigenpairs negative = negative_part(c.reduced);
+    const NegativePart negative = negative_part(c.reduced);
     const Eigen::VectorXd b = pseudo_random(c.reduced.rows(), 1, 47);
-    const Eigen::VectorXd x = solve_implicit_products_system(c.reduced, negative.vectors, negative.values, c.h, b);
+    const Eigen::VectorXd x = solved(c.reduced, negative.vectors, negative.values, c.h, b);
     const Eigen::VectorXd expected = entry_by_entry(c.reduced, negative, c.h, b);
     for (Eigen::Index r = 0; r < x.size(); ++r) ASSERT_EQ(x[r], expected[r]) << r;
   }
@@ -136,7 +151,7 @@ TEST(ImplicitProductsSystem, ASingularSystemGivesEntriesThatAreNotFinite) {
   // 1 + h·D̃ = 0.
   const Eigen::MatrixXd reduced = -10.0 * Eigen::MatrixXd::Identity(4, 4);
   const Eigen::VectorXd x =
-      solve_implicit_products_system(reduced, Eigen::MatrixXd(4, 0), Eigen::VectorXd(0), 0.1, Eigen::VectorXd::Ones(4));
+      solved(reduced, Eigen::MatrixXd(4, 0), Eigen::VectorXd(0), 0.1, Eigen::VectorXd::Ones(4));
   EXPECT_FALSE(x.allFinite());
 }
 

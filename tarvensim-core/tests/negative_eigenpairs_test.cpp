@@ -22,7 +22,7 @@ namespace {
 
 using tarvensim_core::pipeline::inertia_force::negative_eigenpairs;
 using tarvensim_core::pipeline::inertia_force::NegativeEigenpairs;
-using tarvensim_core::pipeline::inertia_force::InverseIterationScratch;
+using tarvensim_core::pipeline::inertia_force::NegativeEigenpairsScratch;
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
@@ -106,7 +106,7 @@ void expect_the_full_decompositions_negative_part(const Eigen::MatrixXd& a, cons
     return static_cast<Eigen::Index>(std::ranges::count_if(full.eigenvalues(), [&](double l) { return l < limit; }));
   };
   const Eigen::Index k_full = below(0.0);
-  InverseIterationScratch scratch;
+  NegativeEigenpairsScratch scratch;
   const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(a, scratch);
   ASSERT_TRUE(negative.has_value());
   // An eigenvalue within rounding of zero may fall on either side of it.
@@ -161,19 +161,19 @@ TEST(NegativeEigenpairs, ANonFiniteEntryHasNoDecomposition) {
   for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     Eigen::MatrixXd a = symmetric_random(10, 12);
     a(3, 7) = a(7, 3) = bad;
-    InverseIterationScratch scratch;
+    NegativeEigenpairsScratch scratch;
     EXPECT_FALSE(negative_eigenpairs(a, scratch).has_value()) << bad;
   }
 }
 
 TEST(NegativeEigenpairs, ANonSquareMatrixHasNoDecomposition) {
-  InverseIterationScratch scratch;
+  NegativeEigenpairsScratch scratch;
   EXPECT_FALSE(negative_eigenpairs(symmetric_random(10, 12).topRows(9), scratch).has_value());
   EXPECT_FALSE(negative_eigenpairs(Eigen::MatrixXd(0, 3), scratch).has_value());
 }
 
 TEST(NegativeEigenpairs, AnEmptyMatrixHasNone) {
-  InverseIterationScratch scratch;
+  NegativeEigenpairsScratch scratch;
   const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(Eigen::MatrixXd(0, 0), scratch);
   ASSERT_TRUE(negative.has_value());
   EXPECT_EQ(negative->values.size(), 0);

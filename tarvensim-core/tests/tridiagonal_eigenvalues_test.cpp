@@ -96,7 +96,8 @@ TEST(TridiagonalEigenvalues, MatchTheFullSolverWithinNEpsNormOnHardSpectra) {
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> full(a, Eigen::EigenvaluesOnly);
     ASSERT_EQ(full.info(), Eigen::Success);
     Eigen::VectorXd values(n);
-    ASSERT_TRUE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values));
+    std::vector<double> squared_off;
+    ASSERT_TRUE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values, squared_off));
     const double bound = static_cast<double>(n) * std::numeric_limits<double>::epsilon() * row_sum_norm(a);
     const double error = n == 0 ? 0.0 : (values - full.eigenvalues()).cwiseAbs().maxCoeff();
     std::printf("%-44s %2td rows: largest difference %.2g of n.eps.|T|\n", t.name.c_str(), n,
@@ -121,17 +122,19 @@ TEST(TridiagonalEigenvalues, ANonFiniteEntryHasNone) {
   for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     Tridiagonal t = random_tridiagonal("", 10, 16, 1.0);
     Eigen::VectorXd values(10);
+    std::vector<double> squared_off;
     t.off_diagonal[4] = bad;
-    EXPECT_FALSE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values)) << bad;
+    EXPECT_FALSE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values, squared_off)) << bad;
     t.off_diagonal[4] = 0.5;
     t.diagonal[7] = bad;
-    EXPECT_FALSE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values)) << bad;
+    EXPECT_FALSE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, values, squared_off)) << bad;
   }
 }
 
 TEST(TridiagonalEigenvalues, AnEmptyMatrixHasNone) {
   Eigen::VectorXd values(0);
-  EXPECT_TRUE(tridiagonal_eigenvalues(Eigen::VectorXd(0), Eigen::VectorXd(0), values));
+  std::vector<double> squared_off;
+  EXPECT_TRUE(tridiagonal_eigenvalues(Eigen::VectorXd(0), Eigen::VectorXd(0), values, squared_off));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST(TridiagonalEigenvectors, EachIsTheOneItsShiftGivesAfterTheVectorsBeforeIt) 
     SCOPED_TRACE(t.name);
     const Eigen::Index n = t.diagonal.size();
     Eigen::VectorXd eigenvalues(n);
-    ASSERT_TRUE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, eigenvalues));
+    std::vector<double> squared_off;
+    ASSERT_TRUE(tridiagonal_eigenvalues(t.diagonal, t.off_diagonal, eigenvalues, squared_off));
     // One scratch for every call: what a call leaves in it does not reach the next's bits.
     InverseIterationScratch scratch;
     for (const Eigen::Index count : {Eigen::Index{3}, Eigen::Index{5}, Eigen::Index{6}, Eigen::Index{7}, n}) {

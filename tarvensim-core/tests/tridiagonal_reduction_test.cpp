@@ -100,8 +100,10 @@ TEST(TridiagonalReduction, IsQtCQWithQOrthogonalAndEigensFormToRounding) {
     SCOPED_TRACE(c.name);
     const Eigen::MatrixXd& a = c.matrix;
     const Eigen::Index n = a.rows();
-    const TridiagonalReduction r = reduce_to_tridiagonal(a);
-    const Eigen::MatrixXd q = apply_reduction_q(r, Eigen::MatrixXd::Identity(n, n));
+    TridiagonalReduction r;
+    reduce_to_tridiagonal(a, 1.0, r);
+    Eigen::MatrixXd q = Eigen::MatrixXd::Identity(n, n);
+    apply_reduction_q(r, q);
     Eigen::MatrixXd t = Eigen::MatrixXd::Zero(n, n);
     t.diagonal() = r.diagonal;
     if (n > 1) {
@@ -125,7 +127,8 @@ TEST(TridiagonalReduction, HasTheBitsOfTheReflectorsEntryByEntry) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const Eigen::Index n = c.matrix.rows();
-    const TridiagonalReduction r = reduce_to_tridiagonal(c.matrix);
+    TridiagonalReduction r;
+    reduce_to_tridiagonal(c.matrix, 1.0, r);
     const EntryByEntry expected = entry_by_entry(c.matrix);
     for (Eigen::Index i = 0; i < n; ++i) {
       ASSERT_EQ(r.diagonal[i], expected.diagonal[i]) << i;
@@ -146,7 +149,8 @@ TEST(TridiagonalReduction, HasTheBitsOfTheReflectorsEntryByEntry) {
         for (Eigen::Index j = i + 2; j < n; ++j) by_hand(j, col) -= r.packed(j, i) * w;
       }
     }
-    const Eigen::MatrixXd applied = apply_reduction_q(r, y);
+    Eigen::MatrixXd applied = y;
+    apply_reduction_q(r, applied);
     for (Eigen::Index col = 0; col < y.cols(); ++col)
       for (Eigen::Index row = 0; row < n; ++row) ASSERT_EQ(applied(row, col), by_hand(row, col)) << row << ", " << col;
   }

@@ -278,24 +278,28 @@ TARVEN_TARGET_AVX512 void form_and_solve_widest(const double* reduced, const dou
 
 }  // namespace
 
-Eigen::VectorXd solve_implicit_products_system(const Eigen::MatrixXd& reduced, const Eigen::MatrixXd& z,
-                                               const Eigen::VectorXd& lambda, double h, Eigen::VectorXd b) {
+void solve_implicit_products_system(const Eigen::MatrixXd& reduced, const Eigen::Ref<const Eigen::MatrixXd>& z,
+                                    const Eigen::Ref<const Eigen::VectorXd>& lambda, double h, Eigen::VectorXd& b,
+                                    std::vector<double>& workspace) {
+  eigen_assert(z.outerStride() == z.rows());
   const auto n = static_cast<std::uint64_t>(reduced.rows());
   const auto k = static_cast<std::uint64_t>(z.cols());
+  workspace.resize(k * n + n * n);
   // u's column c: λ_j·Z_cj for the k columns j, the weights of the system's column c.
-  Eigen::MatrixXd u(z.cols(), z.rows());
-  for (Eigen::Index c = 0; c < z.rows(); ++c) {
-    for (Eigen::Index j = 0; j < z.cols(); ++j) u(j, c) = lambda[j] * z(c, j);
+  double* const u = workspace.data();
+  for (std::uint64_t c = 0; c < n; ++c) {
+    for (std::uint64_t j = 0; j < k; ++j) {
+      u[c * k + j] = lambda[static_cast<Eigen::Index>(j)] * z(static_cast<Eigen::Index>(c), static_cast<Eigen::Index>(j));
+    }
   }
-  Eigen::MatrixXd a(reduced.rows(), reduced.rows());
+  double* const a = u + k * n;
   if (tarven_utils::has_widest_vectors()) {
-    form_and_solve_widest(reduced.data(), z.data(), u.data(), n, k, h, a.data(), b.data());
+    form_and_solve_widest(reduced.data(), z.data(), u, n, k, h, a, b.data());
   } else if (tarven_utils::has_wide_vectors()) {
-    form_and_solve_wide(reduced.data(), z.data(), u.data(), n, k, h, a.data(), b.data());
+    form_and_solve_wide(reduced.data(), z.data(), u, n, k, h, a, b.data());
   } else {
-    form_and_solve_baseline(reduced.data(), z.data(), u.data(), n, k, h, a.data(), b.data());
+    form_and_solve_baseline(reduced.data(), z.data(), u, n, k, h, a, b.data());
   }
-  return b;
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -10,7 +10,7 @@
 
 #include "algebra_sparse/factorization/elimination_tree.hpp"
 #include "algorithm/link_tree.hpp"
-#include "pipeline/inertia_force/inertia_tree_factor.hpp"
+#include "pipeline/inertia_force/implicit_products_scratch.hpp"
 #include "tarvensim_core/pipeline/inertia_force/implicit_products_system.hpp"
 #include "tarvensim_core/pipeline/inertia_force/velocity_product_jacobian.hpp"
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
@@ -45,22 +45,26 @@ bool turns_fast(const Articulation& a, const data::kinematics::LinkKinematics& l
 ///   M·(M + h·D′)⁻¹·c = Lᵀ·(1 + h·(D̃ − Z·min(Λ, 0)·Zᵀ))⁻¹·L⁻ᵀ·c,
 /// of which only the negative eigenpairs (Z₋, Λ₋) are computed (`negative_eigenpairs`), and the
 /// system is formed and solved at once (`solve_implicit_products_system`).
-/// Where M has no factor or C no eigen decomposition, D′ = K.
-Eigen::VectorXd damped_implicit_products(const Eigen::MatrixXd& M, std::span<const std::uint64_t> parents,
-                                         const Eigen::MatrixXd& D, const Eigen::VectorXd& c, double h,
-                                         InverseIterationScratch& scratch) {
-  const std::optional<InertiaTreeFactor> factor = InertiaTreeFactor::of(M, parents);
-  if (factor) {
-    const InertiaTreeFactor::Reduced d = factor->reduced(D);
+/// Where M has no factor or C no eigen decomposition, D′ = K. Reads M, D and c from `scratch`
+/// (`mass`, `jacobian`, `products`) and leaves the answer in its `implicit`.
+void damped_implicit_products(const Eigen::Ref<const Eigen::MatrixXd>& M, double h, ImplicitProductsScratch& scratch) {
+  const Eigen::MatrixXd& D = scratch.jacobian;
+  if (scratch.factor.factorize(M, scratch.parents)) {
+    scratch.factor.reduce(D, scratch.reduced);
     // C = (D̃ + D̃ᵀ)/2 entry by entry from both in column order, no strided read.
-    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(0.5 * (d.reduced + d.transposed), scratch);
+    scratch.symmetric.noalias() = 0.5 * (scratch.reduced.reduced + scratch.reduced.transposed);
+    const std::optional<NegativeEigenpairs> negative = negative_eigenpairs(scratch.symmetric, scratch.eigenpairs);
     if (negative) {
-      return factor->times_transposed(
-          solve_implicit_products_system(d.reduced, negative->vectors, negative->values, h, factor->solve_transposed(c)));
+      Eigen::VectorXd& b = scratch.products;
+      scratch.factor.solve_transposed(b);
+      solve_implicit_products_system(scratch.reduced.reduced, negative->vectors, negative->values, h, b,
+                                     scratch.system);
+      scratch.factor.times_transposed(b, scratch.implicit);
+      return;
     }
   }
   const Eigen::MatrixXd skew = 0.5 * (D - D.transpose());
-  return M * (M + h * skew).partialPivLu().solve(c);
+  scratch.implicit = M * (M + h * skew).partialPivLu().solve(scratch.products);
 }
 
 /// The elimination tree of the articulation's degrees of freedom: each one's parent as a
@@ -76,29 +80,36 @@ void dof_tree(const Articulation& a, std::vector<std::uint64_t>& parents) {
 /// `bias_force` (c − c_v + c_v′).
 void implicit_articulation(const Articulation& a, VelocityProductJacobian& jacobian, std::span<const float> dof_vel,
                            std::span<const float> mass_matrix, std::span<const double> mass_matrix_in_double,
-                           float timestep, std::span<float> bias_force, std::vector<float>& c_v,
-                           std::vector<std::uint64_t>& parents, InverseIterationScratch& scratch) {
+                           float timestep, std::span<float> bias_force, ImplicitProductsScratch& scratch) {
   const auto m = static_cast<Eigen::Index>(a.dof_count);
   const std::uint64_t entries = a.dof_count * a.dof_count;
-  const std::span<const float> block = algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, entries);
-  const Eigen::MatrixXd M =
+  if (mass_matrix_in_double.empty()) {
+    const std::span<const float> block =
+        algorithm::link_tree::checked_block(mass_matrix, a.mass_matrix_offset, entries);
+    scratch.mass = Eigen::Map<const Eigen::MatrixXf>(block.data(), m, m).cast<double>();
+  }
+  // M read where the step keeps it in double, not copied.
+  const Eigen::Map<const Eigen::MatrixXd> M(
       mass_matrix_in_double.empty()
-          ? Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXf>(block.data(), m, m).cast<double>())
-          : Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXd>(
-                algorithm::link_tree::checked_block(mass_matrix_in_double, a.mass_matrix_offset, entries).data(), m,
-                m));
-  Eigen::MatrixXd D;
-  jacobian.evaluate(a, dof_vel, c_v, D);
-  Eigen::VectorXd c(m);
-  for (Eigen::Index r = 0; r < m; ++r) c[r] = c_v[a.dof_start + static_cast<std::uint64_t>(r)];
-  dof_tree(a, parents);
-  const Eigen::VectorXd implicit = damped_implicit_products(M, parents, D, c, static_cast<double>(timestep), scratch);
+          ? scratch.mass.data()
+          : algorithm::link_tree::checked_block(mass_matrix_in_double, a.mass_matrix_offset, entries).data(),
+      m, m);
+  jacobian.evaluate(a, dof_vel, scratch.c_v, scratch.jacobian);
+  Eigen::VectorXd& c = scratch.products;
+  c.resize(m);
+  for (Eigen::Index r = 0; r < m; ++r) c[r] = scratch.c_v[a.dof_start + static_cast<std::uint64_t>(r)];
+  dof_tree(a, scratch.parents);
+  // The system solves in place of c: keep c_v for the sum below.
+  const std::span<const float> c_v(scratch.c_v.data() + a.dof_start, a.dof_count);
+  damped_implicit_products(M, static_cast<double>(timestep), scratch);
+  const Eigen::VectorXd& implicit = scratch.implicit;
   for (Eigen::Index r = 0; r < m; ++r) {
     if (!std::isfinite(implicit[r])) return;  // a singular M + h·D keeps the explicit terms
   }
   for (Eigen::Index r = 0; r < m; ++r) {
     float& entry = bias_force[a.dof_start + static_cast<std::uint64_t>(r)];
-    entry = static_cast<float>(static_cast<double>(entry) - c[r] + implicit[r]);
+    entry = static_cast<float>(static_cast<double>(entry) - static_cast<double>(c_v[static_cast<std::size_t>(r)]) +
+                               implicit[r]);
   }
 }
 
@@ -114,14 +125,11 @@ void take_fast_velocity_products_implicitly(const model::scene::LowPhyScene& sce
   const auto& articulations = scene.articulations.articulations;
   const auto fast = [&](const Articulation& a) { return a.dof_count > 0 && turns_fast(a, links, timestep); };
   if (std::ranges::none_of(articulations, fast)) return;
-  VelocityProductJacobian jacobian(scene, inertias, links, pools);
-  auto c_v = ObjectPools::take<std::vector<float>>(pools);
-  auto parents = ObjectPools::take<std::vector<std::uint64_t>>(pools);
-  auto scratch = ObjectPools::take<InverseIterationScratch>(pools);
+  auto scratch = ObjectPools::take<ImplicitProductsScratch>(pools);
+  VelocityProductJacobian jacobian(scene, inertias, links, scratch->links, pools);
   for (const Articulation& a : articulations) {
     if (!fast(a)) continue;
-    implicit_articulation(a, jacobian, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *c_v,
-                          *parents, *scratch);
+    implicit_articulation(a, jacobian, dof_vel, mass_matrix, mass_matrix_in_double, timestep, bias_force, *scratch);
   }
 }
 

@@ -96,29 +96,41 @@ TARVEN_TARGET_AVX512 void solve_right_widest(const TreeSolveInputs& in) { solve_
 
 }  // namespace
 
-std::optional<InertiaTreeFactor> InertiaTreeFactor::of(const Eigen::MatrixXd& mass_matrix,
-                                                       std::span<const std::uint64_t> parents) {
+bool InertiaTreeFactor::factorize(const Eigen::Ref<const Eigen::MatrixXd>& mass_matrix,
+                                  std::span<const std::uint64_t> parents) {
   // M is symmetric, so its column-major entries read row by row are M itself.
-  std::vector<double> factor(mass_matrix.data(), mass_matrix.data() + mass_matrix.size());
-  PositivePivots rule;
-  if (!algorithm::impulse_method::solver::common::factorize_tree_ltl_in_double(factor, parents, rule)) {
-    return std::nullopt;
+  const auto n = static_cast<std::uint64_t>(mass_matrix.rows());
+  factor_.resize(n * n);
+  for (std::uint64_t c = 0; c < n; ++c) {
+    std::copy_n(mass_matrix.col(static_cast<Eigen::Index>(c)).data(), n, factor_.begin() + static_cast<std::ptrdiff_t>(c * n));
   }
-  return InertiaTreeFactor(std::move(factor), parents);
+  // Row k's run starts where a row does not hang from the one before it.
+  run_lows_.resize(n);
+  for (std::uint64_t k = 0; k < n; ++k) run_lows_[k] = k > 0 && parents[k] == k - 1 ? run_lows_[k - 1] : k;
+  tree_runs_.resize(n);
+  PositivePivots rule;
+  if (!algorithm::impulse_method::solver::common::factorize_tree_ltl_in_double(factor_, parents, rule, run_lows_,
+                                                                             tree_runs_)) {
+    return false;
+  }
+  parents_.assign(parents.begin(), parents.end());
+  index_row_runs();
+  return true;
 }
 
-InertiaTreeFactor::InertiaTreeFactor(std::vector<double> factor, std::span<const std::uint64_t> parents)
-    : factor_(std::move(factor)), parents_(parents.begin(), parents.end()), run_offsets_(parents.size() + 1) {
+void InertiaTreeFactor::index_row_runs() {
   const std::uint64_t n = parents_.size();
-  std::vector<std::uint64_t> subtree_ends(n);
-  for (std::uint64_t k = 0; k < n; ++k) subtree_ends[k] = k + 1;
+  subtree_ends_.resize(n);
+  for (std::uint64_t k = 0; k < n; ++k) subtree_ends_[k] = k + 1;
   for (std::uint64_t k = n; k-- > 0;) {
-    if (parents_[k] != NO_PARENT) subtree_ends[parents_[k]] = std::max(subtree_ends[parents_[k]], subtree_ends[k]);
+    if (parents_[k] != NO_PARENT) subtree_ends_[parents_[k]] = std::max(subtree_ends_[parents_[k]], subtree_ends_[k]);
   }
   // From [k, end_k) up the chain: an ancestor right below a run's first row extends it.
+  row_runs_.clear();
+  run_offsets_.resize(n + 1);
   for (std::uint64_t k = 0; k < n; ++k) {
     run_offsets_[k] = row_runs_.size();
-    std::uint64_t first = k, end = subtree_ends[k];
+    std::uint64_t first = k, end = subtree_ends_[k];
     for (std::uint64_t r = parents_[k]; r != NO_PARENT; r = parents_[r]) {
       if (r + 1 == first) {
         first = r;
@@ -149,32 +161,29 @@ void InertiaTreeFactor::solve_on_the_right(Eigen::MatrixXd& x) const {
   }
 }
 
-InertiaTreeFactor::Reduced InertiaTreeFactor::reduced(const Eigen::MatrixXd& d) const {
+void InertiaTreeFactor::reduce(const Eigen::MatrixXd& d, Reduced& out) const {
   // L⁻ᵀ·D·L⁻¹ = ((D·L⁻¹)ᵀ·L⁻¹)ᵀ: both solves on columns, which lie in memory in order.
   const auto n = static_cast<std::uint64_t>(d.rows());
-  Eigen::MatrixXd right = d;
-  solve_on_the_right(right);
-  Eigen::MatrixXd both(d.rows(), d.rows());
-  transpose_square(right.data(), n, both.data());
-  solve_on_the_right(both);
-  transpose_square(both.data(), n, right.data());
-  return {std::move(right), std::move(both)};
+  out.reduced = d;
+  solve_on_the_right(out.reduced);
+  out.transposed.resize(d.rows(), d.rows());
+  transpose_square(out.reduced.data(), n, out.transposed.data());
+  solve_on_the_right(out.transposed);
+  transpose_square(out.transposed.data(), n, out.reduced.data());
 }
 
-Eigen::VectorXd InertiaTreeFactor::solve_transposed(const Eigen::VectorXd& c) const {
+void InertiaTreeFactor::solve_transposed(Eigen::VectorXd& y) const {
   // Lᵀ·y = c from the last row: y_k = c_k/L(k, k) once every descendant d took L(d, k)·y_d.
-  Eigen::VectorXd y = c;
   for (std::uint64_t k = parents_.size(); k-- > 0;) {
     const double y_k = y[static_cast<Eigen::Index>(k)] /= entry(k, k);
     for (std::uint64_t i = parents_[k]; i != NO_PARENT; i = parents_[i]) {
       y[static_cast<Eigen::Index>(i)] -= entry(k, i) * y_k;
     }
   }
-  return y;
 }
 
-Eigen::VectorXd InertiaTreeFactor::times_transposed(const Eigen::VectorXd& x) const {
-  Eigen::VectorXd product = Eigen::VectorXd::Zero(x.size());
+void InertiaTreeFactor::times_transposed(const Eigen::VectorXd& x, Eigen::VectorXd& product) const {
+  product.setZero(x.size());
   for (std::uint64_t k = 0; k < parents_.size(); ++k) {
     const double x_k = x[static_cast<Eigen::Index>(k)];
     product[static_cast<Eigen::Index>(k)] += entry(k, k) * x_k;
@@ -182,7 +191,6 @@ Eigen::VectorXd InertiaTreeFactor::times_transposed(const Eigen::VectorXd& x) co
       product[static_cast<Eigen::Index>(i)] += entry(k, i) * x_k;
     }
   }
-  return product;
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -132,11 +132,11 @@ Eigen::Index unreduced_block_end(const Eigen::Ref<const Eigen::VectorXd>& diagon
 
 bool tridiagonal_eigenvalues(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
                              const Eigen::Ref<const Eigen::VectorXd>& off_diagonal,
-                             Eigen::Ref<Eigen::VectorXd> eigenvalues) {
+                             Eigen::Ref<Eigen::VectorXd> eigenvalues, std::vector<double>& squared_off) {
   const Eigen::Index n = diagonal.size();
   if (!diagonal.allFinite() || !off_diagonal.allFinite()) return false;
   eigenvalues = diagonal;
-  Eigen::VectorXd squared_off(n);
+  squared_off.resize(static_cast<std::size_t>(n));
   Eigen::Index sweeps_left = kSweepsPerRow * n;
   for (Eigen::Index start = 0; start < n;) {
     const Eigen::Index end = unreduced_block_end(diagonal, off_diagonal, start);

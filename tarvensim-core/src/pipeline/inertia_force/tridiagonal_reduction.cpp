@@ -9,6 +9,7 @@
 
 #include "pipeline/inertia_force/double_rows_packet.hpp"
 #include "tarven_utils/wide_vectors.hpp"
+#include "tarvensim_core/pipeline/inertia_force/exact_double_passes.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -202,8 +203,8 @@ template <std::uint64_t W, std::uint64_t P>
 /// is a chain of additions, and four of them hide more of an addition's latency than two.
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void apply_q(const double* packed, std::uint64_t stride, const double* coefficients,
-                                           double* y, std::uint64_t n, std::uint64_t k) {
-  std::vector<double> rows(4 * W * n);
+                                           double* y, std::uint64_t n, std::uint64_t k, std::vector<double>& rows) {
+  rows.resize(4 * W * n);
   for (std::uint64_t c = 0; c < k;) {
     if (k - c > 2 * W) {
       apply_reflectors<W, 4>(packed, stride, coefficients, y, n, k, c, rows.data());
@@ -219,57 +220,57 @@ template <std::uint64_t W>
 }
 
 void apply_q_baseline(const double* packed, std::uint64_t stride, const double* coefficients, double* y,
-                      std::uint64_t n, std::uint64_t k) {
-  apply_q<2>(packed, stride, coefficients, y, n, k);
+                      std::uint64_t n, std::uint64_t k, std::vector<double>& rows) {
+  apply_q<2>(packed, stride, coefficients, y, n, k, rows);
 }
 TARVEN_TARGET_AVX2 void apply_q_wide(const double* packed, std::uint64_t stride, const double* coefficients, double* y,
-                                     std::uint64_t n, std::uint64_t k) {
-  apply_q<4>(packed, stride, coefficients, y, n, k);
+                                     std::uint64_t n, std::uint64_t k, std::vector<double>& rows) {
+  apply_q<4>(packed, stride, coefficients, y, n, k, rows);
 }
 TARVEN_TARGET_AVX512 void apply_q_widest(const double* packed, std::uint64_t stride, const double* coefficients,
-                                         double* y, std::uint64_t n, std::uint64_t k) {
-  apply_q<8>(packed, stride, coefficients, y, n, k);
+                                         double* y, std::uint64_t n, std::uint64_t k, std::vector<double>& rows) {
+  apply_q<8>(packed, stride, coefficients, y, n, k, rows);
 }
 
 }  // namespace
 
-TridiagonalReduction reduce_to_tridiagonal(const Eigen::MatrixXd& symmetric) {
+void reduce_to_tridiagonal(const Eigen::MatrixXd& symmetric, double scale, TridiagonalReduction& r) {
   const Eigen::Index n = symmetric.rows();
   const Eigen::Index off = std::max<Eigen::Index>(n - 1, 0);
-  TridiagonalReduction r{Eigen::MatrixXd(n + kTridiagonalPadding, n), Eigen::VectorXd(off), Eigen::VectorXd(n),
-                         Eigen::VectorXd(off)};
-  r.packed.topRows(n) = symmetric;
-  r.packed.bottomRows(kTridiagonalPadding).setZero();
-  std::vector<double> scratch(4 * static_cast<std::size_t>(n + kTridiagonalPadding), 0.0);
+  r.packed.resize(n + kTridiagonalPadding, n);
+  r.coefficients.resize(off);
+  r.diagonal.resize(n);
+  r.off_diagonal.resize(off);
   const auto size = static_cast<std::uint64_t>(n);
+  for (Eigen::Index c = 0; c < n; ++c) divide_run(symmetric.col(c).data(), size, scale, r.packed.col(c).data());
+  r.packed.bottomRows(kTridiagonalPadding).setZero();
+  r.workspace.assign(4 * static_cast<std::size_t>(n + kTridiagonalPadding), 0.0);
+  double* const workspace = r.workspace.data();
   if (tarven_utils::has_widest_vectors()) {
-    reduce_widest(r.packed.data(), size, r.coefficients.data(), r.diagonal.data(), r.off_diagonal.data(),
-                  scratch.data());
+    reduce_widest(r.packed.data(), size, r.coefficients.data(), r.diagonal.data(), r.off_diagonal.data(), workspace);
   } else if (tarven_utils::has_wide_vectors()) {
-    reduce_wide(r.packed.data(), size, r.coefficients.data(), r.diagonal.data(), r.off_diagonal.data(),
-                scratch.data());
+    reduce_wide(r.packed.data(), size, r.coefficients.data(), r.diagonal.data(), r.off_diagonal.data(), workspace);
   } else {
-    reduce_baseline(r.packed.data(), size, r.coefficients.data(), r.diagonal.data(), r.off_diagonal.data(),
-                    scratch.data());
+    reduce_baseline(r.packed.data(), size, r.coefficients.data(), r.diagonal.data(), r.off_diagonal.data(), workspace);
   }
-  return r;
 }
 
-Eigen::MatrixXd apply_reduction_q(const TridiagonalReduction& reduction, Eigen::MatrixXd y) {
+void apply_reduction_q(TridiagonalReduction& reduction, Eigen::Ref<Eigen::MatrixXd> y) {
   const auto n = static_cast<std::uint64_t>(y.rows());
   const auto k = static_cast<std::uint64_t>(y.cols());
-  if (n < 2 || k == 0) return y;
+  if (n < 2 || k == 0) return;
+  eigen_assert(y.outerStride() == y.rows());
   const auto stride = static_cast<std::uint64_t>(reduction.packed.outerStride());
   const double* packed = reduction.packed.data();
   const double* tau = reduction.coefficients.data();
+  std::vector<double>& rows = reduction.workspace;
   if (tarven_utils::has_widest_vectors()) {
-    apply_q_widest(packed, stride, tau, y.data(), n, k);
+    apply_q_widest(packed, stride, tau, y.data(), n, k, rows);
   } else if (tarven_utils::has_wide_vectors()) {
-    apply_q_wide(packed, stride, tau, y.data(), n, k);
+    apply_q_wide(packed, stride, tau, y.data(), n, k, rows);
   } else {
-    apply_q_baseline(packed, stride, tau, y.data(), n, k);
+    apply_q_baseline(packed, stride, tau, y.data(), n, k, rows);
   }
-  return y;
 }
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -37,10 +37,11 @@ Eigen::Index block_index(const Articulation& a, std::uint64_t dof) {
 VelocityProductJacobian::VelocityProductJacobian(const model::scene::LowPhyScene& scene,
                                                  const model::link::LinkInertias& inertias,
                                                  const data::kinematics::LinkKinematics& links,
+                                                 data::kinematics::LinkKinematics& working_links,
                                                  tarven_utils::mem::object::ObjectPoolsCell& pools)
     : scene_(scene),
       inertias_(inertias),
-      links_(links),
+      links_(working_links),
       zero_acc_(ObjectPools::take_sized<std::vector<float>>(pools, scene.num_dof_vel)),
       no_forces_(ObjectPools::take_sized<std::vector<ForceVector>>(pools, scene.links.size())),
       accelerations_(ObjectPools::take<std::vector<MotionVector>>(pools)),
@@ -51,6 +52,7 @@ VelocityProductJacobian::VelocityProductJacobian(const model::scene::LowPhyScene
       force_changes_(ObjectPools::take<std::vector<ForcePackets>>(pools)),
       subtree_ends_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
       subtree_marks_(ObjectPools::take<std::vector<std::uint64_t>>(pools)) {
+  links_ = links;
   std::ranges::fill(*zero_acc_, 0.0f);
   std::ranges::fill(*no_forces_, ForceVector{});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <Eigen/Core>
 
 namespace tarvensim_core::pipeline::inertia_force {
@@ -11,8 +13,10 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// column, rows swapped whole, L's column the pivot's quotients, the trailing columns updated
 /// column by column), then L·y = P·b and U·x = y, each entry's sum in column order. Each
 /// entry's arithmetic is the same in every lane width and processor. A singular system gives
-/// entries that are not finite.
-Eigen::VectorXd solve_implicit_products_system(const Eigen::MatrixXd& reduced, const Eigen::MatrixXd& z,
-                                               const Eigen::VectorXd& lambda, double h, Eigen::VectorXd b);
+/// entries that are not finite. Solves in place of `b`; the weights λ·Zᵀ and the system are
+/// formed in `workspace` (Z's columns consecutive).
+void solve_implicit_products_system(const Eigen::MatrixXd& reduced, const Eigen::Ref<const Eigen::MatrixXd>& z,
+                                    const Eigen::Ref<const Eigen::VectorXd>& lambda, double h, Eigen::VectorXd& b,
+                                    std::vector<double>& workspace);
 
 }  // namespace tarvensim_core::pipeline::inertia_force

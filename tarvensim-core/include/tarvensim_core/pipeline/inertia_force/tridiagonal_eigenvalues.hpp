@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <Eigen/Core>
 
 namespace tarvensim_core::pipeline::inertia_force {
@@ -16,9 +18,9 @@ Eigen::Index unreduced_block_end(const Eigen::Ref<const Eigen::VectorXd>& diagon
 /// `unreduced_block_end`, each block is scaled by a power of two to a largest entry in [1, 2),
 /// and each sweep works on d_i and e_i² with no square root. Each is within some n·ε·‖T‖ of
 /// the exact eigenvalue. Returns false where an entry or an eigenvalue is not finite or the
-/// sweeps do not converge within 30·n.
+/// sweeps do not converge within 30·n. The sweeps' e_i² are kept in `squared_off` (sized here).
 bool tridiagonal_eigenvalues(const Eigen::Ref<const Eigen::VectorXd>& diagonal,
                              const Eigen::Ref<const Eigen::VectorXd>& off_diagonal,
-                             Eigen::Ref<Eigen::VectorXd> eigenvalues);
+                             Eigen::Ref<Eigen::VectorXd> eigenvalues, std::vector<double>& squared_off);
 
 }  // namespace tarvensim_core::pipeline::inertia_force

@@ -35,10 +35,11 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// be consecutive).
 class VelocityProductJacobian {
 public:
-  /// `links` are the step's link kinematics (a copy is taken whose velocities are
-  /// rewritten).
+  /// `links` are the step's link kinematics, copied into `working_links` (kept storage, whose
+  /// velocities the passes rewrite).
   VelocityProductJacobian(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
                           const data::kinematics::LinkKinematics& links,
+                          data::kinematics::LinkKinematics& working_links,
                           tarven_utils::mem::object::ObjectPoolsCell& pools);
 
   /// c_v(`dof_vel`) into the articulation's entries of `c_v` (sized to the scene's degrees of
@@ -89,7 +90,7 @@ private:
 
   const model::scene::LowPhyScene& scene_;
   const model::link::LinkInertias& inertias_;
-  data::kinematics::LinkKinematics links_;
+  data::kinematics::LinkKinematics& links_;
   /// The articulation's links.
   std::uint64_t first_ = 0, end_ = 0;
   tarven_utils::mem::object::Guard<std::vector<float>> zero_acc_;
