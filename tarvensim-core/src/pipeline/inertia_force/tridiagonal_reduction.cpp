@@ -94,55 +94,48 @@ template <std::uint64_t W>
   }
 }
 
-/// Rows [k·W, (k + P)·W) of the update of columns [1, m), with the next block's p = A·u beside
-/// it: the next block is this one without its first row and column, so each updated column c
-/// adds A_rc·u_{c−1} to row r's sum, in column order from zero as `block_times` sums. The P
-/// packets' sums are separate chains side by side.
-template <std::uint64_t W, std::uint64_t P>
-[[gnu::always_inline]] inline void update_packets_times_next(double* a, std::uint64_t stride, std::uint64_t m,
-                                                             std::uint64_t k, const double* v, const double* w,
-                                                             const double* u, double* ahead) {
-  std::array<double_rows::Packet<W>, P> vr, wr, s{};
-  for (std::uint64_t q = 0; q < P; ++q) {
-    double_rows::load<W>(vr[q], v + (k + q) * W);
-    double_rows::load<W>(wr[q], w + (k + q) * W);
-  }
-  for (std::uint64_t c = 1; c < m; ++c) {
-    const double wc = w[c], vc = v[c], uc = u[c - 1];
-    for (std::uint64_t q = 0; q < P; ++q) {
-      double* column = a + c * stride + (k + q) * W;
-      double_rows::Packet<W> x;
-      double_rows::load<W>(x, column);
-      x -= vr[q] * wc + wr[q] * vc;
-      double_rows::store<W>(column, x);
-      s[q] += x * uc;
-    }
-  }
-  for (std::uint64_t q = 0; q < P; ++q) double_rows::store<W>(ahead + (k + q) * W, s[q]);
-}
-
-/// The update of columns [1, m) and the next p in one pass over A, four packets of rows at a
-/// time and then the one to three left together: row r's sum lands at `ahead[r]`, the next
-/// block's row r − 1 (row 0's is of no use).
+/// The update of columns [1, m) with the next block's p = A·u beside it, one pass over A. The
+/// next block is this one without its first row and column, so each updated column c adds
+/// A_rc·u_{c−1} to row r's sum, in column order from zero as `block_times` sums: p_r lands at
+/// `ahead[r]`, the next block's row r − 1 (row 0's sum is of no use).
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void rank_two_update_times_next(double* a, std::uint64_t stride, std::uint64_t m,
                                                               const double* v, const double* w, const double* u,
                                                               double* ahead) {
   const std::uint64_t packets = (m + W - 1) / W;
   std::uint64_t k = 0;
-  for (; k + 4 <= packets; k += 4) update_packets_times_next<W, 4>(a, stride, m, k, v, w, u, ahead);
-  switch (packets - k) {
-    case 3:
-      update_packets_times_next<W, 3>(a, stride, m, k, v, w, u, ahead);
-      break;
-    case 2:
-      update_packets_times_next<W, 2>(a, stride, m, k, v, w, u, ahead);
-      break;
-    case 1:
-      update_packets_times_next<W, 1>(a, stride, m, k, v, w, u, ahead);
-      break;
-    default:
-      break;
+  for (; k + 4 <= packets; k += 4) {
+    std::array<double_rows::Packet<W>, 4> vr, wr, s{};
+    for (std::uint64_t q = 0; q < 4; ++q) {
+      double_rows::load<W>(vr[q], v + (k + q) * W);
+      double_rows::load<W>(wr[q], w + (k + q) * W);
+    }
+    for (std::uint64_t c = 1; c < m; ++c) {
+      const double wc = w[c], vc = v[c], uc = u[c - 1];
+      for (std::uint64_t q = 0; q < 4; ++q) {
+        double* column = a + c * stride + (k + q) * W;
+        double_rows::Packet<W> x;
+        double_rows::load<W>(x, column);
+        x -= vr[q] * wc + wr[q] * vc;
+        double_rows::store<W>(column, x);
+        s[q] += x * uc;
+      }
+    }
+    for (std::uint64_t q = 0; q < 4; ++q) double_rows::store<W>(ahead + (k + q) * W, s[q]);
+  }
+  for (; k < packets; ++k) {
+    double_rows::Packet<W> vr, wr, s{};
+    double_rows::load<W>(vr, v + k * W);
+    double_rows::load<W>(wr, w + k * W);
+    for (std::uint64_t c = 1; c < m; ++c) {
+      double* column = a + c * stride + k * W;
+      double_rows::Packet<W> x;
+      double_rows::load<W>(x, column);
+      x -= vr * w[c] + wr * v[c];
+      double_rows::store<W>(column, x);
+      s += x * u[c - 1];
+    }
+    double_rows::store<W>(ahead + k * W, s);
   }
 }
 
