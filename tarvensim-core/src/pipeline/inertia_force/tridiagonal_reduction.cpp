@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include "pipeline/inertia_force/double_rows_packet.hpp"
@@ -53,13 +52,12 @@ template <std::uint64_t W>
   }
 }
 
-/// A ← A − v·wᵀ − w·vᵀ over columns [first, last) of the trailing block, entry by entry
-/// A_rc − (v_r·w_c + w_r·v_c): the same products and sum for A_cr, so both triangles keep equal
-/// bits. Four packets of rows go down the columns together, their v_r and w_r held, each
-/// column's w_c and v_c loaded once for them.
+/// A ← A − v·wᵀ − w·vᵀ over the trailing block, entry by entry A_rc − (v_r·w_c + w_r·v_c):
+/// the same products and sum for A_cr, so both triangles keep equal bits. Four packets of
+/// rows go down the columns together, their v_r and w_r held, each column's w_c and v_c
+/// loaded once for them.
 template <std::uint64_t W>
-[[gnu::always_inline]] inline void rank_two_update(double* a, std::uint64_t stride, std::uint64_t m,
-                                                   std::uint64_t first, std::uint64_t last, const double* v,
+[[gnu::always_inline]] inline void rank_two_update(double* a, std::uint64_t stride, std::uint64_t m, const double* v,
                                                    const double* w) {
   const std::uint64_t packets = (m + W - 1) / W;
   std::uint64_t k = 0;
@@ -69,7 +67,7 @@ template <std::uint64_t W>
       double_rows::load<W>(vr[q], v + (k + q) * W);
       double_rows::load<W>(wr[q], w + (k + q) * W);
     }
-    for (std::uint64_t c = first; c < last; ++c) {
+    for (std::uint64_t c = 0; c < m; ++c) {
       const double wc = w[c], vc = v[c];
       for (std::uint64_t q = 0; q < 4; ++q) {
         double* column = a + c * stride + (k + q) * W;
@@ -84,7 +82,7 @@ template <std::uint64_t W>
     double_rows::Packet<W> vr, wr;
     double_rows::load<W>(vr, v + k * W);
     double_rows::load<W>(wr, w + k * W);
-    for (std::uint64_t c = first; c < last; ++c) {
+    for (std::uint64_t c = 0; c < m; ++c) {
       double* column = a + c * stride + k * W;
       double_rows::Packet<W> x;
       double_rows::load<W>(x, column);
@@ -92,132 +90,52 @@ template <std::uint64_t W>
       double_rows::store<W>(column, x);
     }
   }
-}
-
-/// The update of columns [1, m) with the next block's p = A·u beside it, one pass over A. The
-/// next block is this one without its first row and column, so each updated column c adds
-/// A_rc·u_{c−1} to row r's sum, in column order from zero as `block_times` sums: p_r lands at
-/// `ahead[r]`, the next block's row r − 1 (row 0's sum is of no use).
-template <std::uint64_t W>
-[[gnu::always_inline]] inline void rank_two_update_times_next(double* a, std::uint64_t stride, std::uint64_t m,
-                                                              const double* v, const double* w, const double* u,
-                                                              double* ahead) {
-  const std::uint64_t packets = (m + W - 1) / W;
-  std::uint64_t k = 0;
-  for (; k + 4 <= packets; k += 4) {
-    std::array<double_rows::Packet<W>, 4> vr, wr, s{};
-    for (std::uint64_t q = 0; q < 4; ++q) {
-      double_rows::load<W>(vr[q], v + (k + q) * W);
-      double_rows::load<W>(wr[q], w + (k + q) * W);
-    }
-    for (std::uint64_t c = 1; c < m; ++c) {
-      const double wc = w[c], vc = v[c], uc = u[c - 1];
-      for (std::uint64_t q = 0; q < 4; ++q) {
-        double* column = a + c * stride + (k + q) * W;
-        double_rows::Packet<W> x;
-        double_rows::load<W>(x, column);
-        x -= vr[q] * wc + wr[q] * vc;
-        double_rows::store<W>(column, x);
-        s[q] += x * uc;
-      }
-    }
-    for (std::uint64_t q = 0; q < 4; ++q) double_rows::store<W>(ahead + (k + q) * W, s[q]);
-  }
-  for (; k < packets; ++k) {
-    double_rows::Packet<W> vr, wr, s{};
-    double_rows::load<W>(vr, v + k * W);
-    double_rows::load<W>(wr, w + k * W);
-    for (std::uint64_t c = 1; c < m; ++c) {
-      double* column = a + c * stride + k * W;
-      double_rows::Packet<W> x;
-      double_rows::load<W>(x, column);
-      x -= vr * w[c] + wr * v[c];
-      double_rows::store<W>(column, x);
-      s += x * u[c - 1];
-    }
-    double_rows::store<W>(ahead + k * W, s);
-  }
-}
-
-/// A column's reflector: its τ and β, and whether it applies.
-struct Reflector {
-  double tau = 0.0;
-  double beta = 0.0;
-  bool applies = false;
-};
-
-/// The reflector of x, the m entries below a column's diagonal: x's tail becomes v's in place,
-/// `v` gets v with W zeros past it and `u` τ·v; where none applies x's tail is zeroed.
-template <std::uint64_t W>
-[[gnu::always_inline]] inline Reflector reflect(double* x, std::uint64_t m, double* v, double* u) {
-  const double x0 = x[0];
-  double tail = 0.0;
-  for (std::uint64_t j = 1; j < m; ++j) tail += x[j] * x[j];
-  if (!(tail > std::numeric_limits<double>::min())) {
-    for (std::uint64_t j = 1; j < m; ++j) x[j] = 0.0;
-    return {0.0, x0, false};
-  }
-  double beta = std::sqrt(x0 * x0 + tail);
-  if (x0 >= 0.0) beta = -beta;
-  const double pivot = x0 - beta;
-  for (std::uint64_t j = 1; j < m; ++j) x[j] /= pivot;
-  const double tau = (beta - x0) / beta;
-  v[0] = 1.0;
-  for (std::uint64_t j = 1; j < m; ++j) v[j] = x[j];
-  for (std::uint64_t j = m; j < m + W; ++j) v[j] = 0.0;
-  for (std::uint64_t j = 0; j < m; ++j) u[j] = tau * v[j];
-  return {tau, beta, true};
 }
 
 /// The reduction in place over `a` (n columns of n + kTridiagonalPadding rows, the padding
-/// zero), with `scratch` 6·(n + kTridiagonalPadding) doubles for two reflectors' v and τ·v, w
-/// and p. Column i + 1's reflector is taken as soon as the update has reached that column, so
-/// that the update of the rest of the block forms the next p in the same pass.
+/// zero), with `scratch` 4·(n + kTridiagonalPadding) doubles for v, τ·v, p and w.
 template <std::uint64_t W>
 [[gnu::always_inline]] inline void reduce_columns(double* a, std::uint64_t n, double* coefficients,
                                                   double* diagonal, double* off_diagonal, double* scratch) {
-  if (n == 0) return;
   const std::uint64_t stride = n + kTridiagonalPadding;
-  double* v = scratch;
-  double* u = v + stride;
-  double* v_next = u + stride;
-  double* u_next = v_next + stride;
-  double* const w = u_next + stride;
-  double* const ahead = w + stride;
-  double* const p = ahead + 1;
-  Reflector reflector = n > 1 ? reflect<W>(a + 1, n - 1, v, u) : Reflector{};
-  bool p_formed = false;
+  double* const v = scratch;
+  double* const u = v + stride;
+  double* const p = u + stride;
+  double* const w = p + stride;
   for (std::uint64_t i = 0; i + 1 < n; ++i) {
     const std::uint64_t m = n - i - 1;
+    double* const x = a + i * stride + i + 1;
     double* const block = a + (i + 1) * stride + i + 1;
-    Reflector next;
-    if (reflector.applies) {
-      if (!p_formed) block_times<W>(block, stride, m, u, p);
+    const double x0 = x[0];
+    double tail = 0.0;
+    for (std::uint64_t j = 1; j < m; ++j) tail += x[j] * x[j];
+    double tau = 0.0, beta = x0;
+    if (tail > std::numeric_limits<double>::min()) {
+      beta = std::sqrt(x0 * x0 + tail);
+      if (x0 >= 0.0) beta = -beta;
+      const double pivot = x0 - beta;
+      for (std::uint64_t j = 1; j < m; ++j) x[j] /= pivot;
+      tau = (beta - x0) / beta;
+      v[0] = 1.0;
+      for (std::uint64_t j = 1; j < m; ++j) v[j] = x[j];
+      for (std::uint64_t j = m; j < m + W; ++j) v[j] = 0.0;
+      for (std::uint64_t j = 0; j < m; ++j) u[j] = tau * v[j];
+      block_times<W>(block, stride, m, u, p);
       double pv = 0.0;
       for (std::uint64_t j = 0; j < m; ++j) pv += p[j] * v[j];
-      const double alpha = (reflector.tau * -0.5) * pv;
+      const double alpha = (tau * -0.5) * pv;
       for (std::uint64_t j = 0; j < m; ++j) w[j] = p[j] + alpha * v[j];
       for (std::uint64_t j = m; j < m + W; ++j) w[j] = 0.0;
-      rank_two_update<W>(block, stride, m, 0, 1, v, w);
-      if (m > 1) next = reflect<W>(block + 1, m - 1, v_next, u_next);
-      if (next.applies) {
-        rank_two_update_times_next<W>(block, stride, m, v, w, u_next, ahead);
-      } else {
-        rank_two_update<W>(block, stride, m, 1, m, v, w);
-      }
-    } else if (m > 1) {
-      next = reflect<W>(block + 1, m - 1, v_next, u_next);
+      rank_two_update<W>(block, stride, m, v, w);
+    } else {
+      for (std::uint64_t j = 1; j < m; ++j) x[j] = 0.0;
     }
-    p_formed = reflector.applies && next.applies;
-    a[i * stride + i + 1] = reflector.beta;
-    coefficients[i] = reflector.tau;
+    x[0] = beta;
+    coefficients[i] = tau;
     diagonal[i] = a[i * stride + i];
-    off_diagonal[i] = reflector.beta;
-    reflector = next;
-    std::swap(v, v_next);
-    std::swap(u, u_next);
+    off_diagonal[i] = beta;
   }
-  diagonal[n - 1] = a[(n - 1) * stride + n - 1];
+  if (n > 0) diagonal[n - 1] = a[(n - 1) * stride + n - 1];
 }
 
 void reduce_baseline(double* a, std::uint64_t n, double* coefficients, double* diagonal, double* off_diagonal,
@@ -322,7 +240,7 @@ TridiagonalReduction reduce_to_tridiagonal(const Eigen::MatrixXd& symmetric) {
                          Eigen::VectorXd(off)};
   r.packed.topRows(n) = symmetric;
   r.packed.bottomRows(kTridiagonalPadding).setZero();
-  std::vector<double> scratch(6 * static_cast<std::size_t>(n + kTridiagonalPadding), 0.0);
+  std::vector<double> scratch(4 * static_cast<std::size_t>(n + kTridiagonalPadding), 0.0);
   const auto size = static_cast<std::uint64_t>(n);
   if (tarven_utils::has_widest_vectors()) {
     reduce_widest(r.packed.data(), size, r.coefficients.data(), r.diagonal.data(), r.off_diagonal.data(),
