@@ -124,13 +124,14 @@ float ConstraintModel::bound_friction(const constraint::UnilateralConstraintsVie
   return change;
 }
 
-float ConstraintModel::friction_bound_change(const constraint::UnilateralConstraintsView& uni,
-                                             std::span<const float> lambda) const {
-  float change = 0.0f;
+FrictionBoundSpread ConstraintModel::friction_bound_spread(const constraint::UnilateralConstraintsView& uni,
+                                                           std::span<const float> lambda) const {
+  FrictionBoundSpread out{0.0f, 0.0f};
   for_each_friction_target(uni, lambda, [&](std::uint64_t i, float target) {
-    change = tarven_utils::fmax(change, std::fabs(target - uni_upper[i]));
+    out.change = tarven_utils::fmax(out.change, std::fabs(target - uni_upper[i]));
+    out.largest_bound = tarven_utils::fmax(out.largest_bound, uni_upper[i]);
   });
-  return change;
+  return out;
 }
 
 float ConstraintModel::friction_move_agreement(const constraint::UnilateralConstraintsView& uni,

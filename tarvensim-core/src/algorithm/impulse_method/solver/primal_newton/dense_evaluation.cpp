@@ -6,8 +6,6 @@
 #include "algorithm/impulse_method/check.hpp"
 #include "algorithm/impulse_method/solver/span_dot.hpp"
 #include "tarven_utils/float_ops.hpp"
-#include "tarven_utils/index_check.hpp"
-#include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/constraint_cost.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_hessian.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/dense_products.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/primal_newton/factor_row_changes.hpp"
@@ -122,20 +120,21 @@ void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w) {
   w.last_build_recorded = true;
 }
 
-void prepare_primal_residuals(std::span<const float> v, const constraint::EqualityConstraintsView& eq,
-                              const constraint::UnilateralConstraintsView& uni, std::span<const float> uni_references,
-                              PrimalConstraintEvaluationPlan& plan) {
-  check_copy_len(plan.eq_residuals.size(), eq.num_rows());
-  check_copy_len(plan.uni_residuals.size(), uni.num_rows());
-  for (std::uint64_t i = 0; i < eq.num_rows(); ++i)
-    plan.eq_residuals[i] = eq.J_eq.row(i).dot(v) + tarven_utils::at_checked(eq.eq_position_error, i);
-  for (std::uint64_t i = 0; i < uni.num_rows(); ++i)
-    plan.uni_residuals[i] = uni.J_uni.row(i).dot(v) + tarven_utils::at_checked(uni_references, i);
+void prepare_primal_residuals(std::span<const float> v, const PrimalRows& rows, PrimalConstraintEvaluationPlan& plan) {
+  const CheckedRows eq_rows = rows.eq_rows, uni_rows = rows.uni_rows;
+  const std::span<const float> eq_errors = rows.eq.eq_position_error, references = rows.model.uni_references;
+  const std::span<float> eq_residuals = plan.eq_residuals, uni_residuals = plan.uni_residuals;
+  check_copy_len(eq_residuals.size(), eq_rows.num_rows());
+  check_copy_len(uni_residuals.size(), uni_rows.num_rows());
+  check_len_at_least(eq_errors.size(), eq_rows.num_rows());
+  check_len_at_least(references.size(), uni_rows.num_rows());
+  for (std::uint64_t i = 0; i < eq_rows.num_rows(); ++i) eq_residuals[i] = eq_rows.dot(i, v) + eq_errors[i];
+  for (std::uint64_t i = 0; i < uni_rows.num_rows(); ++i) uni_residuals[i] = uni_rows.dot(i, v) + references[i];
   plan.residuals_valid = true;
 }
 
 PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w) {
-  if (!w.plan.residuals_valid) prepare_primal_residuals(w.v, rows.eq, rows.uni, rows.model.uni_references, w.plan);
+  if (!w.plan.residuals_valid) prepare_primal_residuals(w.v, rows, w.plan);
   const float gauss = gauss_at_iterate(v_free, w);
   const TrialEvaluation walked = walk_rows(0.0f, rows, w, true);
   return evaluation_of(gauss, walked, rows, w);
@@ -162,8 +161,17 @@ float evaluate_primal_cost(std::span<const float> v_free, std::span<const float>
   check_same_len(v.size(), w.n);
   for (std::uint64_t i = 0; i < w.n; ++i) w.v_minus_free[i] = v[i] - v_free[i];
   multiply_dense(w.mass, w.v_minus_free, w.mass_times_v_minus_free);
-  return 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free) +
-         evaluate_constraint_cost(v, rows.eq, rows.uni, rows.model);
+  prepare_primal_residuals(v, rows, w.plan);
+  const auto& model = rows.model;
+  check_len_at_least(model.eq_weights.size(), w.plan.eq_residuals.size());
+  for (const std::uint64_t per_row : {model.uni_weights.size(), model.uni_lower.size(), model.uni_upper.size()})
+    check_len_at_least(per_row, w.plan.uni_residuals.size());
+  float constraint_cost = 0.0f;
+  for (std::size_t i = 0; i < w.plan.eq_residuals.size(); ++i)
+    constraint_cost += equality_row(w.plan.eq_residuals[i], model.eq_weights[i]).cost;
+  for (std::size_t row = 0; row < w.plan.uni_residuals.size(); ++row)
+    constraint_cost += model.uni_row(row, w.plan.uni_residuals[row]).cost;
+  return 0.5f * dot(w.v_minus_free, w.mass_times_v_minus_free) + constraint_cost;
 }
 
 TrialEvaluation evaluate_primal_trial(float alpha, bool full, const PrimalRows& rows, CachedPrimalWorkspace& w) {

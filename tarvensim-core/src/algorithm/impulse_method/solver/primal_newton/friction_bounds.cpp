@@ -13,8 +13,8 @@ float FollowedFrictionBounds::relaxation(std::span<const float> uni_forces) cons
 }
 
 bool FollowedFrictionBounds::settle(std::span<const float> uni_forces) {
-  const float change = model_.friction_bound_change(uni_, uni_forces);
-  if (change <= kTolerance * model_.largest_friction_bound(uni_)) return false;
+  const FrictionBoundSpread spread = model_.friction_bound_spread(uni_, uni_forces);
+  if (spread.change <= kTolerance * spread.largest_bound) return false;
   last_relaxation_ = relaxation(uni_forces);
   model_.bound_friction(uni_, uni_forces, last_relaxation_);
   return true;

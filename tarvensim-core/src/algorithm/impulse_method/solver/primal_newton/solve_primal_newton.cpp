@@ -118,13 +118,13 @@ void take_converged_step(const PrimalRows& rows, CachedPrimalWorkspace& w) {
 
 /// The dense Newton iteration from `v_start`, the friction bounds following the
 /// iterate; leaves the final iterate in w.v and the final row forces in w's force
-/// vectors. A converged solve ends with the step that fell below the tolerance
-/// taken, so that the forces are those the final velocity was given. A factor cached
-/// in this solve is followed from its recorded build.
+/// vectors. w's residual cache, where valid, holds v_start's residuals. A converged solve
+/// ends with the step that fell below the tolerance taken, so that the forces are those
+/// the final velocity was given. A factor cached in this solve is followed from its
+/// recorded build.
 NewtonOutcome dense_newton(std::span<const float> v_free, const PrimalRows& rows, const common::SolverOptions& options,
                            CachedPrimalWorkspace& w, FollowedFrictionBounds& friction,
                            std::span<const float> v_start) {
-  w.plan.residuals_valid = false;
   std::copy(v_start.begin(), v_start.end(), w.v.begin());
   const bool large = w.n >= kFactorCacheMinDofs;
   NewtonOutcome out;
@@ -331,6 +331,9 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     const float cost_at_free = evaluate_primal_cost(*v_free, *v_free, rows, *workspace);
     std::span<const float> start = cost_at_start < cost_at_free ? std::span<const float>(system.v)
                                                                 : std::span<const float>(*v_free);
+    // The residual cache holds the residuals of the velocity costed last, which the
+    // zones' minimum (of v_free's) and the first evaluation (of the start's) take.
+    std::span<const float> residuals_of = *v_free;
     // Where the start's rows already hold those zones, its first Newton step lands on that
     // minimum. The zones' minimum leaves its factor cached, for the first evaluation to follow.
     // Only a large island takes the vector it is built in; `start` may view it until the solve ends.
@@ -338,10 +341,13 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
     if (n >= kFactorCacheMinDofs && !impulse_zones_hold_at(start, rows, system.lambda)) {
       modelled.emplace(ObjectPools::take_sized<std::vector<float>>(pools, n));
       std::vector<float>& zones_start = **modelled;
-      if (zone_model_start(*v_free, rows, system.lambda, *workspace, zones_start) &&
-          evaluate_primal_cost(*v_free, zones_start, rows, *workspace) < std::min(cost_at_start, cost_at_free))
-        start = zones_start;
+      if (zone_model_start(*v_free, rows, system.lambda, *workspace, zones_start)) {
+        residuals_of = zones_start;
+        if (evaluate_primal_cost(*v_free, zones_start, rows, *workspace) < std::min(cost_at_start, cost_at_free))
+          start = zones_start;
+      }
     }
+    workspace->plan.residuals_valid = start.data() == residuals_of.data();
     FollowedFrictionBounds friction(*model, uni);
     outcome = dense_newton(*v_free, rows, system.options, *workspace, friction, start);
     copy_forces(workspace->eq_forces, workspace->uni_forces, system);

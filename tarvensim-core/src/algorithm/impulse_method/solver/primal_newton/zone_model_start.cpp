@@ -37,7 +37,7 @@ bool zone_model_start(std::span<const float> v_free, const PrimalRows& rows, std
   check_same_len(start.size(), w.n);
   check_same_len(lambda.size(), rows.uni_rows.num_rows());
   const float margin = friction_margin(rows);
-  prepare_primal_residuals(v_free, rows.eq, rows.uni, model.uni_references, w.plan);
+  if (!w.plan.residuals_valid) prepare_primal_residuals(v_free, rows, w.plan);
   // The right-hand side Σ f(v_free)·Jᵀ, built in the step vector.
   std::fill(w.step.begin(), w.step.end(), 0.0f);
   for (std::uint64_t i = 0; i < rows.eq_rows.num_rows(); ++i) {

@@ -32,6 +32,12 @@ struct RowEvaluation {
   float cost = 0.0f;
 };
 
+/// How far the friction bounds are from their targets, and the largest of them.
+struct FrictionBoundSpread {
+  float change;
+  float largest_bound;
+};
+
 /// Per-solve cost data of an island's rows, rebuilt by `prepare` at every solve.
 ///
 /// A friction row is a bounded row with bounds ±μ·λₙ, λₙ the impulse of its
@@ -73,9 +79,10 @@ struct ConstraintModel {
   float bound_friction(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda,
                        float relaxation);
 
-  /// The largest |μ·λₙ − b| over the friction rows, as `bound_friction` would
-  /// report it, without moving any bound.
-  float friction_bound_change(const constraint::UnilateralConstraintsView& uni, std::span<const float> lambda) const;
+  /// The largest |μ·λₙ − b| over the friction rows, as `bound_friction` would report it,
+  /// without moving any bound, and the largest bound (`largest_friction_bound`): one pass.
+  FrictionBoundSpread friction_bound_spread(const constraint::UnilateralConstraintsView& uni,
+                                            std::span<const float> lambda) const;
 
   /// Σ (μ·λₙ − b)·(last move of b) over the friction rows: negative when moving
   /// the bounds to `lambda`'s targets would reverse their last moves.

@@ -36,10 +36,9 @@ struct PrimalEvaluation {
 };
 
 /// Residual cache: r = J·v + eq_position_error for equality rows and
-/// r = J·v + uni_references for unilateral rows; marks the cache valid.
-void prepare_primal_residuals(std::span<const float> v, const constraint::EqualityConstraintsView& eq,
-                              const constraint::UnilateralConstraintsView& uni, std::span<const float> uni_references,
-                              PrimalConstraintEvaluationPlan& plan);
+/// r = J·v + uni_references for unilateral rows, each J·v summed as `CsVecView::dot`;
+/// marks the cache valid.
+void prepare_primal_residuals(std::span<const float> v, const PrimalRows& rows, PrimalConstraintEvaluationPlan& plan);
 
 /// H = M + the curvature of every row in its present zone (`uni_weights`); records the
 /// zones and weights as those of the last build.
@@ -52,8 +51,9 @@ void rebuild_hessian(const PrimalRows& rows, CachedPrimalWorkspace& w);
 /// (`follow_row_changes_in_factor`).
 PrimalEvaluation evaluate_primal_full(std::span<const float> v_free, const PrimalRows& rows, CachedPrimalWorkspace& w);
 
-/// The whole cost at any velocity v, through the workspace's v − v_free and
-/// M·(v − v_free), which it overwrites.
+/// The whole cost at any velocity v, through the workspace's v − v_free, M·(v − v_free)
+/// and residual cache, which it overwrites: the cache then holds v's residuals, for a
+/// start at v to take. The cost has `evaluate_constraint_cost`'s bits for its rows.
 float evaluate_primal_cost(std::span<const float> v_free, std::span<const float> v, const PrimalRows& rows,
                            CachedPrimalWorkspace& w);
 

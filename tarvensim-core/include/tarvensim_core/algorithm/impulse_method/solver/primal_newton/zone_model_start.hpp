@@ -31,8 +31,10 @@ float friction_margin(const PrimalRows& rows);
 bool impulse_zones_hold_at(std::span<const float> v, const PrimalRows& rows, std::span<const float> lambda);
 
 /// Minimum of Q under the zones of the incoming unilateral impulses `lambda` into
-/// `start`. Builds and factorises H into w's factor cache, recorded as the last build,
-/// and overwrites w's residual cache (at v_free), row forces, weights, zones and step.
+/// `start`. Takes v_free's residuals from w's residual cache where it is valid (the caller
+/// keeps it of v_free alone), and forms them there otherwise. Builds and factorises H into
+/// w's factor cache, recorded as the last build, and overwrites w's row forces, weights,
+/// zones and step.
 /// False when H could not be factorised or the minimum is not finite.
 bool zone_model_start(std::span<const float> v_free, const PrimalRows& rows, std::span<const float> lambda,
                       CachedPrimalWorkspace& w, std::span<float> start);
