@@ -289,7 +289,8 @@ void solve_implicit_products_system(const Eigen::MatrixXd& reduced, const Eigen:
   double* const u = workspace.data();
   for (std::uint64_t c = 0; c < n; ++c) {
     for (std::uint64_t j = 0; j < k; ++j) {
-      u[c * k + j] = lambda[static_cast<Eigen::Index>(j)] * z(static_cast<Eigen::Index>(c), static_cast<Eigen::Index>(j));
+      const auto col = static_cast<Eigen::Index>(j);
+      u[c * k + j] = lambda[col] * z(static_cast<Eigen::Index>(c), col);
     }
   }
   double* const a = u + k * n;

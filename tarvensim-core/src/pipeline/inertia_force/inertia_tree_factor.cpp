@@ -102,11 +102,10 @@ bool InertiaTreeFactor::factorize(const Eigen::Ref<const Eigen::MatrixXd>& mass_
   const auto n = static_cast<std::uint64_t>(mass_matrix.rows());
   factor_.resize(n * n);
   for (std::uint64_t c = 0; c < n; ++c) {
-    std::copy_n(mass_matrix.col(static_cast<Eigen::Index>(c)).data(), n, factor_.begin() + static_cast<std::ptrdiff_t>(c * n));
+    std::copy_n(mass_matrix.col(static_cast<Eigen::Index>(c)).data(), n,
+                factor_.begin() + static_cast<std::ptrdiff_t>(c * n));
   }
-  // Row k's run starts where a row does not hang from the one before it.
-  run_lows_.resize(n);
-  for (std::uint64_t k = 0; k < n; ++k) run_lows_[k] = k > 0 && parents[k] == k - 1 ? run_lows_[k - 1] : k;
+  algorithm::impulse_method::solver::common::tree_run_lows(parents, run_lows_);
   tree_runs_.resize(n);
   PositivePivots rule;
   if (!algorithm::impulse_method::solver::common::factorize_tree_ltl_in_double(factor_, parents, rule, run_lows_,

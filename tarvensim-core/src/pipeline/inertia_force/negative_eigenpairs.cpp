@@ -15,7 +15,9 @@ std::optional<NegativeEigenpairs> negative_eigenpairs(const Eigen::MatrixXd& sym
   const auto entries = static_cast<std::uint64_t>(symmetric.size());
   const std::optional<double> largest = largest_finite_magnitude(symmetric.data(), entries);
   if (!largest) return std::nullopt;
-  if (n == 0) return NegativeEigenpairs{Eigen::Map<Eigen::VectorXd>(nullptr, 0), Eigen::Map<Eigen::MatrixXd>(nullptr, 0, 0)};
+  if (n == 0) {
+    return NegativeEigenpairs{Eigen::Map<Eigen::VectorXd>(nullptr, 0), Eigen::Map<Eigen::MatrixXd>(nullptr, 0, 0)};
+  }
   // Entries within [−1, 1], against over- and underflow (as Eigen's solver scales).
   const double scale = *largest == 0.0 ? 1.0 : *largest;
   TridiagonalReduction& reduction = scratch.reduction;

@@ -35,8 +35,7 @@ ShiftedDoubleLtl::ShiftedDoubleLtl(algebra_sparse::DMatrixView<Scalar> block, st
       run_bottoms_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<std::uint64_t>>(pools, n_)),
       runs_(tarven_utils::mem::object::ObjectPools::take_for_overwrite<std::vector<TreeRun>>(pools, n_)) {
   if (parents.size() != n_ || floors.size() != n_) tarven_utils::fault("shifted factorisation needs one entry a row");
-  std::vector<std::uint64_t>& bottoms = *run_bottoms_;
-  for (std::uint64_t k = 0; k < n_; ++k) bottoms[k] = k > 0 && parents[k] == k - 1 ? bottoms[k - 1] : k;
+  tree_run_lows(parents, *run_bottoms_);
   if (factorize(block, floors, 0.0, true)) return;
   for (double epsilon = algebra_sparse::factorization::kRelativePivotFloor;; epsilon *= 4.0) {
     if (factorize(block, floors, epsilon, epsilon < kLargestShift)) break;

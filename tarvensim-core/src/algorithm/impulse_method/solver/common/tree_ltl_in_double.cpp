@@ -79,18 +79,8 @@ bool hangs_from_previous(std::span<const std::uint64_t> parents, std::uint64_t r
   return r > 0 && parents[r] == r - 1;
 }
 
-/// lows[k] = the first row of k's run, [lows[k], k] each row's parent the row before it.
-void run_lows(std::span<const std::uint64_t> parents, std::vector<std::uint64_t>& lows) {
-  lows.resize(parents.size());
-  std::uint64_t lo = 0;
-  for (std::uint64_t k = 0; k < parents.size(); ++k) {
-    if (!hangs_from_previous(parents, k)) lo = k;
-    lows[k] = lo;
-  }
-}
-
 /// The chain from `top` to the root as runs, nearest first, into `storage` (room for one a
-/// row); `lows` as `run_lows` forms it, so that each run is found at once rather than walked
+/// row); `lows` as `tree_run_lows` forms it, so that each run is found at once rather than walked
 /// down row by row (a chain's blocks would each walk all of it).
 std::span<const Run> chain_runs(std::span<const std::uint64_t> parents, std::span<const std::uint64_t> lows,
                                 std::uint64_t top, std::span<Run> storage) {
@@ -470,9 +460,18 @@ void inverse_of_tree_ltl_in_double(std::span<const double> l, std::span<const st
   }
 }
 
+void tree_run_lows(std::span<const std::uint64_t> parents, std::vector<std::uint64_t>& lows) {
+  lows.resize(parents.size());
+  std::uint64_t lo = 0;
+  for (std::uint64_t k = 0; k < parents.size(); ++k) {
+    if (!hangs_from_previous(parents, k)) lo = k;
+    lows[k] = lo;
+  }
+}
+
 bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule) {
   std::vector<std::uint64_t> lows;
-  run_lows(parents, lows);
+  tree_run_lows(parents, lows);
   std::vector<Run> runs(parents.size());
   return factorize_tree_ltl_in_double(h, parents, rule, lows, runs);
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace tarvensim_core::algorithm::impulse_method::solver::common {
 
@@ -53,9 +54,11 @@ struct TreeRun {
   std::uint64_t hi;
 };
 
+/// lows[k] = the first row of k's run: each row of [lows[k], k] hangs from the one before it.
+void tree_run_lows(std::span<const std::uint64_t> parents, std::vector<std::uint64_t>& lows);
+
 /// The same on the caller's scratch, so that a factorisation a step allocates nothing:
-/// `lows[k]` the first row of k's run (each row of [lows[k], k] hanging from the one before
-/// it) and room for n runs.
+/// `lows` as `tree_run_lows` forms it and room for n runs.
 bool factorize_tree_ltl_in_double(std::span<double> h, std::span<const std::uint64_t> parents, PivotRule& rule,
                                   std::span<const std::uint64_t> lows, std::span<TreeRun> runs);
 
