@@ -149,19 +149,16 @@ public:
     }
     // Room for every entry, the kept ones written through pointers and counted in
     // once: two `push_back`s an entry read each array's end and capacity again
-    // after every store. Every entry is stored and the cursors step past the kept
-    // ones only: a branch on each entry's size mispredicted on a row's mix of kept
-    // and dropped entries (a contact's sliding rows keep two of six).
+    // after every store.
     std::uint64_t* const first_column = col_indices.room(n);
     float* const first_value = values.room(n);
     std::uint64_t* column = first_column;
     float* value = first_value;
     for (std::size_t k = 0; k < n; ++k) {
-      *column = columns[k];
-      *value = entry_values[k];
-      const std::size_t kept = std::fabs(entry_values[k]) > least_kept ? 1 : 0;
-      column += kept;
-      value += kept;
+      if (std::fabs(entry_values[k]) > least_kept) {
+        *column++ = columns[k];
+        *value++ = entry_values[k];
+      }
     }
     col_indices.add_written(static_cast<std::size_t>(column - first_column));
     values.add_written(static_cast<std::size_t>(value - first_value));
