@@ -268,12 +268,8 @@ private:
   /// one chain only: the buffer then reads each entry as axis · the chain's
   /// coefficients, with no slice in between (`direct_`).
   void collect_dofs(const data::Contact& c) {
-    // The columns are chosen from these locals: from the members, a span stored as
-    // two words was read back as one (a stalled load per contact).
-    const std::span<const std::uint64_t> chain_a = chains_.of(c.link_a);
-    const std::span<const std::uint64_t> chain_b = chains_.of(c.link_b);
-    dofs_a_ = chain_a;
-    dofs_b_ = chain_b;
+    dofs_a_ = chains_.of(c.link_a);
+    dofs_b_ = chains_.of(c.link_b);
     const bool a_first = dofs_a_.empty() || dofs_b_.empty() || dofs_a_.back() < dofs_b_.front();
     const bool b_first = !a_first && dofs_b_.back() < dofs_a_.front();
     direct_ = (a_first || b_first) && (surface_vels_ == nullptr || surface_vels_->empty());
@@ -294,8 +290,8 @@ private:
       check(dofs_b_);
       // The rows' columns, the same for every row of the contact: one chain's list as
       // it is in a contact with the world, else the two lists one after the other.
-      if (chain_a.empty() || chain_b.empty()) {
-        columns_ = chain_a.empty() ? chain_b : chain_a;
+      if (dofs_a_.empty() || dofs_b_.empty()) {
+        columns_ = dofs_a_.empty() ? dofs_b_ : dofs_a_;
         return;
       }
       chain_columns_.assign(b_first ? dofs_b_.begin() : dofs_a_.begin(), b_first ? dofs_b_.end() : dofs_a_.end());

@@ -44,8 +44,11 @@ void TouchingPairs::begin_refill() {
   refilling_ = true;
 }
 
-void TouchingPairs::insert_new(std::vector<Entry>::iterator at, const Key& key, TouchingPair value) {
-  if (refilling_) {
+void TouchingPairs::insert_or_assign(const Key& key, const TouchingPair& value) {
+  const auto at = lower_bound(key);
+  if (at != entries_.end() && at->first == key) {
+    at->second = value;
+  } else if (refilling_) {
     arrivals_.push_back({{key, value}, arrivals_.size()});
   } else {
     entries_.insert(at, Entry{key, value});

@@ -54,23 +54,12 @@ public:
   void begin_refill();
   /// A key it holds is assigned in place; a new one is inserted in order, or, during a
   /// refill, held aside until `end_refill` (the later value wins for a key given twice).
-  /// Inline, the record by value: out of line, the caller's record, stored field by
-  /// field, was read back in 16-byte halves (a stalled load on every touching pair).
-  void insert_or_assign(const Key& key, TouchingPair value) {
-    const auto at = lower_bound(key);
-    if (at != entries_.end() && at->first == key) {
-      at->second = value;
-    } else {
-      insert_new(at, key, value);
-    }
-  }
+  void insert_or_assign(const Key& key, const TouchingPair& value);
   /// Ends a refill: the pairs still stale leave, the new ones are merged in order.
   void end_refill();
 
 private:
   std::vector<Entry>::iterator lower_bound(const Key& key);
-  /// `insert_or_assign` of a key it does not hold, whose place is `at`.
-  void insert_new(std::vector<Entry>::iterator at, const Key& key, TouchingPair value);
 
   std::vector<Entry> entries_;
   /// A new key of the refill, with its place in the order they came.
