@@ -35,25 +35,20 @@ IslandSolveResult solve_newton(solver::common::ImpulseDynamicSystem& island, Sol
   return solver::primal_newton::solve_primal_newton(island, sparse ? SolverBackend::Sparse : backend, handed_on);
 }
 
-/// The island solved by the backend its solver type and size select, into `result`. A
-/// Gauss–Seidel backend hands back an island with an immovable contact normal, unchanged,
-/// and the primal Newton solver solves it instead (`common::is_immovable`), with the long
-/// block's free velocity the sparse backend solved before it handed on (the dense backend
-/// keeps none: it takes no record for one out of the pools).
-void solve_island(solver::common::ImpulseDynamicSystem& island, SolverBackend backend, IslandSolveResult& result) {
+/// The island solved by the backend its solver type and size select. A Gauss–Seidel
+/// backend hands back an island with an immovable contact normal, unchanged, and
+/// the primal Newton solver solves it instead (`common::is_immovable`), with the long
+/// block's free velocity the sparse backend solved before it handed on.
+IslandSolveResult solve_island(solver::common::ImpulseDynamicSystem& island, SolverBackend backend) {
   const std::uint64_t rows = island.num_unilateral() + island.num_equality();
-  if (island.options.solver_type == solver::common::SolverType::Newton) {
-    result = solve_newton(island, backend, rows, nullptr);
-    return;
-  }
-  if (gauss_seidel_goes_dense(backend, rows)) {
-    if (!solver::dense::solve_dense(island, result)) result = solve_newton(island, backend, rows, nullptr);
-    return;
-  }
+  if (island.options.solver_type == solver::common::SolverType::Newton)
+    return solve_newton(island, backend, rows, nullptr);
   auto handed_on =
       tarven_utils::mem::object::ObjectPools::take<solver::common::HandedOnLongBlock>(island.object_pools());
-  const std::optional<IslandSolveResult> solved = solver::sparse::solve_sparse(island, &*handed_on);
-  result = solved ? *solved : solve_newton(island, backend, rows, &*handed_on);
+  std::optional<IslandSolveResult> solved = gauss_seidel_goes_dense(backend, rows)
+                                                ? solver::dense::solve_dense(island)
+                                                : solver::sparse::solve_sparse(island, &*handed_on);
+  return solved ? *solved : solve_newton(island, backend, rows, &*handed_on);
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ void ParallelTask::run_inner(const SolverParams& params, tarven_utils::mem::obje
     const std::optional<std::chrono::steady_clock::time_point> start =
         timed ? std::optional(tarven_utils::cycle_clock::now()) : std::nullopt;
     IslandSolveResult& result = system_->results[island];
-    solve_island(view, params.backend, result);
+    result = solve_island(view, params.backend);
     result.singular_inertia_dof = view.singular_inertia_dof;
     result.thread_id = current_thread_id();
     if (start) {

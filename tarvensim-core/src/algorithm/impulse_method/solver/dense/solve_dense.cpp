@@ -491,17 +491,14 @@ Handover solve_rows(ImpulseDynamicSystem& system, IslandSolveResult& result) {
 
 }  // namespace
 
-bool solve_dense(ImpulseDynamicSystem& system, IslandSolveResult& result) {
+std::optional<IslandSolveResult> solve_dense(ImpulseDynamicSystem& system) {
   system.validate();
   const std::uint64_t m_u = system.num_unilateral();
   const std::uint64_t m_e = system.num_equality();
-  if (m_u + m_e == 0) {
-    result = common::solve_without_rows(system);
-    return true;
-  }
-  // Written member by member where the caller keeps it: a result formed on the stack and
-  // copied out whole loaded, 16 bytes at a time, members just stored one by one.
-  result = IslandSolveResult{};
+  if (m_u + m_e == 0) return common::solve_without_rows(system);
+  // The result is formed where it is returned (one object on every return).
+  std::optional<IslandSolveResult> solved(std::in_place);
+  IslandSolveResult& result = *solved;
   // Only generalised damping changes the elimination tree here (it links the DOFs it
   // couples): without it the inertia values are all an island handed on needs back.
   std::optional<common::InertiaValuesBackup> values_backup;
@@ -513,16 +510,17 @@ bool solve_dense(ImpulseDynamicSystem& system, IslandSolveResult& result) {
   if (const Handover handover = solve_rows(system, result); handover != Handover::None) {
     values_backup->restore(system);
     if (tree_backup) tree_backup->restore(system);
-    if (handover == Handover::Primal) return false;
+    if (handover == Handover::Primal) {
+      solved.reset();
+      return solved;
+    }
     // W_ee⁻¹ failed: solve the island from its unchanged inputs without forming it.
-    const std::optional<IslandSolveResult> solved = sparse::solve_sparse(system);
-    if (!solved) return false;
-    result = *solved;
-    return true;
+    solved = sparse::solve_sparse(system);
+    return solved;
   }
   result.num_equality = m_e;
   result.num_unilateral = m_u;
-  return true;
+  return solved;
 }
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "tarvensim_core/algorithm/impulse_method/islanded/island_solve_result.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
@@ -21,9 +23,8 @@ namespace tarvensim_core::algorithm::impulse_method::solver::dense {
 /// by the sparse backend from its unchanged inputs instead.
 /// `discoverage` reports a non-finite iterate only.
 ///
-/// The island's result into `result` and true; false, with the system as it was and
-/// `result` to be overwritten, when a row is immovable (`common::is_immovable`, judged on
-/// W_r's diagonal): such an island is the primal solver's.
-bool solve_dense(common::ImpulseDynamicSystem& system, IslandSolveResult& result);
+/// None, with the system as it was, when a row is immovable (`common::is_immovable`,
+/// judged on W_r's diagonal): such an island is the primal solver's.
+std::optional<IslandSolveResult> solve_dense(common::ImpulseDynamicSystem& system);
 
 }  // namespace tarvensim_core::algorithm::impulse_method::solver::dense
