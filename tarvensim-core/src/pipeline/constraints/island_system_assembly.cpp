@@ -453,6 +453,29 @@ bool same_dampers(const IslandSystemInputs& in, const ConstraintData& data) {
          same_bytes(in.mass_groups.nodes, data.assembled_damper_groups.nodes);
 }
 
+/// Whether the system's blocks are the mass matrix whole: one island of one group that one
+/// articulation fills, its block the matrix's first and only one. Its values in double are
+/// then read where the inertia stage keeps them, not copied (26 KB a step for 57 DOFs).
+bool reads_mass_matrix_whole(const IslandSystemInputs& in) {
+  const island::ConstraintIslandHierarchy& h = in.hierarchy;
+  if (h.islands.size() != 1 || h.islands.front().num_groups != 1) return false;
+  const island::ConstraintIsland& isl = h.islands.front();
+  const island::EffectiveMassGroup& group = h.groups[isl.group_start];
+  if (!single_articulation_fills(in, h, group)) return false;
+  const Articulation& a = in.scene.articulations.articulations[h.articulations[group.articulation_start].articulation];
+  return a.mass_matrix_offset == 0 && isl.block_offset == 0 && group.block_offset == 0 &&
+         h.total_block_size == in.inertia.inertia_matrix_in_double.size();
+}
+
+/// Whether the double-precision blocks are held as the kept assembly holds them: none, the
+/// system's copy, or this step's mass matrix in place (the same storage, as its view reads).
+bool keeps_blocks_in_double(const IslandSystemInputs& in, const IslandedDynamicSystem& system) {
+  const std::vector<double>& matrix = in.inertia.inertia_matrix_in_double;
+  const std::span<const double> in_place = system.inertia_values_in_double_in_place;
+  if (!in_place.empty()) return in_place.data() == matrix.data() && in_place.size() == matrix.size();
+  return system.inertia_values_in_double.empty() == matrix.empty() && !reads_mass_matrix_whole(in);
+}
+
 /// Whether `data` holds the whole assembly of the hierarchy's present layout, of one
 /// island numbered as one run of world DOFs, with the same dampers then and now: its
 /// partition, block offsets, DOF parents, dampers, row maps and DOF-to-island map are this
@@ -466,13 +489,18 @@ bool keeps_layout(const IslandSystemInputs& in, const ConstraintData& data) {
          h.island_dof_runs.front() != island::ConstraintIslandHierarchy::kUnassigned &&
          same_dampers(in, data) &&
          system.v.size() == in.dof.dof_vel.size() && system.inertia_values.size() == h.total_block_size &&
-         system.inertia_values_in_double.empty() == in.inertia.inertia_matrix_in_double.empty();
+         keeps_blocks_in_double(in, system);
 }
 
-/// Every island's blocks in double precision too when the world has a long chain.
+/// Every island's blocks in double precision too when the world has a long chain: the mass
+/// matrix itself, read in place, where it is the one block whole (reads_mass_matrix_whole).
 void size_blocks_in_double(const IslandSystemInputs& in, IslandedDynamicSystem& system) {
+  system.inertia_values_in_double_in_place = {};
   if (in.inertia.inertia_matrix_in_double.empty()) {
     system.inertia_values_in_double.clear();
+  } else if (reads_mass_matrix_whole(in)) {
+    system.inertia_values_in_double.clear();
+    system.inertia_values_in_double_in_place = in.inertia.inertia_matrix_in_double;
   } else {
     check_range(0, in.inertia.inertia_matrix.size(), in.inertia.inertia_matrix_in_double.size(),
                 "double-precision mass matrix entries");

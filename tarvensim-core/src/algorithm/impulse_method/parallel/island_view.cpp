@@ -171,9 +171,11 @@ solver::common::ImpulseDynamicSystem island_view(IslandedDynamicSystem& system, 
   view.inertia.block_row_offsets = block_rows;
   view.inertia.block_element_offsets = block_elements;
   view.inertia.row_to_block = row_to_block;
-  if (!system.inertia_values_in_double.empty()) {
-    view.inertia_in_double = range_of(std::span<const double>(system.inertia_values_in_double), p.inertia_start,
-                                      p.inertia_len, "double-precision inertia values");
+  const std::span<const double> in_double = system.inertia_values_in_double_in_place.empty()
+                                                ? std::span<const double>(system.inertia_values_in_double)
+                                                : system.inertia_values_in_double_in_place;
+  if (!in_double.empty()) {
+    view.inertia_in_double = range_of(in_double, p.inertia_start, p.inertia_len, "double-precision inertia values");
   }
   view.parents = dofs(system.dof_parents);
   set_damping_view(system, lengths, p, view.damping);

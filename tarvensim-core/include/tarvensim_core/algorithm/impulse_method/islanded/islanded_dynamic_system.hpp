@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,10 @@ public:
   /// The same values in double precision when the world has a long chain (see
   /// `ImpulseDynamicSystem::inertia_in_double`), else empty; filled by the caller.
   std::vector<double> inertia_values_in_double;
+  /// Those values where the caller reads them in place instead (then the vector above is
+  /// empty): the step's mass matrix in double of a world that is one articulation, whose
+  /// one block it is whole. It must outlive the solve and stay unchanged until then.
+  std::span<const double> inertia_values_in_double_in_place;
   std::vector<std::uint64_t> block_row_offsets;
   std::vector<std::uint64_t> block_element_offsets;
 

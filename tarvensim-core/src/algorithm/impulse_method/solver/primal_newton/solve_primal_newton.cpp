@@ -265,7 +265,10 @@ IslandSolveResult solve_primal_newton(common::ImpulseDynamicSystem& system, Solv
                                                               system.inertia.block_row_offsets);
   } else {
     workspace = &(*dense_pool)->workspace(n, n_eq, n_uni);
-    workspace->mass.setZero();
+    // One block of all n rows overwrites the whole matrix: only between several blocks
+    // do entries stay zero.
+    const std::span<const std::uint64_t> block_rows = system.inertia.block_row_offsets;
+    if (block_rows.size() != 2 || block_rows.back() != n) workspace->mass.setZero();
     system.inertia.as_view().for_each_block([&](std::uint64_t row_start, std::uint64_t row_end, const auto& block) {
       const Index size = static_cast<Index>(row_end - row_start);
       workspace->mass.block(static_cast<Index>(row_start), static_cast<Index>(row_start), size, size) = block;
