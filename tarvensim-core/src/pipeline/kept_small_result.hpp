@@ -80,8 +80,12 @@ public:
     return true;
   }
 
-  /// The recorded run's result into `out`, which must have its size; only after `holds`.
-  void replay(std::span<float> out) { std::ranges::copy(replayed(out.size()), out.data()); }
+  /// The recorded run's result into `out`, which must have its size; only after `holds`. By
+  /// memcpy: inlined, the copy is a loop of 16-byte moves (36 floats, 45 instructions).
+  void replay(std::span<float> out) {
+    const std::span<const float> kept = replayed(out.size());
+    std::memcpy(out.data(), kept.data(), kept.size_bytes());
+  }
 
   /// The recorded run's result of `count` values, read in place; only after `holds`. A
   /// caller that splits it copies each part once, not the whole through a buffer first.

@@ -10,12 +10,4 @@ void damping_row_out_of_range(std::uint64_t r, std::uint64_t rows) {
   tarven_utils::fault(fmt::format("damping row {} out of range ({})", r, rows));
 }
 
-void ImplicitDampingForces::reset(std::uint64_t dofs) {
-  damping.clear();
-  dof_indices.clear();
-  row_offsets.assign(1, 0);
-  coefficients.clear();
-  num_dofs = dofs;
-}
-
 }  // namespace tarvensim_core::pipeline::implicit_damping_force

@@ -6,11 +6,6 @@
 
 namespace tarvensim_core::pipeline::implicit_damping_force {
 
-void MassGroupToDampingForces::reset(std::uint64_t group_count) {
-  nodes.clear();
-  group_lists.assign(group_count, GroupList{});
-}
-
 void MassGroupToDampingForces::group_out_of_range(std::uint64_t group) const {
   tarven_utils::fault(fmt::format("effective-mass group {} out of range ({})", group, group_lists.size()));
 }

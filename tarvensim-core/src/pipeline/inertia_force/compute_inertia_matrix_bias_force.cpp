@@ -84,8 +84,8 @@ void add_joint_armatures(const LowPhyScene& scene, const JointArmatures& armatur
 void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, const LinkKinematics& links,
                         const DynamicsData& dynamics, const Eigen::Vector3f& gravity, std::vector<float>& bias_force,
                         InertiaStageScratch& scratch) {
+  // Only this resize writes q̈: its entries are 0 from the first step on.
   scratch.zero_acc.resize(scene.num_dof_vel);
-  std::ranges::fill(scratch.zero_acc, 0.0f);
   // Every link's a_i and f_i are written before they are read (inverse_dynamics sizes them),
   // but for the world link's force, which nothing reads. a₀ is written in the pieces it is
   // read in, so that inverse_dynamics' copy of it does not wait for the stores.
@@ -94,21 +94,23 @@ void compute_bias_force(const LowPhyScene& scene, const LinkInertias& inertias, 
   inverse_dynamics(scene, inertias, input, {bias_force, scratch.link_accelerations, scratch.link_forces});
 }
 
-/// The mass matrix of the composite-rigid-body walk (without armature) into `matrix` (the
-/// context's, already of its size), or, for a small model whose walk reads what the
+/// The mass matrix of the composite-rigid-body walk with the joints' armatures into `matrix`
+/// (the context's, already of its size), or, for a small model whose walk reads what the
 /// thread's last one read, what that walk formed: a free body at rest has the same
 /// transforms, bit for bit, from step to step (the walk is some 1,400 instructions for its
-/// six rows). The walk's entries are kept for the model (see WalkEntries).
+/// six rows, the armatures' sums some 130 more). The walk's entries are kept for the model
+/// (see WalkEntries).
 void form_mass_matrix(const model::Model& model, const LowPhyScene& scene, const LinkInertias& inertias,
-                      const InertiaMatrixContext& context, std::vector<float>& matrix,
-                      InertiaStageScratch& scratch) {
+                      const JointArmatures& armatures, const InertiaMatrixContext& context,
+                      std::vector<float>& matrix, InertiaStageScratch& scratch) {
   replay_or_compute(scratch.kept_matrix, model,
                     {bytes_of(context.skip_from_dofs), std::as_bytes(context.parent_transforms),
-                     bytes_of(inertias.inertias)},
+                     bytes_of(inertias.inertias), bytes_of(armatures.armatures)},
                     matrix.size(), matrix, [&] {
                       const auto* uid = model.store().try_get<model::ModelUid>();
                       fill_generalized_inertia_matrix(scene, inertias, context, scratch.composite, scratch.walk,
                                                       uid != nullptr ? uid->value : 0);
+                      add_joint_armatures(scene, armatures, matrix);
                     });
 }
 
@@ -134,11 +136,10 @@ void ComputeInertiaMatrixBiasForce::run_with_mems(const StepContext& ctx, Object
   const bool long_chain = has_long_chain(scene);
   auto scratch = ObjectPools::take<InertiaStageScratch>(pools);
   form_mass_matrix(
-      ctx.model, scene, inertias,
+      ctx.model, scene, inertias, armatures,
       {links.parent_transforms, out.inertia_matrix,
        long_chain ? algorithm::impulse_method::solver::common::kLongBlockRows : std::numeric_limits<std::uint64_t>::max()},
       out.inertia_matrix, *scratch);
-  add_joint_armatures(scene, armatures, out.inertia_matrix);
   if (long_chain) {
     out.inertia_matrix_in_double.resize(out.inertia_matrix.size());
     long_chain_inertia(scene, inertias, armatures, links.parent_transforms, out.inertia_matrix,

@@ -20,9 +20,9 @@ struct InertiaStageScratch {
   std::vector<float> zero_acc;
   std::vector<MotionVector> link_accelerations;
   std::vector<ForceVector> link_forces;
-  /// The thread's last small mass matrix (eight rows at most), keyed by the walk's skip
-  /// bound, the links' parent transforms and their inertias.
-  KeptSmallResult<3, 64> kept_matrix;
+  /// The thread's last small mass matrix with armatures (eight rows at most), keyed by the
+  /// walk's skip bound, the links' parent transforms, their inertias and the armatures.
+  KeptSmallResult<4, 64> kept_matrix;
 
   /// Each vector is sized by its user and every entry read is written first: the block is
   /// reused as it was returned, allocations and all (the kept matrix and the walk's entries,

@@ -19,8 +19,15 @@ namespace tarvensim_core::pipeline::implicit_damping_force {
 /// −b_r J_rᵀ J_r v, taken at the end-of-step velocity by the solver.
 class ImplicitDampingForces final : public anyset::Storable<ImplicitDampingForces, data::AnyPipelineData> {
 public:
-  /// No rows over `dofs` degrees of freedom; the kept joint rows stay.
-  void reset(std::uint64_t dofs);
+  /// No rows over `dofs` degrees of freedom; the kept joint rows stay. Inline: called every
+  /// step, and for a model without dampers the whole of the step's work on the record.
+  void reset(std::uint64_t dofs) {
+    damping.clear();
+    dof_indices.clear();
+    row_offsets.assign(1, 0);
+    coefficients.clear();
+    num_dofs = dofs;
+  }
 
   std::uint64_t row_count() const { return damping.size(); }
   /// Row r's degrees of freedom and values; a row past the end faults with

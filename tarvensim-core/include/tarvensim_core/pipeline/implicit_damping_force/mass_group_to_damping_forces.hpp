@@ -27,8 +27,11 @@ public:
     std::uint64_t next = kNone;
   };
 
-  /// One empty list per group, no nodes.
-  void reset(std::uint64_t group_count);
+  /// One empty list per group, no nodes. Inline: called every step.
+  void reset(std::uint64_t group_count) {
+    nodes.clear();
+    group_lists.assign(group_count, GroupList{});
+  }
 
   /// Appends `row` to the list of `group`, keeping the order rows were added in.
   /// A group beyond the lists faults. Inline: called for every damper row of a step.
