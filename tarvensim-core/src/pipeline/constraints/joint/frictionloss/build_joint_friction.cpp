@@ -72,8 +72,9 @@ void BuildJointFriction::build_constraint_island(union_::UnionContext&) const {}
 
 void BuildJointFriction::build_constraints(plugin::ConstraintBuildContext& ctx) const {
   const auto& scene = query::query<const model::scene::LowPhyScene&>(ctx.model.store());
-  const auto& [losses, states] =
-      query::query<const model::constraint::JointFrictionLosses&, FrictionLossLambdas&>(ctx.model.store(), ctx.world);
+  const auto& [losses, states, dof] =
+      query::query<const model::constraint::JointFrictionLosses&, FrictionLossLambdas&,
+                   const data::kinematics::DofKinematics&>(ctx.model.store(), ctx.world);
   // Spans: a state's flag is a byte store, which may alias the vectors' own pointers,
   // so each joint read the joints' and the losses' starts again.
   const std::span<const LowJoint> joints = scene.joints.joints;
@@ -81,8 +82,6 @@ void BuildJointFriction::build_constraints(plugin::ConstraintBuildContext& ctx) 
   const std::size_t count = std::min(friction_losses.size(), joints.size());
   const std::span<JointConstraintState> all_states = states.states;
   if (rows_stay_inactive(friction_losses.first(count), all_states, scene.num_dof_vel)) return;
-  // Looked up only for rows: most models push none.
-  const auto& dof = query::query<const data::kinematics::DofKinematics&>(ctx.world);
   for (std::size_t i = 0; i < count; ++i) {
     const LowJoint& joint = joints[i];
     const float friction_loss = friction_losses[i];
@@ -109,8 +108,6 @@ void BuildJointFriction::build_constraints(plugin::ConstraintBuildContext& ctx) 
 }
 
 void BuildJointFriction::post_constraint_solved(plugin::ConstraintSolvedContext& ctx) const {
-  // With no rows the states keep their impulses: the lookup is skipped.
-  if (ctx.unilateral_rows.size() == 0) return;
   store_solved_impulses(ctx, query::query<FrictionLossLambdas&>(ctx.world).states, 0);
 }
 
