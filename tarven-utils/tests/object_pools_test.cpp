@@ -127,32 +127,6 @@ TEST(ObjectPools, TakeStorageNeverCutsTheSize) {
   EXPECT_EQ(*ObjectPools::take_storage<std::vector<float>>(fresh, 3), std::vector<float>(3, 0.0f));
 }
 
-TEST(ObjectPools, OtherTakesLeaveStorageWhole) {
-  // A vector taken as storage goes back onto a chain of its own: a sized, overwrite or plain
-  // take in between (each of which cuts a vector's size) gets another vector, and the next
-  // storage take finds the first one's elements and buffer as they were.
-  using Vec = std::vector<float>;
-  using Take = Guard<Vec> (*)(ObjectPoolsCell&);
-  const Take takes[] = {
-      [](ObjectPoolsCell& p) { return ObjectPools::take_sized<Vec>(p, 2); },
-      [](ObjectPoolsCell& p) { return ObjectPools::take_for_overwrite<Vec>(p, 2); },
-      [](ObjectPoolsCell& p) { return ObjectPools::take<Vec>(p); },
-  };
-  for (std::size_t i = 0; i < std::size(takes); ++i) {
-    ObjectPoolsCell pools;
-    const float* storage = nullptr;
-    {
-      auto v = ObjectPools::take_storage<Vec>(pools, 4);
-      std::ranges::fill(*v, 7.0f);
-      storage = v->data();
-    }
-    EXPECT_NE(takes[i](pools)->data(), storage) << i;
-    auto v = ObjectPools::take_storage<Vec>(pools, 4);
-    EXPECT_EQ(*v, Vec(4, 7.0f)) << i;
-    EXPECT_EQ(v->data(), storage) << i;
-  }
-}
-
 TEST(ObjectPools, TakeSizedGrowsAFreshVector) {
   ObjectPoolsCell pools;
   auto v = ObjectPools::take_sized<std::vector<double>>(pools, 5);

@@ -81,11 +81,7 @@ public:
   /// never cuts the size: a vector that moves from a large use to a small one and
   /// back keeps its elements (the elements it holds keep their old values, those
   /// past its old size are value-initialised), instead of growing, and so
-  /// value-initialising, them again on the large use. Once taken so, a vector goes
-  /// back onto a chain of storage of its own, which the other takes leave alone: a
-  /// sized take in between would cut it to its own size (and a large take after it
-  /// zero-fill the rest again). With none of that chain idle, a storage take takes
-  /// from the type's own chain.
+  /// value-initialising, them again on the large use.
   template <PooledVector V>
   static Guard<V> take_storage(ObjectPoolsCell& pools, std::size_t n);
 
@@ -106,12 +102,7 @@ private:
   template <class T>
   struct Box final : IdleLink {
     T value{};
-    /// Taken by `take_storage`: it goes back onto the storage chain.
-    bool storage = false;
   };
-  /// The tag a vector type's storage chain is indexed by.
-  template <class V>
-  struct StorageOf {};
   /// One type's idle boxes, the last returned at `head`, and how to destroy the
   /// chain (set by the first return).
   struct Slot {
@@ -119,12 +110,11 @@ private:
     void (*drop)(IdleLink*) = nullptr;
   };
 
-  /// The box returned last onto the chain of `chain`'s index (T's own by default), now
-  /// owned by the caller; null when none is idle there.
+  /// The box returned last, now owned by the caller; null when none of T is idle.
   template <class T>
-  Box<T>* pop(const std::atomic<std::size_t>& chain = type_index_<T>) {
+  Box<T>* pop() {
     // A type without an index yet is beyond every slot count: none of it is idle.
-    const std::size_t index = chain.load(std::memory_order_relaxed);
+    const std::size_t index = type_index_<T>.load(std::memory_order_relaxed);
     if (index >= slot_count_) return nullptr;
     IdleLink* head = slots_[index].head;
     if (head == nullptr) return nullptr;
@@ -134,7 +124,7 @@ private:
   /// Takes ownership of `box` (destroyed if the slots cannot grow).
   template <class T>
   void push(Box<T>* box) {
-    const std::size_t index = chain_of(box).load(std::memory_order_relaxed);
+    const std::size_t index = type_index_<T>.load(std::memory_order_relaxed);
     if (index >= slot_count_) [[unlikely]] return push_growing<T>(box);
     Slot& slot = slots_[index];
     box->next = slot.head;
@@ -145,14 +135,6 @@ private:
   /// of a warm return, which stays short.
   template <class T>
   [[gnu::noinline]] void push_growing(Box<T>* box);
-  /// The index of the chain `box` goes back onto.
-  template <class T>
-  static std::atomic<std::size_t>& chain_of(const Box<T>* box) {
-    if constexpr (PooledVector<T>) {
-      if (box->storage) return type_index_<StorageOf<T>>;
-    }
-    return type_index_<T>;
-  }
   template <class T>
   static void drop_chain(IdleLink* head) {
     while (head != nullptr) delete static_cast<Box<T>*>(std::exchange(head, head->next));
@@ -162,9 +144,8 @@ private:
   [[gnu::noinline]] static Box<T>* fresh_box() {
     return new Box<T>{};
   }
-  /// `take_storage`'s object when none of the storage chain was idle (`idle` null: one
-  /// of the type's chain, else a new one, joins it) or the idle one holds fewer than n
-  /// elements.
+  /// `take_storage`'s object when none was idle (`idle` null) or the idle one holds
+  /// fewer than n elements.
   template <class V>
   [[gnu::noinline]] static Guard<V> grown_storage(ObjectPoolsCell& pools, Box<V>* idle, std::size_t n);
 
@@ -283,16 +264,14 @@ Guard<V> ObjectPools::take_for_overwrite(ObjectPoolsCell& pools, std::size_t n) 
 
 template <PooledVector V>
 Guard<V> ObjectPools::take_storage(ObjectPoolsCell& pools, std::size_t n) {
-  Box<V>* idle = pools.borrow()->template pop<V>(type_index_<StorageOf<V>>);
+  Box<V>* idle = pools.borrow()->template pop<V>();
   if (!idle || idle->value.size() < n) [[unlikely]] return grown_storage(pools, idle, n);
   return Guard<V>(idle, pools);
 }
 
 template <class V>
 Guard<V> ObjectPools::grown_storage(ObjectPoolsCell& pools, Box<V>* idle, std::size_t n) {
-  if (idle == nullptr) idle = pools.borrow()->template pop<V>();
   Guard<V> taken(idle != nullptr ? idle : fresh_box<V>(), pools);
-  taken.box_->storage = true;
   if (taken.box_->value.size() < n) taken.box_->value.resize(n);
   return taken;
 }
@@ -309,7 +288,7 @@ std::optional<std::size_t> ObjectPools::idle_count() const {
 template <class T>
 void ObjectPools::push_growing(Box<T>* box) {
   try {
-    const std::size_t index = assigned_index(chain_of(box));
+    const std::size_t index = assigned_index(type_index_<T>);
     if (index >= slot_count_) {
       // Doubled, and past every index given so far (each above `index`): a thread's
       // slots grow a few times in its life.
