@@ -16,7 +16,8 @@ struct InertiaStageScratch {
   /// gathered for).
   std::vector<velkora_math::spatial::spatial_inertia::ArticulatedBodyInertia> composite;
   WalkEntries walk;
-  /// q̈ = 0 of the bias force's inverse dynamics, and its a_i and f_i.
+  /// q̈ = 0 of the bias force's inverse dynamics (zero as its resize leaves it: nothing
+  /// else writes it), and its a_i and f_i.
   std::vector<float> zero_acc;
   std::vector<MotionVector> link_accelerations;
   std::vector<ForceVector> link_forces;
