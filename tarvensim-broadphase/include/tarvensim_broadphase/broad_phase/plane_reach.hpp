@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include "tarvensim_broadphase/interface/aabb.hpp"
 #include "tarvensim_broadphase/interface/query_collider.hpp"
@@ -20,9 +21,17 @@ struct PlaneReach {
 
   /// The plane collider `plane` of the current bounds. A collider whose local or
   /// world bound is not the infinite variant faults (the plane list and both bounds
-  /// come from the same local bounds, so this is never reached).
+  /// come from the same local bounds, so this is never reached). Inline: returned
+  /// through memory, the normal was stored a float at a time and read back in a wide
+  /// load, which waited for the stores to reach the cache.
   static PlaneReach of(std::uint64_t plane, const interface::QueryCollider& colliders,
-                       const interface::ColliderWorldBoundCache& world_bounds, std::uint64_t plane_axis);
+                       const interface::ColliderWorldBoundCache& world_bounds, std::uint64_t plane_axis) {
+    const interface::ColliderWorldBound& world = world_bounds.get(plane);
+    const interface::ColliderLocalBound& local = colliders.local_bound(plane);
+    if (!world.is_infinite() || !local.is_infinite()) [[unlikely]] finite_bound_fault();
+    const Eigen::Vector3f normal = rotation_column(world.pose.rotation, plane_axis);
+    return PlaneReach{normal, normal.dot(world.pose.translation), local.margin};
+  }
 
   /// The box's lowest point along N, q_i = min_i where N_i ≥ 0 else max_i, lies at
   /// most m above the plane: N·q − d ≤ m (false when that is NaN).
@@ -34,6 +43,24 @@ struct PlaneReach {
     const float q1 = normal.y() >= 0.0f ? box.min.y() : box.max.y();
     const float q2 = normal.z() >= 0.0f ? box.min.z() : box.max.z();
     return normal.x() * q0 + (normal.y() * q1 + normal.z() * q2) - offset <= margin;
+  }
+
+private:
+  [[noreturn, gnu::cold, gnu::noinline]] static void finite_bound_fault();
+
+  /// Column `axis` of the rotation matrix of q, with the products and sums Eigen's
+  /// `toRotationMatrix` forms for it (t = 2q): X = (1 − (t_y y + t_z z), t_y x + t_z w,
+  /// t_z x − t_y w), Y = (t_y x − t_z w, 1 − (t_x x + t_z z), t_z y + t_x w),
+  /// Z = (t_z x + t_y w, t_z y − t_x w, 1 − (t_x x + t_y y)); the other six entries are
+  /// not formed.
+  static Eigen::Vector3f rotation_column(const Eigen::Quaternionf& q, std::uint64_t axis) {
+    const float tx = 2.0f * q.x(), ty = 2.0f * q.y(), tz = 2.0f * q.z();
+    switch (axis) {
+      case 0: return {1.0f - (ty * q.y() + tz * q.z()), ty * q.x() + tz * q.w(), tz * q.x() - ty * q.w()};
+      case 1: return {ty * q.x() - tz * q.w(), 1.0f - (tx * q.x() + tz * q.z()), tz * q.y() + tx * q.w()};
+      case 2: return {tz * q.x() + ty * q.w(), tz * q.y() - tx * q.w(), 1.0f - (tx * q.x() + ty * q.y())};
+      default: return q.toRotationMatrix().col(static_cast<Eigen::Index>(axis));
+    }
   }
 };
 
