@@ -29,8 +29,11 @@ struct PlaneReach {
     const interface::ColliderWorldBound& world = world_bounds.get(plane);
     const interface::ColliderLocalBound& local = colliders.local_bound(plane);
     if (!world.is_infinite() || !local.is_infinite()) [[unlikely]] finite_bound_fault();
-    const Eigen::Vector3f normal = rotation_column(world.pose.rotation, plane_axis);
-    return PlaneReach{normal, normal.dot(world.pose.translation), local.margin};
+    float n0, n1, n2;
+    rotation_column(world.pose.rotation, plane_axis, n0, n1, n2);
+    const Eigen::Vector3f& t = world.pose.translation;
+    // N·t in Eigen's order for three terms, N₀t₀ + (N₁t₁ + N₂t₂).
+    return PlaneReach{Eigen::Vector3f(n0, n1, n2), n0 * t.x() + (n1 * t.y() + n2 * t.z()), local.margin};
   }
 
   /// The box's lowest point along N, q_i = min_i where N_i ≥ 0 else max_i, lies at
@@ -48,18 +51,27 @@ struct PlaneReach {
 private:
   [[noreturn, gnu::cold, gnu::noinline]] static void finite_bound_fault();
 
-  /// Column `axis` of the rotation matrix of q, with the products and sums Eigen's
+  /// Column `axis` (n0, n1, n2) of the rotation matrix of q, with the products and sums Eigen's
   /// `toRotationMatrix` forms for it (t = 2q): X = (1 − (t_y y + t_z z), t_y x + t_z w,
   /// t_z x − t_y w), Y = (t_y x − t_z w, 1 − (t_x x + t_z z), t_z y + t_x w),
   /// Z = (t_z x + t_y w, t_z y − t_x w, 1 − (t_x x + t_y y)); the other six entries are
   /// not formed.
-  static Eigen::Vector3f rotation_column(const Eigen::Quaternionf& q, std::uint64_t axis) {
+  static void rotation_column(const Eigen::Quaternionf& q, std::uint64_t axis, float& n0, float& n1, float& n2) {
     const float tx = 2.0f * q.x(), ty = 2.0f * q.y(), tz = 2.0f * q.z();
     switch (axis) {
-      case 0: return {1.0f - (ty * q.y() + tz * q.z()), ty * q.x() + tz * q.w(), tz * q.x() - ty * q.w()};
-      case 1: return {ty * q.x() - tz * q.w(), 1.0f - (tx * q.x() + tz * q.z()), tz * q.y() + tx * q.w()};
-      case 2: return {tz * q.x() + ty * q.w(), tz * q.y() - tx * q.w(), 1.0f - (tx * q.x() + ty * q.y())};
-      default: return q.toRotationMatrix().col(static_cast<Eigen::Index>(axis));
+      case 0:
+        n0 = 1.0f - (ty * q.y() + tz * q.z()), n1 = ty * q.x() + tz * q.w(), n2 = tz * q.x() - ty * q.w();
+        return;
+      case 1:
+        n0 = ty * q.x() - tz * q.w(), n1 = 1.0f - (tx * q.x() + tz * q.z()), n2 = tz * q.y() + tx * q.w();
+        return;
+      case 2:
+        n0 = tz * q.x() + ty * q.w(), n1 = tz * q.y() - tx * q.w(), n2 = 1.0f - (tx * q.x() + ty * q.y());
+        return;
+      default: {
+        const Eigen::Vector3f column = q.toRotationMatrix().col(static_cast<Eigen::Index>(axis));
+        n0 = column.x(), n1 = column.y(), n2 = column.z();
+      }
     }
   }
 };
