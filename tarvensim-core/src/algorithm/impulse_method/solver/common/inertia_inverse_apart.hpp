@@ -4,7 +4,7 @@
 // damping, H(k, k) += dt·d_k, is then all that changes H in place, so the island gets its H
 // back from its diagonal alone, where a copy of every value was taken before damping.
 
-#include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,9 +31,6 @@ public:
       : own_(system.inertia.values),
         storage_(tarven_utils::mem::object::ObjectPools::take_storage<std::vector<float>>(
             system.object_pools(), own_.size() + system.num_dofs())) {
-    // The inverse's lines fetched for writing now: its products store them a column at a
-    // time, each store waiting on its line, where the copy they replace wrote lines whole.
-    for (std::size_t k = 0; k < own_.size(); k += kLineFloats) __builtin_prefetch(storage_->data() + k, 1);
     float* diagonal = storage_->data() + own_.size();
     system.inertia.for_each_block_mut([&](std::uint64_t, std::uint64_t, algebra_sparse::DMatrixViewMut<float> block) {
       for (Eigen::Index j = 0; j < block.rows(); ++j) *diagonal++ = block(j, j);
@@ -57,8 +54,6 @@ public:
   void release(ImpulseDynamicSystem& system) const { system.inertia.values = own_; }
 
 private:
-  static constexpr std::size_t kLineFloats = 64 / sizeof(float);
-
   std::span<float> own_;
   tarven_utils::mem::object::Guard<std::vector<float>> storage_;
 };
