@@ -140,45 +140,42 @@ void note(std::uint64_t& first, std::uint64_t block_first, std::uint64_t raised)
 /// `row` as a raised DOF (kNoRow: none).
 SingularDof raised_dof(std::uint64_t row) { return row == kNoRow ? SingularDof() : SingularDof(row); }
 
-/// The block's inverse into `target` (the block itself, or storage of its shape apart from
-/// it): its first raised row as an index (kNoRow: none) and whether it went through
-/// `ShiftedDoubleLtl`; `raises` as `invert_inertia_matrix2`'s. With `record`, the record is
-/// begun before and kept after (see SmallBlockInverse).
-SmallBlockInverse::Outcome invert_block_once(DMatrixViewMut<float> block, DMatrixViewMut<float> target,
-                                             ObjectPoolsCell& pools, std::span<const std::uint64_t> block_parents,
-                                             std::span<float> raises, SmallBlockInverse* record) {
+/// The block inverted in place: its first raised row as an index (kNoRow: none) and
+/// whether it went through `ShiftedDoubleLtl`; `raises` as `invert_inertia_matrix2`'s.
+/// With `record`, the record is begun before and kept after (see SmallBlockInverse).
+SmallBlockInverse::Outcome invert_block_once(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
+                                             std::span<const std::uint64_t> block_parents, std::span<float> raises,
+                                             SmallBlockInverse* record) {
   return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> SmallBlockInverse::Outcome {
     const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
                                     Eigen::OuterStride<>(block.outerStride()));
-    const DMatrixView<float> inverse(target.data(), target.rows(), target.cols(),
-                                     Eigen::OuterStride<>(target.outerStride()));
     if (record != nullptr) record->begin(source, block_parents);
     Factorization floored = factorize(source, scratch, block_parents);
     if (lost_precision(source, scratch)) {
       const ShiftedDoubleLtl shifted(source, block_parents, scratch.floors, pools);
-      shifted.inverse_to(target, pools);
+      shifted.inverse_to(block, pools);
       if (!raises.empty()) std::copy(shifted.added().begin(), shifted.added().end(), raises.begin());
       const SmallBlockInverse::Outcome outcome{shifted.first_raised().value_or(kNoRow), true};
       if (record != nullptr) {
         // The raises as the caller's rows receive them, in single precision.
         std::array<float, SmallBlockInverse::kMaxRows> added{};
         std::copy(shifted.added().begin(), shifted.added().end(), added.begin());
-        record->keep_result(inverse, std::span(added).first(shifted.added().size()), outcome);
+        record->keep_result(source, std::span(added).first(shifted.added().size()), outcome);
       }
       return outcome;
     }
     report_raises(raises, scratch);
-    std::move(floored->factorization).inverse_to(target);
+    std::move(floored->factorization).inverse_to(block);
     const SmallBlockInverse::Outcome outcome{floored->first_raised.value_or(kNoRow), false};
-    if (record != nullptr) record->keep_result(inverse, scratch.raises, outcome);
+    if (record != nullptr) record->keep_result(source, scratch.raises, outcome);
     return outcome;
   });
 }
 
-/// `invert_inertia_matrix2` into `target` (as `invert_block_once`), its first raised row as an
-/// index (kNoRow: none): one word, which the block's callback hands back whole. A small block
-/// equal, bit for bit, to the last one this thread inverted takes that inversion's result.
-std::uint64_t invert_block(DMatrixViewMut<float> block, DMatrixViewMut<float> target, ObjectPoolsCell& pools,
+/// `invert_inertia_matrix2`, its first raised row as an index (kNoRow: none): one word,
+/// which the block's callback hands back whole. A small block equal, bit for bit, to the
+/// last one this thread inverted takes that inversion's result.
+std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                            std::span<const std::uint64_t> block_parents, std::span<float> raises, bool* shifted_block) {
   SmallBlockInverse::Outcome outcome;
   if (static_cast<std::size_t>(block.rows()) <= SmallBlockInverse::kMaxRows) {
@@ -187,63 +184,51 @@ std::uint64_t invert_block(DMatrixViewMut<float> block, DMatrixViewMut<float> ta
                                     Eigen::OuterStride<>(block.outerStride()));
     const bool looks = record->looks();
     if (looks && record->holds(source, block_parents)) {
-      outcome = record->replay(target, raises);
+      outcome = record->replay(block, raises);
     } else {
       record->missed();
-      outcome = invert_block_once(block, target, pools, block_parents, raises, looks ? &*record : nullptr);
+      outcome = invert_block_once(block, pools, block_parents, raises, looks ? &*record : nullptr);
     }
   } else {
-    outcome = invert_block_once(block, target, pools, block_parents, raises, nullptr);
+    outcome = invert_block_once(block, pools, block_parents, raises, nullptr);
   }
   if (outcome.shifted && shifted_block != nullptr) *shifted_block = true;
   return outcome.first_raised;
 }
 
 /// Whether `block` is the source of `gathered` (bit for bit, a chain of its rows), and if so
-/// its inverse into `target`: the inversion's own result, with no pivot raised.
-bool takes_gathered(const GatheredBlockInverse& gathered, DMatrixViewMut<float> block, DMatrixViewMut<float> target,
+/// its inverse in its place: the inversion's own result, with no pivot raised.
+bool takes_gathered(const GatheredBlockInverse& gathered, DMatrixViewMut<float> block,
                     std::span<const std::uint64_t> block_parents) {
   constexpr auto d = static_cast<Eigen::Index>(kGatheredBlockRows);
   if (block.rows() != d || block.outerStride() != d || !is_gathered_chain(block_parents)) return false;
   if (std::memcmp(block.data(), gathered.source.data(), sizeof(gathered.source)) != 0) return false;
-  std::memcpy(target.data(), gathered.inverse.data(), sizeof(gathered.inverse));
+  std::memcpy(block.data(), gathered.inverse.data(), sizeof(gathered.inverse));
   return true;
 }
 
-/// The place of H's block in `inverse`, values laid out as H's: the block itself when
-/// `inverse` is empty.
-DMatrixViewMut<float> block_of_inverse(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
-                                       std::span<float> inverse, DMatrixViewMut<float> block) {
-  if (inverse.empty()) return block;
-  const auto start = static_cast<std::size_t>(block.data() - H.values.data());
-  return {inverse.data() + start, block.rows(), block.cols(), Eigen::OuterStride<>(block.outerStride())};
-}
-
-/// `invert_diag_inertia_matrix`, the inverse into `inverse` (H's own values when empty); with
-/// `Gathered`, each block looked for in `gathered` first (`invert_diag_inertia_matrix_taking`,
-/// the blocks counted until none is left).
+/// `invert_diag_inertia_matrix`; with `Gathered`, each block looked for in `gathered` first
+/// (`invert_diag_inertia_matrix_taking`, the blocks counted until none is left).
 template <bool Gathered>
 [[gnu::always_inline]] inline SingularDof invert_blocks(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
-                          std::span<float> inverse, std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
-                          std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks,
+                          std::span<const std::uint64_t> parents, ObjectPoolsCell& pools, std::span<float> raises,
+                          std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks,
                           std::span<const GatheredBlockInverse> gathered) {
   std::uint64_t first = kNoRow;
   std::uint64_t index = 0;
   const GatheredBlockInverse* next = gathered.data();
   const GatheredBlockInverse* const gathered_end = next + gathered.size();
   H.for_each_block_mut([&](std::uint64_t begin, std::uint64_t end, DMatrixViewMut<float> block) {
-    const DMatrixViewMut<float> target = block_of_inverse(H, inverse, block);
     if constexpr (Gathered) {
       if (next != gathered_end && next->block == index++) {
         const GatheredBlockInverse& candidate = *next++;
-        if (takes_gathered(candidate, block, target, block_parents(parents, begin, end))) return;
+        if (takes_gathered(candidate, block, block_parents(parents, begin, end))) return;
       }
     }
     if (skip_long_blocks && end - begin >= kLongBlockRows) return;
     bool shifted = false;
     note(first, begin,
-         invert_block(block, target, pools, block_parents(parents, begin, end), block_raises(raises, begin, end),
-                      &shifted));
+         invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted));
     if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
   });
   return raised_dof(first);
@@ -254,29 +239,21 @@ template <bool Gathered>
 std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                                                     std::span<const std::uint64_t> block_parents,
                                                     std::span<float> raises, bool* shifted_block) {
-  return raised_dof(invert_block(block, block, pools, block_parents, raises, shifted_block));
+  return raised_dof(invert_block(block, pools, block_parents, raises, shifted_block));
 }
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                        std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
                                        bool skip_long_blocks) {
-  return invert_blocks<false>(H, {}, parents, pools, raises, shifted_blocks, skip_long_blocks, {});
+  return invert_blocks<false>(H, parents, pools, raises, shifted_blocks, skip_long_blocks, {});
 }
 
 SingularDof invert_diag_inertia_matrix_taking(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                               std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                               std::span<const GatheredBlockInverse> gathered,
                                               std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks) {
-  return invert_blocks<true>(H, {}, parents, pools, {}, shifted_blocks, skip_long_blocks, gathered);
-}
-
-SingularDof invert_diag_inertia_matrix_apart(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
-                                             std::span<float> inverse, std::span<const std::uint64_t> parents,
-                                             ObjectPoolsCell& pools, std::span<const GatheredBlockInverse> gathered) {
-  check_len_at_least(inverse.size(), H.values.size());
-  if (gathered.empty()) return invert_blocks<false>(H, inverse, parents, pools, {}, nullptr, false, {});
-  return invert_blocks<true>(H, inverse, parents, pools, {}, nullptr, false, gathered);
+  return invert_blocks<true>(H, parents, pools, {}, shifted_blocks, skip_long_blocks, gathered);
 }
 
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,

@@ -18,7 +18,6 @@
 #include "tarven_utils/text.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/damping.hpp"
 #include "algorithm/impulse_method/solver/common/immovable_before_inverse.hpp"
-#include "algorithm/impulse_method/solver/common/inertia_inverse_apart.hpp"
 #include "algorithm/impulse_method/solver/common/solve_without_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/immovable_rows.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/inertia_backup.hpp"
@@ -111,12 +110,11 @@ std::uint64_t largest_block(const ImpulseDynamicSystem& system) {
   return largest;
 }
 
-/// v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c)); H is left damped and inverted, or with
-/// `inverse` (`common::InertiaInverseApart`) left damped, its inverse there and the view on it.
-/// With `before_inverse`, nullopt where it handed the island on before a long block's inverse
-/// (H is then not to be read).
+/// v_free = (H + dt·D)⁻¹·(H·(v + dt·x) + dt·(f − c)); H is left damped and inverted. With
+/// `before_inverse`, nullopt where it handed the island on before a long block's inverse (H is
+/// then not to be read).
 std::optional<PooledVector> free_velocity(ImpulseDynamicSystem& system, DenseArena& arena,
-                                          common::BeforeLongBlockInverse* before_inverse, std::span<float> inverse) {
+                                          common::BeforeLongBlockInverse* before_inverse) {
   const float dt = system.dt;
   check_same_len(system.v.size(), system.explicit_acceleration.size());
   PooledVector w = PooledVector::for_overwrite(arena, system.v.size());
@@ -143,18 +141,12 @@ std::optional<PooledVector> free_velocity(ImpulseDynamicSystem& system, DenseAre
   // product below leaves its entries to that).
   const bool in_double = !system.inertia_in_double.empty();
   std::vector<std::uint64_t>* const shifted = shifted_blocks ? &**shifted_blocks : nullptr;
-  if (!inverse.empty()) {
-    system.singular_inertia_dof = common::invert_diag_inertia_matrix_apart(
-        system.inertia, inverse, system.parents, system.object_pools(), system.gathered_inverses);
-    system.inertia.values = inverse;
-  } else {
-    system.singular_inertia_dof =
-        system.gathered_inverses.empty()
-            ? common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, shifted,
-                                                 in_double)
-            : common::invert_diag_inertia_matrix_taking(system.inertia, system.parents, system.object_pools(),
-                                                        system.gathered_inverses, shifted, in_double);
-  }
+  system.singular_inertia_dof =
+      system.gathered_inverses.empty()
+          ? common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, shifted,
+                                               in_double)
+          : common::invert_diag_inertia_matrix_taking(system.inertia, system.parents, system.object_pools(),
+                                                      system.gathered_inverses, shifted, in_double);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   for (std::size_t k = 0; k < system.explicit_force.size(); ++k)
@@ -466,8 +458,8 @@ struct DenseIsland {
 };
 
 /// The island with rows, its iterations into `result`, unless it is handed on (nothing is
-/// written back then); H⁻¹ into `inverse` as `free_velocity` says.
-Handover solve_rows(ImpulseDynamicSystem& system, IslandSolveResult& result, std::span<float> inverse) {
+/// written back then).
+Handover solve_rows(ImpulseDynamicSystem& system, IslandSolveResult& result) {
   static const constraint::UnilateralConstraintsView no_rows{};
   const constraint::UnilateralConstraintsView& uni = system.unilateral ? *system.unilateral : no_rows;
   // Before H is touched: a refused solver type faults even where the island would go on early.
@@ -477,7 +469,7 @@ Handover solve_rows(ImpulseDynamicSystem& system, IslandSolveResult& result, std
   // reads that W only without equality rows (else the W left once they are eliminated).
   common::ImmovableBeforeInverse immovable(uni, system.object_pools());
   const bool judge_early = system.equality.num_rows() == 0 && common::has_floored_rows(uni.uni_inv_eff_mass_floor);
-  std::optional<PooledVector> v_free = free_velocity(system, arena, judge_early ? &immovable : nullptr, inverse);
+  std::optional<PooledVector> v_free = free_velocity(system, arena, judge_early ? &immovable : nullptr);
   if (!v_free) return Handover::Primal;
   DenseIsland island(system, uni, arena, std::move(*v_free));
   if (island.m_u() > 0)
@@ -507,29 +499,17 @@ std::optional<IslandSolveResult> solve_dense(ImpulseDynamicSystem& system) {
   // The result is formed where it is returned (one object on every return).
   std::optional<IslandSolveResult> solved(std::in_place);
   IslandSolveResult& result = *solved;
-  // An island that may be handed on gets its H back: H⁻¹ formed apart where joint damping
-  // alone changes H, else a copy of its values. Only generalised damping changes the
-  // elimination tree here (it links the DOFs it couples).
-  std::optional<common::InertiaInverseApart> inverse_apart;
+  // Only generalised damping changes the elimination tree here (it links the DOFs it
+  // couples): without it the inertia values are all an island handed on needs back.
   std::optional<common::InertiaValuesBackup> values_backup;
   std::optional<common::InertiaTreeBackup> tree_backup;
   if (m_u > 0 && (m_e > 0 || common::has_floored_rows(system.unilateral->uni_inv_eff_mass_floor))) {
-    if (common::InertiaInverseApart::serves(system, largest_block(system))) {
-      inverse_apart.emplace(system);
-    } else {
-      values_backup = common::InertiaValuesBackup::of(system);
-      if (system.damping.num_forces() > 0) tree_backup = common::InertiaTreeBackup::of(system);
-    }
+    values_backup = common::InertiaValuesBackup::of(system);
+    if (system.damping.num_forces() > 0) tree_backup = common::InertiaTreeBackup::of(system);
   }
-  const Handover handover = solve_rows(system, result, inverse_apart ? inverse_apart->inverse() : std::span<float>());
-  if (inverse_apart && handover == Handover::None) inverse_apart->release(system);
-  if (handover != Handover::None) {
-    if (inverse_apart) {
-      inverse_apart->restore(system);
-    } else {
-      values_backup->restore(system);
-      if (tree_backup) tree_backup->restore(system);
-    }
+  if (const Handover handover = solve_rows(system, result); handover != Handover::None) {
+    values_backup->restore(system);
+    if (tree_backup) tree_backup->restore(system);
     if (handover == Handover::Primal) {
       solved.reset();
       return solved;

@@ -48,14 +48,6 @@ SingularDof invert_diag_inertia_matrix_taking(algebra_sparse::diagonal::Diagonal
                                               std::span<const GatheredBlockInverse> gathered,
                                               std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks);
 
-/// `invert_diag_inertia_matrix_taking` (or, with `gathered` empty, `invert_diag_inertia_matrix`)
-/// without `raises`, shifted blocks or long blocks left aside, H⁻¹ written into `inverse` (at
-/// least H's values, laid out as they are), H unchanged: an island handed on keeps its H.
-SingularDof invert_diag_inertia_matrix_apart(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
-                                             std::span<float> inverse, std::span<const std::uint64_t> parents,
-                                             tarven_utils::mem::object::ObjectPoolsCell& pools,
-                                             std::span<const GatheredBlockInverse> gathered);
-
 /// Replaces one square block by its inverse; `block_parents` is the block's
 /// elimination tree. Returns the first of its rows whose pivot was raised; `raises`
 /// as above for the block's rows; `*shifted_block` (when given) is set when the block
