@@ -47,17 +47,12 @@ struct BlockScratch {
 /// round trip through the pools costs about what such a block's factorisation does.
 constexpr std::size_t kStackScratchRows = 8;
 
-/// f(scratch) on the scratch of a block of d rows: on the stack, in `spare` when it holds
-/// it, else taken from the pools.
+/// f(scratch) on the scratch of a block of d rows, on the stack or taken from the pools.
 template <class F>
-decltype(auto) with_block_scratch(ObjectPoolsCell& pools, Eigen::Index d, std::span<float> spare, F&& f) {
+decltype(auto) with_block_scratch(ObjectPoolsCell& pools, Eigen::Index d, F&& f) {
   if (static_cast<std::size_t>(d) <= kStackScratchRows) {
     std::array<float, BlockScratch::size(kStackScratchRows)> storage;
     BlockScratch scratch(storage.data(), d);
-    return f(scratch);
-  }
-  if (BlockScratch::size(static_cast<std::size_t>(d)) <= spare.size()) {
-    BlockScratch scratch(spare.data(), d);
     return f(scratch);
   }
   auto storage = ObjectPools::take_storage<std::vector<float>>(pools, BlockScratch::size(static_cast<std::size_t>(d)));
@@ -146,13 +141,12 @@ void note(std::uint64_t& first, std::uint64_t block_first, std::uint64_t raised)
 SingularDof raised_dof(std::uint64_t row) { return row == kNoRow ? SingularDof() : SingularDof(row); }
 
 /// The block inverted in place: its first raised row as an index (kNoRow: none) and
-/// whether it went through `ShiftedDoubleLtl`; `raises` as `invert_inertia_matrix2`'s,
-/// `spare` as `with_block_scratch`'s. With `record`, the record is begun before and kept
-/// after (see SmallBlockInverse).
+/// whether it went through `ShiftedDoubleLtl`; `raises` as `invert_inertia_matrix2`'s.
+/// With `record`, the record is begun before and kept after (see SmallBlockInverse).
 SmallBlockInverse::Outcome invert_block_once(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                                              std::span<const std::uint64_t> block_parents, std::span<float> raises,
-                                             std::span<float> spare, SmallBlockInverse* record) {
-  return with_block_scratch(pools, block.rows(), spare, [&](BlockScratch& scratch) -> SmallBlockInverse::Outcome {
+                                             SmallBlockInverse* record) {
+  return with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) -> SmallBlockInverse::Outcome {
     const DMatrixView<float> source(block.data(), block.rows(), block.cols(),
                                     Eigen::OuterStride<>(block.outerStride()));
     if (record != nullptr) record->begin(source, block_parents);
@@ -180,11 +174,9 @@ SmallBlockInverse::Outcome invert_block_once(DMatrixViewMut<float> block, Object
 
 /// `invert_inertia_matrix2`, its first raised row as an index (kNoRow: none): one word,
 /// which the block's callback hands back whole. A small block equal, bit for bit, to the
-/// last one this thread inverted takes that inversion's result. `spare` as
-/// `with_block_scratch`'s.
+/// last one this thread inverted takes that inversion's result.
 std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
-                           std::span<const std::uint64_t> block_parents, std::span<float> raises, bool* shifted_block,
-                           std::span<float> spare) {
+                           std::span<const std::uint64_t> block_parents, std::span<float> raises, bool* shifted_block) {
   SmallBlockInverse::Outcome outcome;
   if (static_cast<std::size_t>(block.rows()) <= SmallBlockInverse::kMaxRows) {
     auto record = ObjectPools::take<SmallBlockInverse>(pools);
@@ -195,10 +187,10 @@ std::uint64_t invert_block(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
       outcome = record->replay(block, raises);
     } else {
       record->missed();
-      outcome = invert_block_once(block, pools, block_parents, raises, spare, looks ? &*record : nullptr);
+      outcome = invert_block_once(block, pools, block_parents, raises, looks ? &*record : nullptr);
     }
   } else {
-    outcome = invert_block_once(block, pools, block_parents, raises, spare, nullptr);
+    outcome = invert_block_once(block, pools, block_parents, raises, nullptr);
   }
   if (outcome.shifted && shifted_block != nullptr) *shifted_block = true;
   return outcome.first_raised;
@@ -221,7 +213,7 @@ template <bool Gathered>
 [[gnu::always_inline]] inline SingularDof invert_blocks(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                           std::span<const std::uint64_t> parents, ObjectPoolsCell& pools, std::span<float> raises,
                           std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks,
-                          std::span<const GatheredBlockInverse> gathered, std::span<float> spare) {
+                          std::span<const GatheredBlockInverse> gathered) {
   std::uint64_t first = kNoRow;
   std::uint64_t index = 0;
   const GatheredBlockInverse* next = gathered.data();
@@ -236,8 +228,7 @@ template <bool Gathered>
     if (skip_long_blocks && end - begin >= kLongBlockRows) return;
     bool shifted = false;
     note(first, begin,
-         invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted,
-                      spare));
+         invert_block(block, pools, block_parents(parents, begin, end), block_raises(raises, begin, end), &shifted));
     if (shifted && shifted_blocks != nullptr) shifted_blocks->push_back(begin);
   });
   return raised_dof(first);
@@ -248,22 +239,21 @@ template <bool Gathered>
 std::optional<std::uint64_t> invert_inertia_matrix2(DMatrixViewMut<float> block, ObjectPoolsCell& pools,
                                                     std::span<const std::uint64_t> block_parents,
                                                     std::span<float> raises, bool* shifted_block) {
-  return raised_dof(invert_block(block, pools, block_parents, raises, shifted_block, {}));
+  return raised_dof(invert_block(block, pools, block_parents, raises, shifted_block));
 }
 
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                        std::span<float> raises, std::vector<std::uint64_t>* shifted_blocks,
-                                       bool skip_long_blocks, std::span<float> spare) {
-  return invert_blocks<false>(H, parents, pools, raises, shifted_blocks, skip_long_blocks, {}, spare);
+                                       bool skip_long_blocks) {
+  return invert_blocks<false>(H, parents, pools, raises, shifted_blocks, skip_long_blocks, {});
 }
 
 SingularDof invert_diag_inertia_matrix_taking(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                               std::span<const std::uint64_t> parents, ObjectPoolsCell& pools,
                                               std::span<const GatheredBlockInverse> gathered,
-                                              std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks,
-                                              std::span<float> spare) {
-  return invert_blocks<true>(H, parents, pools, {}, shifted_blocks, skip_long_blocks, gathered, spare);
+                                              std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks) {
+  return invert_blocks<true>(H, parents, pools, {}, shifted_blocks, skip_long_blocks, gathered);
 }
 
 SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
@@ -274,7 +264,7 @@ SingularDof solve_diag_inertia_matrix(const algebra_sparse::diagonal::DiagonalBl
   H.as_view().for_each_block([&](std::uint64_t begin, std::uint64_t end, DMatrixView<float> block) {
     const auto d = end - begin;
     if (skip_long_blocks && d >= kLongBlockRows) return;
-    with_block_scratch(pools, block.rows(), {}, [&](BlockScratch& scratch) {
+    with_block_scratch(pools, block.rows(), [&](BlockScratch& scratch) {
       const auto tree = block_parents(parents, begin, end);
       const Factorization floored = factorize(block, scratch, tree);
       if (lost_precision(block, scratch)) {

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "tarven_utils/mem/object/object_pools.hpp"
@@ -59,10 +58,6 @@ public:
     used_ += taken;
     return data;
   }
-
-  /// The floats no slice has taken yet, as their last user left them: scratch for work that
-  /// ends before the next slice is taken, whose lines the next slices then find in cache.
-  std::span<float> spare() { return {storage_->data() + used_, capacity_ - used_}; }
 
   tarven_utils::mem::object::ObjectPoolsCell& pools() const { return pools_; }
 

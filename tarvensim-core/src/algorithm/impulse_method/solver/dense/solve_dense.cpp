@@ -141,14 +141,12 @@ std::optional<PooledVector> free_velocity(ImpulseDynamicSystem& system, DenseAre
   // product below leaves its entries to that).
   const bool in_double = !system.inertia_in_double.empty();
   std::vector<std::uint64_t>* const shifted = shifted_blocks ? &**shifted_blocks : nullptr;
-  // The factorisations work in the arena's floats that the island's rows take next.
-  const std::span<float> spare = arena.spare();
   system.singular_inertia_dof =
       system.gathered_inverses.empty()
           ? common::invert_diag_inertia_matrix(system.inertia, system.parents, system.object_pools(), {}, shifted,
-                                               in_double, spare)
+                                               in_double)
           : common::invert_diag_inertia_matrix_taking(system.inertia, system.parents, system.object_pools(),
-                                                      system.gathered_inverses, shifted, in_double, spare);
+                                                      system.gathered_inverses, shifted, in_double);
   check_same_len(system.explicit_force.size(), system.bias_force.size());
   check_same_len(static_cast<std::uint64_t>(p->size()), system.explicit_force.size());
   for (std::size_t k = 0; k < system.explicit_force.size(); ++k)

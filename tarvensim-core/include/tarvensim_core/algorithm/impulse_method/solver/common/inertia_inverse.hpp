@@ -31,16 +31,13 @@ using SingularDof = std::optional<std::uint64_t>;
 /// raised DOF, what the raise added to that DOF's diagonal entry; its other entries are
 /// left alone. When `shifted_blocks` is given it receives the first DOF of each block
 /// inverted through `ShiftedDoubleLtl`. With `skip_long_blocks` the blocks of at least
-/// `kLongBlockRows` rows are left to the caller (who holds them in double precision). A block's
-/// factorisation works in `spare` (floats whose values it may overwrite) where they hold it,
-/// else on scratch of its own: a caller's storage that its next work writes anyway spares the
-/// step the scratch's lines.
+/// `kLongBlockRows` rows are left to the caller (who holds them in double precision).
 SingularDof invert_diag_inertia_matrix(algebra_sparse::diagonal::DiagonalBlockMatrixViewMut<float>& H,
                                        std::span<const std::uint64_t> parents,
                                        tarven_utils::mem::object::ObjectPoolsCell& pools,
                                        std::span<float> raises = {},
                                        std::vector<std::uint64_t>* shifted_blocks = nullptr,
-                                       bool skip_long_blocks = false, std::span<float> spare = {});
+                                       bool skip_long_blocks = false);
 
 /// `invert_diag_inertia_matrix` without `raises`, where a block of `gathered` (in block order)
 /// whose rows form one chain and whose source is the block, bit for bit, takes its inverse:
@@ -49,8 +46,7 @@ SingularDof invert_diag_inertia_matrix_taking(algebra_sparse::diagonal::Diagonal
                                               std::span<const std::uint64_t> parents,
                                               tarven_utils::mem::object::ObjectPoolsCell& pools,
                                               std::span<const GatheredBlockInverse> gathered,
-                                              std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks,
-                                              std::span<float> spare = {});
+                                              std::vector<std::uint64_t>* shifted_blocks, bool skip_long_blocks);
 
 /// Replaces one square block by its inverse; `block_parents` is the block's
 /// elimination tree. Returns the first of its rows whose pivot was raised; `raises`
