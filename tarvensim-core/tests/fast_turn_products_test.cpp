@@ -36,7 +36,6 @@ using tarvensim_core::model::scene::LowPhyScene;
 using tarvensim_core::pipeline::inertia_force::ForceVector;
 using tarvensim_core::pipeline::inertia_force::InertiaMatrixBiasForce;
 using tarvensim_core::pipeline::inertia_force::MotionVector;
-using tarvensim_core::pipeline::inertia_force::VelocityProductJacobian;
 
 constexpr float kG = 9.81f;
 constexpr double kTimestep = 0.01;  // Options' default
@@ -267,10 +266,7 @@ std::vector<JacobianTree> jacobian_trees() {
 
 // D from the passes' derivative against the central differences of whole-scene passes, which
 // a quadratic c_v makes exact but for rounding; and Euler's D·q̇ = 2·c_v of a quadratic form.
-// A block kept from articulation to articulation and tree to tree, as the step's scratch keeps
-// it, evaluated at 2·q̇ and then at q̇: the same D as a fresh block's.
 TEST(VelocityProductJacobian, IsTheCentralDifferenceOfWholePassesAndTwiceTheProductsAlongTheVelocity) {
-  VelocityProductJacobian::Block kept;
   for (JacobianTree& tree : jacobian_trees()) {
     SCOPED_TRACE(tree.name);
     Sim sim(dynamics_fixtures::dynamics_model(std::move(tree.builder)));
@@ -282,22 +278,15 @@ TEST(VelocityProductJacobian, IsTheCentralDifferenceOfWholePassesAndTwiceTheProd
     const Eigen::VectorXd c_v = inverse_dynamics_at_rest_acceleration(sim, v, MotionVector{});
     tarven_utils::mem::object::ObjectPoolsCell pools;
     LinkKinematics working_links;
-    VelocityProductJacobian jacobian(scene, sim.model.store().get<LinkInertias>(), sim.get<LinkKinematics>(),
-                                     working_links, pools);
-    std::vector<float> doubled = v;
-    for (float& speed : doubled) speed *= 2.0f;
+    tarvensim_core::pipeline::inertia_force::VelocityProductJacobian jacobian(
+        scene, sim.model.store().get<LinkInertias>(), sim.get<LinkKinematics>(), working_links, pools);
     double largest = 0.0;  // D of a lone hinge on the world is zero
     for (const auto& a : scene.articulations.articulations) {
       const auto m = static_cast<Eigen::Index>(a.dof_count);
       const auto start = static_cast<Eigen::Index>(a.dof_start);
       std::vector<float> own_c_v;
-      VelocityProductJacobian::Block fresh;
-      jacobian.evaluate(a, v, own_c_v, fresh);
-      const Eigen::MatrixXd& D = fresh.d;
-      std::vector<float> kept_c_v;
-      jacobian.evaluate(a, doubled, kept_c_v, kept);
-      jacobian.evaluate(a, v, kept_c_v, kept);
-      EXPECT_TRUE(kept.d == D) << "the kept block";
+      Eigen::MatrixXd D;
+      jacobian.evaluate(a, v, own_c_v, D);
       ASSERT_EQ(D.rows(), m);
       ASSERT_EQ(D.cols(), m);
       for (Eigen::Index r = 0; r < m; ++r) {

@@ -8,7 +8,6 @@
 #include "pipeline/inertia_force/inertia_tree_factor.hpp"
 #include "tarvensim_core/data/kinematics/link_kinematics.hpp"
 #include "tarvensim_core/pipeline/inertia_force/negative_eigenpairs.hpp"
-#include "tarvensim_core/pipeline/inertia_force/velocity_product_jacobian.hpp"
 
 namespace tarvensim_core::pipeline::inertia_force {
 
@@ -22,7 +21,7 @@ struct ImplicitProductsScratch {
   /// M in double where the step keeps it in floats alone.
   Eigen::MatrixXd mass;
   /// D, c_v's entries of the articulation, and c_v′.
-  VelocityProductJacobian::Block jacobian;
+  Eigen::MatrixXd jacobian;
   Eigen::VectorXd products, implicit;
   InertiaTreeFactor factor;
   InertiaTreeFactor::Reduced reduced;
@@ -32,7 +31,7 @@ struct ImplicitProductsScratch {
   /// The implicit system's weights and matrix.
   std::vector<double> system;
 
-  /// Nothing to clear: every call sizes and writes what it reads (D its zeros by its layout).
+  /// Nothing to clear: every call sizes and writes what it reads.
   void reset() {}
 };
 

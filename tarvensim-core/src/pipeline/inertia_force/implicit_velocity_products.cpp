@@ -48,7 +48,7 @@ bool turns_fast(const Articulation& a, const data::kinematics::LinkKinematics& l
 /// Where M has no factor or C no eigen decomposition, D′ = K. Reads M, D and c from `scratch`
 /// (`mass`, `jacobian`, `products`) and leaves the answer in its `implicit`.
 void damped_implicit_products(const Eigen::Ref<const Eigen::MatrixXd>& M, double h, ImplicitProductsScratch& scratch) {
-  const Eigen::MatrixXd& D = scratch.jacobian.d;
+  const Eigen::MatrixXd& D = scratch.jacobian;
   if (scratch.factor.factorize(M, scratch.parents)) {
     scratch.factor.reduce(D, scratch.reduced);
     // C = (D̃ + D̃ᵀ)/2 entry by entry from both in column order, no strided read.

@@ -51,38 +51,22 @@ VelocityProductJacobian::VelocityProductJacobian(const model::scene::LowPhyScene
       acceleration_changes_(ObjectPools::take<std::vector<MotionPackets>>(pools)),
       force_changes_(ObjectPools::take<std::vector<ForcePackets>>(pools)),
       subtree_ends_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
-      subtree_marks_(ObjectPools::take<std::vector<std::uint64_t>>(pools)),
-      layout_(ObjectPools::take<std::vector<std::uint64_t>>(pools)) {
+      subtree_marks_(ObjectPools::take<std::vector<std::uint64_t>>(pools)) {
   links_ = links;
   std::ranges::fill(*zero_acc_, 0.0f);
   std::ranges::fill(*no_forces_, ForceVector{});
 }
 
 void VelocityProductJacobian::evaluate(const Articulation& a, std::span<const float> dof_vel, std::vector<float>& c_v,
-                                       Block& block) {
+                                       Eigen::MatrixXd& d) {
   products(a, dof_vel, c_v);
   index_subtrees();
-  prepare_block(static_cast<Eigen::Index>(a.dof_count), block);
+  d.setZero(static_cast<Eigen::Index>(a.dof_count), static_cast<Eigen::Index>(a.dof_count));
   if (tarven_utils::has_wide_vectors()) {
-    columns_wide(block.d);
+    columns_wide(d);
   } else {
-    columns_baseline(block.d);
+    columns_baseline(d);
   }
-}
-
-void VelocityProductJacobian::prepare_block(Eigen::Index m, Block& block) {
-  auto& layout = *layout_;
-  layout.clear();
-  for (std::uint64_t i = first_; i < end_; ++i) {
-    const LinkTerms& link = (*terms_)[i - first_];
-    layout.push_back(link.parent == 0 ? ~std::uint64_t{0} : link.parent - first_);
-    layout.push_back(static_cast<std::uint64_t>(link.first_row));
-    layout.push_back(link.axes.size());
-    layout.push_back(joint_of(scene_, i).vel_count());
-  }
-  if (block.d.rows() == m && block.d.cols() == m && block.layout == layout) return;
-  block.d.setZero(m, m);
-  block.layout = layout;
 }
 
 void VelocityProductJacobian::columns(Eigen::MatrixXd& d) {

@@ -35,17 +35,6 @@ namespace tarvensim_core::pipeline::inertia_force {
 /// be consecutive).
 class VelocityProductJacobian {
 public:
-  /// D of one articulation, with the layout its zeros follow. The entries an evaluation leaves
-  /// unwritten (each column's rows outside its link's subtree and ancestors) are set by the
-  /// links' parents and rows alone: a block evaluated for the layout it last held keeps them
-  /// zero, and is not cleared again (57 × 57 doubles for a humanoid with hands).
-  struct Block {
-    Eigen::MatrixXd d;
-    /// Per link: its parent (by index in the articulation, all bits set for the world), its
-    /// first row, its axes and its joint's velocities.
-    std::vector<std::uint64_t> layout;
-  };
-
   /// `links` are the step's link kinematics, copied into `working_links` (kept storage, whose
   /// velocities the passes rewrite).
   VelocityProductJacobian(const model::scene::LowPhyScene& scene, const model::link::LinkInertias& inertias,
@@ -54,9 +43,9 @@ public:
                           tarven_utils::mem::object::ObjectPoolsCell& pools);
 
   /// c_v(`dof_vel`) into the articulation's entries of `c_v` (sized to the scene's degrees of
-  /// freedom), and D, the articulation's m × m block, into `block`.
+  /// freedom), and D, the articulation's m × m block, into `d`.
   void evaluate(const model::articulation::Articulation& a, std::span<const float> dof_vel, std::vector<float>& c_v,
-                Block& block);
+                Eigen::MatrixXd& d);
 
 private:
   using MotionPackets = velkora_math::spatial::spatial_vec::SpatialPackets<velkora_math::spatial::spatial_vec::Motion>;
@@ -85,9 +74,6 @@ private:
                 std::vector<float>& c_v);
   /// One past the last descendant of each of the articulation's links.
   void index_subtrees();
-  /// `block` sized to the articulation and zero wherever the columns do not write, cleared
-  /// only where it last held another layout.
-  void prepare_block(Eigen::Index m, Block& block);
   /// Every column of `d` (zero on entry), a direction of each joint in turn. Compiled twice,
   /// for the baseline and for AVX2, whose three-operand forms need fewer moves for the same
   /// operations (no fused multiply-add: the same bits).
@@ -121,8 +107,6 @@ private:
   /// For each of the articulation's links (by index from first_), the last link j whose
   /// subtree it was found in: link i lies in j's subtree when its parent's entry is j.
   tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> subtree_marks_;
-  /// The articulation's layout, as `Block::layout`.
-  tarven_utils::mem::object::Guard<std::vector<std::uint64_t>> layout_;
 };
 
 }  // namespace tarvensim_core::pipeline::inertia_force

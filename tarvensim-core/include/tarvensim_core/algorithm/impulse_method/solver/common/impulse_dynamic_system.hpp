@@ -67,8 +67,7 @@ struct ImpulseDynamicSystem {
   /// H's block values in double precision, in the layout of `inertia`'s values, when the
   /// island has a block of at least `kLongBlockRows` rows (empty otherwise): such blocks are
   /// solved from these (the single-precision H of a long chain is indefinite), the others
-  /// hold their single-precision values widened: each value of `inertia` as it comes is its
-  /// double rounded (`InertiaValuesBackup` rounds them back). Left as they are by the backends.
+  /// hold their single-precision values widened. Left as they are by the backends.
   std::span<const double> inertia_in_double;
   /// Parent of each DOF in its block's elimination tree, local to the block (all
   /// bits set: none). Generalised damping may add links.

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
-#include "tarven_utils/fault.hpp"
 #include "tarven_utils/mem/object/object_pools.hpp"
 #include "tarvensim_core/algorithm/impulse_method/solver/common/impulse_dynamic_system.hpp"
 
@@ -14,35 +12,22 @@ namespace tarvensim_core::algorithm::impulse_method::solver::common {
 /// An island's inertia values alone, for a backend that changes the elimination tree only
 /// where generalised damping links DOFs (an `InertiaTreeBackup` beside it then), or
 /// one half of an `InertiaBackup`.
-///
-/// An island held in double precision too (`inertia_in_double`, which the backends leave as
-/// they are) needs no copy: each of its values is its double rounded, a long block's rounded
-/// from it and the others' widened from them, so the restore rounds them again (13 KB a solve
-/// not copied for a 57-DOF block).
 struct InertiaValuesBackup {
-  std::optional<tarven_utils::mem::object::Guard<std::vector<float>>> values;
+  tarven_utils::mem::object::Guard<std::vector<float>> values;
 
   // Flattened (as the tree's below): the take out of line costs more than the whole backup
   // of a small island. The storage holds at least the island's values, its first ones theirs:
   // a pooled vector is not resized (nor its new part zero-filled) only to be overwritten.
   [[gnu::flatten]] static InertiaValuesBackup of(const ImpulseDynamicSystem& system) {
-    if (!system.inertia_in_double.empty()) return {};
     using tarven_utils::mem::object::ObjectPools;
     InertiaValuesBackup backup{
         ObjectPools::take_storage<std::vector<float>>(system.object_pools(), system.inertia.values.size())};
-    std::copy(system.inertia.values.begin(), system.inertia.values.end(), (*backup.values)->data());
+    std::copy(system.inertia.values.begin(), system.inertia.values.end(), backup.values->data());
     return backup;
   }
 
   void restore(ImpulseDynamicSystem& system) const {
-    if (values) {
-      std::copy_n((*values)->data(), system.inertia.values.size(), system.inertia.values.begin());
-      return;
-    }
-    tarven_utils::check(system.inertia_in_double.size() == system.inertia.values.size(),
-                        "inertia_in_double.len() == inertia.values.len()");
-    std::ranges::transform(system.inertia_in_double, system.inertia.values.begin(),
-                           [](double value) { return static_cast<float>(value); });
+    std::copy_n(values->data(), system.inertia.values.size(), system.inertia.values.begin());
   }
 };
 
