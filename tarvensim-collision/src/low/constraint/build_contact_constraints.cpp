@@ -102,8 +102,8 @@ struct ContactRowScratch {
   /// before it is read: kept as it is through a reset, and only ever grown, so that a
   /// step fills no zeros into it.
   std::vector<float> row_values;
-  /// Chain b's side of the current row on the DOFs both chains share, when formed
-  /// directly; grown and kept as `row_values` is.
+  /// The current row's dots on the upper chain (see `push_direct`) where the two
+  /// chains share DOFs; grown and kept as `row_values` is.
   std::vector<float> shared_values;
   /// Where each contact's warm starts begin, when the contacts do not come in key order.
   data::SolvedImpulseIndex solved_index;
@@ -369,18 +369,21 @@ private:
       jacobian::axis_dots(axes, on_a ? dofs_a_ : dofs_b_, on_a ? row_a_ : row_b_, values);
       return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial, floor);
     }
+    // The lower chain's list is the columns' head (the shared DOFs, then its branch):
+    // its dots go in place. The other's shared dots are added to them, its branch's
+    // follow.
+    const std::span<const std::uint64_t> lower = b_first_ ? dofs_b_ : dofs_a_;
+    const std::span<const std::uint64_t> upper = b_first_ ? dofs_a_ : dofs_b_;
+    const Eigen::Matrix<float, 6, 1>& upper_row = b_first_ ? row_a_ : row_b_;
+    jacobian::axis_dots(axes, lower, b_first_ ? row_b_ : row_a_, values);
     const std::size_t shared = shared_;
-    if (shared != 0) {
-      float* const on_b = shared_values_.data();
-      jacobian::axis_dots(axes, dofs_a_.first(shared), row_a_, values);
-      jacobian::axis_dots(axes, dofs_b_.first(shared), row_b_, on_b);
-      for (std::size_t k = 0; k < shared; ++k) values[k] += on_b[k];
-    }
-    const std::span<const std::uint64_t> first = (b_first_ ? dofs_b_ : dofs_a_).subspan(shared);
-    const std::span<const std::uint64_t> second = (b_first_ ? dofs_a_ : dofs_b_).subspan(shared);
-    if (!first.empty()) jacobian::axis_dots(axes, first, b_first_ ? row_b_ : row_a_, values + shared);
-    if (!second.empty()) {
-      jacobian::axis_dots(axes, second, b_first_ ? row_a_ : row_b_, values + shared + first.size());
+    if (shared == 0) {
+      jacobian::axis_dots(axes, upper, upper_row, values + lower.size());
+    } else {
+      float* const on_upper = shared_values_.data();
+      jacobian::axis_dots(axes, upper, upper_row, on_upper);
+      for (std::size_t k = 0; k < shared; ++k) values[k] += on_upper[k];
+      std::copy(on_upper + shared, on_upper + upper.size(), values + lower.size());
     }
     return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial, floor);
   }
