@@ -1,7 +1,9 @@
 #include "tarvensim_collision/low/constraint/build_contact_constraints.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <numbers>
@@ -103,7 +105,7 @@ struct ContactRowScratch {
   /// step fills no zeros into it.
   std::vector<float> row_values;
   /// The current row's dots on the upper chain (see `push_direct`) where the two
-  /// chains share DOFs; grown and kept as `row_values` is.
+  /// chains share DOFs; grown by the first such contact, then kept as `row_values` is.
   std::vector<float> shared_values;
   /// Where each contact's warm starts begin, when the contacts do not come in key order.
   data::SolvedImpulseIndex solved_index;
@@ -147,7 +149,6 @@ public:
         warm_starts_(contacts.set.solved_impulses, scratch_->solved_index) {
     // A row has at most one entry a column.
     if (row_values_.size() < ctx.unilateral.ncols) row_values_.resize(ctx.unilateral.ncols);
-    if (shared_values_.size() < ctx.unilateral.ncols) shared_values_.resize(ctx.unilateral.ncols);
     dof_limit_ = std::min<std::uint64_t>(ctx.unilateral.ncols, axes_.axes.size() / 6);
   }
 
@@ -289,6 +290,7 @@ private:
     if (direct_) {
       b_first_ = b_first;
       shared_ = shared;
+      if (shared != 0 && shared_values_.size() < ctx_.unilateral.ncols) shared_values_.resize(ctx_.unilateral.ncols);
       // Each entry is read unchecked: every degree of freedom is checked here, once
       // per contact, chain a first as the slice would check them. A chain ascends,
       // so its last degree of freedom is its largest: it alone is compared, and the
@@ -374,9 +376,20 @@ private:
     // follow.
     const std::span<const std::uint64_t> lower = b_first_ ? dofs_b_ : dofs_a_;
     const std::span<const std::uint64_t> upper = b_first_ ? dofs_a_ : dofs_b_;
+    const Eigen::Matrix<float, 6, 1>& lower_row = b_first_ ? row_b_ : row_a_;
     const Eigen::Matrix<float, 6, 1>& upper_row = b_first_ ? row_a_ : row_b_;
-    jacobian::axis_dots(axes, lower, b_first_ ? row_b_ : row_a_, values);
     const std::size_t shared = shared_;
+    if (shared != 0 && opposite_sides()) {
+      // A row at one point or about one axis: a shared DOF's entry a + (−a) is zero (NaN
+      // where a is not finite), and dropped. The branches' entries alone.
+      const std::span<const std::uint64_t> branch_columns = columns_.subspan(shared);
+      const std::span<const std::uint64_t> lower_branch = lower.subspan(shared);
+      const std::span<const std::uint64_t> upper_branch = upper.subspan(shared);
+      if (!lower_branch.empty()) jacobian::axis_dots(axes, lower_branch, lower_row, values);
+      if (!upper_branch.empty()) jacobian::axis_dots(axes, upper_branch, upper_row, values + lower_branch.size());
+      return ctx_.unilateral.push_entries(branch_columns, {values, branch_columns.size()}, params, initial, floor);
+    }
+    jacobian::axis_dots(axes, lower, lower_row, values);
     if (shared == 0) {
       jacobian::axis_dots(axes, upper, upper_row, values + lower.size());
     } else {
@@ -386,6 +399,17 @@ private:
       std::copy(on_upper + shared, on_upper + upper.size(), values + lower.size());
     }
     return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial, floor);
+  }
+
+  /// Whether chain b's side of the current row is chain a's negated, bit for bit (as
+  /// the sides of a row acting at one point, or about one axis, are formed): each
+  /// dot on b is then the one on a negated.
+  bool opposite_sides() const {
+    bool opposite = true;
+    for (int k = 0; k < 6; ++k) {
+      opposite &= std::bit_cast<std::uint32_t>(row_b_[k]) == (std::bit_cast<std::uint32_t>(row_a_[k]) ^ 0x80000000u);
+    }
+    return opposite;
   }
 
   std::pair<bool, std::uint64_t> push_accumulated(const force::UnilateralForceParams& params, float initial,
