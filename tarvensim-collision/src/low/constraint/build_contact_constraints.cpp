@@ -279,9 +279,12 @@ private:
   void collect_dofs(const data::Contact& c) {
     dofs_a_ = chains_.of(c.link_a);
     dofs_b_ = chains_.of(c.link_b);
-    const std::size_t common = std::min(dofs_a_.size(), dofs_b_.size());
+    // Chains that share DOFs share the first (the usual contact's do not: one test).
     std::size_t shared = 0;
-    while (shared < common && dofs_a_[shared] == dofs_b_[shared]) ++shared;
+    if (!dofs_a_.empty() && !dofs_b_.empty() && dofs_a_.front() == dofs_b_.front()) {
+      const std::size_t common = std::min(dofs_a_.size(), dofs_b_.size());
+      while (shared < common && dofs_a_[shared] == dofs_b_[shared]) ++shared;
+    }
     const std::span<const std::uint64_t> tail_a = dofs_a_.subspan(shared);
     const std::span<const std::uint64_t> tail_b = dofs_b_.subspan(shared);
     const bool a_first = tail_a.empty() || tail_b.empty() || tail_a.back() < tail_b.front();
@@ -365,40 +368,47 @@ private:
                                              EntryFloor floor) {
     const std::span<const float> axes = axes_.axes;
     float* const values = row_values_.data();
-    // One chain is empty in a contact with the world: no call for it.
+    std::span<const std::uint64_t> columns = columns_;
     if (dofs_a_.empty() || dofs_b_.empty()) {
+      // One chain is empty in a contact with the world: no call for it.
       const bool on_a = !dofs_a_.empty();
       jacobian::axis_dots(axes, on_a ? dofs_a_ : dofs_b_, on_a ? row_a_ : row_b_, values);
-      return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial, floor);
+    } else {
+      write_two_chains(axes, values, columns);
     }
-    // The lower chain's list is the columns' head (the shared DOFs, then its branch):
-    // its dots go in place. The other's shared dots are added to them, its branch's
-    // follow.
+    // One call of the buffer's append, so that it inlines here.
+    return ctx_.unilateral.push_entries(columns, {values, columns.size()}, params, initial, floor);
+  }
+
+  /// The entries of a row on two chains into `values`, and its columns: the lower
+  /// chain's list is the columns' head (the shared DOFs, then its branch), so its dots
+  /// go in place; the other's shared dots are added to them, its branch's follow.
+  void write_two_chains(std::span<const float> axes, float* values, std::span<const std::uint64_t>& columns) {
     const std::span<const std::uint64_t> lower = b_first_ ? dofs_b_ : dofs_a_;
     const std::span<const std::uint64_t> upper = b_first_ ? dofs_a_ : dofs_b_;
     const Eigen::Matrix<float, 6, 1>& lower_row = b_first_ ? row_b_ : row_a_;
     const Eigen::Matrix<float, 6, 1>& upper_row = b_first_ ? row_a_ : row_b_;
     const std::size_t shared = shared_;
-    if (shared != 0 && opposite_sides()) {
+    if (shared == 0) {
+      jacobian::axis_dots(axes, lower, lower_row, values);
+      jacobian::axis_dots(axes, upper, upper_row, values + lower.size());
+      return;
+    }
+    if (opposite_sides()) {
       // A row at one point or about one axis: a shared DOF's entry a + (−a) is zero (NaN
       // where a is not finite), and dropped. The branches' entries alone.
-      const std::span<const std::uint64_t> branch_columns = columns_.subspan(shared);
+      columns = columns.subspan(shared);
       const std::span<const std::uint64_t> lower_branch = lower.subspan(shared);
       const std::span<const std::uint64_t> upper_branch = upper.subspan(shared);
       if (!lower_branch.empty()) jacobian::axis_dots(axes, lower_branch, lower_row, values);
       if (!upper_branch.empty()) jacobian::axis_dots(axes, upper_branch, upper_row, values + lower_branch.size());
-      return ctx_.unilateral.push_entries(branch_columns, {values, branch_columns.size()}, params, initial, floor);
+      return;
     }
+    float* const on_upper = shared_values_.data();
     jacobian::axis_dots(axes, lower, lower_row, values);
-    if (shared == 0) {
-      jacobian::axis_dots(axes, upper, upper_row, values + lower.size());
-    } else {
-      float* const on_upper = shared_values_.data();
-      jacobian::axis_dots(axes, upper, upper_row, on_upper);
-      for (std::size_t k = 0; k < shared; ++k) values[k] += on_upper[k];
-      std::copy(on_upper + shared, on_upper + upper.size(), values + lower.size());
-    }
-    return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial, floor);
+    jacobian::axis_dots(axes, upper, upper_row, on_upper);
+    for (std::size_t k = 0; k < shared; ++k) values[k] += on_upper[k];
+    std::copy(on_upper + shared, on_upper + upper.size(), values + lower.size());
   }
 
   /// Whether chain b's side of the current row is chain a's negated, bit for bit (as
