@@ -270,10 +270,10 @@ private:
   /// each once, all ascending: the columns of the rows, the union of the chains'
   /// ascending lists. Two links of one tree share their common ancestors' DOFs, which
   /// come first in both lists, and past them each list runs within its own branch's
-  /// subtree, one branch's DOFs all below the other's. Where the lists take that shape
-  /// (no DOFs shared and one list below the other too: a contact with the world, or
-  /// between two bodies on separate chains) and no surface moves, the columns are
-  /// the shared DOFs, then the lower branch's, then the other's: the buffer then reads
+  /// subtree, one branch's DOFs all below the other's (a contact with the world, or
+  /// between two bodies on separate chains, shares none). Where the lists take that
+  /// shape and no surface moves, the columns are the shared DOFs, then the lower
+  /// branch's, then the other's: the buffer then reads
   /// each entry as axis · the chain's coefficients, summed over both chains on a
   /// shared DOF, with no slice in between (`direct_`).
   void collect_dofs(const data::Contact& c) {
