@@ -273,9 +273,9 @@ private:
   /// subtree, one branch's DOFs all below the other's (a contact with the world, or
   /// between two bodies on separate chains, shares none). Where the lists take that
   /// shape and no surface moves, the columns are the shared DOFs, then the lower
-  /// branch's, then the other's: the buffer then reads
-  /// each entry as axis · the chain's coefficients, summed over both chains on a
-  /// shared DOF, with no slice in between (`direct_`).
+  /// branch's, then the other's: the buffer then reads each entry as axis · the
+  /// chain's coefficients, summed over both chains on a shared DOF, with no slice in
+  /// between (`direct_`).
   void collect_dofs(const data::Contact& c) {
     dofs_a_ = chains_.of(c.link_a);
     dofs_b_ = chains_.of(c.link_b);
