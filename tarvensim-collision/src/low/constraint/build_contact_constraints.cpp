@@ -1,9 +1,7 @@
 #include "tarvensim_collision/low/constraint/build_contact_constraints.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <numbers>
@@ -104,9 +102,6 @@ struct ContactRowScratch {
   /// before it is read: kept as it is through a reset, and only ever grown, so that a
   /// step fills no zeros into it.
   std::vector<float> row_values;
-  /// The current row's dots on the upper chain (see `push_direct`) where the two
-  /// chains share DOFs; grown by the first such contact, then kept as `row_values` is.
-  std::vector<float> shared_values;
   /// Where each contact's warm starts begin, when the contacts do not come in key order.
   data::SolvedImpulseIndex solved_index;
 
@@ -145,7 +140,6 @@ public:
         surface_dofs_(scratch_->surface_dofs),
         values_(scratch_->values),
         row_values_(scratch_->row_values),
-        shared_values_(scratch_->shared_values),
         warm_starts_(contacts.set.solved_impulses, scratch_->solved_index) {
     // A row has at most one entry a column.
     if (row_values_.size() < ctx.unilateral.ncols) row_values_.resize(ctx.unilateral.ncols);
@@ -268,32 +262,19 @@ private:
 
   /// The degrees of freedom of each link's chain, and those moving either link,
   /// each once, all ascending: the columns of the rows, the union of the chains'
-  /// ascending lists. Two links of one tree share their common ancestors' DOFs, which
-  /// come first in both lists, and past them each list runs within its own branch's
-  /// subtree, one branch's DOFs all below the other's (a contact with the world, or
-  /// between two bodies on separate chains, shares none). Where the lists take that
-  /// shape and no surface moves, the columns are the shared DOFs, then the lower
-  /// branch's, then the other's: the buffer then reads each entry as axis · the
-  /// chain's coefficients, summed over both chains on a shared DOF, with no slice in
-  /// between (`direct_`).
+  /// ascending lists. Where the lists do not interleave (a contact with the world,
+  /// or between two bodies on separate chains: the usual case) and no surface
+  /// moves, the columns are one chain's list, then the other's, each column on
+  /// one chain only: the buffer then reads each entry as axis · the chain's
+  /// coefficients, with no slice in between (`direct_`).
   void collect_dofs(const data::Contact& c) {
     dofs_a_ = chains_.of(c.link_a);
     dofs_b_ = chains_.of(c.link_b);
-    // Chains that share DOFs share the first (the usual contact's do not: one test).
-    std::size_t shared = 0;
-    if (!dofs_a_.empty() && !dofs_b_.empty() && dofs_a_.front() == dofs_b_.front()) {
-      const std::size_t common = std::min(dofs_a_.size(), dofs_b_.size());
-      while (shared < common && dofs_a_[shared] == dofs_b_[shared]) ++shared;
-    }
-    const std::span<const std::uint64_t> tail_a = dofs_a_.subspan(shared);
-    const std::span<const std::uint64_t> tail_b = dofs_b_.subspan(shared);
-    const bool a_first = tail_a.empty() || tail_b.empty() || tail_a.back() < tail_b.front();
-    const bool b_first = !a_first && tail_b.back() < tail_a.front();
+    const bool a_first = dofs_a_.empty() || dofs_b_.empty() || dofs_a_.back() < dofs_b_.front();
+    const bool b_first = !a_first && dofs_b_.back() < dofs_a_.front();
     direct_ = (a_first || b_first) && (surface_vels_ == nullptr || surface_vels_->empty());
     if (direct_) {
       b_first_ = b_first;
-      shared_ = shared;
-      if (shared != 0 && shared_values_.size() < ctx_.unilateral.ncols) shared_values_.resize(ctx_.unilateral.ncols);
       // Each entry is read unchecked: every degree of freedom is checked here, once
       // per contact, chain a first as the slice would check them. A chain ascends,
       // so its last degree of freedom is its largest: it alone is compared, and the
@@ -308,16 +289,14 @@ private:
       check(dofs_a_);
       check(dofs_b_);
       // The rows' columns, the same for every row of the contact: one chain's list as
-      // it is in a contact with the world, else the shared DOFs and the two branches.
+      // it is in a contact with the world, else the two lists one after the other.
       if (dofs_a_.empty() || dofs_b_.empty()) {
         columns_ = dofs_a_.empty() ? dofs_b_ : dofs_a_;
         return;
       }
-      const std::span<const std::uint64_t> lower = b_first ? tail_b : tail_a;
-      const std::span<const std::uint64_t> upper = b_first ? tail_a : tail_b;
-      chain_columns_.assign(dofs_a_.begin(), dofs_a_.begin() + static_cast<std::ptrdiff_t>(shared));
-      chain_columns_.insert(chain_columns_.end(), lower.begin(), lower.end());
-      chain_columns_.insert(chain_columns_.end(), upper.begin(), upper.end());
+      chain_columns_.assign(b_first ? dofs_b_.begin() : dofs_a_.begin(), b_first ? dofs_b_.end() : dofs_a_.end());
+      chain_columns_.insert(chain_columns_.end(), b_first ? dofs_a_.begin() : dofs_b_.begin(),
+                            b_first ? dofs_a_.end() : dofs_b_.end());
       columns_ = chain_columns_;
       return;
     }
@@ -358,68 +337,23 @@ private:
     return true;
   }
 
-  /// The row's entries: the DOFs both chains share, then the lower branch's, then
-  /// the other's, each axis · its chain's coefficients, a shared one a's plus b's (the
-  /// value the slice would hold: (0 + a) + b, the same bits wherever it is not zero,
-  /// and an entry of zero is dropped). The values are formed in a loop of their own,
-  /// before the buffer tests each against its threshold: that test's branch then
-  /// waits on a load, not on the dot product.
+  /// The row's entries: the lower chain's degrees of freedom, then the other's,
+  /// each axis · its chain's coefficients (the value the slice would hold: a
+  /// column on one chain only has one contribution). The values are formed in a
+  /// loop of their own, before the buffer tests each against its threshold: that
+  /// test's branch then waits on a load, not on the dot product.
   std::pair<bool, std::uint64_t> push_direct(const force::UnilateralForceParams& params, float initial,
                                              EntryFloor floor) {
+    const std::span<const std::uint64_t> first = b_first_ ? dofs_b_ : dofs_a_;
+    const std::span<const std::uint64_t> second = b_first_ ? dofs_a_ : dofs_b_;
+    const Eigen::Matrix<float, 6, 1>& first_row = b_first_ ? row_b_ : row_a_;
+    const Eigen::Matrix<float, 6, 1>& second_row = b_first_ ? row_a_ : row_b_;
     const std::span<const float> axes = axes_.axes;
     float* const values = row_values_.data();
-    std::span<const std::uint64_t> columns = columns_;
-    if (dofs_a_.empty() || dofs_b_.empty()) {
-      // One chain is empty in a contact with the world: no call for it.
-      const bool on_a = !dofs_a_.empty();
-      jacobian::axis_dots(axes, on_a ? dofs_a_ : dofs_b_, on_a ? row_a_ : row_b_, values);
-    } else {
-      write_two_chains(axes, values, columns);
-    }
-    // One call of the buffer's append, so that it inlines here.
-    return ctx_.unilateral.push_entries(columns, {values, columns.size()}, params, initial, floor);
-  }
-
-  /// The entries of a row on two chains into `values`, and its columns: the lower
-  /// chain's list is the columns' head (the shared DOFs, then its branch), so its dots
-  /// go in place; the other's shared dots are added to them, its branch's follow.
-  void write_two_chains(std::span<const float> axes, float* values, std::span<const std::uint64_t>& columns) {
-    const std::span<const std::uint64_t> lower = b_first_ ? dofs_b_ : dofs_a_;
-    const std::span<const std::uint64_t> upper = b_first_ ? dofs_a_ : dofs_b_;
-    const Eigen::Matrix<float, 6, 1>& lower_row = b_first_ ? row_b_ : row_a_;
-    const Eigen::Matrix<float, 6, 1>& upper_row = b_first_ ? row_a_ : row_b_;
-    const std::size_t shared = shared_;
-    if (shared == 0) {
-      jacobian::axis_dots(axes, lower, lower_row, values);
-      jacobian::axis_dots(axes, upper, upper_row, values + lower.size());
-      return;
-    }
-    if (opposite_sides()) {
-      // A row at one point or about one axis: a shared DOF's entry a + (−a) is zero (NaN
-      // where a is not finite), and dropped. The branches' entries alone.
-      columns = columns.subspan(shared);
-      const std::span<const std::uint64_t> lower_branch = lower.subspan(shared);
-      const std::span<const std::uint64_t> upper_branch = upper.subspan(shared);
-      if (!lower_branch.empty()) jacobian::axis_dots(axes, lower_branch, lower_row, values);
-      if (!upper_branch.empty()) jacobian::axis_dots(axes, upper_branch, upper_row, values + lower_branch.size());
-      return;
-    }
-    float* const on_upper = shared_values_.data();
-    jacobian::axis_dots(axes, lower, lower_row, values);
-    jacobian::axis_dots(axes, upper, upper_row, on_upper);
-    for (std::size_t k = 0; k < shared; ++k) values[k] += on_upper[k];
-    std::copy(on_upper + shared, on_upper + upper.size(), values + lower.size());
-  }
-
-  /// Whether chain b's side of the current row is chain a's negated, bit for bit (as
-  /// the sides of a row acting at one point, or about one axis, are formed): each
-  /// dot on b is then the one on a negated.
-  bool opposite_sides() const {
-    bool opposite = true;
-    for (int k = 0; k < 6; ++k) {
-      opposite &= std::bit_cast<std::uint32_t>(row_b_[k]) == (std::bit_cast<std::uint32_t>(row_a_[k]) ^ 0x80000000u);
-    }
-    return opposite;
+    // One chain is empty in a contact with the world: no call for it.
+    if (!first.empty()) jacobian::axis_dots(axes, first, first_row, values);
+    if (!second.empty()) jacobian::axis_dots(axes, second, second_row, values + first.size());
+    return ctx_.unilateral.push_entries(columns_, {values, columns_.size()}, params, initial, floor);
   }
 
   std::pair<bool, std::uint64_t> push_accumulated(const force::UnilateralForceParams& params, float initial,
@@ -468,12 +402,10 @@ private:
   std::span<const std::uint64_t> dofs_;
   /// The columns of the current contact's rows when they are formed directly.
   std::span<const std::uint64_t> columns_;
-  /// Whether the rows are formed as the buffer reads them, chain b's branch first,
+  /// Whether the rows are formed as the buffer reads them, chain b's list first,
   /// and the current row's coefficient vectors then (see collect_dofs).
   bool direct_ = false;
   bool b_first_ = false;
-  /// How many DOFs the current contact's two chains share, at the head of both lists.
-  std::size_t shared_ = 0;
   Eigen::Matrix<float, 6, 1> row_a_;
   Eigen::Matrix<float, 6, 1> row_b_;
   /// The smaller of the slice's length and the axis count: the degrees of freedom
@@ -485,7 +417,6 @@ private:
   std::vector<std::uint64_t>& surface_dofs_;
   std::vector<float>& values_;
   std::vector<float>& row_values_;
-  std::vector<float>& shared_values_;
   ContactWarmStarts warm_starts_;
 };
 
