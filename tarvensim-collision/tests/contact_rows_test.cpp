@@ -2,7 +2,6 @@
 // pipeline data.
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -60,17 +59,6 @@ void check_rows_on_the_ground(std::vector<vsd::multibody::body::Body> bodies, st
   UnilateralBuffer unilateral;
   build_contact_rows(sim, *pipeline_data, unilateral, dofs);
   check(sim, *pipeline_data->data.try_get<tarvensim_collision::low::data::ContactPipelineData>(), unilateral);
-}
-
-/// A link on a hinge about y, `translation` from its parent, with one box of half extents `half`.
-vsd::multibody::link::Link hinged_box(const char* name, Eigen::Vector3f translation, std::array<float, 3> half) {
-  vsd::multibody::link::Link link;
-  link.name = name;
-  link.local_translation = translation;
-  link.joints.push_back({});
-  link.joints.back().axis = {0, 1, 0};
-  link.geoms = {geometry(ShapeType::Box, half)};
-  return link;
 }
 
 /// A box on the ground (DOFs 0 … 5) carrying an arm (DOF 6) that carries a hand (DOF 7),

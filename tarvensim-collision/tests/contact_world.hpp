@@ -2,6 +2,7 @@
 
 // Compiled worlds with the broad phase and the contact pipeline, stepped in tests.
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -61,6 +62,19 @@ inline vsd::multibody::body::Body free_body(const std::string& name, Geometry ge
   body.link = std::move(link);
   body.free = vsd::multibody::joint::FreeJoint{};
   return body;
+}
+
+/// A link named `name` on a hinge about y, `translation` from its parent, with one box of
+/// half extents `half`.
+inline vsd::multibody::link::Link hinged_box(const std::string& name, Eigen::Vector3f translation,
+                                             std::array<float, 3> half) {
+  vsd::multibody::link::Link link;
+  link.name = name;
+  link.local_translation = translation;
+  link.joints.push_back({});
+  link.joints.back().axis = {0, 1, 0};
+  link.geoms = {geometry(ShapeType::Box, half)};
+  return link;
 }
 
 /// A compiled world and one instance of it.

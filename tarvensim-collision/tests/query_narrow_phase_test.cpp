@@ -19,14 +19,8 @@ using Pairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 vsd::World scene() {
   vsd::World world;
   world.hierarchy.geoms = {ground()};
-  vsd::multibody::link::Link hand;
-  hand.name = "hand";
-  hand.local_translation = {0.15f, 0, 0};
-  hand.joints.push_back({});
-  hand.joints.back().axis = {0, 1, 0};
-  hand.geoms = {geometry(ShapeType::Box, {0.1f, 0.05f, 0.05f})};
   auto arm = free_body("arm", geometry(ShapeType::Box, {0.1f, 0.05f, 0.05f}), {0, 0, 3});
-  arm.link.children.push_back(hand);
+  arm.link.children.push_back(hinged_box("hand", {0.15f, 0, 0}, {0.1f, 0.05f, 0.05f}));
   world.hierarchy.bodies = {free_body("ball", geometry(ShapeType::Sphere, {0.1f, 0, 0}), {2, 0, 1}), arm};
   return world;
 }
